@@ -1,0 +1,35 @@
+// Engine statistics and job records: any bytes must decode to a record or to an error,
+// never to a crash.
+#include "model/disk_usage.h"
+#include "model/job_status.h"
+#include "model/stats_item.h"
+#include "model/transferred_item.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    Json value;
+    try {
+        value = json::parse(bytes);
+    } catch (const DecodeError &) {
+        return 0;
+    }
+    if (auto stats = StatsItem::fromJson(value)) {
+        (void)stats->toString();
+        (void)stats->toJson().dump();
+    }
+    if (auto status = JobStatus::fromJson(value))
+        (void)status->toString();
+    if (auto usage = DiskUsage::fromJson(value))
+        (void)usage->toString();
+    if (value.is_object()) {
+        if (auto it = value.find("transferred"); it != value.end() && it->is_array())
+            for (const auto &element : *it)
+                if (auto item = TransferredItem::fromJson(element))
+                    (void)item->getTransferTime();
+    }
+    return 0;
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "controller/provider/job_state_log_notifier.h"
+#include "model/connection_info.h"
+#include "util/app_log.h"
+#include "util/json.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// The engine's remote-control client. Every request of the process shares one server
+// address and one authorization, which follow the selected connection; the calls for
+// each endpoint live beside this file in namespace API, built on post() and call().
+namespace API {
+
+// What one POST brought back; exactly one of the three outcomes.
+struct EngineReply {
+    enum class Outcome { ok, status, error };
+    Outcome outcome = Outcome::error;
+    int status = 0;     // the HTTP status, when one came
+    QByteArray body;    // the body as received (also for a non-200 status)
+    QString errorText;  // the transport error or time-out
+    bool timedOut = false;
+
+    bool ok() const { return outcome == Outcome::ok; }
+};
+
+struct RequestOptions {
+    // false: "Authorization" alone and no body (config/listremotes, config/providers).
+    bool withBody = true;
+    // How long to wait for the response to start; none: the HTTP client's own limits.
+    std::optional<std::chrono::milliseconds> timeout;
+};
+
+// The process-wide time limits; tests shorten them.
+struct Timeouts {
+    std::chrono::milliseconds versionProbe{10000};
+    std::chrono::milliseconds storageUsage{10000};
+};
+Timeouts &timeouts();
+
+QString serverURL();
+QMap<QString, QString> headers();
+// Base64 of "user:password" of the selected connection when it uses an account, else "".
+QString getCredentials();
+// Rebuilds the shared address and authorization from the selected connection.
+void updateConnectionInfo();
+
+// POSTs args (or nothing) to serverURL()/endpoint with the shared headers.
+QCoro::Task<EngineReply> post(QString endpoint, Json args = Json::object(), RequestOptions options = {});
+// The same frame to any address and authorization value ("Basic …").
+QCoro::Task<EngineReply> postTo(QUrl url, QString authorization, std::optional<QByteArray> body,
+                                std::optional<std::chrono::milliseconds> timeout);
+
+// Probes `connection` at the address and credentials typed in its edit fields; on
+// success records the engine's os and version in it. Adds a job-state row only when
+// `ref` is given. Never throws.
+QCoro::Task<bool> getVersion(ConnectionInfoPtr connection, JobStateLogNotifier *ref = nullptr);
+
+// How a call reports its failures and its job-state row (see call()).
+struct CallLog {
+    QString failurePrefix;           // "<prefix>. Status Code: <status>"
+    QString operation;               // "<operation> - Error: <text>"
+    std::optional<QString> jobType;  // when set, one job-state row per request
+    enum class SuccessDetails { replyJson, empty } successDetails = SuccessDetails::replyJson;
+    bool bareStatusInFailureRow = false; // the row's details are the status alone
+    bool failureAtDebug = false;         // the status line goes to debug, not error
+};
+
+// Reports one finished request by its log rules: the log line and row of a failure,
+// or the success row. Returns whether the call succeeded.
+void logStatusFailure(const CallLog &log, int status);
+void logError(const CallLog &log, const QString &error);
+void logSuccess(const CallLog &log, const QString &details);
+
+// The whole convention of an engine call: POST, decode a 200 reply with `decode` (which
+// may throw DecodeError), write the log line and job-state row, and return the decoded
+// value or `fallback`. Never throws.
+template <typename T, typename Decode>
+QCoro::Task<T> call(QString endpoint, Json args, CallLog log, T fallback, Decode decode,
+                    RequestOptions options = {})
+{
+    const EngineReply reply = co_await post(std::move(endpoint), std::move(args), options);
+    if (reply.outcome == EngineReply::Outcome::status) {
+        logStatusFailure(log, reply.status);
+        co_return fallback;
+    }
+    if (reply.outcome == EngineReply::Outcome::error) {
+        logError(log, reply.errorText);
+        co_return fallback;
+    }
+    try {
+        const Json body = json::parse(reply.body);
+        T value = decode(body);
+        logSuccess(log, log.successDetails == CallLog::SuccessDetails::empty ? QString() : json::dump(body));
+        co_return value;
+    } catch (const DecodeError &e) {
+        logError(log, e.text());
+    } catch (const Json::exception &e) {
+        logError(log, QString::fromUtf8(e.what()));
+    }
+    co_return fallback;
+}
+
+} // namespace API

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/connection_info.h"
+
+#include <QObject>
+
+#include <optional>
+
+// The process-wide selected connection. The engine client reads it whenever it rebuilds
+// its address and authorization; the connection store is the one writer.
+class SelectedConnection : public QObject {
+    Q_OBJECT
+public:
+    static SelectedConnection &instance();
+
+    std::optional<ConnectionInfo> value() const { return m_value; }
+    // Replaces the selection; listeners learn of it through changed(). The client's
+    // address and authorization follow only with API::updateConnectionInfo().
+    void set(std::optional<ConnectionInfo> connection);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::optional<ConnectionInfo> m_value;
+};

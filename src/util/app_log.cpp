@@ -1,0 +1,29 @@
+#include "util/app_log.h"
+
+#include "model/global.h"
+
+#include <stdexcept>
+
+void AppLogger::write(const QString &level, const QString &message)
+{
+    AppLogEntry entry{level, message, QDateTime::currentDateTime()};
+    if (m_history.size() >= kHistorySize)
+        m_history.removeFirst();
+    m_history.append(entry);
+    Q_EMIT entryAdded(entry);
+}
+
+void appLog(const QString &level, const QString &message)
+{
+    static const QStringList levels{QStringLiteral("debug"),   QStringLiteral("info"),
+                                    QStringLiteral("warning"), QStringLiteral("error"),
+                                    QStringLiteral("verbose"), QStringLiteral("critical")};
+    if (!levels.contains(level))
+        throw std::invalid_argument(("Invalid log level: " + level).toStdString());
+    Global::logger().write(level, message);
+}
+
+void appLogDebug(const QString &message) { appLog(QStringLiteral("debug"), message); }
+void appLogInfo(const QString &message) { appLog(QStringLiteral("info"), message); }
+void appLogWarning(const QString &message) { appLog(QStringLiteral("warning"), message); }
+void appLogError(const QString &message) { appLog(QStringLiteral("error"), message); }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+// A scripted HTTP endpoint on loopback for the failures a real engine can't produce
+// (time-outs, malformed answers, 500s). Records every request; answers each path from
+// its script, the last scripted answer repeating, and 404 for unscripted paths.
+class FakeEngine : public QObject {
+    Q_OBJECT
+public:
+    struct Response {
+        int status = 200;
+        QByteArray body = "{}";
+        int delayMs = 0;
+        QByteArray contentType = "application/json";
+        bool dropConnection = false; // close without answering
+    };
+    struct Request {
+        QString method;
+        QString path; // "/core/version"
+        QMap<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
+        bool hasHeader(const QByteArray &name) const { return headers.contains(name.toLower()); }
+        QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    };
+
+    explicit FakeEngine(QObject *parent = nullptr);
+    bool listen(); // on 127.0.0.1, a free port
+    int port() const { return m_server.serverPort(); }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+
+    // Appends one answer for "/<endpoint>" (the last one repeats).
+    void script(const QString &endpoint, Response response);
+    void script(const QString &endpoint, int status, const QByteArray &body, int delayMs = 0);
+    void clearScripts() { m_scripts.clear(); }
+
+    QList<Request> requests() const { return m_requests; }
+    QList<Request> requestsTo(const QString &endpoint) const;
+    void clearRequests() { m_requests.clear(); }
+
+private:
+    void onConnection();
+    void handle(QTcpSocket *socket);
+    Response next(const QString &path);
+
+    QTcpServer m_server;
+    QHash<QString, QList<Response>> m_scripts;
+    QList<Request> m_requests;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};

@@ -1,0 +1,146 @@
+#include "support/real_engine.h"
+
+#include "controller/api.h"
+#include "controller/selected_connection.h"
+#include "support/sync_http.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QThread>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+RealEngine::~RealEngine() { stop(); }
+
+int RealEngine::freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QString RealEngine::randomToken(int length)
+{
+    static const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    QString out;
+    for (int i = 0; i < length; ++i)
+        out += alphabet.at(QRandomGenerator::system()->bounded(alphabet.size()));
+    return out;
+}
+
+bool RealEngine::start(const Options &options)
+{
+    stop();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QDir(m_dir->path()).mkpath(QStringLiteral("data"));
+    QDir(m_dir->path()).mkpath(QStringLiteral("home"));
+    QDir(m_dir->path()).mkpath(QStringLiteral("cache"));
+    QFile config(configPath());
+    config.open(QIODevice::WriteOnly);
+    config.close();
+
+    m_withAccount = options.withAccount;
+    m_user = m_withAccount ? randomToken() : QString();
+    m_password = m_withAccount ? randomToken() : QString();
+    m_port = options.port ? options.port : freePort();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RCLONE_CONFIG"), configPath());
+    env.insert(QStringLiteral("HOME"), home());
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cacheDir());
+    env.insert(QStringLiteral("RCLONE_CACHE_DIR"), cacheDir());
+    if (m_withAccount) {
+        env.insert(QStringLiteral("RCLONE_RC_USER"), m_user);
+        env.insert(QStringLiteral("RCLONE_RC_PASS"), m_password);
+    }
+
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessEnvironment(env);
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    // The engine dies with the test process, even when that one crashes.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    QStringList args{QStringLiteral("rcd"), QStringLiteral("--rc-addr=127.0.0.1:%1").arg(m_port),
+                     QStringLiteral("--config"), configPath()};
+    if (!m_withAccount)
+        args << QStringLiteral("--rc-no-auth"); // else methods that touch remotes are refused
+    args += options.extraArgs;
+    m_process->start(QStringLiteral("rclone"), args);
+    if (!m_process->waitForStarted(10000)) {
+        m_error = QStringLiteral("rclone did not start: ") + m_process->errorString();
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000) {
+        if (m_process->state() != QProcess::Running) {
+            m_error = QStringLiteral("rclone exited with %1").arg(m_process->exitCode());
+            return false;
+        }
+        int status = 0;
+        rc(QStringLiteral("core/version"), Json::object(), &status);
+        if (status == 200)
+            return true;
+        QThread::msleep(50);
+    }
+    m_error = QStringLiteral("rclone did not answer core/version within 20 s");
+    return false;
+}
+
+void RealEngine::stop()
+{
+    if (m_process) {
+        if (m_process->state() != QProcess::NotRunning) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+        m_process.reset();
+    }
+}
+
+bool RealEngine::isRunning() const { return m_process && m_process->state() == QProcess::Running; }
+
+QString RealEngine::url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+qint64 RealEngine::pid() const { return m_process ? m_process->processId() : 0; }
+
+QString RealEngine::configPath() const { return m_dir->path() + QStringLiteral("/rclone.conf"); }
+QString RealEngine::dataDir() const { return m_dir->path() + QStringLiteral("/data"); }
+QString RealEngine::home() const { return m_dir->path() + QStringLiteral("/home"); }
+QString RealEngine::cacheDir() const { return m_dir->path() + QStringLiteral("/cache"); }
+
+ConnectionInfo RealEngine::connection(const QString &displayName) const
+{
+    ConnectionInfo::Fields f;
+    f.displayName = displayName;
+    f.remoteAddress = url();
+    f.userName = m_user;
+    f.password = m_password;
+    f.useAccount = m_withAccount;
+    return ConnectionInfo(f);
+}
+
+void RealEngine::select() const
+{
+    SelectedConnection::instance().set(connection());
+    API::updateConnectionInfo();
+}
+
+Json RealEngine::rc(const QString &endpoint, const Json &body, int *status) const
+{
+    const QByteArray auth = m_withAccount ? "Basic " + (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64()
+                                          : QByteArray();
+    const SyncHttpReply reply = syncPost(QStringLiteral("127.0.0.1"), m_port, QLatin1Char('/') + endpoint, auth,
+                                         QByteArray::fromStdString(body.dump()));
+    if (status)
+        *status = reply.status;
+    try {
+        return Json::parse(reply.body.constBegin(), reply.body.constEnd());
+    } catch (...) {
+        return Json();
+    }
+}
