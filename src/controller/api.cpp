@@ -51,6 +51,12 @@ QString basicCredential(const QString &user, const QString &password)
 
 const QString kTimedOut = QStringLiteral("Request timed out");
 
+// The coroutine resumes inside the reply's finished() (or the timer's timeout()) signal;
+// deleting either there would pull it from under its own emission.
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
 } // namespace
 
 Timeouts &timeouts()
@@ -93,14 +99,14 @@ QCoro::Task<EngineReply> postTo(QUrl url, QString authorization, std::optional<Q
     // see the credentials.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
-    std::unique_ptr<QNetworkReply> reply(network().post(request, body ? *body : QByteArray()));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(network().post(request, body ? *body : QByteArray()));
     // Guards a reply whose owner is gone by the time a timer fires.
     QPointer<QNetworkReply> guard(reply.get());
     auto timedOut = std::make_shared<bool>(false);
-    std::unique_ptr<QTimer> timer;
+    std::unique_ptr<QTimer, DeleteLater> timer;
     if (timeout) {
         // Only the start of the response is timed; reading a long body is not.
-        timer = std::make_unique<QTimer>();
+        timer.reset(new QTimer);
         timer->setSingleShot(true);
         QObject::connect(timer.get(), &QTimer::timeout, reply.get(), [guard, timedOut] {
             *timedOut = true;
@@ -112,7 +118,8 @@ QCoro::Task<EngineReply> postTo(QUrl url, QString authorization, std::optional<Q
     }
     if (!reply->isFinished())
         co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
-    timer.reset();
+    if (timer)
+        timer->stop();
 
     EngineReply out;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

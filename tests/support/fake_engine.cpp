@@ -9,6 +9,15 @@ FakeEngine::FakeEngine(QObject *parent) : QObject(parent)
     connect(&m_server, &QTcpServer::newConnection, this, &FakeEngine::onConnection);
 }
 
+FakeEngine::~FakeEngine()
+{
+    // The server closes its sockets as it goes; their disconnected() must not reach
+    // members that are already gone.
+    for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
+        socket->disconnect(this);
+    m_server.close();
+}
+
 bool FakeEngine::listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
 
 void FakeEngine::script(const QString &endpoint, Response response)

@@ -1,5 +1,6 @@
 #include "util/ansi_parser.h"
 
+#include <QFile>
 #include <QTest>
 
 Q_DECLARE_METATYPE(QList<AnsiSpan>)
@@ -12,6 +13,8 @@ private Q_SLOTS:
     void extract_data();
     void extract();
     void colorsCarryOverBetweenTexts();
+    void extractRealCommandStream_data();
+    void extractRealCommandStream();
 };
 
 static const QString esc = QString(QChar(27));
@@ -92,6 +95,30 @@ void TestAnsiParser::extract()
     QFETCH(QString, text);
     QFETCH(QStringList, objects);
     QCOMPARE(extractJsonStrings(text), objects);
+}
+
+void TestAnsiParser::extractRealCommandStream_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("dry run") << "stream_ok.txt" << false;
+    QTest::newRow("missing source") << "stream_fail.txt" << true;
+}
+
+// Output of a real "core/command" STREAM run: JSON log lines, one per object, and a
+// last object that is "{}" on success and carries "error" and "status" on failure.
+void TestAnsiParser::extractRealCommandStream()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, failed);
+    QFile f(QStringLiteral(TARNWICK_TEST_DATA_DIR "/engine/") + file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    const QStringList objects = extractJsonStrings(text);
+    QCOMPARE(objects.size(), text.count(QLatin1String("{\"level\"")) + 1);
+    for (const QString &o : objects)
+        QVERIFY2(o.startsWith(QLatin1Char('{')) && o.endsWith(QLatin1Char('}')), qPrintable(o));
+    QCOMPARE(objects.last().contains(QLatin1String("\"error\"")), failed);
 }
 
 QTEST_GUILESS_MAIN(TestAnsiParser)
