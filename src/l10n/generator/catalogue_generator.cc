@@ -368,15 +368,22 @@ int main(int argc, char **argv)
                 for (const Json &fragment : fragments)
                     if (text->find(fragment.get<std::string>()) == std::string::npos)
                         fail(language.code, key, "must contain \"" + fragment.get<std::string>() + "\"");
-    for (const auto &[code, endings] : rules.at("mustEndWith").items())
-        for (const Language &language : languages)
-            if (language.code == code)
-                for (const auto &[key, ending] : endings.items()) {
+    // Fixed starts and ends, per language or ("*") in every language: the marks of mandatory
+    // fields and notes that the views show as part of the text.
+    for (const bool atEnd : {false, true})
+        for (const auto &[code, fixes] : rules.at(atEnd ? "mustEndWith" : "mustStartWith").items())
+            for (const Language &language : languages) {
+                if (code != "*" && language.code != code)
+                    continue;
+                for (const auto &[key, fix] : fixes.items()) {
                     const auto text = textOf(language, key);
-                    const std::string suffix = ending.get<std::string>();
-                    if (text && (text->size() < suffix.size() || text->compare(text->size() - suffix.size(), suffix.size(), suffix) != 0))
-                        fail(language.code, key, "must end with \"" + suffix + "\"");
+                    const std::string part = fix.get<std::string>();
+                    const bool kept = text && text->size() >= part.size() &&
+                                      text->compare(atEnd ? text->size() - part.size() : 0, part.size(), part) == 0;
+                    if (text && !kept)
+                        fail(language.code, key, std::string(atEnd ? "must end with" : "must start with") + " \"" + part + "\"");
                 }
+            }
     // A message that must read as another one does, argument for argument.
     for (const auto &[key, spec] : rules.at("sameAsMessage").items()) {
         const std::string other = spec.at("message").get<std::string>();
