@@ -1,5 +1,6 @@
 #include "english_texts.h"
 #include "l10n/app_locale.h"
+#include "message_texts.h"
 
 #include <QLibraryInfo>
 #include <QRegularExpression>
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void textsKeepTheirFixedParts();
     void backIsQtsOwnBackButton_data();
     void backIsQtsOwnBackButton();
+    void everyMessageInEveryLanguage();
     void messages_data();
     void messages();
     void argumentsAreInsertedVerbatim_data();
@@ -156,6 +158,18 @@ void TestAppLocalizations::backIsQtsOwnBackButton()
     QString qtBack = qt.translate("QWizard", "< &Back");
     qtBack.remove(QRegularExpression(QStringLiteral("\\(&.\\)|&|^[<＜]")));
     QCOMPARE(catalogue(locale)->back(), qtBack.trimmed());
+}
+
+void TestAppLocalizations::everyMessageInEveryLanguage()
+{
+    QCOMPARE(int(std::size(messageTexts)) + 2, messageKeyCount); // nFiles and nFolders: messages()
+    for (const MessageTexts &message : messageTexts) {
+        QCOMPARE(int(message.byLocale.size()), allLocaleNames.size());
+        for (const auto &[locale, expected] : message.byLocale) {
+            const QString composed = message.compose(*catalogue(QString::fromUtf8(locale)));
+            QVERIFY2(composed == expected, qPrintable(QStringLiteral("%1 %2: %3").arg(locale, message.key, composed)));
+        }
+    }
 }
 
 void TestAppLocalizations::messages_data()
