@@ -186,6 +186,26 @@ std::string literalOf(const std::string &utf8)
 
 bool isPlainText(const Json &value) { return value.is_string(); }
 
+bool isMemberName(const std::string &name)
+{
+    static const std::set<std::string> keywords = {
+        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
+        "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
+        "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete",
+        "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
+        "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
+        "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
+        "requires", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast", "struct",
+        "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid", "typename",
+        "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
+        // Members of the catalogue class itself.
+        "localeName", "text", "keyName",
+    };
+    if (name.empty() || !std::islower(static_cast<unsigned char>(name[0])) || keywords.count(name))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -246,6 +266,15 @@ int main(int argc, char **argv)
     for (const auto &[key, unused] : messageRules)
         if (!referenceTexts.contains(key))
             fail(reference, key, "the rules declare a message that the reference language lacks");
+    // Keys become member functions and parameters become C++ parameters: each must be a lower
+    // camel case name that is no C++ keyword ("delete" is why the key is deleteLabel).
+    for (const auto &[key, unused] : referenceTexts.items())
+        if (!isMemberName(key))
+            fail(reference, key, "a key must be a lower camel case name and no C++ keyword");
+    for (const auto &[key, rule] : messageRules)
+        for (const Parameter &parameter : rule.parameters)
+            if (!isMemberName(parameter.name) || (parameter.type != "integer" && parameter.type != "text"))
+                fail(reference, key, "parameter \"" + parameter.name + "\" needs a lower camel case name and the type integer or text");
 
     // Completeness: the key set is the reference language's; the inheriting language holds
     // exactly the keys it does not take over.
