@@ -477,8 +477,19 @@ int main(int argc, char **argv)
     for (const std::string &key : textKeys)
         h << "    QString " << key << "() const { return text(TextKey::" << key << "); }\n";
     h << "\n";
-    for (const std::string &key : messageKeys)
-        h << "    QString " << key << "(" << signatureOf(key, true) << ") const;\n";
+    for (const std::string &key : messageKeys) {
+        // The reference text, so that a view's author sees what the arguments become.
+        const Json &english = referenceTexts[key];
+        std::string sample = english.is_object() ? english["zero"].get<std::string>() + " / " +
+                                                       english["one"].get<std::string>() + " / " +
+                                                       english["other"].get<std::string>()
+                                                 : english.get<std::string>();
+        for (char &c : sample)
+            if (c == '\n')
+                c = ' ';
+        h << "    // " << sample << "\n"
+          << "    QString " << key << "(" << signatureOf(key, true) << ") const;\n";
+    }
     h << "\n    QString text(TextKey key) const { return m_data->texts[int(key)].toString(); }\n"
          "    // The key's name as the catalogue files spell it, for diagnostics and tests.\n"
          "    static QLatin1StringView keyName(TextKey key);\n\n"
