@@ -62,8 +62,25 @@ Json readJson(const std::string &path)
         std::cerr << path << ": cannot be read\n";
         std::exit(1);
     }
+    // JSON lets a key appear twice and keeps the last; in a catalogue that would hide a text.
+    std::vector<std::set<std::string>> keysPerObject;
+    std::string duplicate;
+    auto watch = [&](int, Json::parse_event_t event, Json &parsed) {
+        if (event == Json::parse_event_t::object_start)
+            keysPerObject.emplace_back();
+        else if (event == Json::parse_event_t::object_end)
+            keysPerObject.pop_back();
+        else if (event == Json::parse_event_t::key && !keysPerObject.back().insert(parsed.get<std::string>()).second)
+            duplicate = parsed.get<std::string>();
+        return true;
+    };
     try {
-        return Json::parse(in);
+        Json value = Json::parse(in, watch);
+        if (!duplicate.empty()) {
+            std::cerr << path << ": key \"" << duplicate << "\" appears twice\n";
+            std::exit(1);
+        }
+        return value;
     } catch (const std::exception &e) {
         std::cerr << path << ": " << e.what() << '\n';
         std::exit(1);
