@@ -1,0 +1,119 @@
+#pragma once
+
+#include "l10n/app_localizations.h"
+
+#include <QStringView>
+
+#include <functional>
+#include <vector>
+
+// Every keyed message in the eight languages with sample arguments (count 4, target
+// "Photos", name "gdrive", job name "nightly", job type "Copy", code -3), as the interface is
+// meant to show it; kept apart from the catalogue files so that a slip in them is caught.
+struct MessageTexts {
+    const char *key;
+    std::function<QString(const AppLocalizations &)> compose;
+    std::vector<std::pair<const char *, QStringView>> byLocale;
+};
+
+inline const MessageTexts messageTexts[] = {
+    {"confirmDragAndDropCopyText", [](const AppLocalizations &l) { return l.confirmDragAndDropCopyText(4, "Photos"); },
+     {
+         {"de", u"Sind Sie sicher, dass Sie 4 Element(e) nach Photos kopieren möchten?"},
+         {"en", u"Are you sure you want to copy 4 item(s) to Photos?"},
+         {"es", u"¿Estás seguro de que quieres copiar 4 elemento(s) a Photos?"},
+         {"fr", u"Êtes-vous sûr de vouloir copier 4 élément(s) vers Photos ?"},
+         {"ja", u"4 件のアイテムを Photos にコピーしてもよろしいですか？"},
+         {"ko", u"4 개의 항목을 Photos 에 복사하시겠습니까?"},
+         {"zh", u"你确定要复制 4 个项目到 Photos 吗？"},
+         {"zh_TW", u"你確定要複製 4 個項目到 Photos 嗎？"},
+     }},
+    {"confirmDragAndDropMoveText", [](const AppLocalizations &l) { return l.confirmDragAndDropMoveText(4, "Photos"); },
+     {
+         {"de", u"Sind Sie sicher, dass Sie 4 Element(e) nach Photos verschieben möchten?"},
+         {"en", u"Are you sure you want to move 4 item(s) to Photos?"},
+         {"es", u"¿Estás seguro de que quieres mover 4 elemento(s) a Photos?"},
+         {"fr", u"Êtes-vous sûr de vouloir déplacer 4 élément(s) vers Photos ?"},
+         {"ja", u"4 件のアイテムを Photos に移動してもよろしいですか？"},
+         {"ko", u"4 개의 항목을 Photos 로 이동하시겠습니까?"},
+         {"zh", u"你确定要移动 4 个项目到 Photos 吗？"},
+         {"zh_TW", u"你確定要移動 4 個項目到 Photos 嗎？"},
+     }},
+    {"sureToDelete", [](const AppLocalizations &l) { return l.sureToDelete("gdrive"); },
+     {
+         {"de", u"Möchten Sie gdrive wirklich löschen?"},
+         {"en", u"Are you sure you want to delete gdrive?"},
+         {"es", u"¿Estás seguro de que deseas eliminar gdrive?"},
+         {"fr", u"Êtes-vous sûr de vouloir supprimer gdrive ?"},
+         {"ja", u"gdriveを本当に削除しますか?"},
+         {"ko", u"gdrive을(를) 정말로 삭제하시겠습니까?"},
+         {"zh", u"你确定要删除 gdrive 吗?"},
+         {"zh_TW", u"你確定要刪除 gdrive 嗎?"},
+     }},
+    {"confirmDeleteThisJob", [](const AppLocalizations &l) { return l.confirmDeleteThisJob("nightly"); },
+     {
+         {"de", u"Möchten Sie nightly wirklich löschen?"},
+         {"en", u"Are you sure you want to delete nightly?"},
+         {"es", u"¿Estás seguro de que deseas eliminar nightly?"},
+         {"fr", u"Êtes-vous sûr de vouloir supprimer nightly ?"},
+         {"ja", u"ジョブを削除してもよろしいですか？"},
+         {"ko", u"nightly을(를) 정말로 삭제하시겠습니까?"},
+         {"zh", u"确定要删除 nightly 吗?"},
+         {"zh_TW", u"確定要刪除 nightly 嗎?"},
+     }},
+    {"deleteAllHistory", [](const AppLocalizations &l) { return l.deleteAllHistory("gdrive"); },
+     {
+         {"de", u"Möchten Sie wirklich den gesamten Verlauf von gdrive löschen?"},
+         {"en", u"Are you sure you want to delete all history of gdrive?"},
+         {"es", u"¿Está seguro de que desea eliminar todo el historial de gdrive?"},
+         {"fr", u"Êtes-vous sûr de vouloir supprimer tout l'historique de gdrive ?"},
+         {"ja", u"gdrive のすべての履歴を削除してもよろしいですか？"},
+         {"ko", u"gdrive의 모든 기록을 삭제하시겠습니까?"},
+         {"zh", u"您确定要删除 gdrive 的所有历史记录吗？"},
+         {"zh_TW", u"您確定要刪除 gdrive 的所有歷史記錄嗎？"},
+     }},
+    {"historyOfJobName", [](const AppLocalizations &l) { return l.historyOfJobName("nightly"); },
+     {
+         {"de", u"Verlauf von nightly"},
+         {"en", u"History of nightly"},
+         {"es", u"Historial de nightly"},
+         {"fr", u"Historique de nightly"},
+         {"ja", u"nightlyの履歴"},
+         {"ko", u"nightly의 이력"},
+         {"zh", u"nightly的历史"},
+         {"zh_TW", u"nightly的歷史"},
+     }},
+    {"jobStartedMessage", [](const AppLocalizations &l) { return l.jobStartedMessage("nightly"); },
+     {
+         {"de", u"Job nightly gestartet."},
+         {"en", u"Job nightly started."},
+         {"es", u"Trabajo nightly iniciado."},
+         {"fr", u"Tâche nightly démarrée."},
+         {"ja", u"ジョブ nightly が開始されました。"},
+         {"ko", u"작업 nightly 시작됨."},
+         {"zh", u"作业 nightly 已开始。"},
+         {"zh_TW", u"作業 nightly 已開始。"},
+     }},
+    {"operationSuccess", [](const AppLocalizations &l) { return l.operationSuccess("Copy"); },
+     {
+         {"de", u"Copy Anfrage erfolgreich abgeschlossen."},
+         {"en", u"Copy request completed successfully."},
+         {"es", u"Copy solicitud completada con éxito."},
+         {"fr", u"Copy demande terminée avec succès."},
+         {"ja", u"Copy リクエストが正常に完了しました。"},
+         {"ko", u"Copy 요청이 성공적으로 완료되었습니다."},
+         {"zh", u"Copy 请求成功完成。"},
+         {"zh_TW", u"Copy 請求成功完成。"},
+     }},
+    {"rcloneSelfUpdateFailed", [](const AppLocalizations &l) { return l.rcloneSelfUpdateFailed(-3); },
+     {
+         {"de", u"Rclone-Selbstaktualisierung fehlgeschlagen: -3"},
+         {"en", u"Rclone selfupdate failed: -3"},
+         {"es", u"Error en la autoactualización de rclone: -3"},
+         {"fr", u"Échec de la mise à jour automatique de rclone : -3"},
+         {"ja", u"Rclone の自己更新に失敗しました: -3"},
+         {"ko", u"Rclone 자체 업데이트에 실패했습니다: -3"},
+         {"zh", u"Rclone 自我更新失败: -3"},
+         {"zh_TW", u"Rclone 自我更新失敗: -3"},
+     }},
+};
