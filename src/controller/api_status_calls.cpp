@@ -192,8 +192,12 @@ std::optional<QString> coreCommandFailure(const QByteArray &output)
         if (!tail.is_object())
             return noClose;
         const auto error = tail.find("error");
-        if (error == tail.end() || error->is_null())
+        if (error == tail.end() || error->is_null()) {
+            // A JSON log record last means the stream stopped before its closing object.
+            if (tail.contains("level") || tail.contains("msg"))
+                return noClose;
             return std::nullopt;
+        }
         QString text = error->is_string() ? QString::fromStdString(error->get<std::string>())
                                           : QString::fromStdString(error->dump());
         if (const auto status = tail.find("status"); status != tail.end() && status->is_number_integer())
