@@ -177,12 +177,11 @@ std::optional<QString> coreCommandFailure(const QByteArray &output)
         return noClose;
     qsizetype from = end;
     for (int tries = 0; tries < 64 && from > 0; ++tries) {
-        const qsizetype brace = output.lastIndexOf('{', from - 1);
-        if (brace < 0)
+        const qsizetype newline = output.lastIndexOf("\n{", from - 1);
+        const qsizetype brace = newline < 0 ? 0 : newline + 1;
+        if (output.at(brace) != '{')
             break;
-        from = brace;
-        if (brace > 0 && output.at(brace - 1) != '\n')
-            continue;
+        from = newline < 0 ? 0 : newline;
         Json tail;
         try {
             tail = json::parse(output.mid(brace, end - brace));
@@ -200,8 +199,10 @@ std::optional<QString> coreCommandFailure(const QByteArray &output)
         }
         QString text = error->is_string() ? QString::fromStdString(error->get<std::string>())
                                           : QString::fromStdString(error->dump());
+        if (text.isEmpty())
+            text = QStringLiteral("the engine reported a failure");
         if (const auto status = tail.find("status"); status != tail.end() && status->is_number_integer())
-            text += QStringLiteral(" (status %1)").arg(status->get<qint64>());
+            text += QStringLiteral(" (status %1)").arg(QString::fromStdString(status->dump()));
         return text;
     }
     return noClose;

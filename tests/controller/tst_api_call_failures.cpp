@@ -328,6 +328,8 @@ void TestApiCallFailures::coreCommandClosingObject_data()
     QTest::newRow("no closing object") << logLine << "the engine's output has no closing status";
     QTest::newRow("plain text") << QByteArray("Usage: rclone sync\n") << "the engine's output has no closing status";
     QTest::newRow("empty") << QByteArray() << "the engine's output has no closing status";
+    QTest::newRow("empty error text") << QByteArray("{\"error\":\"\"}") << "the engine reported a failure";
+    QTest::newRow("brace in a log line") << logLine + "{\"level\":\"error\",\"msg\":\"{x\"}\n{}" << "";
     QTest::newRow("cut-off object") << QByteArray("{\n\t\"error\": \"exit") << "the engine's output has no closing status";
 }
 
