@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-template <typename F>
-void decodeOrFallback(F decode)
+namespace
+{
+template <typename F> void decodeOrFallback(F decode)
 {
     try {
         decode();

@@ -4,17 +4,26 @@
 #include "util/engine_paths.h"
 #include "util/redact.h"
 
-namespace API {
+namespace API
+{
 
-namespace {
+namespace
+{
 
-QString flag(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+QString flag(bool v)
+{
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 struct StartJob {
-    StartJob(QString endpoint, CallLog log) : endpoint(std::move(endpoint)), log(std::move(log)) {}
+    StartJob(QString endpoint, CallLog log)
+        : endpoint(std::move(endpoint))
+        , log(std::move(log))
+    {
+    }
     QString endpoint;
     CallLog log;
-    QString bodyLinePrefix;      // before the body's debug line
+    QString bodyLinePrefix; // before the body's debug line
     bool logEveryAnswer = false; // "responseString: " for every status, before it is looked at
 };
 
@@ -59,7 +68,10 @@ CallLog jobLog(const QString &failurePrefix, const QString &operation, const QSt
     return log;
 }
 
-QString endpointFailure(const QString &endpoint) { return QStringLiteral("Failed to ") + endpoint; }
+QString endpointFailure(const QString &endpoint)
+{
+    return QStringLiteral("Failed to ") + endpoint;
+}
 
 Json fileBody(const QString &srcRemote, const QString &srcPath, const QString &dstRemote, const QString &dstPath)
 {
@@ -84,11 +96,10 @@ Json fsBody(const QString &fs, const QString &remote, bool async)
 }
 
 QString fileLine(const char *name, const QString &srcRemote, const QString &srcPath, const QString &dstRemote,
-                 const QString &dstPath)
+    const QString &dstPath)
 {
-    return QStringLiteral(">>> API: %1: srcRemote=").arg(QLatin1String(name)) + srcRemote
-        + QStringLiteral(", srcPath=") + srcPath + QStringLiteral(", dstRemote=") + dstRemote
-        + QStringLiteral(", dstPath=") + dstPath;
+    return QStringLiteral(">>> API: %1: srcRemote=").arg(QLatin1String(name)) + srcRemote + QStringLiteral(", srcPath=")
+        + srcPath + QStringLiteral(", dstRemote=") + dstRemote + QStringLiteral(", dstPath=") + dstPath;
 }
 
 QString fsLine(const char *name, const QString &fs, const QString &remote)
@@ -157,24 +168,24 @@ Json syncFilterJson(const SyncJobOptions &o)
     return filter;
 }
 
-QCoro::Task<qint64> copyFileJob(QString srcRemote, QString srcPath, QString dstRemote, QString dstPath,
-                                JobGroupType type)
+QCoro::Task<qint64> copyFileJob(
+    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type)
 {
     appLogDebug(fileLine("copyFileJob", srcRemote, srcPath, dstRemote, dstPath));
-    co_return co_await startJob(StartJob(QStringLiteral("operations/copyfile"),
-                                 jobLog(QStringLiteral("Failed to copy file"), QStringLiteral("copyFileJob"),
-                                        displayName(type))),
-                                fileBody(srcRemote, srcPath, dstRemote, dstPath));
+    co_return co_await startJob(
+        StartJob(QStringLiteral("operations/copyfile"),
+            jobLog(QStringLiteral("Failed to copy file"), QStringLiteral("copyFileJob"), displayName(type))),
+        fileBody(srcRemote, srcPath, dstRemote, dstPath));
 }
 
-QCoro::Task<qint64> moveFileJob(QString srcRemote, QString srcPath, QString dstRemote, QString dstPath,
-                                JobGroupType type)
+QCoro::Task<qint64> moveFileJob(
+    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type)
 {
     appLogDebug(fileLine("moveFileJob", srcRemote, srcPath, dstRemote, dstPath));
-    co_return co_await startJob(StartJob(QStringLiteral("operations/movefile"),
-                                 jobLog(QStringLiteral("Failed to move file"), QStringLiteral("moveFileJob"),
-                                        displayName(type))),
-                                fileBody(srcRemote, srcPath, dstRemote, dstPath));
+    co_return co_await startJob(
+        StartJob(QStringLiteral("operations/movefile"),
+            jobLog(QStringLiteral("Failed to move file"), QStringLiteral("moveFileJob"), displayName(type))),
+        fileBody(srcRemote, srcPath, dstRemote, dstPath));
 }
 
 QCoro::Task<qint64> syncCopyJob(QString srcFs, QString dstFs, JobGroupType type)
@@ -210,8 +221,7 @@ QCoro::Task<qint64> createDirectoryJob(QString fs, QString remote, JobGroupType 
 {
     appLogDebug(fsLine("createDirectoryJob", fs, remote) + QStringLiteral(", async=") + flag(async));
     StartJob job(QStringLiteral("operations/mkdir"),
-                 jobLog(QStringLiteral("Failed to create directory"), QStringLiteral("createDirectoryJob"),
-                        displayName(type)));
+        jobLog(QStringLiteral("Failed to create directory"), QStringLiteral("createDirectoryJob"), displayName(type)));
     job.logEveryAnswer = true;
     co_return co_await startJob(std::move(job), fsBody(fs, remote, async));
 }
@@ -219,28 +229,28 @@ QCoro::Task<qint64> createDirectoryJob(QString fs, QString remote, JobGroupType 
 QCoro::Task<qint64> deleteFileJob(QString fs, QString remote)
 {
     appLogDebug(fsLine("deleteFileJob", fs, remote));
-    co_return co_await startJob(StartJob(QStringLiteral("operations/deletefile"),
-                                 jobLog(QStringLiteral("Failed to delete file"), QStringLiteral("deleteFileJob"),
-                                        QStringLiteral("Delete"))),
-                                fsBody(fs, remote, true));
+    co_return co_await startJob(
+        StartJob(QStringLiteral("operations/deletefile"),
+            jobLog(QStringLiteral("Failed to delete file"), QStringLiteral("deleteFileJob"), QStringLiteral("Delete"))),
+        fsBody(fs, remote, true));
 }
 
 QCoro::Task<qint64> deleteDirectoryJob(QString fs, QString remote)
 {
     appLogDebug(fsLine("deleteDirectoryJob", fs, remote));
     co_return co_await startJob(StartJob(QStringLiteral("operations/purge"),
-                                 jobLog(QStringLiteral("Failed to delete directory"),
+                                    jobLog(QStringLiteral("Failed to delete directory"),
                                         QStringLiteral("deleteDirectoryJob"), QStringLiteral("Delete"))),
-                                fsBody(fs, remote, true));
+        fsBody(fs, remote, true));
 }
 
 QCoro::Task<qint64> deleteEmptyDirectoryJob(QString fs, QString remote)
 {
     appLogDebug(fsLine("deleteEmptyDirectoryJob", fs, remote));
     co_return co_await startJob(StartJob(QStringLiteral("operations/rmdir"),
-                                 jobLog(QStringLiteral("Failed to delete directory"),
+                                    jobLog(QStringLiteral("Failed to delete directory"),
                                         QStringLiteral("deleteEmptyDirectoryJob"), QStringLiteral("Delete"))),
-                                fsBody(fs, remote, false));
+        fsBody(fs, remote, false));
 }
 
 QCoro::Task<qint64> syncSyncJob(QString srcFs, QString dstFs, SyncJobOptions options)

@@ -13,12 +13,13 @@
 // The engine calls that start jobs on files and folders, and the one that stops a job.
 // Each returns the engine's job id, 0 for an accepted synchronous request, or -1 for a
 // failed start (already logged, with one job-state row); none throws.
-namespace API {
+namespace API
+{
 
-QCoro::Task<qint64> copyFileJob(QString srcRemote, QString srcPath, QString dstRemote, QString dstPath,
-                                JobGroupType type);
-QCoro::Task<qint64> moveFileJob(QString srcRemote, QString srcPath, QString dstRemote, QString dstPath,
-                                JobGroupType type);
+QCoro::Task<qint64> copyFileJob(
+    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type);
+QCoro::Task<qint64> moveFileJob(
+    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type);
 QCoro::Task<qint64> syncCopyJob(QString srcFs, QString dstFs, JobGroupType type);
 QCoro::Task<qint64> syncMoveJob(QString srcFs, QString dstFs, JobGroupType type);
 QCoro::Task<qint64> createDirectoryJob(QString fs, QString remote, JobGroupType type, bool async = false);
@@ -32,9 +33,9 @@ struct SyncJobOptions {
     int checkers = 8;
     QStringList excludePatterns;
     bool createEmptySrcDirs = false;
-    std::optional<QString> maxAge;   // "30d", "12h30m45s": passed unchanged
+    std::optional<QString> maxAge; // "30d", "12h30m45s": passed unchanged
     std::optional<QString> maxDepth; // a whole number, as typed
-    std::optional<QString> maxSize;  // in MiB, "M" is appended
+    std::optional<QString> maxSize; // in MiB, "M" is appended
     int multiThreadStreams = 4;
     int retries = 3;
     int transfers = 4;

@@ -2,9 +2,11 @@
 
 #include "controller/api.h"
 
-namespace API {
+namespace API
+{
 
-namespace {
+namespace
+{
 
 CallLog mountLog(const QString &failurePrefix, const QString &operation, std::optional<QString> jobType = {})
 {
@@ -34,24 +36,21 @@ Json requireObjectAnswer(const Json &answer, const char *what)
 QCoro::Task<Json> fetchMountTypes()
 {
     co_return co_await call<Json>(QStringLiteral("mount/types"), Json::object(),
-                                  mountLog(QStringLiteral("Failed to fetch fetchMountTypes"),
-                                           QStringLiteral("fetchMountTypes")),
-                                  emptyMountTypes(), [](const Json &answer) {
-                                      Json types = requireObjectAnswer(answer, "mount/types");
-                                      if (!types.contains("mountTypes"))
-                                          types["mountTypes"] = Json::array();
-                                      return types;
-                                  });
+        mountLog(QStringLiteral("Failed to fetch fetchMountTypes"), QStringLiteral("fetchMountTypes")),
+        emptyMountTypes(), [](const Json &answer) {
+            Json types = requireObjectAnswer(answer, "mount/types");
+            if (!types.contains("mountTypes"))
+                types["mountTypes"] = Json::array();
+            return types;
+        });
 }
 
 QCoro::Task<Json> fetchMountOptions()
 {
     appLogDebug(QStringLiteral("fetchMountOptions : url = ") + serverURL() + QStringLiteral("/options/get"));
     Json options = co_await call<Json>(QStringLiteral("options/get"), Json::object(),
-                                       mountLog(QStringLiteral("Failed to fetch mount options"),
-                                                QStringLiteral("fetchMountOptions")),
-                                       Json::object(),
-                                       [](const Json &answer) { return requireObjectAnswer(answer, "options/get"); });
+        mountLog(QStringLiteral("Failed to fetch mount options"), QStringLiteral("fetchMountOptions")), Json::object(),
+        [](const Json &answer) { return requireObjectAnswer(answer, "options/get"); });
     if (options.empty())
         co_return options;
     const Json types = co_await fetchMountTypes();
@@ -63,8 +62,8 @@ QCoro::Task<Json> fetchMountOptions()
 QCoro::Task<bool> mount(QString fs, QString mountPoint, QString mountType, Json mountOpt, Json vfsOpt)
 {
     const QString endpoint = QStringLiteral("mount/mount");
-    const CallLog log = mountLog(QStringLiteral("Failed to ") + endpoint, QStringLiteral("mount"),
-                                 QStringLiteral("Mount"));
+    const CallLog log
+        = mountLog(QStringLiteral("Failed to ") + endpoint, QStringLiteral("mount"), QStringLiteral("Mount"));
     Json body = Json::object();
     body["fs"] = fs.toStdString();
     body["mountPoint"] = mountPoint.toStdString();
@@ -89,16 +88,15 @@ QCoro::Task<QList<MountPoint>> fetchMountList()
 {
     const QString endpoint = QStringLiteral("mount/listmounts");
     co_return co_await call<QList<MountPoint>>(endpoint, Json::object(),
-                                               mountLog(QStringLiteral("Failed to ") + endpoint,
-                                                        QStringLiteral("fetchMountList")),
-                                               QList<MountPoint>{}, MountPoint::decodeList);
+        mountLog(QStringLiteral("Failed to ") + endpoint, QStringLiteral("fetchMountList")), QList<MountPoint> {},
+        MountPoint::decodeList);
 }
 
 QCoro::Task<bool> unmount(QString mountPoint)
 {
     const QString endpoint = QStringLiteral("mount/unmount");
-    CallLog log = mountLog(QStringLiteral("Failed to ") + endpoint, QStringLiteral("unmount"),
-                           QStringLiteral("Unmount"));
+    CallLog log
+        = mountLog(QStringLiteral("Failed to ") + endpoint, QStringLiteral("unmount"), QStringLiteral("Unmount"));
     log.bareStatusInFailureRow = true;
     Json body = Json::object();
     body["mountPoint"] = mountPoint.toStdString();
@@ -109,9 +107,9 @@ QCoro::Task<bool> unmountAllActiveMounts()
 {
     const QString endpoint = QStringLiteral("mount/unmountall");
     co_return co_await call<bool>(endpoint, Json::object(),
-                                  mountLog(QStringLiteral("Failed to ") + endpoint,
-                                           QStringLiteral("unmountAllActiveMounts"), QStringLiteral("Unmount")),
-                                  false, [](const Json &) { return true; });
+        mountLog(QStringLiteral("Failed to ") + endpoint, QStringLiteral("unmountAllActiveMounts"),
+            QStringLiteral("Unmount")),
+        false, [](const Json &) { return true; });
 }
 
 } // namespace API

@@ -9,7 +9,8 @@
 #include <QCoroTask>
 
 // The engine calls of the mount endpoints. None throws; each gives its fallback value.
-namespace API {
+namespace API
+{
 
 // The "options/get" answer with the "mount/types" answer merged in; an empty object on
 // failure.

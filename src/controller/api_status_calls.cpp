@@ -12,9 +12,11 @@
 
 #include <memory>
 
-namespace API {
+namespace API
+{
 
-namespace {
+namespace
+{
 
 CallLog plainLog(const QString &failurePrefix, const QString &operation)
 {
@@ -24,13 +26,22 @@ CallLog plainLog(const QString &failurePrefix, const QString &operation)
     return log;
 }
 
-QString groupOf(qint64 jobId) { return QStringLiteral("job/%1").arg(jobId); }
+QString groupOf(qint64 jobId)
+{
+    return QStringLiteral("job/%1").arg(jobId);
+}
 
 } // namespace
 
-JobStatus decodeJobStatusAnswer(const Json &answer) { return JobStatus::decode(answer); }
+JobStatus decodeJobStatusAnswer(const Json &answer)
+{
+    return JobStatus::decode(answer);
+}
 
-StatsItem decodeStatsAnswer(const Json &answer) { return StatsItem::decode(answer); }
+StatsItem decodeStatsAnswer(const Json &answer)
+{
+    return StatsItem::decode(answer);
+}
 
 QList<TransferredItem> decodeTransferredAnswer(const Json &answer)
 {
@@ -45,7 +56,10 @@ QList<TransferredItem> decodeTransferredAnswer(const Json &answer)
     return items;
 }
 
-DiskUsage decodeDiskUsageAnswer(const Json &answer) { return DiskUsage::decode(answer); }
+DiskUsage decodeDiskUsageAnswer(const Json &answer)
+{
+    return DiskUsage::decode(answer);
+}
 
 QString decodeConfigPathAnswer(const Json &answer)
 {
@@ -89,19 +103,17 @@ QCoro::Task<StatsItem> coreStatsJob(qint64 jobId)
     Json body = Json::object();
     body["group"] = groupOf(jobId).toStdString();
     co_return co_await call<StatsItem>(QStringLiteral("core/stats"), std::move(body),
-                                       plainLog(QStringLiteral("Failed to fetch stats"),
-                                                QStringLiteral("coreStatsJob")),
-                                       StatsItem{}, decodeStatsAnswer);
+        plainLog(QStringLiteral("Failed to fetch stats"), QStringLiteral("coreStatsJob")), StatsItem {},
+        decodeStatsAnswer);
 }
 
 QCoro::Task<QList<TransferredItem>> fetchTransferredJob(qint64 jobId)
 {
     Json body = Json::object();
     body["group"] = groupOf(jobId).toStdString();
-    co_return co_await call<QList<TransferredItem>>(
-        QStringLiteral("core/transferred"), std::move(body),
+    co_return co_await call<QList<TransferredItem>>(QStringLiteral("core/transferred"), std::move(body),
         plainLog(QStringLiteral("Failed to fetch transferred"), QStringLiteral("fetchTransferredJob")),
-        QList<TransferredItem>{}, [jobId](const Json &answer) {
+        QList<TransferredItem> {}, [jobId](const Json &answer) {
             appLogDebug(QStringLiteral("fetchTransferredJob() job = %1").arg(jobId));
             return decodeTransferredAnswer(answer);
         });
@@ -111,8 +123,7 @@ QCoro::Task<std::optional<DiskUsage>> getDiskUsage(QString dir)
 {
     Json body = Json::object();
     body["dir"] = dir.toStdString();
-    co_return co_await call<std::optional<DiskUsage>>(
-        QStringLiteral("core/du"), std::move(body),
+    co_return co_await call<std::optional<DiskUsage>>(QStringLiteral("core/du"), std::move(body),
         plainLog(QStringLiteral("Failed to fetch stats"), QStringLiteral("getDiskUsage")), std::nullopt,
         [](const Json &answer) { return std::optional<DiskUsage>(decodeDiskUsageAnswer(answer)); });
 }
@@ -120,9 +131,8 @@ QCoro::Task<std::optional<DiskUsage>> getDiskUsage(QString dir)
 QCoro::Task<QString> getConfigPath()
 {
     co_return co_await call<QString>(QStringLiteral("config/paths"), Json::object(),
-                                     plainLog(QStringLiteral("Failed to fetch config path"),
-                                              QStringLiteral("getConfig")),
-                                     QString(), decodeConfigPathAnswer);
+        plainLog(QStringLiteral("Failed to fetch config path"), QStringLiteral("getConfig")), QString(),
+        decodeConfigPathAnswer);
 }
 
 QString coreCommandName(const CoreCommandRequest &r)
@@ -133,14 +143,10 @@ QString coreCommandName(const CoreCommandRequest &r)
 QStringList coreCommandArguments(const CoreCommandRequest &r)
 {
     const SyncJobOptions &o = r.options;
-    QStringList args{r.srcFs,
-                     r.dstFs,
-                     QStringLiteral("--transfers=%1").arg(o.transfers),
-                     QStringLiteral("--multi-thread-streams=%1").arg(o.multiThreadStreams),
-                     QStringLiteral("--checkers=%1").arg(o.checkers),
-                     QStringLiteral("--retries=%1").arg(o.retries),
-                     QStringLiteral("--use-json-log=true"),
-                     QStringLiteral("--log-level=NOTICE")};
+    QStringList args { r.srcFs, r.dstFs, QStringLiteral("--transfers=%1").arg(o.transfers),
+        QStringLiteral("--multi-thread-streams=%1").arg(o.multiThreadStreams),
+        QStringLiteral("--checkers=%1").arg(o.checkers), QStringLiteral("--retries=%1").arg(o.retries),
+        QStringLiteral("--use-json-log=true"), QStringLiteral("--log-level=NOTICE") };
     if (!r.configPath.isEmpty())
         args << QStringLiteral("--config=") + r.configPath;
     if (r.dryRun)
@@ -239,8 +245,8 @@ QCoro::Task<CoreCommandOutput> runSyncJobWithCoreCommand(CoreCommandRequest requ
         // HTTP 200, yet the run failed: the row says so, the output still goes back.
         out.error = *failure;
         appLogError(QStringLiteral("runSyncJobWithCoreCommand - Error: ") + *failure);
-        addJobStateLog(jobStateLogProvider(), QStringLiteral("ERROR"), *log.jobType, OperationStatus::failed,
-                       out.output);
+        addJobStateLog(
+            jobStateLogProvider(), QStringLiteral("ERROR"), *log.jobType, OperationStatus::failed, out.output);
         co_return out;
     }
     out.succeeded = true;

@@ -19,7 +19,8 @@
 // The engine calls that read state: one job's status, a job group's statistics and
 // finished transfers, a drive's usage, the engine's config path, and a whole sync run
 // through "core/command". Each gives its fallback value on failure; none throws.
-namespace API {
+namespace API
+{
 
 // Failure: the asked id, finished and success false, the failure text as error.
 QCoro::Task<JobStatus> getJobStatus(qint64 jobId);
@@ -39,16 +40,16 @@ struct CoreCommandRequest {
     QString configPath; // empty: no "--config="
     bool bidirectional = false;
     bool dryRun = false;
-    bool force = false;  // bidirectional only
+    bool force = false; // bidirectional only
     bool resync = false; // bidirectional only
 };
 
 // What a core/command run gave back. The engine answers 200 even for a failed run and
 // closes its stream with {"error": …, "status": …}; such a run is failed, its output kept.
 struct CoreCommandOutput {
-    QString output;          // the streamed text, untrimmed; empty when the request failed
+    QString output; // the streamed text, untrimmed; empty when the request failed
     bool succeeded = false;
-    QString error;           // the failure's text, when it failed
+    QString error; // the failure's text, when it failed
 };
 
 // The "command" and "arg" of the run.

@@ -9,7 +9,10 @@ MountController &MountController::instance()
     return *controller;
 }
 
-QCoro::Task<> MountController::init() { co_await fetchMountOptions(); }
+QCoro::Task<> MountController::init()
+{
+    co_await fetchMountOptions();
+}
 
 QCoro::Task<> MountController::fetchMountOptions()
 {

@@ -10,7 +10,8 @@
 
 // The selected engine's mount and cache defaults and mount types, for the whole process;
 // reloaded whenever a connection is selected. The mount dialog copies them when it opens.
-class MountController : public QObject {
+class MountController : public QObject
+{
     Q_OBJECT
 public:
     static MountController &instance();

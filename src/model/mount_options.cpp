@@ -1,6 +1,7 @@
 #include "model/mount_options.h"
 
-namespace {
+namespace
+{
 
 bool requiredBool(const Json &o, const char *key)
 {
@@ -49,7 +50,7 @@ MountOption MountOption::copy() const
 
 QString VFSOption::cacheModeFrom(const Json &value)
 {
-    static const char *const modes[] = {"off", "minimal", "writes", "full"};
+    static const char *const modes[] = { "off", "minimal", "writes", "full" };
     if (value.is_string())
         return QString::fromStdString(value.get<std::string>());
     if (value.is_number_integer()) {
@@ -92,7 +93,7 @@ VFSOption VFSOption::copy() const
 
 QStringList MountOptions::defaultCacheModes()
 {
-    return {QStringLiteral("off"), QStringLiteral("minimal"), QStringLiteral("writes"), QStringLiteral("full")};
+    return { QStringLiteral("off"), QStringLiteral("minimal"), QStringLiteral("writes"), QStringLiteral("full") };
 }
 
 MountOptions MountOptions::decode(const Json &o)

@@ -3,7 +3,7 @@
 MountPoint MountPoint::decode(const Json &o)
 {
     json::requireObject(o, QStringLiteral("MountPoint"));
-    return MountPoint{json::text(o, "Fs"), json::text(o, "MountPoint")};
+    return MountPoint { json::text(o, "Fs"), json::text(o, "MountPoint") };
 }
 
 QList<MountPoint> MountPoint::decodeList(const Json &answer)

@@ -7,7 +7,7 @@
 
 // One active mount of the engine ("mount/listmounts").
 struct MountPoint {
-    QString fs;         // "Fs": the remote and path mounted
+    QString fs; // "Fs": the remote and path mounted
     QString mountPoint; // "MountPoint": where
 
     static MountPoint decode(const Json &object); // throws DecodeError

@@ -13,7 +13,7 @@ void SyncItemsInfo::setSyncInfo(int index, const QString &remoteName, const QStr
 {
     if (index < 0 || index >= int(panels.size()))
         throw std::out_of_range("pane index out of range: " + std::to_string(index));
-    panels[size_t(index)] = SyncInfo{remoteName, path};
+    panels[size_t(index)] = SyncInfo { remoteName, path };
     if (localRoots.contains(remoteName))
-        localSyncInfo = SyncInfo{remoteName, path};
+        localSyncInfo = SyncInfo { remoteName, path };
 }

@@ -16,7 +16,8 @@ struct SyncInfo {
 
 // Where each explorer pane is and which names count as local roots, for the whole
 // process; the sync-job editor, the mount dialog and the path helpers read it.
-class SyncItemsInfo {
+class SyncItemsInfo
+{
 public:
     static SyncItemsInfo &instance();
 

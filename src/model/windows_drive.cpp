@@ -5,8 +5,8 @@
 #include <QStringList>
 
 #ifdef Q_OS_WIN
-#include <QProcess>
 #include <QCoroProcess>
+#include <QProcess>
 #endif
 
 #include <stdexcept>
@@ -53,7 +53,7 @@ QCoro::Task<QList<WindowsDrive>> WindowsDrive::getDrives(bool embedded)
         const std::optional<DiskUsage> usage = co_await API::getDiskUsage(name);
         if (!usage)
             continue;
-        WindowsDrive d{name, std::nullopt};
+        WindowsDrive d { name, std::nullopt };
         if (auto it = usage->info.constFind(QStringLiteral("Free")); it != usage->info.cend())
             d.freeSpace = it.value();
         drives.append(d);
@@ -61,15 +61,16 @@ QCoro::Task<QList<WindowsDrive>> WindowsDrive::getDrives(bool embedded)
     co_return drives;
 }
 
-namespace windowsSystem {
+namespace windowsSystem
+{
 
 QCoro::Task<QString> logicalDiskListing()
 {
 #ifdef Q_OS_WIN
     QProcess process;
-    process.start(QStringLiteral("wmic"), {QStringLiteral("logicaldisk"), QStringLiteral("get"),
-                                           QStringLiteral("caption"), QStringLiteral(","),
-                                           QStringLiteral("freespace"), QStringLiteral("/format:csv")});
+    process.start(QStringLiteral("wmic"),
+        { QStringLiteral("logicaldisk"), QStringLiteral("get"), QStringLiteral("caption"), QStringLiteral(","),
+            QStringLiteral("freespace"), QStringLiteral("/format:csv") });
     if (!co_await qCoro(process).waitForStarted())
         throw std::runtime_error("wmic: " + process.errorString().toStdString());
     co_await qCoro(process).waitForFinished(-1);

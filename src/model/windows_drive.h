@@ -9,7 +9,7 @@
 
 // One drive letter of the machine that runs the engine.
 struct WindowsDrive {
-    QString drive;                    // "C:"
+    QString drive; // "C:"
     std::optional<qint64> freeSpace; // unset when the listing's value is no whole number
 
     // "DriveLetter: C:, FreeSpace: 123" ("null" for an unknown free space).
@@ -28,7 +28,8 @@ struct WindowsDrive {
     static QCoro::Task<QList<WindowsDrive>> getDrives(bool embedded);
 };
 
-namespace windowsSystem {
+namespace windowsSystem
+{
 // The output of `wmic logicaldisk get caption,freespace /format:csv` on Windows. Other
 // systems have no drive letters: a header-only listing.
 QCoro::Task<QString> logicalDiskListing();

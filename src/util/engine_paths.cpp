@@ -6,9 +6,13 @@
 #include <QStandardPaths>
 #include <QtGlobal>
 
-namespace enginePaths {
+namespace enginePaths
+{
 
-bool isWindows() { return SelectedConnection::instance().hostOsIs(QStringLiteral("windows")); }
+bool isWindows()
+{
+    return SelectedConnection::instance().hostOsIs(QStringLiteral("windows"));
+}
 
 bool isLocalFs(const std::optional<QString> &remote)
 {
@@ -30,7 +34,7 @@ std::pair<QString, QString> getFsPath(const QString &remote, const QString &path
     }
     if (rest.startsWith(QLatin1Char('/')))
         rest.remove(0, 1);
-    return {fs, rest};
+    return { fs, rest };
 }
 
 std::pair<QString, QString> getFsPath(const QString &remote, const QString &path)
@@ -41,14 +45,14 @@ std::pair<QString, QString> getFsPath(const QString &remote, const QString &path
 std::pair<QString, bool> makeFsString(const QString &remote, const QString &path, bool windows)
 {
     if (!SyncItemsInfo::instance().localRoots.contains(remote))
-        return {remote + QLatin1Char(':') + path, false};
+        return { remote + QLatin1Char(':') + path, false };
     if (windows) {
         QString root = remote;
         root.remove(QStringLiteral(":/"));
-        return {root + QLatin1Char(':') + path, true};
+        return { root + QLatin1Char(':') + path, true };
     }
     const QString root = remote == QLatin1String("/") ? QString() : remote;
-    return {root + path, true};
+    return { root + path, true };
 }
 
 std::pair<QString, bool> makeFsString(const QString &remote, const QString &path)

@@ -7,7 +7,8 @@
 
 // Text rules between the user interface's (remote, folder) and the engine's "fs" plus
 // "remote" arguments. A local root is "/" or a drive root such as "C:/".
-namespace enginePaths {
+namespace enginePaths
+{
 
 // Whether the selected engine runs on Windows (its reported os, not this machine's).
 bool isWindows();

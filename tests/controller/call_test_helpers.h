@@ -17,7 +17,8 @@
 #include <QStringList>
 #include <QTest>
 
-namespace testing {
+namespace testing
+{
 
 inline void clearLogs()
 {
@@ -42,7 +43,10 @@ inline int countStartingWith(const QStringList &lines, const QString &prefix)
     return n;
 }
 
-inline QList<JobStateLogItem> rows() { return jobStateLogProvider().value(); }
+inline QList<JobStateLogItem> rows()
+{
+    return jobStateLogProvider().value();
+}
 
 inline void selectAddress(const QString &url, const QString &os = {})
 {

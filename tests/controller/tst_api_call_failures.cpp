@@ -17,7 +17,8 @@ using namespace testing;
 using StartCall = std::function<QCoro::Task<qint64>()>;
 Q_DECLARE_METATYPE(StartCall)
 
-class TestApiCallFailures : public QObject {
+class TestApiCallFailures : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -63,26 +64,26 @@ static QList<StartCase> startCases()
 {
     const QString s = QStringLiteral("/");
     return {
-        {"operations/copyfile", "Download", "Failed to copy file. Status Code: ",
-         [=] { return API::copyFileJob("gdrive", "a.txt", s, "/tmp/a.txt", JobGroupType::download); }},
-        {"operations/movefile", "Move", "Failed to move file. Status Code: ",
-         [=] { return API::moveFileJob("gdrive", "a.txt", s, "/tmp/a.txt", JobGroupType::move); }},
-        {"sync/copy", "Copy", "Failed to sync/copy. Status Code: ",
-         [] { return API::syncCopyJob("gdrive:a", "/tmp/a", JobGroupType::copy); }},
-        {"sync/move", "Rename", "Failed to sync/move. Status Code: ",
-         [] { return API::syncMoveJob("gdrive:a", "gdrive:b", JobGroupType::rename); }},
-        {"operations/mkdir", "New Folder", "Failed to create directory. Status Code: ",
-         [] { return API::createDirectoryJob("gdrive:", "x", JobGroupType::newFolder, true); }},
-        {"operations/deletefile", "Delete", "Failed to delete file. Status Code: ",
-         [] { return API::deleteFileJob("gdrive:", "x"); }},
-        {"operations/purge", "Delete", "Failed to delete directory. Status Code: ",
-         [] { return API::deleteDirectoryJob("gdrive:", "x"); }},
-        {"operations/rmdir", "Delete", "Failed to delete directory. Status Code: ",
-         [] { return API::deleteEmptyDirectoryJob("gdrive:", "x"); }},
-        {"sync/sync", "Sync", "Failed to sync/sync. Status Code: ",
-         [] { return API::syncSyncJob("gdrive:a", "/tmp/a", {}); }},
-        {"sync/bisync", "Sync", "Failed to sync/bisync. Status Code: ",
-         [] { return API::syncBisyncJob("gdrive:a", "/tmp/a", {}, false, false); }},
+        { "operations/copyfile", "Download", "Failed to copy file. Status Code: ",
+            [=] { return API::copyFileJob("gdrive", "a.txt", s, "/tmp/a.txt", JobGroupType::download); } },
+        { "operations/movefile", "Move", "Failed to move file. Status Code: ",
+            [=] { return API::moveFileJob("gdrive", "a.txt", s, "/tmp/a.txt", JobGroupType::move); } },
+        { "sync/copy", "Copy", "Failed to sync/copy. Status Code: ",
+            [] { return API::syncCopyJob("gdrive:a", "/tmp/a", JobGroupType::copy); } },
+        { "sync/move", "Rename", "Failed to sync/move. Status Code: ",
+            [] { return API::syncMoveJob("gdrive:a", "gdrive:b", JobGroupType::rename); } },
+        { "operations/mkdir", "New Folder", "Failed to create directory. Status Code: ",
+            [] { return API::createDirectoryJob("gdrive:", "x", JobGroupType::newFolder, true); } },
+        { "operations/deletefile", "Delete",
+            "Failed to delete file. Status Code: ", [] { return API::deleteFileJob("gdrive:", "x"); } },
+        { "operations/purge", "Delete",
+            "Failed to delete directory. Status Code: ", [] { return API::deleteDirectoryJob("gdrive:", "x"); } },
+        { "operations/rmdir", "Delete",
+            "Failed to delete directory. Status Code: ", [] { return API::deleteEmptyDirectoryJob("gdrive:", "x"); } },
+        { "sync/sync", "Sync",
+            "Failed to sync/sync. Status Code: ", [] { return API::syncSyncJob("gdrive:a", "/tmp/a", {}); } },
+        { "sync/bisync", "Sync", "Failed to sync/bisync. Status Code: ",
+            [] { return API::syncBisyncJob("gdrive:a", "/tmp/a", {}, false, false); } },
     };
 }
 
@@ -108,12 +109,12 @@ void TestApiCallFailures::jobStartOutcomes_data()
         row("no job id") << 200 << QByteArray("{}") << qint64(0) << int(OperationStatus::success) << "{}";
         row("refused") << 500 << QByteArray("{\"error\":\"x\"}") << qint64(-1) << int(OperationStatus::failed)
                        << "Status Code: 500";
-        row("job id 42.0") << 200 << QByteArray("{\"jobid\": 42.0}") << qint64(-1)
-                           << int(OperationStatus::exception) << "";
+        row("job id 42.0") << 200 << QByteArray("{\"jobid\": 42.0}") << qint64(-1) << int(OperationStatus::exception)
+                           << "";
         row("job id as text") << 200 << QByteArray("{\"jobid\": \"42\"}") << qint64(-1)
                               << int(OperationStatus::exception) << "";
-        row("negative job id") << 200 << QByteArray("{\"jobid\": -3}") << qint64(-1)
-                               << int(OperationStatus::exception) << "";
+        row("negative job id") << 200 << QByteArray("{\"jobid\": -3}") << qint64(-1) << int(OperationStatus::exception)
+                               << "";
         row("array") << 200 << QByteArray("[1]") << qint64(-1) << int(OperationStatus::exception) << "";
         row("no JSON") << 200 << QByteArray("jobid") << qint64(-1) << int(OperationStatus::exception) << "";
     }
@@ -145,7 +146,7 @@ void TestApiCallFailures::jobStartOutcomes()
         QVERIFY(!row.details.isEmpty());
     const QStringList errors = logLines("error");
     if (status != 200)
-        QCOMPARE(errors, QStringList{failureLine + QString::number(status)});
+        QCOMPARE(errors, QStringList { failureLine + QString::number(status) });
     else if (result < 0)
         QCOMPARE(errors.size(), 1);
     else
@@ -171,14 +172,14 @@ void TestApiCallFailures::syncBodies()
     API::SyncJobOptions plain;
     QCOMPARE(QCoro::waitFor(API::syncSyncJob("a:", "b:", plain)), 1);
     QCOMPARE(json::dump(lastBody("sync/sync")),
-             QStringLiteral("{\"srcFs\":\"a:\",\"dstFs\":\"b:\",\"createEmptySrcDirs\":false,\"_async\":true,"
-                            "\"_config\":{\"Transfers\":4,\"Checkers\":8,\"MultiThreadStreams\":4,\"Retries\":3,"
-                            "\"CheckSum\":false},\"_filter\":{\"ExcludeRule\":[]}}"));
+        QStringLiteral("{\"srcFs\":\"a:\",\"dstFs\":\"b:\",\"createEmptySrcDirs\":false,\"_async\":true,"
+                       "\"_config\":{\"Transfers\":4,\"Checkers\":8,\"MultiThreadStreams\":4,\"Retries\":3,"
+                       "\"CheckSum\":false},\"_filter\":{\"ExcludeRule\":[]}}"));
 
     API::SyncJobOptions limited;
     limited.checkSum = true;
     limited.createEmptySrcDirs = true;
-    limited.excludePatterns = {"*.tmp", "cache/**"};
+    limited.excludePatterns = { "*.tmp", "cache/**" };
     limited.maxAge = "30d";
     limited.maxDepth = "3";
     limited.maxSize = "100";
@@ -187,23 +188,24 @@ void TestApiCallFailures::syncBodies()
     // MaxDepth goes as a JSON integer: the engine refuses it as a string. checkSync is
     // the engine's default, without which rclone 1.60 fails every bisync.
     QCOMPARE(json::dump(lastBody("sync/bisync")),
-             QStringLiteral("{\"path1\":\"a:\",\"path2\":\"b:\",\"resync\":true,\"checkSync\":\"true\","
-                            "\"createEmptySrcDirs\":true,\"force\":true,\"_async\":true,"
-                            "\"_config\":{\"Transfers\":2,\"Checkers\":8,\"MultiThreadStreams\":4,\"Retries\":3,"
-                            "\"CheckSum\":true,\"MaxDepth\":3},"
-                            "\"_filter\":{\"MaxAge\":\"30d\",\"MaxSize\":\"100M\",\"ExcludeRule\":[\"*.tmp\",\"cache/**\"]}}"));
+        QStringLiteral(
+            "{\"path1\":\"a:\",\"path2\":\"b:\",\"resync\":true,\"checkSync\":\"true\","
+            "\"createEmptySrcDirs\":true,\"force\":true,\"_async\":true,"
+            "\"_config\":{\"Transfers\":2,\"Checkers\":8,\"MultiThreadStreams\":4,\"Retries\":3,"
+            "\"CheckSum\":true,\"MaxDepth\":3},"
+            "\"_filter\":{\"MaxAge\":\"30d\",\"MaxSize\":\"100M\",\"ExcludeRule\":[\"*.tmp\",\"cache/**\"]}}"));
 
     QCOMPARE(QCoro::waitFor(API::syncCopyJob("a:x", "/tmp/x", JobGroupType::download)), 3);
     QCOMPARE(json::dump(lastBody("sync/copy")),
-             QStringLiteral("{\"srcFs\":\"a:x\",\"dstFs\":\"/tmp/x\",\"createEmptySrcDirs\":true,\"_async\":true}"));
+        QStringLiteral("{\"srcFs\":\"a:x\",\"dstFs\":\"/tmp/x\",\"createEmptySrcDirs\":true,\"_async\":true}"));
     QCOMPARE(QCoro::waitFor(API::syncMoveJob("a:x", "a:y", JobGroupType::move)), 4);
     QCOMPARE(json::dump(lastBody("sync/move")),
-             QStringLiteral("{\"srcFs\":\"a:x\",\"dstFs\":\"a:y\",\"createEmptySrcDirs\":true,"
-                            "\"deleteEmptySrcDirs\":true,\"_async\":true}"));
+        QStringLiteral("{\"srcFs\":\"a:x\",\"dstFs\":\"a:y\",\"createEmptySrcDirs\":true,"
+                       "\"deleteEmptySrcDirs\":true,\"_async\":true}"));
     QCOMPARE(QCoro::waitFor(API::copyFileJob("gdrive", "/a/b.txt", "/", "/home/u/b.txt", JobGroupType::download)), 5);
     QCOMPARE(json::dump(lastBody("operations/copyfile")),
-             QStringLiteral("{\"srcFs\":\"gdrive:\",\"srcRemote\":\"a/b.txt\",\"dstFs\":\"/\","
-                            "\"dstRemote\":\"home/u/b.txt\",\"_async\":true}"));
+        QStringLiteral("{\"srcFs\":\"gdrive:\",\"srcRemote\":\"a/b.txt\",\"dstFs\":\"/\","
+                       "\"dstRemote\":\"home/u/b.txt\",\"_async\":true}"));
 }
 
 void TestApiCallFailures::depthThatIsNoNumberIsNotSent()
@@ -233,7 +235,7 @@ void TestApiCallFailures::statusFallbacks()
     QCOMPARE(status.id, 13);
     QCOMPARE(status.finished, std::optional<bool>(false));
     QVERIFY(status.error && !status.error->isEmpty());
-    QCOMPARE(logLines("error"), QStringList{"getJobStatus - Error: " + *status.error});
+    QCOMPARE(logLines("error"), QStringList { "getJobStatus - Error: " + *status.error });
 
     m_fake->script("core/stats", 200, "{\"bytes\":\"many\"}");
     QCOMPARE(QCoro::waitFor(API::coreStatsJob(12)), *StatsItem::fromJson(Json::object()));
@@ -241,8 +243,8 @@ void TestApiCallFailures::statusFallbacks()
     m_fake->clearScripts();
     m_fake->script("core/stats", 500, "{}");
     clearLogs();
-    QCOMPARE(QCoro::waitFor(API::coreStatsJob(12)), StatsItem{});
-    QCOMPARE(logLines("error"), QStringList{"Failed to fetch stats. Status Code: 500"});
+    QCOMPARE(QCoro::waitFor(API::coreStatsJob(12)), StatsItem {});
+    QCOMPARE(logLines("error"), QStringList { "Failed to fetch stats. Status Code: 500" });
 
     m_fake->script("core/transferred", 200, "{\"other\":[]}");
     clearLogs();
@@ -270,14 +272,13 @@ void TestApiCallFailures::coreCommandArguments_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("one-way: force and resync left out")
         << false
-        << QStringList{"src:", "/dst", "--transfers=4", "--multi-thread-streams=0", "--checkers=8", "--retries=3",
-                       "--use-json-log=true", "--log-level=NOTICE", "--dry-run", "--checksum", "--exclude=a",
-                       "--exclude=b"};
+        << QStringList { "src:", "/dst", "--transfers=4", "--multi-thread-streams=0", "--checkers=8", "--retries=3",
+               "--use-json-log=true", "--log-level=NOTICE", "--dry-run", "--checksum", "--exclude=a", "--exclude=b" };
     QTest::newRow("bidirectional: with both")
         << true
-        << QStringList{"src:", "/dst", "--transfers=4", "--multi-thread-streams=0", "--checkers=8", "--retries=3",
-                       "--use-json-log=true", "--log-level=NOTICE", "--dry-run", "--resync", "--checksum",
-                       "--force", "--exclude=a", "--exclude=b"};
+        << QStringList { "src:", "/dst", "--transfers=4", "--multi-thread-streams=0", "--checkers=8", "--retries=3",
+               "--use-json-log=true", "--log-level=NOTICE", "--dry-run", "--resync", "--checksum", "--force",
+               "--exclude=a", "--exclude=b" };
 }
 
 void TestApiCallFailures::coreCommandArguments()
@@ -292,7 +293,7 @@ void TestApiCallFailures::coreCommandArguments()
     r.options.checkers = 8;
     r.options.retries = 3;
     r.options.checkSum = true;
-    r.options.excludePatterns = {"a", "b"};
+    r.options.excludePatterns = { "a", "b" };
     r.force = true;
     r.resync = true;
     r.dryRun = true;
@@ -308,8 +309,8 @@ void TestApiCallFailures::coreCommandArguments()
     const QStringList withLimits = API::coreCommandArguments(r);
     QCOMPARE(withLimits.at(8), QStringLiteral("--config=/home/u/rclone.conf"));
     QVERIFY(withLimits.contains("--create-empty-src-dirs"));
-    QCOMPARE(withLimits.mid(withLimits.size() - 5, 3),
-             (QStringList{"--max-age=2y", "--max-depth=2", "--max-size=50M"}));
+    QCOMPARE(
+        withLimits.mid(withLimits.size() - 5, 3), (QStringList { "--max-age=2y", "--max-depth=2", "--max-size=50M" }));
 }
 
 void TestApiCallFailures::coreCommandClosingObject_data()
@@ -317,20 +318,23 @@ void TestApiCallFailures::coreCommandClosingObject_data()
     QTest::addColumn<QByteArray>("output");
     QTest::addColumn<QString>("failure"); // empty: success
     const QByteArray logLine = "{\"level\":\"warning\",\"msg\":\"Skipped copy\",\"time\":\"t\"}\n";
-    QTest::newRow("success closes with {}") << logLine + "{}\n" << "";
+    QTest::newRow("success closes with {}") << logLine + "{}\n"
+                                            << "";
     QTest::newRow("only {}") << QByteArray("{}") << "";
-    QTest::newRow("pretty error object")
-        << logLine + "2026/12/15 Failed to sync: directory not found\n{\n\t\"error\": \"exit status 3\",\n\t\"input\": "
-                     "{\n\t\t\"arg\": [\n\t\t\t\"x\"\n\t\t]\n\t},\n\t\"path\": \"core/command\",\n\t\"status\": 500\n}\n"
-        << "exit status 3 (status 500)";
-    QTest::newRow("compact error object") << QByteArray("{\"error\":\"exit status 1\",\"status\":500}")
-                                          << "exit status 1 (status 500)";
+    QTest::newRow("pretty error object") << logLine
+            + "2026/12/15 Failed to sync: directory not found\n{\n\t\"error\": \"exit status 3\",\n\t\"input\": "
+              "{\n\t\t\"arg\": [\n\t\t\t\"x\"\n\t\t]\n\t},\n\t\"path\": \"core/command\",\n\t\"status\": 500\n}\n"
+                                         << "exit status 3 (status 500)";
+    QTest::newRow("compact error object")
+        << QByteArray("{\"error\":\"exit status 1\",\"status\":500}") << "exit status 1 (status 500)";
     QTest::newRow("no closing object") << logLine << "the engine's output has no closing status";
     QTest::newRow("plain text") << QByteArray("Usage: rclone sync\n") << "the engine's output has no closing status";
     QTest::newRow("empty") << QByteArray() << "the engine's output has no closing status";
     QTest::newRow("empty error text") << QByteArray("{\"error\":\"\"}") << "the engine reported a failure";
-    QTest::newRow("brace in a log line") << logLine + "{\"level\":\"error\",\"msg\":\"{x\"}\n{}" << "";
-    QTest::newRow("cut-off object") << QByteArray("{\n\t\"error\": \"exit") << "the engine's output has no closing status";
+    QTest::newRow("brace in a log line") << logLine + "{\"level\":\"error\",\"msg\":\"{x\"}\n{}"
+                                         << "";
+    QTest::newRow("cut-off object") << QByteArray("{\n\t\"error\": \"exit")
+                                    << "the engine's output has no closing status";
 }
 
 void TestApiCallFailures::coreCommandClosingObject()
@@ -351,7 +355,7 @@ void TestApiCallFailures::coreCommandRefusedAndFailedStreams()
     API::CoreCommandOutput out = QCoro::waitFor(API::runSyncJobWithCoreCommand(r));
     QVERIFY(!out.succeeded);
     QCOMPARE(out.output, QString());
-    QCOMPARE(logLines("error"), QStringList{"Failed to dry run. Status Code: 500"});
+    QCOMPARE(logLines("error"), QStringList { "Failed to dry run. Status Code: 500" });
     QCOMPARE(rows().first().details, QStringLiteral("Status Code: 500"));
     const Json body = lastBody("core/command");
     QCOMPARE(QString::fromStdString(body.begin().key()), QStringLiteral("command"));
@@ -380,7 +384,7 @@ void TestApiCallFailures::drivesOfAnExternalEngine()
     m_fake->script("core/du", 404, "{}");
     const QList<WindowsDrive> drives = QCoro::waitFor(WindowsDrive::getDrives(false));
     QCOMPARE(m_fake->requestsTo("core/du").size(), 26);
-    QCOMPARE(drives, (QList<WindowsDrive>{{"C:", 100}, {"D:", std::nullopt}}));
+    QCOMPARE(drives, (QList<WindowsDrive> { { "C:", 100 }, { "D:", std::nullopt } }));
     QCOMPARE(json::dump(lastBody("core/du")), QStringLiteral("{\"dir\":\"Z:\"}"));
 }
 

@@ -13,7 +13,8 @@
 
 using namespace testing;
 
-class TestApiJobCalls : public QObject {
+class TestApiJobCalls : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -43,13 +44,16 @@ void TestApiJobCalls::initTestCase()
     m_engine.select();
 }
 
-void TestApiJobCalls::init() { clearLogs(); }
+void TestApiJobCalls::init()
+{
+    clearLogs();
+}
 
 void TestApiJobCalls::copyFileCopiesAndLogsOneRow()
 {
     writeFile(dir("copy/src/a.txt"), "alpha");
-    const qint64 id = QCoro::waitFor(API::copyFileJob(QStringLiteral("/"), dir("copy/src/a.txt"), QStringLiteral("/"),
-                                                      dir("copy/dst/a.txt"), JobGroupType::upload));
+    const qint64 id = QCoro::waitFor(API::copyFileJob(
+        QStringLiteral("/"), dir("copy/src/a.txt"), QStringLiteral("/"), dir("copy/dst/a.txt"), JobGroupType::upload));
     QVERIFY(id > 0);
     QVERIFY(waitForJob(id).success.value_or(false));
     QCOMPARE(readFile(dir("copy/dst/a.txt")), QByteArray("alpha"));
@@ -60,18 +64,17 @@ void TestApiJobCalls::copyFileCopiesAndLogsOneRow()
     QCOMPARE(rows().first().operationStatus, OperationStatus::success);
     QCOMPARE(rows().first().details, QStringLiteral("{\"jobid\":%1}").arg(id));
     QVERIFY(logLines("debug").contains(QStringLiteral(">>> API: copyFileJob: srcRemote=/, srcPath=")
-                                       + dir("copy/src/a.txt") + QStringLiteral(", dstRemote=/, dstPath=")
-                                       + dir("copy/dst/a.txt")));
+        + dir("copy/src/a.txt") + QStringLiteral(", dstRemote=/, dstPath=") + dir("copy/dst/a.txt")));
 }
 
 void TestApiJobCalls::moveFileRemovesTheSource()
 {
     writeFile(dir("move/a.txt"), "beta");
-    const qint64 id = QCoro::waitFor(API::moveFileJob(QStringLiteral("/"), dir("move/a.txt"), QStringLiteral("/"),
-                                                      dir("move/renamed.txt"), JobGroupType::rename));
+    const qint64 id = QCoro::waitFor(API::moveFileJob(
+        QStringLiteral("/"), dir("move/a.txt"), QStringLiteral("/"), dir("move/renamed.txt"), JobGroupType::rename));
     QVERIFY(id > 0);
     QVERIFY(waitForJob(id).success.value_or(false));
-    QCOMPARE(tree(dir("move")), QStringList{QStringLiteral("renamed.txt")});
+    QCOMPARE(tree(dir("move")), QStringList { QStringLiteral("renamed.txt") });
     QCOMPARE(readFile(dir("move/renamed.txt")), QByteArray("beta"));
     QCOMPARE(rows().first().jobType, QStringLiteral("Rename"));
 }
@@ -123,7 +126,7 @@ void TestApiJobCalls::deleteFileFolderAndEmptyFolder()
     QCOMPARE(rows().first().jobType, QStringLiteral("Delete"));
     QVERIFY(logLines("error").first().startsWith(QStringLiteral("Failed to delete directory. Status Code: ")));
 
-    QCOMPARE(tree(dir("del")), (QStringList{QStringLiteral("notempty/"), QStringLiteral("notempty/z.txt")}));
+    QCOMPARE(tree(dir("del")), (QStringList { QStringLiteral("notempty/"), QStringLiteral("notempty/z.txt") }));
 }
 
 void TestApiJobCalls::folderCopyKeepsEmptyFolders()
@@ -146,9 +149,10 @@ void TestApiJobCalls::folderMoveEmptiesTheSource()
     const qint64 id = QCoro::waitFor(API::syncMoveJob(dir("fmove/src"), dir("fmove/dst"), JobGroupType::move));
     QVERIFY(id > 0);
     QVERIFY(waitForJob(id).success.value_or(false));
-    QCOMPARE(tree(dir("fmove/dst")), (QStringList{QStringLiteral("a.txt"), QStringLiteral("empty/"),
-                                                  QStringLiteral("sub/"), QStringLiteral("sub/b.txt")}));
-    QCOMPARE(tree(dir("fmove/src")), QStringList{});
+    QCOMPARE(tree(dir("fmove/dst")),
+        (QStringList {
+            QStringLiteral("a.txt"), QStringLiteral("empty/"), QStringLiteral("sub/"), QStringLiteral("sub/b.txt") }));
+    QCOMPARE(tree(dir("fmove/src")), QStringList {});
     QCOMPARE(rows().first().jobType, QStringLiteral("Move"));
 }
 
@@ -161,14 +165,14 @@ void TestApiJobCalls::oneWaySyncWithExcludeSizeAndDepth()
     writeFile(dir("sync/dst/stale.txt"), "stale");
 
     API::SyncJobOptions options;
-    options.excludePatterns = {QStringLiteral("*.log")};
+    options.excludePatterns = { QStringLiteral("*.log") };
     options.maxSize = QStringLiteral("1");
     options.maxDepth = QStringLiteral("1");
     const qint64 id = QCoro::waitFor(API::syncSyncJob(dir("sync/src"), dir("sync/dst"), options));
     QVERIFY2(id > 0, qPrintable(logLines().join('\n')));
     const JobStatus status = waitForJob(id);
     QVERIFY2(status.success.value_or(false), qPrintable(status.error.value_or(QString())));
-    QCOMPARE(tree(dir("sync/dst")), QStringList{QStringLiteral("small.txt")});
+    QCOMPARE(tree(dir("sync/dst")), QStringList { QStringLiteral("small.txt") });
     QCOMPARE(rows().first().jobType, QStringLiteral("Sync"));
 }
 
@@ -180,7 +184,7 @@ void TestApiJobCalls::bidirectionalSyncWithResyncThenWithout()
     QVERIFY2(id > 0, qPrintable(logLines().join('\n')));
     JobStatus status = waitForJob(id);
     QVERIFY2(status.success.value_or(false), qPrintable(status.error.value_or(QString())));
-    const QStringList both{QStringLiteral("a.txt"), QStringLiteral("b.txt")};
+    const QStringList both { QStringLiteral("a.txt"), QStringLiteral("b.txt") };
     QCOMPARE(tree(dir("bisync/one")), both);
     QCOMPARE(tree(dir("bisync/two")), both);
     QVERIFY(countStartingWith(logLines("debug"), QStringLiteral("syncBiSyncJob: {\"path1\":")) == 1);
@@ -197,8 +201,8 @@ void TestApiJobCalls::bidirectionalSyncWithResyncThenWithout()
 void TestApiJobCalls::refusedStartsAndUnknownJobs()
 {
     // A copy whose source is missing is refused at once.
-    const qint64 id = QCoro::waitFor(API::copyFileJob(QStringLiteral("/"), dir("nowhere/a.txt"), QStringLiteral("/"),
-                                                      dir("nowhere/b.txt"), JobGroupType::copy));
+    const qint64 id = QCoro::waitFor(API::copyFileJob(
+        QStringLiteral("/"), dir("nowhere/a.txt"), QStringLiteral("/"), dir("nowhere/b.txt"), JobGroupType::copy));
     if (id >= 0) {
         // Engines that accept the job and fail it later report it through job/status.
         QVERIFY(!waitForJob(id).success.value_or(true));
@@ -209,7 +213,7 @@ void TestApiJobCalls::refusedStartsAndUnknownJobs()
 
     clearLogs();
     QVERIFY(!QCoro::waitFor(API::cancelJob(987654)));
-    QCOMPARE(logLines("error"), QStringList{QStringLiteral("Failed to cancel job. Status Code: 500")});
+    QCOMPARE(logLines("error"), QStringList { QStringLiteral("Failed to cancel job. Status Code: 500") });
     QVERIFY(rows().isEmpty());
 
     const JobStatus unknown = QCoro::waitFor(API::getJobStatus(987654));
@@ -237,14 +241,14 @@ void TestApiJobCalls::statisticsAndTransfersOfAJob()
         QCOMPARE(item.group, std::optional<QString>(QStringLiteral("job/%1").arg(id)));
     }
     names.sort();
-    QCOMPARE(names, (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+    QCOMPARE(names, (QStringList { QStringLiteral("a.txt"), QStringLiteral("b.txt") }));
     QVERIFY(logLines("debug").contains(QStringLiteral("fetchTransferredJob() job = %1").arg(id)));
 }
 
 void TestApiJobCalls::missingEndpointsGiveFallbacks()
 {
     int duStatus = 0;
-    m_engine.rc(QStringLiteral("core/du"), Json{{"dir", m_engine.dataDir().toStdString()}}, &duStatus);
+    m_engine.rc(QStringLiteral("core/du"), Json { { "dir", m_engine.dataDir().toStdString() } }, &duStatus);
     int pathsStatus = 0;
     m_engine.rc(QStringLiteral("config/paths"), Json::object(), &pathsStatus);
     const std::optional<DiskUsage> usage = QCoro::waitFor(API::getDiskUsage(m_engine.dataDir()));
@@ -283,7 +287,7 @@ void TestApiJobCalls::coreCommandDryRunLeavesDestination()
     const API::CoreCommandOutput out = QCoro::waitFor(API::runSyncJobWithCoreCommand(request));
     QVERIFY2(out.succeeded, qPrintable(out.error + out.output));
     QVERIFY(out.output.contains(QStringLiteral("--dry-run")));
-    QCOMPARE(tree(dir("dry/dst")), QStringList{QStringLiteral("old.txt")});
+    QCOMPARE(tree(dir("dry/dst")), QStringList { QStringLiteral("old.txt") });
     QCOMPARE(rows().first().eventType, QStringLiteral("INFO"));
     QCOMPARE(rows().first().jobType, QStringLiteral("Sync"));
     QCOMPARE(rows().first().details, out.output);
@@ -304,7 +308,7 @@ void TestApiJobCalls::coreCommandFailureIsReported()
     QCOMPARE(rows().first().eventType, QStringLiteral("ERROR"));
     QCOMPARE(rows().first().operationStatus, OperationStatus::failed);
     QVERIFY(logLines("error").contains(QStringLiteral("runSyncJobWithCoreCommand - Error: ") + out.error));
-    QCOMPARE(tree(dir("cmdfail/dst")), QStringList{QStringLiteral("keep.txt")});
+    QCOMPARE(tree(dir("cmdfail/dst")), QStringList { QStringLiteral("keep.txt") });
 }
 
 QTEST_GUILESS_MAIN(TestApiJobCalls)

@@ -11,7 +11,8 @@
 
 using namespace testing;
 
-class TestApiMountCalls : public QObject {
+class TestApiMountCalls : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -31,7 +32,10 @@ void TestApiMountCalls::initTestCase()
     m_engine.select();
 }
 
-void TestApiMountCalls::init() { clearLogs(); }
+void TestApiMountCalls::init()
+{
+    clearLogs();
+}
 
 void TestApiMountCalls::defaultsAndTypesOfTheEngine()
 {
@@ -53,7 +57,7 @@ void TestApiMountCalls::defaultsAndTypesOfTheEngine()
     QCOMPARE(options->vfs.cacheMaxAge, vfs["CacheMaxAge"].get<qint64>());
     QCOMPARE(options->vfs.dirPermsController, QString::number(vfs["DirPerms"].get<qint64>()));
     QCOMPARE(options->vfs.cacheMode, QStringLiteral("off")); // the engine's default, sent as 0
-    QCOMPARE(options->cacheModes, (QStringList{"off", "minimal", "writes", "full"}));
+    QCOMPARE(options->cacheModes, (QStringList { "off", "minimal", "writes", "full" }));
     QVERIFY(logLines("error").isEmpty());
     QVERIFY(rows().isEmpty());
     QVERIFY(QCoro::waitFor(API::fetchMountList()).isEmpty());
@@ -80,7 +84,7 @@ void TestApiMountCalls::unmountOfNothingMountedFails()
 {
     QVERIFY(!QCoro::waitFor(API::unmount(m_engine.dataDir() + QStringLiteral("/nothing"))));
     QCOMPARE(rows().first().details, QStringLiteral("500"));
-    QCOMPARE(logLines("error"), QStringList{"Failed to mount/unmount. Status Code: 500"});
+    QCOMPARE(logLines("error"), QStringList { "Failed to mount/unmount. Status Code: 500" });
     clearLogs();
     QVERIFY(QCoro::waitFor(API::unmountAllActiveMounts()));
     QCOMPARE(rows().first().eventType, QStringLiteral("INFO"));
@@ -105,7 +109,7 @@ void TestApiMountCalls::mountRoundTrip()
     mountOpt["AllowOther"] = false;
     mountOpt["AllowNonEmpty"] = true;
     QVERIFY2(QCoro::waitFor(API::mount(source, point, QString(), mountOpt, Json::object())),
-             qPrintable(logLines().join('\n')));
+        qPrintable(logLines().join('\n')));
     QCOMPARE(rows().first().details, QString());
     const QList<MountPoint> mounts = QCoro::waitFor(API::fetchMountList());
     QCOMPARE(mounts.size(), 1);

@@ -11,15 +11,18 @@
 
 using namespace testing;
 
-namespace {
+namespace
+{
 
 // Debian's rclone 1.60 options/get, cut to the keys the defaults read and a few beside them.
 QByteArray optionsAnswer(const QByteArray &volumeName = "", const QByteArray &cacheMode = "0")
 {
     return "{\"main\":{\"Transfers\":4},\"mount\":{\"AllowNonEmpty\":false,\"AllowOther\":false,"
-           "\"VolumeName\":\"" + volumeName + "\",\"NetworkMode\":false},\"vfs\":{\"ReadOnly\":false,"
-           "\"DirCacheTime\":300000000000,\"DirPerms\":511,\"FilePerms\":438,\"CacheMode\":" + cacheMode +
-           ",\"CacheMaxAge\":3600000000000,\"CacheMaxSize\":-1,\"UID\":0}}";
+           "\"VolumeName\":\""
+        + volumeName
+        + "\",\"NetworkMode\":false},\"vfs\":{\"ReadOnly\":false,"
+          "\"DirCacheTime\":300000000000,\"DirPerms\":511,\"FilePerms\":438,\"CacheMode\":"
+        + cacheMode + ",\"CacheMaxAge\":3600000000000,\"CacheMaxSize\":-1,\"UID\":0}}";
 }
 
 Json vfsWith(const char *key, const Json &value)
@@ -35,7 +38,8 @@ Json vfsWith(const char *key, const Json &value)
 
 } // namespace
 
-class TestMountController : public QObject {
+class TestMountController : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -110,7 +114,8 @@ void TestMountController::vfsDecoding()
     QFETCH(QString, key);
     QFETCH(QByteArray, value);
     QFETCH(bool, decodes);
-    const Json vfs = vfsWith(key.toUtf8().constData(), value.isEmpty() ? Json(Json::value_t::discarded) : json::parse(value));
+    const Json vfs
+        = vfsWith(key.toUtf8().constData(), value.isEmpty() ? Json(Json::value_t::discarded) : json::parse(value));
     bool ok = true;
     VFSOption v;
     try {
@@ -131,8 +136,10 @@ void TestMountController::mountSection_data()
     QTest::addColumn<bool>("decodes");
     QTest::addColumn<bool>("networkMode");
     QTest::newRow("without NetworkMode") << QByteArray(R"({"AllowOther":true,"VolumeName":"v"})") << true << false;
-    QTest::newRow("NetworkMode null") << QByteArray(R"({"AllowOther":true,"VolumeName":"v","NetworkMode":null})") << true << false;
-    QTest::newRow("NetworkMode true") << QByteArray(R"({"AllowOther":true,"VolumeName":"v","NetworkMode":true})") << true << true;
+    QTest::newRow("NetworkMode null") << QByteArray(R"({"AllowOther":true,"VolumeName":"v","NetworkMode":null})")
+                                      << true << false;
+    QTest::newRow("NetworkMode true") << QByteArray(R"({"AllowOther":true,"VolumeName":"v","NetworkMode":true})")
+                                      << true << true;
     QTest::newRow("without VolumeName") << QByteArray(R"({"AllowOther":true})") << false << false;
     QTest::newRow("AllowOther as text") << QByteArray(R"({"AllowOther":"yes","VolumeName":"v"})") << false << false;
     QTest::newRow("not an object") << QByteArray("[]") << false << false;
@@ -171,8 +178,8 @@ void TestMountController::copyStartsChoicesAndEditFieldsAfresh()
     const MountOptions copy = source.copy();
     QCOMPARE(copy.mountType, QString());
     QCOMPARE(copy.cacheMode, QString());
-    QCOMPARE(copy.cacheModes, (QStringList{"off", "minimal", "writes", "full"}));
-    QCOMPARE(copy.mountTypes, (QStringList{"mount", "mount2"}));
+    QCOMPARE(copy.cacheModes, (QStringList { "off", "minimal", "writes", "full" }));
+    QCOMPARE(copy.mountTypes, (QStringList { "mount", "mount2" }));
     QCOMPARE(copy.mount.volumeNameController, QStringLiteral("vol"));
     QCOMPARE(copy.vfs.cacheMaxAgeController, QStringLiteral("3600000000000"));
     QCOMPARE(copy.vfs.cacheMode, QStringLiteral("full"));
@@ -189,7 +196,7 @@ void TestMountController::loadMergesMountTypes()
     const auto &options = MountController::instance().mountOptions();
     QVERIFY(options);
     QCOMPARE(options->mount.volumeName, QStringLiteral("first"));
-    QCOMPARE(options->mountTypes, (QStringList{"mount", "cmount"}));
+    QCOMPARE(options->mountTypes, (QStringList { "mount", "cmount" }));
     QCOMPARE(options->vfs.cacheMode, QStringLiteral("off"));
     QCOMPARE(countStartingWith(logLines("debug"), "fetchMountOptions : url = " + m_fake->url() + "/options/get"), 1);
     QVERIFY(rows().isEmpty());
@@ -201,8 +208,8 @@ void TestMountController::refusedMountTypesStillLoadTheDefaults()
     m_fake->script("mount/types", 404, R"({"error":"couldn't find method"})");
     QCoro::waitFor(MountController::instance().fetchMountOptions());
     QCOMPARE(MountController::instance().mountOptions()->mount.volumeName, QStringLiteral("typeless"));
-    QCOMPARE(MountController::instance().mountOptions()->mountTypes, QStringList{});
-    QCOMPARE(logLines("error"), QStringList{"Failed to fetch fetchMountTypes. Status Code: 404"});
+    QCOMPARE(MountController::instance().mountOptions()->mountTypes, QStringList {});
+    QCOMPARE(logLines("error"), QStringList { "Failed to fetch fetchMountTypes. Status Code: 404" });
 
     // An answer without "mountTypes" counts as none offered.
     m_fake->clearScripts();
@@ -210,7 +217,7 @@ void TestMountController::refusedMountTypesStillLoadTheDefaults()
     m_fake->script("mount/types", 200, "{}");
     QCoro::waitFor(MountController::instance().fetchMountOptions());
     QCOMPARE(MountController::instance().mountOptions()->mount.volumeName, QStringLiteral("typeless2"));
-    QCOMPARE(MountController::instance().mountOptions()->mountTypes, QStringList{});
+    QCOMPARE(MountController::instance().mountOptions()->mountTypes, QStringList {});
 }
 
 void TestMountController::refusedOrBrokenLoadKeepsThePrevious()
@@ -225,12 +232,12 @@ void TestMountController::refusedOrBrokenLoadKeepsThePrevious()
     clearLogs();
     QCoro::waitFor(MountController::instance().fetchMountOptions());
     QCOMPARE(MountController::instance().mountOptions()->mount.volumeName, QStringLiteral("kept"));
-    QCOMPARE(logLines("error"), QStringList{"Failed to fetch mount options. Status Code: 500"});
+    QCOMPARE(logLines("error"), QStringList { "Failed to fetch mount options. Status Code: 500" });
     QVERIFY(m_fake->requestsTo("mount/types").size() == 1); // not asked after a refusal
 
     m_fake->clearScripts();
-    m_fake->script("options/get", 200,
-                   optionsAnswer("broken").replace("\"CacheMaxAge\":3600000000000", "\"CacheMaxAge\":3600.5"));
+    m_fake->script(
+        "options/get", 200, optionsAnswer("broken").replace("\"CacheMaxAge\":3600000000000", "\"CacheMaxAge\":3600.5"));
     m_fake->script("mount/types", 200, R"({"mountTypes":["mount"]})");
     clearLogs();
     QCoro::waitFor(MountController::instance().fetchMountOptions());
@@ -262,7 +269,7 @@ void TestMountController::slowerEarlierLoadIsDropped()
     QCoro::waitFor(std::move(first));
     QCOMPARE(older.requestsTo("options/get").size(), 1);
     QCOMPARE(MountController::instance().mountOptions()->mount.volumeName, QStringLiteral("new engine"));
-    QCOMPARE(MountController::instance().mountOptions()->mountTypes, QStringList{"mount2"});
+    QCOMPARE(MountController::instance().mountOptions()->mountTypes, QStringList { "mount2" });
 }
 
 void TestMountController::mountCallFailures()
@@ -275,15 +282,14 @@ void TestMountController::mountCallFailures()
     QVERIFY(QCoro::waitFor(API::fetchMountList()).isEmpty());
     m_fake->clearScripts();
     m_fake->script("mount/listmounts", 200,
-                   R"({"mountPoints":[{"Fs":"a:","MountPoint":"/m","MountedOn":"x"},{"Fs":"b:x","MountPoint":"/n"}]})");
-    QCOMPARE(QCoro::waitFor(API::fetchMountList()),
-             (QList<MountPoint>{{"a:", "/m"}, {"b:x", "/n"}}));
+        R"({"mountPoints":[{"Fs":"a:","MountPoint":"/m","MountedOn":"x"},{"Fs":"b:x","MountPoint":"/n"}]})");
+    QCOMPARE(QCoro::waitFor(API::fetchMountList()), (QList<MountPoint> { { "a:", "/m" }, { "b:x", "/n" } }));
     m_fake->script("mount/listmounts", 500, "{}");
     clearLogs();
     m_fake->clearScripts();
     m_fake->script("mount/listmounts", 500, "{}");
     QVERIFY(QCoro::waitFor(API::fetchMountList()).isEmpty());
-    QCOMPARE(logLines("error"), QStringList{"Failed to mount/listmounts. Status Code: 500"});
+    QCOMPARE(logLines("error"), QStringList { "Failed to mount/listmounts. Status Code: 500" });
 
     clearLogs();
     m_fake->script("mount/unmount", 500, R"({"error":"mount not found"})");
@@ -299,10 +305,10 @@ void TestMountController::mountCallFailures()
     m_fake->script("mount/mount", 503, "busy");
     clearLogs();
     QVERIFY(!QCoro::waitFor(API::mount("a:", "/m", "mount", Json::object(), Json::object())));
-    QCOMPARE(logLines("error"), (QStringList{"Failed to mount/mount. Status Code: 503", "body: busy"}));
+    QCOMPARE(logLines("error"), (QStringList { "Failed to mount/mount. Status Code: 503", "body: busy" }));
     QCOMPARE(rows().first().details, QStringLiteral("Status Code: 503"));
     QCOMPARE(m_fake->requestsTo("mount/mount").last().body,
-             QByteArray(R"({"fs":"a:","mountPoint":"/m","mountType":"mount","mountOpt":{},"vfsOpt":{}})"));
+        QByteArray(R"({"fs":"a:","mountPoint":"/m","mountType":"mount","mountOpt":{},"vfsOpt":{}})"));
 }
 
 QTEST_GUILESS_MAIN(TestMountController)

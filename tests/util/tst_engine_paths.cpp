@@ -12,7 +12,8 @@
 
 using namespace enginePaths;
 
-namespace {
+namespace
+{
 void selectOs(const QString &os)
 {
     ConnectionInfo::Fields f;
@@ -21,7 +22,8 @@ void selectOs(const QString &os)
 }
 } // namespace
 
-class TestEnginePaths : public QObject {
+class TestEnginePaths : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void isLocalFs_data();
@@ -69,15 +71,51 @@ void TestEnginePaths::getFsPath_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("fs");
     QTest::addColumn<QString>("rest");
-    QTest::newRow("remote gets a colon") << "linux" << "gdrive" << "/a/b" << "gdrive:" << "a/b";
-    QTest::newRow("remote with colon kept") << "linux" << "gdrive:" << "a" << "gdrive:" << "a";
-    QTest::newRow("local root on linux") << "linux" << "/" << "/home/u" << "/" << "home/u";
-    QTest::newRow("drive in the path on windows") << "windows" << "/" << "C:/x" << "C:/" << "x";
-    QTest::newRow("drive root on windows") << "windows" << "C:/" << "D:/data/f" << "D:/" << "data/f";
-    QTest::newRow("drive path on linux stays") << "linux" << "/" << "C:/x" << "/" << "C:/x";
-    QTest::newRow("bare drive on windows") << "windows" << "/" << "C:" << "/" << "C:";
-    QTest::newRow("only one slash removed") << "linux" << "gdrive" << "//a" << "gdrive:" << "/a";
-    QTest::newRow("empty path") << "linux" << "s3" << "" << "s3:" << "";
+    QTest::newRow("remote gets a colon") << "linux"
+                                         << "gdrive"
+                                         << "/a/b"
+                                         << "gdrive:"
+                                         << "a/b";
+    QTest::newRow("remote with colon kept") << "linux"
+                                            << "gdrive:"
+                                            << "a"
+                                            << "gdrive:"
+                                            << "a";
+    QTest::newRow("local root on linux") << "linux"
+                                         << "/"
+                                         << "/home/u"
+                                         << "/"
+                                         << "home/u";
+    QTest::newRow("drive in the path on windows") << "windows"
+                                                  << "/"
+                                                  << "C:/x"
+                                                  << "C:/"
+                                                  << "x";
+    QTest::newRow("drive root on windows") << "windows"
+                                           << "C:/"
+                                           << "D:/data/f"
+                                           << "D:/"
+                                           << "data/f";
+    QTest::newRow("drive path on linux stays") << "linux"
+                                               << "/"
+                                               << "C:/x"
+                                               << "/"
+                                               << "C:/x";
+    QTest::newRow("bare drive on windows") << "windows"
+                                           << "/"
+                                           << "C:"
+                                           << "/"
+                                           << "C:";
+    QTest::newRow("only one slash removed") << "linux"
+                                            << "gdrive"
+                                            << "//a"
+                                            << "gdrive:"
+                                            << "/a";
+    QTest::newRow("empty path") << "linux"
+                                << "s3"
+                                << ""
+                                << "s3:"
+                                << "";
 }
 
 void TestEnginePaths::getFsPath()
@@ -101,11 +139,21 @@ void TestEnginePaths::makeFsString_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("fs");
     QTest::addColumn<bool>("local");
-    QTest::newRow("drive on windows") << "windows" << QStringList{"C:/", "D:/"} << "C:/" << "/data" << "C:/data" << true;
-    QTest::newRow("root on linux") << "linux" << QStringList{"/"} << "/" << "/home/u" << "/home/u" << true;
-    QTest::newRow("remote") << "linux" << QStringList{"/"} << "gdrive" << "Photos" << "gdrive:Photos" << false;
-    QTest::newRow("mount point on linux") << "linux" << QStringList{"/", "/mnt/g/"} << "/mnt/g/" << "x" << "/mnt/g/x" << true;
-    QTest::newRow("not in the roots") << "windows" << QStringList{} << "C:/" << "/data" << "C:/:/data" << false;
+    QTest::newRow("drive on windows") << "windows" << QStringList { "C:/", "D:/" } << "C:/"
+                                      << "/data"
+                                      << "C:/data" << true;
+    QTest::newRow("root on linux") << "linux" << QStringList { "/" } << "/"
+                                   << "/home/u"
+                                   << "/home/u" << true;
+    QTest::newRow("remote") << "linux" << QStringList { "/" } << "gdrive"
+                            << "Photos"
+                            << "gdrive:Photos" << false;
+    QTest::newRow("mount point on linux") << "linux" << QStringList { "/", "/mnt/g/" } << "/mnt/g/"
+                                          << "x"
+                                          << "/mnt/g/x" << true;
+    QTest::newRow("not in the roots") << "windows" << QStringList {} << "C:/"
+                                      << "/data"
+                                      << "C:/:/data" << false;
 }
 
 void TestEnginePaths::makeFsString()
@@ -127,14 +175,22 @@ void TestEnginePaths::getParentPath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("parent");
-    QTest::newRow("a/b/c") << "a/b/c" << "a/b";
-    QTest::newRow("a") << "a" << "";
-    QTest::newRow("/a") << "/a" << "";
-    QTest::newRow("/a/b") << "/a/b" << "/a";
-    QTest::newRow("trailing slash") << "a/b/" << "a";
-    QTest::newRow("/") << "/" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("double slash") << "a//b" << "a";
+    QTest::newRow("a/b/c") << "a/b/c"
+                           << "a/b";
+    QTest::newRow("a") << "a"
+                       << "";
+    QTest::newRow("/a") << "/a"
+                        << "";
+    QTest::newRow("/a/b") << "/a/b"
+                          << "/a";
+    QTest::newRow("trailing slash") << "a/b/"
+                                    << "a";
+    QTest::newRow("/") << "/"
+                       << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("double slash") << "a//b"
+                                  << "a";
 }
 
 void TestEnginePaths::getParentPath()
@@ -149,11 +205,21 @@ void TestEnginePaths::removePrefix_data()
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("result");
-    QTest::newRow("inside") << "gdrive:Backup" << "Backup/x/y.txt" << "x/y.txt";
-    QTest::newRow("outside") << "gdrive:Backup" << "Other/y.txt" << "Other/y.txt";
-    QTest::newRow("root of the remote") << "gdrive:" << "a/b" << "a/b";
-    QTest::newRow("no colon") << "/tmp/x" << "/tmp/x/f" << "f";
-    QTest::newRow("only the first colon") << "s3:b:c" << "b:c/d" << "d";
+    QTest::newRow("inside") << "gdrive:Backup"
+                            << "Backup/x/y.txt"
+                            << "x/y.txt";
+    QTest::newRow("outside") << "gdrive:Backup"
+                             << "Other/y.txt"
+                             << "Other/y.txt";
+    QTest::newRow("root of the remote") << "gdrive:"
+                                        << "a/b"
+                                        << "a/b";
+    QTest::newRow("no colon") << "/tmp/x"
+                              << "/tmp/x/f"
+                              << "f";
+    QTest::newRow("only the first colon") << "s3:b:c"
+                                          << "b:c/d"
+                                          << "d";
 }
 
 void TestEnginePaths::removePrefix()
@@ -185,17 +251,17 @@ void TestEnginePaths::setSyncInfo()
 {
     SyncItemsInfo &info = SyncItemsInfo::instance();
     QCOMPARE(info.viewCount, 2);
-    info.localRoots = {"/"};
+    info.localRoots = { "/" };
     info.setSyncInfo(1, "gdrive", "Photos");
-    QCOMPARE(info.panels[1], (SyncInfo{"gdrive", "Photos"}));
-    QCOMPARE(info.localSyncInfo, SyncInfo{});
+    QCOMPARE(info.panels[1], (SyncInfo { "gdrive", "Photos" }));
+    QCOMPARE(info.localSyncInfo, SyncInfo {});
     info.setSyncInfo(0, "/", "home/u");
-    QCOMPARE(info.localSyncInfo, (SyncInfo{"/", "home/u"}));
+    QCOMPARE(info.localSyncInfo, (SyncInfo { "/", "home/u" }));
     const auto before = info.panels;
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, info.setSyncInfo(3, "x", "y"));
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, info.setSyncInfo(-1, "x", "y"));
     QCOMPARE(info.panels, before);
-    QCOMPARE(info.localSyncInfo, (SyncInfo{"/", "home/u"}));
+    QCOMPARE(info.localSyncInfo, (SyncInfo { "/", "home/u" }));
 }
 
 void TestEnginePaths::driveListing_data()
@@ -204,11 +270,11 @@ void TestEnginePaths::driveListing_data()
     QTest::addColumn<QList<WindowsDrive>>("drives");
     // wmic writes CRLF line ends and a blank first line before the header.
     QTest::newRow("wmic csv") << "\r\r\nNode,Caption,FreeSpace\r\r\nPC,C:,104857600\r\r\nPC,D:,\r\r\n"
-                              << QList<WindowsDrive>{{"C:", 104857600}, {"D:", std::nullopt}};
-    QTest::newRow("header only") << "Node,Caption,FreeSpace\n" << QList<WindowsDrive>{};
-    QTest::newRow("empty") << "" << QList<WindowsDrive>{};
-    QTest::newRow("free space no number") << "h\nPC,E:,lots\n" << QList<WindowsDrive>{{"E:", std::nullopt}};
-    QTest::newRow("short line") << "h\nPC\n" << QList<WindowsDrive>{{"", std::nullopt}};
+                              << QList<WindowsDrive> { { "C:", 104857600 }, { "D:", std::nullopt } };
+    QTest::newRow("header only") << "Node,Caption,FreeSpace\n" << QList<WindowsDrive> {};
+    QTest::newRow("empty") << "" << QList<WindowsDrive> {};
+    QTest::newRow("free space no number") << "h\nPC,E:,lots\n" << QList<WindowsDrive> { { "E:", std::nullopt } };
+    QTest::newRow("short line") << "h\nPC\n" << QList<WindowsDrive> { { "", std::nullopt } };
 }
 
 void TestEnginePaths::driveListing()
@@ -218,8 +284,8 @@ void TestEnginePaths::driveListing()
     QCOMPARE(WindowsDrive::parseListing(output), drives);
     if (!drives.isEmpty())
         QCOMPARE(drives.first().toString(),
-                 "DriveLetter: " + drives.first().drive + ", FreeSpace: "
-                     + (drives.first().freeSpace ? QString::number(*drives.first().freeSpace) : "null"));
+            "DriveLetter: " + drives.first().drive
+                + ", FreeSpace: " + (drives.first().freeSpace ? QString::number(*drives.first().freeSpace) : "null"));
 }
 
 void TestEnginePaths::embeddedDrivesOutsideWindows()
