@@ -28,6 +28,7 @@ private Q_SLOTS:
     void oneWaySyncWithExcludeSizeAndDepth();
     void bidirectionalSyncWithResyncThenWithout();
     void refusedStartsAndUnknownJobs();
+    void cancelStopsARunningJob();
     void statisticsAndTransfersOfAJob();
     void missingEndpointsGiveFallbacks();
     void coreCommandDryRunLeavesDestination();
@@ -221,6 +222,25 @@ void TestApiJobCalls::refusedStartsAndUnknownJobs()
     QCOMPARE(unknown.finished, std::optional<bool>(false));
     QCOMPARE(unknown.success, std::optional<bool>(false));
     QCOMPARE(unknown.error, std::optional<QString>(QStringLiteral("Failed to get job status. Status Code: 500")));
+}
+
+void TestApiJobCalls::cancelStopsARunningJob()
+{
+    // A slow link keeps the job running long enough to stop it.
+    m_engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "10k" } });
+    writeFile(dir("cancel/src/big.bin"), QByteArray(512 * 1024, 'c'));
+    const qint64 id = QCoro::waitFor(API::syncCopyJob(dir("cancel/src"), dir("cancel/dst"), JobGroupType::copy));
+    QVERIFY(id > 0);
+    QVERIFY(QCoro::waitFor(API::cancelJob(id)));
+    QVERIFY(logLines("debug").contains(QStringLiteral("Job %1 cancelled").arg(id)));
+    const JobStatus status = waitForJob(id);
+    m_engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "off" } });
+    QCOMPARE(status.finished, std::optional<bool>(true));
+    QCOMPARE(status.success, std::optional<bool>(false));
+    QVERIFY2(status.error.value_or(QString()).contains(QStringLiteral("context canceled")),
+        qPrintable(status.error.value_or(QString())));
+    QCOMPARE(readFile(dir("cancel/dst/big.bin")) == QByteArray(512 * 1024, 'c'), false);
+    QCOMPARE(rows().size(), 1); // the start's row; a stop writes none
 }
 
 void TestApiJobCalls::statisticsAndTransfersOfAJob()
