@@ -109,14 +109,28 @@ QCoro::Task<StatsItem> coreStatsJob(qint64 jobId)
 
 QCoro::Task<QList<TransferredItem>> fetchTransferredJob(qint64 jobId)
 {
+    const CallLog log = plainLog(QStringLiteral("Failed to fetch transferred"), QStringLiteral("fetchTransferredJob"));
     Json body = Json::object();
     body["group"] = groupOf(jobId).toStdString();
-    co_return co_await call<QList<TransferredItem>>(QStringLiteral("core/transferred"), std::move(body),
-        plainLog(QStringLiteral("Failed to fetch transferred"), QStringLiteral("fetchTransferredJob")),
-        QList<TransferredItem> {}, [jobId](const Json &answer) {
-            appLogDebug(QStringLiteral("fetchTransferredJob() job = %1").arg(jobId));
-            return decodeTransferredAnswer(answer);
-        });
+    const EngineReply reply = co_await post(QStringLiteral("core/transferred"), std::move(body));
+    if (reply.outcome == EngineReply::Outcome::status) {
+        logStatusFailure(log, reply.status);
+        co_return {};
+    }
+    if (reply.outcome == EngineReply::Outcome::error) {
+        logError(log, reply.errorText);
+        co_return {};
+    }
+    // Written for every answer that arrives, also one that cannot be read.
+    appLogDebug(QStringLiteral("fetchTransferredJob() job = %1").arg(jobId));
+    try {
+        co_return decodeTransferredAnswer(json::parse(reply.body));
+    } catch (const DecodeError &e) {
+        logError(log, e.text());
+    } catch (const Json::exception &e) {
+        logError(log, QString::fromUtf8(e.what()));
+    }
+    co_return {};
 }
 
 QCoro::Task<std::optional<DiskUsage>> getDiskUsage(QString dir)
