@@ -1,0 +1,324 @@
+#include "controller/api_job_calls.h"
+
+#include "controller/api.h"
+#include "util/engine_paths.h"
+#include "util/redact.h"
+
+namespace API
+{
+
+namespace
+{
+
+QString flag(bool v)
+{
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+struct StartJob {
+    StartJob(QString endpoint, CallLog log)
+        : endpoint(std::move(endpoint))
+        , log(std::move(log))
+    {
+    }
+    QString endpoint;
+    CallLog log;
+    QString bodyLinePrefix; // before the body's debug line
+    bool logEveryAnswer = false; // "responseString: " for every status, before it is looked at
+};
+
+// The common sequence of every job start: body line, POST without a time-out, the
+// answer's job id, one log line and one job-state row.
+QCoro::Task<qint64> startJob(StartJob job, Json body)
+{
+    // fs strings may be connection strings whose parameters carry secrets.
+    appLogDebug(job.bodyLinePrefix + redact::text(json::dump(redact::json(body))));
+    const EngineReply reply = co_await post(job.endpoint, std::move(body));
+    if (job.logEveryAnswer && reply.outcome != EngineReply::Outcome::error)
+        appLogDebug(QStringLiteral("responseString: ") + QString::fromUtf8(reply.body));
+    if (reply.outcome == EngineReply::Outcome::status) {
+        logStatusFailure(job.log, reply.status);
+        co_return -1;
+    }
+    if (reply.outcome == EngineReply::Outcome::error) {
+        logError(job.log, reply.errorText);
+        co_return -1;
+    }
+    if (!job.logEveryAnswer)
+        appLogDebug(QString::fromUtf8(reply.body));
+    qint64 jobId = -1;
+    try {
+        const Json answer = json::parse(reply.body);
+        jobId = decodeJobId(answer);
+        logSuccess(job.log, json::dump(answer));
+    } catch (const DecodeError &e) {
+        logError(job.log, e.text());
+    } catch (const Json::exception &e) {
+        logError(job.log, QString::fromUtf8(e.what()));
+    }
+    co_return jobId;
+}
+
+CallLog jobLog(const QString &failurePrefix, const QString &operation, const QString &jobType)
+{
+    CallLog log;
+    log.failurePrefix = failurePrefix;
+    log.operation = operation;
+    log.jobType = jobType;
+    return log;
+}
+
+QString endpointFailure(const QString &endpoint)
+{
+    return QStringLiteral("Failed to ") + endpoint;
+}
+
+Json fileBody(const QString &srcRemote, const QString &srcPath, const QString &dstRemote, const QString &dstPath)
+{
+    const auto [srcFs, srcRest] = enginePaths::getFsPath(srcRemote, srcPath);
+    const auto [dstFs, dstRest] = enginePaths::getFsPath(dstRemote, dstPath);
+    Json body = Json::object();
+    body["srcFs"] = srcFs.toStdString();
+    body["srcRemote"] = srcRest.toStdString();
+    body["dstFs"] = dstFs.toStdString();
+    body["dstRemote"] = dstRest.toStdString();
+    body["_async"] = true;
+    return body;
+}
+
+Json fsBody(const QString &fs, const QString &remote, bool async)
+{
+    Json body = Json::object();
+    body["fs"] = fs.toStdString();
+    body["remote"] = remote.toStdString();
+    body["_async"] = async;
+    return body;
+}
+
+QString fileLine(const char *name, const QString &srcRemote, const QString &srcPath, const QString &dstRemote,
+    const QString &dstPath)
+{
+    return QStringLiteral(">>> API: %1: srcRemote=").arg(QLatin1String(name)) + srcRemote + QStringLiteral(", srcPath=")
+        + srcPath + QStringLiteral(", dstRemote=") + dstRemote + QStringLiteral(", dstPath=") + dstPath;
+}
+
+QString fsLine(const char *name, const QString &fs, const QString &remote)
+{
+    return QStringLiteral(">>> API: %1: fs=").arg(QLatin1String(name)) + fs + QStringLiteral(", remote=") + remote;
+}
+
+QString syncLine(const char *name, const QString &src, const QString &dst)
+{
+    return QStringLiteral(">>> API: %1: src=").arg(QLatin1String(name)) + redact::text(src) + QStringLiteral(", dst=")
+        + redact::text(dst);
+}
+
+// A body that cannot be built is a failed start, reported like an unreadable answer.
+QCoro::Task<qint64> refuse(CallLog log, QString error)
+{
+    logError(log, error);
+    co_return -1;
+}
+
+} // namespace
+
+qint64 decodeJobId(const Json &answer)
+{
+    json::requireObject(answer, QStringLiteral("job start answer"));
+    if (!answer.contains("jobid"))
+        return 0;
+    const qint64 id = json::toStrictInteger(answer.at("jobid"), QStringLiteral("jobid"));
+    // Callers read a negative id as a failed start; it must not come with a success row.
+    if (id < 0)
+        throw DecodeError(QStringLiteral("jobid is negative: %1").arg(id));
+    return id;
+}
+
+Json syncConfigJson(const SyncJobOptions &o)
+{
+    Json config = Json::object();
+    config["Transfers"] = o.transfers;
+    config["Checkers"] = o.checkers;
+    config["MultiThreadStreams"] = o.multiThreadStreams;
+    config["Retries"] = o.retries;
+    config["CheckSum"] = o.checkSum;
+    if (o.maxDepth) {
+        // The engine refuses MaxDepth as a string ("cannot unmarshal string … of type
+        // int"); a depth that is no whole number fails the start rather than run unlimited.
+        bool ok = false;
+        const qint64 depth = o.maxDepth->trimmed().toLongLong(&ok);
+        if (!ok)
+            throw DecodeError(QStringLiteral("maximum depth is not a whole number: ") + *o.maxDepth);
+        config["MaxDepth"] = depth;
+    }
+    return config;
+}
+
+Json syncFilterJson(const SyncJobOptions &o)
+{
+    Json filter = Json::object();
+    if (o.maxAge)
+        filter["MaxAge"] = o.maxAge->toStdString();
+    if (o.maxSize)
+        filter["MaxSize"] = (*o.maxSize + QLatin1Char('M')).toStdString();
+    Json rules = Json::array();
+    for (const QString &pattern : o.excludePatterns)
+        rules.push_back(pattern.toStdString());
+    filter["ExcludeRule"] = std::move(rules);
+    return filter;
+}
+
+QCoro::Task<qint64> copyFileJob(
+    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type)
+{
+    appLogDebug(fileLine("copyFileJob", srcRemote, srcPath, dstRemote, dstPath));
+    co_return co_await startJob(
+        StartJob(QStringLiteral("operations/copyfile"),
+            jobLog(QStringLiteral("Failed to copy file"), QStringLiteral("copyFileJob"), displayName(type))),
+        fileBody(srcRemote, srcPath, dstRemote, dstPath));
+}
+
+QCoro::Task<qint64> moveFileJob(
+    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type)
+{
+    appLogDebug(fileLine("moveFileJob", srcRemote, srcPath, dstRemote, dstPath));
+    co_return co_await startJob(
+        StartJob(QStringLiteral("operations/movefile"),
+            jobLog(QStringLiteral("Failed to move file"), QStringLiteral("moveFileJob"), displayName(type))),
+        fileBody(srcRemote, srcPath, dstRemote, dstPath));
+}
+
+QCoro::Task<qint64> syncCopyJob(QString srcFs, QString dstFs, JobGroupType type)
+{
+    appLogDebug(syncLine("syncCopyJob", srcFs, dstFs));
+    const QString endpoint = QStringLiteral("sync/copy");
+    Json body = Json::object();
+    body["srcFs"] = srcFs.toStdString();
+    body["dstFs"] = dstFs.toStdString();
+    body["createEmptySrcDirs"] = true;
+    body["_async"] = true;
+    co_return co_await startJob(
+        StartJob(endpoint, jobLog(endpointFailure(endpoint), QStringLiteral("syncCopyJob"), displayName(type))),
+        std::move(body));
+}
+
+QCoro::Task<qint64> syncMoveJob(QString srcFs, QString dstFs, JobGroupType type)
+{
+    appLogDebug(syncLine("syncMoveJob", srcFs, dstFs));
+    const QString endpoint = QStringLiteral("sync/move");
+    Json body = Json::object();
+    body["srcFs"] = srcFs.toStdString();
+    body["dstFs"] = dstFs.toStdString();
+    body["createEmptySrcDirs"] = true;
+    body["deleteEmptySrcDirs"] = true;
+    body["_async"] = true;
+    co_return co_await startJob(
+        StartJob(endpoint, jobLog(endpointFailure(endpoint), QStringLiteral("syncMoveJob"), displayName(type))),
+        std::move(body));
+}
+
+QCoro::Task<qint64> createDirectoryJob(QString fs, QString remote, JobGroupType type, bool async)
+{
+    appLogDebug(fsLine("createDirectoryJob", fs, remote) + QStringLiteral(", async=") + flag(async));
+    StartJob job(QStringLiteral("operations/mkdir"),
+        jobLog(QStringLiteral("Failed to create directory"), QStringLiteral("createDirectoryJob"), displayName(type)));
+    job.logEveryAnswer = true;
+    co_return co_await startJob(std::move(job), fsBody(fs, remote, async));
+}
+
+QCoro::Task<qint64> deleteFileJob(QString fs, QString remote)
+{
+    appLogDebug(fsLine("deleteFileJob", fs, remote));
+    co_return co_await startJob(
+        StartJob(QStringLiteral("operations/deletefile"),
+            jobLog(QStringLiteral("Failed to delete file"), QStringLiteral("deleteFileJob"), QStringLiteral("Delete"))),
+        fsBody(fs, remote, true));
+}
+
+QCoro::Task<qint64> deleteDirectoryJob(QString fs, QString remote)
+{
+    appLogDebug(fsLine("deleteDirectoryJob", fs, remote));
+    co_return co_await startJob(StartJob(QStringLiteral("operations/purge"),
+                                    jobLog(QStringLiteral("Failed to delete directory"),
+                                        QStringLiteral("deleteDirectoryJob"), QStringLiteral("Delete"))),
+        fsBody(fs, remote, true));
+}
+
+QCoro::Task<qint64> deleteEmptyDirectoryJob(QString fs, QString remote)
+{
+    appLogDebug(fsLine("deleteEmptyDirectoryJob", fs, remote));
+    co_return co_await startJob(StartJob(QStringLiteral("operations/rmdir"),
+                                    jobLog(QStringLiteral("Failed to delete directory"),
+                                        QStringLiteral("deleteEmptyDirectoryJob"), QStringLiteral("Delete"))),
+        fsBody(fs, remote, false));
+}
+
+QCoro::Task<qint64> syncSyncJob(QString srcFs, QString dstFs, SyncJobOptions options)
+{
+    appLogDebug(syncLine("syncSyncJob", srcFs, dstFs));
+    const QString endpoint = QStringLiteral("sync/sync");
+    const CallLog log = jobLog(endpointFailure(endpoint), QStringLiteral("syncSyncJob"), QStringLiteral("Sync"));
+    Json body = Json::object();
+    body["srcFs"] = srcFs.toStdString();
+    body["dstFs"] = dstFs.toStdString();
+    body["createEmptySrcDirs"] = options.createEmptySrcDirs;
+    body["_async"] = true;
+    QString invalid;
+    try {
+        body["_config"] = syncConfigJson(options);
+    } catch (const DecodeError &e) {
+        invalid = e.text();
+    }
+    if (!invalid.isEmpty())
+        co_return co_await refuse(log, invalid);
+    body["_filter"] = syncFilterJson(options);
+    co_return co_await startJob(StartJob(endpoint, log), std::move(body));
+}
+
+QCoro::Task<qint64> syncBisyncJob(QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync)
+{
+    appLogDebug(syncLine("syncBisyncJob", srcFs, dstFs));
+    const QString endpoint = QStringLiteral("sync/bisync");
+    const CallLog log = jobLog(endpointFailure(endpoint), QStringLiteral("syncBisyncJob"), QStringLiteral("Sync"));
+    Json body = Json::object();
+    body["path1"] = srcFs.toStdString();
+    body["path2"] = dstFs.toStdString();
+    body["resync"] = resync;
+    // The engine's own default; rclone 1.60 over rc fails every call without it
+    // ("unknown check-sync mode for bisync").
+    body["checkSync"] = "true";
+    body["createEmptySrcDirs"] = options.createEmptySrcDirs;
+    body["force"] = force;
+    body["_async"] = true;
+    QString invalid;
+    try {
+        body["_config"] = syncConfigJson(options);
+    } catch (const DecodeError &e) {
+        invalid = e.text();
+    }
+    if (!invalid.isEmpty())
+        co_return co_await refuse(log, invalid);
+    body["_filter"] = syncFilterJson(options);
+    StartJob job(endpoint, log);
+    job.bodyLinePrefix = QStringLiteral("syncBiSyncJob: ");
+    co_return co_await startJob(std::move(job), std::move(body));
+}
+
+QCoro::Task<bool> cancelJob(qint64 jobId)
+{
+    appLogDebug(QStringLiteral(">>> API: cancelJob: jobId=%1").arg(jobId));
+    Json body = Json::object();
+    body["jobid"] = jobId;
+    const EngineReply reply = co_await post(QStringLiteral("job/stop"), std::move(body));
+    if (reply.ok()) {
+        appLogDebug(QStringLiteral("Job %1 cancelled").arg(jobId));
+        co_return true;
+    }
+    if (reply.outcome == EngineReply::Outcome::status)
+        appLogError(QStringLiteral("Failed to cancel job. Status Code: %1").arg(reply.status));
+    else
+        appLogError(QStringLiteral("cancelJob - Error: ") + reply.errorText);
+    co_return false;
+}
+
+} // namespace API

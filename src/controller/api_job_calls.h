@@ -1,0 +1,58 @@
+#pragma once
+
+#include "model/job_group_type.h"
+#include "util/json.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <optional>
+
+// The engine calls that start jobs on files and folders, and the one that stops a job.
+// Each returns the engine's job id, 0 for an accepted synchronous request, or -1 for a
+// failed start (already logged, with one job-state row); none throws.
+namespace API
+{
+
+QCoro::Task<qint64> copyFileJob(
+    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type);
+QCoro::Task<qint64> moveFileJob(
+    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type);
+QCoro::Task<qint64> syncCopyJob(QString srcFs, QString dstFs, JobGroupType type);
+QCoro::Task<qint64> syncMoveJob(QString srcFs, QString dstFs, JobGroupType type);
+QCoro::Task<qint64> createDirectoryJob(QString fs, QString remote, JobGroupType type, bool async = false);
+QCoro::Task<qint64> deleteFileJob(QString fs, QString remote);
+QCoro::Task<qint64> deleteDirectoryJob(QString fs, QString remote);
+QCoro::Task<qint64> deleteEmptyDirectoryJob(QString fs, QString remote);
+
+// The options a saved sync job passes to sync/sync and sync/bisync (and core/command).
+struct SyncJobOptions {
+    bool checkSum = false;
+    int checkers = 8;
+    QStringList excludePatterns;
+    bool createEmptySrcDirs = false;
+    std::optional<QString> maxAge; // "30d", "12h30m45s": passed unchanged
+    std::optional<QString> maxDepth; // a whole number, as typed
+    std::optional<QString> maxSize; // in MiB, "M" is appended
+    int multiThreadStreams = 4;
+    int retries = 3;
+    int transfers = 4;
+};
+
+QCoro::Task<qint64> syncSyncJob(QString srcFs, QString dstFs, SyncJobOptions options);
+QCoro::Task<qint64> syncBisyncJob(QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync);
+
+// True when the engine stopped the job. Writes no job-state row.
+QCoro::Task<bool> cancelJob(qint64 jobId);
+
+// The "jobid" of an accepted start: a non-negative JSON integer, 0 when the answer has
+// none. Throws DecodeError for anything else.
+qint64 decodeJobId(const Json &answer);
+// "_config" and "_filter" of a sync body. Throws DecodeError when the maximum depth is
+// no whole number.
+Json syncConfigJson(const SyncJobOptions &options);
+Json syncFilterJson(const SyncJobOptions &options);
+
+} // namespace API

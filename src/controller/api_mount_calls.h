@@ -1,0 +1,28 @@
+#pragma once
+
+#include "model/mount_point.h"
+#include "util/json.h"
+
+#include <QList>
+#include <QString>
+
+#include <QCoroTask>
+
+// The engine calls of the mount endpoints. None throws; each gives its fallback value.
+namespace API
+{
+
+// The "options/get" answer with the "mount/types" answer merged in; an empty object on
+// failure.
+QCoro::Task<Json> fetchMountOptions();
+// The "mount/types" answer, always holding "mountTypes" (empty on failure).
+QCoro::Task<Json> fetchMountTypes();
+// True when the engine mounted `fs` at `mountPoint`; one "Mount" job-state row.
+QCoro::Task<bool> mount(QString fs, QString mountPoint, QString mountType, Json mountOpt, Json vfsOpt);
+// The active mounts in the engine's order; empty on failure.
+QCoro::Task<QList<MountPoint>> fetchMountList();
+// One "Unmount" job-state row each.
+QCoro::Task<bool> unmount(QString mountPoint);
+QCoro::Task<bool> unmountAllActiveMounts();
+
+} // namespace API

@@ -1,0 +1,19 @@
+#include "model/sync_info.h"
+
+#include <stdexcept>
+#include <string>
+
+SyncItemsInfo &SyncItemsInfo::instance()
+{
+    static SyncItemsInfo info;
+    return info;
+}
+
+void SyncItemsInfo::setSyncInfo(int index, const QString &remoteName, const QString &path)
+{
+    if (index < 0 || index >= int(panels.size()))
+        throw std::out_of_range("pane index out of range: " + std::to_string(index));
+    panels[size_t(index)] = SyncInfo { remoteName, path };
+    if (localRoots.contains(remoteName))
+        localSyncInfo = SyncInfo { remoteName, path };
+}

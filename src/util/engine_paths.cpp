@@ -1,0 +1,116 @@
+#include "util/engine_paths.h"
+
+#include "controller/selected_connection.h"
+#include "model/sync_info.h"
+
+#include <QStandardPaths>
+#include <QtGlobal>
+
+namespace enginePaths
+{
+
+bool isWindows()
+{
+    return SelectedConnection::instance().hostOsIs(QStringLiteral("windows"));
+}
+
+bool isLocalFs(const std::optional<QString> &remote)
+{
+    if (!remote)
+        return false;
+    return *remote == QLatin1String("/") || (remote->size() == 3 && remote->mid(1) == QLatin1String(":/"));
+}
+
+std::pair<QString, QString> getFsPath(const QString &remote, const QString &path, bool windows)
+{
+    QString fs = remote;
+    QString rest = path;
+    const bool local = isLocalFs(remote);
+    if (local && windows && rest.size() > 2 && rest.at(1) == QLatin1Char(':') && rest.at(2) == QLatin1Char('/')) {
+        fs = rest.left(3);
+        rest = rest.mid(3);
+    } else if (!local && !fs.endsWith(QLatin1Char(':'))) {
+        fs += QLatin1Char(':');
+    }
+    if (rest.startsWith(QLatin1Char('/')))
+        rest.remove(0, 1);
+    return { fs, rest };
+}
+
+std::pair<QString, QString> getFsPath(const QString &remote, const QString &path)
+{
+    return getFsPath(remote, path, isWindows());
+}
+
+std::pair<QString, bool> makeFsString(const QString &remote, const QString &path, bool windows)
+{
+    if (!SyncItemsInfo::instance().localRoots.contains(remote))
+        return { remote + QLatin1Char(':') + path, false };
+    if (windows) {
+        QString root = remote;
+        root.remove(QStringLiteral(":/"));
+        return { root + QLatin1Char(':') + path, true };
+    }
+    const QString root = remote == QLatin1String("/") ? QString() : remote;
+    return { root + path, true };
+}
+
+std::pair<QString, bool> makeFsString(const QString &remote, const QString &path)
+{
+    return makeFsString(remote, path, isWindows());
+}
+
+QString getParentPath(const QString &path)
+{
+    // POSIX dirname: trailing slashes go, then the last component; "/" and "." count as none.
+    QString p = path;
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
+    QString parent;
+    if (slash < 0)
+        parent = QStringLiteral(".");
+    else if (slash == 0)
+        parent = QStringLiteral("/");
+    else {
+        parent = p.left(slash);
+        while (parent.size() > 1 && parent.endsWith(QLatin1Char('/')))
+            parent.chop(1);
+    }
+    if (parent == QLatin1String("/") || parent == QLatin1String("."))
+        return {};
+    return parent;
+}
+
+QString removePrefix(const QString &prefix, const QString &name)
+{
+    const qsizetype colon = prefix.indexOf(QLatin1Char(':'));
+    const QString rest = colon < 0 ? prefix : prefix.mid(colon + 1);
+    if (!name.startsWith(rest))
+        return name;
+    QString out = name.mid(rest.size());
+    if (out.startsWith(QLatin1Char('/')))
+        out.remove(0, 1);
+    return out;
+}
+
+QString addLeadingSlash(const QString &path)
+{
+    return path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
+}
+
+QString deleteColonInString(const QString &text)
+{
+    return text.endsWith(QLatin1Char(':')) ? text.chopped(1) : text;
+}
+
+QString getDefaultLogFolderPath()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:\\Users\\") + qEnvironmentVariable("USERNAME") + QStringLiteral("\\Documents");
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+#endif
+}
+
+} // namespace enginePaths
