@@ -1,5 +1,8 @@
 #pragma once
 
+// moc can't parse the coroutine headers; it needs nothing from here.
+#ifndef Q_MOC_RUN
+
 #include <coroutine>
 #include <deque>
 #include <utility>
@@ -69,3 +72,5 @@ private:
     bool m_locked = false;
     std::deque<std::coroutine_handle<>> m_waiters;
 };
+
+#endif // Q_MOC_RUN
