@@ -95,9 +95,6 @@ QCoro::Task<EngineReply> postTo(QUrl url, QString authorization, std::optional<Q
     request.setRawHeader("Authorization", authorization.toUtf8());
     if (body)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    // Engines answer on loopback or a LAN; a proxy from the environment would only
-    // see the credentials.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network().post(request, body ? *body : QByteArray()));
     // Guards a reply whose owner is gone by the time a timer fires.
