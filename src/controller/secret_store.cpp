@@ -1,0 +1,110 @@
+#include "controller/secret_store.h"
+
+#include "util/app_log.h"
+
+#include <QCoroSignal>
+
+#include <qt6keychain/keychain.h>
+
+QCoro::Task<std::optional<QString>> MemorySecretStore::read(QString key)
+{
+    const auto it = m_secrets.constFind(key);
+    co_return it == m_secrets.constEnd() ? std::nullopt : std::optional<QString>(*it);
+}
+
+QCoro::Task<> MemorySecretStore::write(QString key, QString secret)
+{
+    m_secrets.insert(key, secret);
+    co_return;
+}
+
+QCoro::Task<> MemorySecretStore::remove(QString key)
+{
+    m_secrets.remove(key);
+    co_return;
+}
+
+KeychainSecretStore::KeychainSecretStore(QString service) : m_service(std::move(service)) {}
+
+void KeychainSecretStore::fallBack(const QString &why)
+{
+    if (m_fallback)
+        return;
+    m_fallback = true;
+    appLogWarning(QStringLiteral("Protected storage is not available (") + why
+                  + QStringLiteral("); secrets are kept in memory for this run only"));
+}
+
+namespace {
+
+struct JobResult {
+    QKeychain::Error error = QKeychain::NoError;
+    QString text;
+};
+
+// Runs one keychain job to its end; the caller owns the job.
+QCoro::Task<JobResult> finish(QKeychain::Job *job)
+{
+    job->setAutoDelete(false);
+    job->start();
+    co_await qCoro(job, &QKeychain::Job::finished);
+    co_return JobResult{job->error(), job->errorString()};
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key)
+{
+    if (!m_fallback) {
+        std::unique_ptr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(m_service));
+        job->setKey(key);
+        const JobResult result = co_await finish(job.get());
+        if (result.error == QKeychain::NoError)
+            co_return job->textData();
+        if (result.error == QKeychain::EntryNotFound)
+            co_return std::nullopt;
+        fallBack(result.text);
+    }
+    co_return co_await m_memory.read(key);
+}
+
+QCoro::Task<> KeychainSecretStore::write(QString key, QString secret)
+{
+    if (!m_fallback) {
+        std::unique_ptr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(m_service));
+        job->setKey(key);
+        job->setTextData(secret);
+        const JobResult result = co_await finish(job.get());
+        if (result.error == QKeychain::NoError)
+            co_return;
+        fallBack(result.text);
+    }
+    co_await m_memory.write(key, secret);
+}
+
+QCoro::Task<> KeychainSecretStore::remove(QString key)
+{
+    co_await m_memory.remove(key);
+    if (m_fallback)
+        co_return;
+    std::unique_ptr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(m_service));
+    job->setKey(key);
+    const JobResult result = co_await finish(job.get());
+    if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
+        fallBack(result.text);
+}
+
+static std::shared_ptr<SecretStore> &current()
+{
+    static std::shared_ptr<SecretStore> store;
+    return store;
+}
+
+SecretStore &secretStore()
+{
+    if (!current())
+        current() = std::make_shared<KeychainSecretStore>();
+    return *current();
+}
+
+void setSecretStore(std::shared_ptr<SecretStore> store) { current() = std::move(store); }
