@@ -13,9 +13,13 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
-QString entryText(ConnectionInfo connection) { return json::dump(connection.toJson()); }
+QString entryText(ConnectionInfo connection)
+{
+    return json::dump(connection.toJson());
+}
 
 std::optional<Json> parseEntry(const QString &text)
 {
@@ -35,7 +39,10 @@ QString loggable(const QString &text)
     return entry ? json::dump(redact::json(*entry)) : QStringLiteral("<unreadable>");
 }
 
-QString listText(const QStringList &items) { return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']'); }
+QString listText(const QStringList &items)
+{
+    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
 
 ConnectionInfo withCredential(const ConnectionInfo &connection, const QString &user, const QString &password)
 {
@@ -66,7 +73,10 @@ ConnectionController &ConnectionController::instance()
     return *store;
 }
 
-ConnectionController &connectionControllerProvider() { return ConnectionController::instance(); }
+ConnectionController &connectionControllerProvider()
+{
+    return ConnectionController::instance();
+}
 
 std::optional<ConnectionInfo> ConnectionController::currentConnection() const
 {
@@ -81,7 +91,7 @@ void ConnectionController::publishSelection(std::optional<ConnectionInfo> connec
 
 void ConnectionController::addSelectionReinitializer(QString what, std::function<QCoro::Task<>()> reinitialize)
 {
-    m_reinitializers.append({std::move(what), std::move(reinitialize)});
+    m_reinitializers.append({ std::move(what), std::move(reinitialize) });
 }
 
 QCoro::Task<bool> ConnectionController::loadPassword(ConnectionInfo *connection)
@@ -293,8 +303,23 @@ void ConnectionController::saveRcloneVersionInternalConnection(ConnectionInfo co
     m_prefs->sync();
 }
 
-bool ConnectionController::isWindows() const { return SelectedConnection::instance().hostOsIs(QStringLiteral("windows")); }
-bool ConnectionController::isLinux() const { return SelectedConnection::instance().hostOsIs(QStringLiteral("linux")); }
-bool ConnectionController::isMacOS() const { return SelectedConnection::instance().hostOsIs(QStringLiteral("macos")); }
-bool ConnectionController::isIOS() const { return SelectedConnection::instance().hostOsIs(QStringLiteral("ios")); }
-bool ConnectionController::isAndroid() const { return SelectedConnection::instance().hostOsIs(QStringLiteral("android")); }
+bool ConnectionController::isWindows() const
+{
+    return SelectedConnection::instance().hostOsIs(QStringLiteral("windows"));
+}
+bool ConnectionController::isLinux() const
+{
+    return SelectedConnection::instance().hostOsIs(QStringLiteral("linux"));
+}
+bool ConnectionController::isMacOS() const
+{
+    return SelectedConnection::instance().hostOsIs(QStringLiteral("macos"));
+}
+bool ConnectionController::isIOS() const
+{
+    return SelectedConnection::instance().hostOsIs(QStringLiteral("ios"));
+}
+bool ConnectionController::isAndroid() const
+{
+    return SelectedConnection::instance().hostOsIs(QStringLiteral("android"));
+}

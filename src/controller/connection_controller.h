@@ -17,7 +17,8 @@
 // connection (SelectedConnection), which every engine request follows. The JSON entries
 // in the preference store hold no password; passwords live in protected storage, one
 // entry per display name. Listeners learn of every change through changed().
-class ConnectionController : public QObject {
+class ConnectionController : public QObject
+{
     Q_OBJECT
 public:
     static ConnectionController &instance();

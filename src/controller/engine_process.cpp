@@ -13,7 +13,8 @@
 #include <sys/types.h>
 #endif
 
-namespace engine_process {
+namespace engine_process
+{
 
 bool isRunning(qint64 pid)
 {
@@ -62,9 +63,15 @@ static void endProcess(qint64 pid, bool force)
 #endif
 }
 
-void terminate(qint64 pid) { endProcess(pid, false); }
+void terminate(qint64 pid)
+{
+    endProcess(pid, false);
+}
 
-void forceKill(qint64 pid) { endProcess(pid, true); }
+void forceKill(qint64 pid)
+{
+    endProcess(pid, true);
+}
 
 QCoro::Task<bool> waitForExit(qint64 pid, std::chrono::milliseconds timeout)
 {

@@ -8,7 +8,8 @@
 
 // Control of a detached engine process by its id: the engine outlives the window that
 // started it, so there is no QProcess to ask. The real calls on Windows, POSIX elsewhere.
-namespace engine_process {
+namespace engine_process
+{
 
 // False for an ended process, also for one that has ended but not yet been reaped.
 bool isRunning(qint64 pid);

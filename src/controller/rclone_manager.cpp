@@ -25,18 +25,18 @@
 #include <QCoroTimer>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #endif
 
-namespace {
+namespace
+{
 
 const QString kDirectoryMarkers = QStringLiteral("--s3-directory-markers");
 
 QString randomCredentialText()
 {
-    static const QString alphabet =
-        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    static const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     QString out;
     for (int i = 0; i < 24; ++i)
         out += alphabet.at(QRandomGenerator::system()->bounded(alphabet.size()));
@@ -50,8 +50,8 @@ QString basicAuthorization(const RcCredential &credential)
 }
 
 // One rc call to the engine on a loopback port with the embedded credential; nothing logged.
-QCoro::Task<API::EngineReply> rcPost(int port, QString endpoint, RcCredential credential,
-                                     std::chrono::milliseconds timeout)
+QCoro::Task<API::EngineReply> rcPost(
+    int port, QString endpoint, RcCredential credential, std::chrono::milliseconds timeout)
 {
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(port) + endpoint);
     const QString authorization = basicAuthorization(credential);
@@ -71,9 +71,15 @@ std::optional<qint64> pidOf(const API::EngineReply &reply)
     }
 }
 
-QString listText(const QStringList &items) { return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']'); }
+QString listText(const QStringList &items)
+{
+    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
 
-bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
+bool isBlank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
 
 #ifdef Q_OS_WIN
 int runElevatedAndWait(const QString &executable)
@@ -81,7 +87,7 @@ int runElevatedAndWait(const QString &executable)
     const std::wstring verb = L"runas";
     const std::wstring file = executable.toStdWString();
     const std::wstring parameters = L"selfupdate";
-    SHELLEXECUTEINFOW info{};
+    SHELLEXECUTEINFOW info {};
     info.cbSize = sizeof(info);
     info.fMask = SEE_MASK_NOCLOSEPROCESS;
     info.hwnd = nullptr;
@@ -132,8 +138,8 @@ QStringList redactedArguments(const QStringList &arguments)
     return out;
 }
 
-RcloneManager::StartSettings RcloneManager::StartSettings::fromPreferences(QSettings &prefs,
-                                                                           const QString &defaultLogFolder)
+RcloneManager::StartSettings RcloneManager::StartSettings::fromPreferences(
+    QSettings &prefs, const QString &defaultLogFolder)
 {
     prefs.sync();
     StartSettings s;
@@ -142,8 +148,8 @@ RcloneManager::StartSettings RcloneManager::StartSettings::fromPreferences(QSett
         QString folder = prefs.value(PreferenceKeys::rcloneLogFolder).toString();
         if (folder.isEmpty())
             folder = defaultLogFolder;
-        const QString name =
-            prefs.value(PreferenceKeys::rcloneLogFileName, PreferenceDefaults::rcloneLogFileName).toString();
+        const QString name
+            = prefs.value(PreferenceKeys::rcloneLogFileName, PreferenceDefaults::rcloneLogFileName).toString();
         s.logFilePath = folder.isEmpty() ? name : QDir(folder).filePath(name);
         s.logLevel = prefs.value(PreferenceKeys::rcloneLogLevel).toString();
     }
@@ -159,9 +165,15 @@ RcloneManager &RcloneManager::instance()
     return *manager;
 }
 
-RcloneManager::RcloneManager() : RcloneManager(Options{}) {}
+RcloneManager::RcloneManager()
+    : RcloneManager(Options {})
+{
+}
 
-RcloneManager::RcloneManager(Options options) : m_options(std::move(options)) {}
+RcloneManager::RcloneManager(Options options)
+    : m_options(std::move(options))
+{
+}
 
 // A detached engine outlives its manager by design.
 RcloneManager::~RcloneManager() = default;
@@ -172,7 +184,7 @@ QCoro::Task<RcCredential> RcloneManager::credential()
     // A main window without protected storage hands its pair to its client windows.
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!env.value(kClientUserVariable).isEmpty() && !env.value(kClientPasswordVariable).isEmpty()) {
-        m_credential = RcCredential{env.value(kClientUserVariable), env.value(kClientPasswordVariable)};
+        m_credential = RcCredential { env.value(kClientUserVariable), env.value(kClientPasswordVariable) };
         co_return *m_credential;
     }
     QSettings &prefs = preferences();
@@ -191,7 +203,7 @@ QCoro::Task<RcCredential> RcloneManager::credential()
         const QString value = *password;
         co_await store.write(key, value);
     }
-    m_credential = RcCredential{user, *password};
+    m_credential = RcCredential { user, *password };
     co_return *m_credential;
 }
 
@@ -220,8 +232,8 @@ QCoro::Task<ConnectionInfo> RcloneManager::embeddedConnection()
     co_return ConnectionInfo(f);
 }
 
-QCoro::Task<bool> RcloneManager::start(QString configPath, QString globalFlags, bool logEnabled, QString logFilePath,
-                                       QString logLevel, QString rclonePath)
+QCoro::Task<bool> RcloneManager::start(
+    QString configPath, QString globalFlags, bool logEnabled, QString logFilePath, QString logLevel, QString rclonePath)
 {
     StartSettings s;
     s.configPath = configPath;
@@ -269,8 +281,8 @@ QCoro::Task<bool> RcloneManager::prevRcloneProcessExists()
 
 QString RcloneManager::getRcloneExecutablPath() const
 {
-    const QString dir =
-        m_options.applicationDir.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.applicationDir;
+    const QString dir
+        = m_options.applicationDir.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.applicationDir;
 #ifdef Q_OS_WIN
     const QString path = QDir(dir).filePath(QStringLiteral("rclone.exe"));
 #else
@@ -326,8 +338,8 @@ QCoro::Task<> RcloneManager::executeEmbeddedRclone()
     appLogInfo(QStringLiteral("Embedded Rclone Path = %1, logEnabled = %2, logFilePath = %3, logLevel = %4, "
                               "globalFlags = %5, configPath = %6")
                    .arg(executable, m_settings.logEnabled ? QStringLiteral("true") : QStringLiteral("false"),
-                        m_settings.logFilePath, m_settings.logLevel,
-                        redactedArguments(flags).join(QLatin1Char(';')), m_settings.configPath));
+                       m_settings.logFilePath, m_settings.logLevel, redactedArguments(flags).join(QLatin1Char(';')),
+                       m_settings.configPath));
 
     const int port = getAvailablePort();
     if (port < 0) {
@@ -336,7 +348,7 @@ QCoro::Task<> RcloneManager::executeEmbeddedRclone()
     }
 
     // The rc user and password travel in the environment (see _tryStartProcess).
-    QStringList arguments{QStringLiteral("rcd"), QStringLiteral("--rc-addr=127.0.0.1:%1").arg(port)};
+    QStringList arguments { QStringLiteral("rcd"), QStringLiteral("--rc-addr=127.0.0.1:%1").arg(port) };
     if (!isBlank(m_settings.configPath))
         arguments.append(QStringLiteral("--config=") + m_settings.configPath);
     if (m_settings.logEnabled) {
@@ -412,9 +424,9 @@ QCoro::Task<bool> RcloneManager::_tryStartProcess(QString executable, QStringLis
 
 QCoro::Task<bool> RcloneManager::answersAsOurs(int port, qint64 pid)
 {
-    const RcCredential pair = m_credential.value_or(RcCredential{});
-    const API::EngineReply version = co_await rcPost(port, QStringLiteral("core/version"), pair,
-                                                     std::chrono::milliseconds(2000));
+    const RcCredential pair = m_credential.value_or(RcCredential {});
+    const API::EngineReply version
+        = co_await rcPost(port, QStringLiteral("core/version"), pair, std::chrono::milliseconds(2000));
     if (!version.ok())
         co_return false;
     QString os;
@@ -428,8 +440,8 @@ QCoro::Task<bool> RcloneManager::answersAsOurs(int port, qint64 pid)
         co_return false;
     }
     if (pid > 0) {
-        const API::EngineReply pidReply = co_await rcPost(port, QStringLiteral("core/pid"), pair,
-                                                          std::chrono::milliseconds(2000));
+        const API::EngineReply pidReply
+            = co_await rcPost(port, QStringLiteral("core/pid"), pair, std::chrono::milliseconds(2000));
         const std::optional<qint64> answered = pidOf(pidReply);
         if (answered && *answered != pid)
             co_return false;
@@ -470,16 +482,16 @@ QCoro::Task<> RcloneManager::kill()
     } else {
         // A reused engine: only the one that answers with our credential on our port.
         const RcCredential pair = co_await credential();
-        const API::EngineReply pidReply =
-            co_await rcPost(port, QStringLiteral("core/pid"), pair, std::chrono::milliseconds(2000));
+        const API::EngineReply pidReply
+            = co_await rcPost(port, QStringLiteral("core/pid"), pair, std::chrono::milliseconds(2000));
         const std::optional<qint64> pid = pidOf(pidReply);
         if (!pid) {
             appLogWarning(QStringLiteral("Rclone on port %1 did not answer with the embedded credential; "
                                          "it was left running")
                               .arg(port));
         } else {
-            const API::EngineReply quit =
-                co_await rcPost(port, QStringLiteral("core/quit"), pair, std::chrono::milliseconds(2000));
+            const API::EngineReply quit
+                = co_await rcPost(port, QStringLiteral("core/quit"), pair, std::chrono::milliseconds(2000));
             Q_UNUSED(quit);
             if (!co_await engine_process::waitForExit(*pid, std::chrono::milliseconds(5000))) {
                 engine_process::forceKill(*pid);
@@ -490,8 +502,8 @@ QCoro::Task<> RcloneManager::kill()
     m_port = -1;
 }
 
-QCoro::Task<bool> RcloneManager::restart(bool logEnabled, QString logFilePath, QString logLevel, QString globalFlags,
-                                         QString configPath, QString rclonePath)
+QCoro::Task<bool> RcloneManager::restart(
+    bool logEnabled, QString logFilePath, QString logLevel, QString globalFlags, QString configPath, QString rclonePath)
 {
     co_await kill();
     if (!co_await start(configPath, globalFlags, logEnabled, logFilePath, logLevel, rclonePath)) {
@@ -508,8 +520,8 @@ QCoro::Task<bool> RcloneManager::restart(bool logEnabled, QString logFilePath, Q
     }
     const std::optional<ConnectionInfo> selected = store.currentConnection();
     if (selected) {
-        const ConnectionInfo &base =
-            selected->isInternal() && store.internalConnection() ? *store.internalConnection() : *selected;
+        const ConnectionInfo &base
+            = selected->isInternal() && store.internalConnection() ? *store.internalConnection() : *selected;
         auto probe = std::make_shared<ConnectionInfo>(ConnectionInfo::copy(base));
         co_await API::getVersion(probe);
         const ConnectionInfo next = *probe;
@@ -523,7 +535,8 @@ QCoro::Task<int> RcloneManager::runCommandAsAdminWin(QString executable)
 #ifdef Q_OS_WIN
     // The wait has no limit; it runs off the event loop.
     auto result = std::make_shared<int>(-2);
-    std::unique_ptr<QThread> waiter(QThread::create([executable, result] { *result = runElevatedAndWait(executable); }));
+    std::unique_ptr<QThread> waiter(
+        QThread::create([executable, result] { *result = runElevatedAndWait(executable); }));
     waiter->start();
     co_await qCoro(waiter.get(), &QThread::finished);
     waiter->wait();
@@ -532,14 +545,14 @@ QCoro::Task<int> RcloneManager::runCommandAsAdminWin(QString executable)
     // No elevation here: the update runs with the user's rights, and its exit code tells.
     QProcess process;
     process.setProgram(executable);
-    process.setArguments({QStringLiteral("selfupdate")});
+    process.setArguments({ QStringLiteral("selfupdate") });
     process.setStandardInputFile(QProcess::nullDevice());
     process.start();
     if (!co_await qCoro(process).waitForStarted())
         co_return -2;
     if (process.state() != QProcess::NotRunning)
         co_await qCoro(&process, &QProcess::finished);
-    co_return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? 0 : -2;
+    co_return process.exitStatus() == QProcess::NormalExit &&process.exitCode() == 0 ? 0 : -2;
 #endif
 }
 

@@ -25,17 +25,18 @@ struct RcCredential {
 // loopback port, or one that an earlier start left running and that still answers to the
 // stored embedded connection. The rc credential reaches the engine through its
 // environment, never its command line, which every local user can read.
-class RcloneManager : public QObject {
+class RcloneManager : public QObject
+{
     Q_OBJECT
 public:
     // What tests shorten or move; the application keeps the defaults.
     struct Options {
         int firstPort = 5582;
         // The start waits at most startSteps × startStep per attempt, looking every readinessPoll.
-        std::chrono::milliseconds startStep{1000};
+        std::chrono::milliseconds startStep { 1000 };
         int startSteps = 10;
-        std::chrono::milliseconds readinessPoll{100};
-        std::chrono::milliseconds selfUpdatePause{1000};
+        std::chrono::milliseconds readinessPoll { 100 };
+        std::chrono::milliseconds selfUpdatePause { 1000 };
         // Where "rclone" (or "rclone.exe") beside the application is looked for; empty:
         // the folder of the application's own executable.
         QString applicationDir;
@@ -82,11 +83,11 @@ public:
     // Reuses an engine that answers at the stored embedded connection, else starts one.
     // True when an engine runs on port().
     QCoro::Task<bool> start(QString configPath, QString globalFlags, bool logEnabled, QString logFilePath,
-                            QString logLevel, QString rclonePath);
+        QString logLevel, QString rclonePath);
     QCoro::Task<bool> start(StartSettings settings);
     // kill(), start() with the new settings and a renewed selection.
     QCoro::Task<bool> restart(bool logEnabled, QString logFilePath, QString logLevel, QString globalFlags,
-                              QString configPath, QString rclonePath);
+        QString configPath, QString rclonePath);
     // 0 updated and answering again; -1 no executable; -2 the update failed (the engine
     // was started again all the same); -3 no engine after the update.
     QCoro::Task<int> selfUpdate();

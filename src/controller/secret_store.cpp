@@ -24,7 +24,10 @@ QCoro::Task<> MemorySecretStore::remove(QString key)
     co_return;
 }
 
-KeychainSecretStore::KeychainSecretStore(QString service) : m_service(std::move(service)) {}
+KeychainSecretStore::KeychainSecretStore(QString service)
+    : m_service(std::move(service))
+{
+}
 
 void KeychainSecretStore::fallBack(const QString &why)
 {
@@ -32,10 +35,11 @@ void KeychainSecretStore::fallBack(const QString &why)
         return;
     m_fallback = true;
     appLogWarning(QStringLiteral("Protected storage is not available (") + why
-                  + QStringLiteral("); secrets are kept in memory for this run only"));
+        + QStringLiteral("); secrets are kept in memory for this run only"));
 }
 
-namespace {
+namespace
+{
 
 struct JobResult {
     QKeychain::Error error = QKeychain::NoError;
@@ -48,7 +52,7 @@ QCoro::Task<JobResult> finish(QKeychain::Job *job)
     job->setAutoDelete(false);
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
-    co_return JobResult{job->error(), job->errorString()};
+    co_return JobResult { job->error(), job->errorString() };
 }
 
 } // namespace
@@ -107,4 +111,7 @@ SecretStore &secretStore()
     return *current();
 }
 
-void setSecretStore(std::shared_ptr<SecretStore> store) { current() = std::move(store); }
+void setSecretStore(std::shared_ptr<SecretStore> store)
+{
+    current() = std::move(store);
+}

@@ -11,7 +11,8 @@
 // The operating system's protected storage for the user's secrets: connection passwords
 // and the embedded engine's remote-control password. Secrets never go to the preference
 // file or a log line.
-class SecretStore {
+class SecretStore
+{
 public:
     virtual ~SecretStore() = default;
 
@@ -30,7 +31,8 @@ public:
 };
 
 // Secrets for the life of the process only (tests, and the fallback below).
-class MemorySecretStore : public SecretStore {
+class MemorySecretStore : public SecretStore
+{
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString secret) override;
@@ -44,7 +46,8 @@ private:
 // The user's keyring through QtKeychain, entries under `service`. When the secret service
 // fails, it says so once in the log and keeps secrets in memory for the rest of the run;
 // it never falls back to writing them in the clear.
-class KeychainSecretStore : public SecretStore {
+class KeychainSecretStore : public SecretStore
+{
 public:
     explicit KeychainSecretStore(QString service = QStringLiteral("Tarnwick"));
 
