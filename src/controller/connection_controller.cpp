@@ -136,7 +136,8 @@ QCoro::Task<> ConnectionController::init()
                 continue;
             }
             ConnectionInfo connection = ConnectionInfo::fromJson(*entry);
-            if (co_await loadPassword(&connection))
+            const bool moved = co_await loadPassword(&connection);
+            if (moved)
                 rewrite = true;
             m_connections.append(connection);
         }
@@ -153,7 +154,8 @@ QCoro::Task<> ConnectionController::init()
             const ConnectionInfo loaded = ConnectionInfo::fromJson(*entry);
             const bool legacy = !loaded.password().isEmpty();
             const ConnectionInfo paired = co_await withEmbeddedCredential(loaded);
-            m_internalConnection = co_await probed(paired);
+            const ConnectionInfo answered = co_await probed(paired);
+            m_internalConnection = answered;
             if (legacy)
                 prefs.setValue(PreferenceKeys::internalConnection, entryText(loaded));
         }
@@ -163,14 +165,16 @@ QCoro::Task<> ConnectionController::init()
         const QString text = prefs.value(PreferenceKeys::selectedConnection).toString();
         if (const std::optional<Json> entry = parseEntry(text)) {
             ConnectionInfo connection = ConnectionInfo::fromJson(*entry);
+            bool rewrite = false;
             if (connection.isInternal()) {
-                const bool legacy = !connection.password().isEmpty();
-                connection = co_await withEmbeddedCredential(connection);
-                if (legacy)
-                    prefs.setValue(PreferenceKeys::selectedConnection, entryText(connection));
-            } else if (co_await loadPassword(&connection)) {
-                prefs.setValue(PreferenceKeys::selectedConnection, entryText(connection));
+                rewrite = !connection.password().isEmpty();
+                const ConnectionInfo paired = co_await withEmbeddedCredential(connection);
+                connection = paired;
+            } else {
+                rewrite = co_await loadPassword(&connection);
             }
+            if (rewrite)
+                prefs.setValue(PreferenceKeys::selectedConnection, entryText(connection));
             const ConnectionInfo selected = co_await probed(connection);
             publishSelection(selected);
         }
@@ -197,8 +201,10 @@ QCoro::Task<> ConnectionController::selectConnection(ConnectionInfo connection)
     if (!m_prefs)
         m_prefs = &preferences();
     publishSelection(connection);
-    if (connection.os().isEmpty())
-        connection = co_await probed(connection);
+    if (connection.os().isEmpty()) {
+        const ConnectionInfo answered = co_await probed(connection);
+        connection = answered;
+    }
     m_prefs->setValue(PreferenceKeys::selectedConnection, entryText(connection));
     m_prefs->sync();
     publishSelection(connection);
@@ -232,8 +238,10 @@ QCoro::Task<> ConnectionController::saveConnections()
         const QString key = SecretStore::connectionPasswordKey(connection.displayName());
         if (connection.password().isEmpty())
             co_await secretStore().remove(key);
-        else
-            co_await secretStore().write(key, connection.password());
+        else {
+            const QString password = connection.password();
+            co_await secretStore().write(key, password);
+        }
     }
 }
 
@@ -249,8 +257,10 @@ QCoro::Task<> ConnectionController::editConnection(ConnectionInfo oldConnection,
     if (index < 0)
         co_return;
     m_connections[index] = newConnection;
-    if (oldName != newName)
-        co_await secretStore().remove(SecretStore::connectionPasswordKey(oldName));
+    if (oldName != newName) {
+        const QString oldKey = SecretStore::connectionPasswordKey(oldName);
+        co_await secretStore().remove(oldKey);
+    }
     co_await saveConnections();
     const std::optional<ConnectionInfo> selected = currentConnection();
     if (selected && selected->displayName() == oldName)
@@ -266,7 +276,8 @@ QCoro::Task<> ConnectionController::removeConnection(ConnectionInfo connection)
     m_connections.removeAt(index);
     const QString name = connection.displayName();
     co_await Job::deleteJobByConnectionName(name);
-    co_await secretStore().remove(SecretStore::connectionPasswordKey(name));
+    const QString key = SecretStore::connectionPasswordKey(name);
+    co_await secretStore().remove(key);
     co_await saveConnections();
     const std::optional<ConnectionInfo> selected = currentConnection();
     if (selected && selected->displayName() == name) {

@@ -33,6 +33,10 @@ namespace
 {
 
 const QString kDirectoryMarkers = QStringLiteral("--s3-directory-markers");
+const QString kVersionEndpoint = QStringLiteral("core/version");
+const QString kPidEndpoint = QStringLiteral("core/pid");
+const QString kQuitEndpoint = QStringLiteral("core/quit");
+constexpr std::chrono::milliseconds kRcTimeout { 2000 };
 
 QString randomCredentialText()
 {
@@ -57,7 +61,8 @@ QCoro::Task<API::EngineReply> rcPost(
     const QString authorization = basicAuthorization(credential);
     const std::optional<QByteArray> body = QByteArrayLiteral("{}");
     const std::optional<std::chrono::milliseconds> limit = timeout;
-    co_return co_await API::postTo(url, authorization, body, limit);
+    API::EngineReply reply = co_await API::postTo(url, authorization, body, limit);
+    co_return reply;
 }
 
 std::optional<qint64> pidOf(const API::EngineReply &reply)
@@ -184,8 +189,12 @@ QCoro::Task<RcCredential> RcloneManager::credential()
     // A main window without protected storage hands its pair to its client windows.
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!env.value(kClientUserVariable).isEmpty() && !env.value(kClientPasswordVariable).isEmpty()) {
-        m_credential = RcCredential { env.value(kClientUserVariable), env.value(kClientPasswordVariable) };
-        co_return *m_credential;
+        // Named, never a braced temporary: GCC 12 destroys a temporary in a coroutine twice.
+        RcCredential inherited;
+        inherited.user = env.value(kClientUserVariable);
+        inherited.password = env.value(kClientPasswordVariable);
+        m_credential = inherited;
+        co_return inherited;
     }
     QSettings &prefs = preferences();
     prefs.sync();
@@ -203,8 +212,12 @@ QCoro::Task<RcCredential> RcloneManager::credential()
         const QString value = *password;
         co_await store.write(key, value);
     }
-    m_credential = RcCredential { user, *password };
-    co_return *m_credential;
+    RcCredential pair;
+    pair.user = user;
+    pair.password = *password;
+    m_credential = pair;
+    // A local: QCoro moves from any non-const lvalue that is co_returned.
+    co_return pair;
 }
 
 QProcessEnvironment RcloneManager::clientWindowEnvironment() const
@@ -253,7 +266,10 @@ QCoro::Task<bool> RcloneManager::start(StartSettings settings)
 
 QCoro::Task<bool> RcloneManager::_start()
 {
-    if (co_await prevRcloneProcessExists()) {
+    // Every awaited result is named first: GCC 12 destroys the task of a co_await inside
+    // a condition twice.
+    const bool reused = co_await prevRcloneProcessExists();
+    if (reused) {
         appLogInfo(QStringLiteral("Rclone is already running on port %1").arg(m_port));
         co_return true;
     }
@@ -267,7 +283,8 @@ QCoro::Task<bool> RcloneManager::prevRcloneProcessExists()
     if (!stored)
         co_return false;
     auto probe = std::make_shared<ConnectionInfo>(ConnectionInfo::copy(*stored));
-    if (!co_await API::getVersion(probe))
+    const bool answered = co_await API::getVersion(probe);
+    if (!answered)
         co_return false;
     const int port = QUrl(stored->remoteAddress()).port();
     if (port <= 0)
@@ -410,7 +427,8 @@ QCoro::Task<bool> RcloneManager::_tryStartProcess(QString executable, QStringLis
             m_process = 0;
             co_return false;
         }
-        if (co_await answersAsOurs(port, pid)) {
+        const bool ready = co_await answersAsOurs(port, pid);
+        if (ready) {
             m_port = port;
             co_return true;
         }
@@ -424,9 +442,10 @@ QCoro::Task<bool> RcloneManager::_tryStartProcess(QString executable, QStringLis
 
 QCoro::Task<bool> RcloneManager::answersAsOurs(int port, qint64 pid)
 {
-    const RcCredential pair = m_credential.value_or(RcCredential {});
-    const API::EngineReply version
-        = co_await rcPost(port, QStringLiteral("core/version"), pair, std::chrono::milliseconds(2000));
+    RcCredential pair;
+    if (m_credential)
+        pair = *m_credential;
+    const API::EngineReply version = co_await rcPost(port, kVersionEndpoint, pair, kRcTimeout);
     if (!version.ok())
         co_return false;
     QString os;
@@ -440,8 +459,7 @@ QCoro::Task<bool> RcloneManager::answersAsOurs(int port, qint64 pid)
         co_return false;
     }
     if (pid > 0) {
-        const API::EngineReply pidReply
-            = co_await rcPost(port, QStringLiteral("core/pid"), pair, std::chrono::milliseconds(2000));
+        const API::EngineReply pidReply = co_await rcPost(port, kPidEndpoint, pair, kRcTimeout);
         const std::optional<qint64> answered = pidOf(pidReply);
         if (answered && *answered != pid)
             co_return false;
@@ -458,7 +476,8 @@ QCoro::Task<> RcloneManager::endHeldProcess()
     if (pid <= 0)
         co_return;
     engine_process::terminate(pid);
-    if (!co_await engine_process::waitForExit(pid, std::chrono::milliseconds(5000))) {
+    const bool ended = co_await engine_process::waitForExit(pid, std::chrono::milliseconds(5000));
+    if (!ended) {
         engine_process::forceKill(pid);
         co_await engine_process::waitForExit(pid, std::chrono::milliseconds(2000));
     }
@@ -482,18 +501,17 @@ QCoro::Task<> RcloneManager::kill()
     } else {
         // A reused engine: only the one that answers with our credential on our port.
         const RcCredential pair = co_await credential();
-        const API::EngineReply pidReply
-            = co_await rcPost(port, QStringLiteral("core/pid"), pair, std::chrono::milliseconds(2000));
+        const API::EngineReply pidReply = co_await rcPost(port, kPidEndpoint, pair, kRcTimeout);
         const std::optional<qint64> pid = pidOf(pidReply);
         if (!pid) {
             appLogWarning(QStringLiteral("Rclone on port %1 did not answer with the embedded credential; "
                                          "it was left running")
                               .arg(port));
         } else {
-            const API::EngineReply quit
-                = co_await rcPost(port, QStringLiteral("core/quit"), pair, std::chrono::milliseconds(2000));
+            const API::EngineReply quit = co_await rcPost(port, kQuitEndpoint, pair, kRcTimeout);
             Q_UNUSED(quit);
-            if (!co_await engine_process::waitForExit(*pid, std::chrono::milliseconds(5000))) {
+            const bool ended = co_await engine_process::waitForExit(*pid, std::chrono::milliseconds(5000));
+            if (!ended) {
                 engine_process::forceKill(*pid);
                 co_await engine_process::waitForExit(*pid, std::chrono::milliseconds(2000));
             }
@@ -506,7 +524,8 @@ QCoro::Task<bool> RcloneManager::restart(
     bool logEnabled, QString logFilePath, QString logLevel, QString globalFlags, QString configPath, QString rclonePath)
 {
     co_await kill();
-    if (!co_await start(configPath, globalFlags, logEnabled, logFilePath, logLevel, rclonePath)) {
+    const bool started = co_await start(configPath, globalFlags, logEnabled, logFilePath, logLevel, rclonePath);
+    if (!started) {
         appLogError(QStringLiteral("Failed to restart rclone"));
         co_return false;
     }
@@ -548,7 +567,8 @@ QCoro::Task<int> RcloneManager::runCommandAsAdminWin(QString executable)
     process.setArguments({ QStringLiteral("selfupdate") });
     process.setStandardInputFile(QProcess::nullDevice());
     process.start();
-    if (!co_await qCoro(process).waitForStarted())
+    const bool started = co_await qCoro(process).waitForStarted();
+    if (!started)
         co_return -2;
     if (process.state() != QProcess::NotRunning)
         co_await qCoro(&process, &QProcess::finished);
@@ -568,7 +588,8 @@ QCoro::Task<int> RcloneManager::selfUpdate()
         co_return -1;
     }
     const int code = co_await runCommandAsAdminWin(executable);
-    if (!co_await _start()) {
+    const bool started = co_await _start();
+    if (!started) {
         appLogError(QStringLiteral("Failed to start rclone after self update"));
         co_return -3;
     }
@@ -582,7 +603,8 @@ QCoro::Task<bool> initEmbeddedRclone(QSettings &prefs)
     const RcloneManager::StartSettings settings = RcloneManager::StartSettings::fromPreferences(
         prefs, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     RcloneManager &manager = RcloneManager::instance();
-    if (!co_await manager.start(settings)) {
+    const bool started = co_await manager.start(settings);
+    if (!started) {
         appLogError(QStringLiteral("Failed to start Embedded Rclone"));
         co_return false;
     }

@@ -9,7 +9,10 @@
 QCoro::Task<std::optional<QString>> MemorySecretStore::read(QString key)
 {
     const auto it = m_secrets.constFind(key);
-    co_return it == m_secrets.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    std::optional<QString> secret;
+    if (it != m_secrets.constEnd())
+        secret = *it;
+    co_return secret;
 }
 
 QCoro::Task<> MemorySecretStore::write(QString key, QString secret)
@@ -52,7 +55,11 @@ QCoro::Task<JobResult> finish(QKeychain::Job *job)
     job->setAutoDelete(false);
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
-    co_return JobResult { job->error(), job->errorString() };
+    // Named, never a braced temporary: GCC 12 destroys a temporary in a coroutine twice.
+    JobResult result;
+    result.error = job->error();
+    result.text = job->errorString();
+    co_return result;
 }
 
 } // namespace
@@ -69,7 +76,8 @@ QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key)
             co_return std::nullopt;
         fallBack(result.text);
     }
-    co_return co_await m_memory.read(key);
+    const std::optional<QString> kept = co_await m_memory.read(key);
+    co_return kept;
 }
 
 QCoro::Task<> KeychainSecretStore::write(QString key, QString secret)
