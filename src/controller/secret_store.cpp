@@ -102,7 +102,9 @@ QCoro::Task<> KeychainSecretStore::remove(QString key)
     std::unique_ptr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(m_service));
     job->setKey(key);
     const JobResult result = co_await finish(job.get());
-    if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
+    // Nothing to delete is no failure of the service.
+    if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound
+        && result.error != QKeychain::CouldNotDeleteEntry)
         fallBack(result.text);
 }
 
