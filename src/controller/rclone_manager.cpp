@@ -25,8 +25,12 @@
 #include <QCoroTimer>
 
 #ifdef Q_OS_WIN
-#include <shellapi.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
+// shellapi.h needs windows.h first.
+#include <shellapi.h>
 #endif
 
 namespace
