@@ -34,6 +34,7 @@ private Q_SLOTS:
     void cleanup();
     void startRetriesWithoutDirectoryMarkersOnTheFirstFreePort();
     void secondManagerReusesAndKillEndsOnlyThatEngine();
+    void engineOfARunWithoutKeyringIsNotReused();
     void neverListeningExecutableFailsWithinTheBound();
     void exitedProcessEndsTheWaitAtOnce();
     void selfUpdateReportsTheExitCode_data();
@@ -231,6 +232,28 @@ void TestRcloneManager::secondManagerReusesAndKillEndsOnlyThatEngine()
     QVERIFY(engine_process::isRunning(other.processId()));
     QCOMPARE(versionStatus(other.port(), QCoro::waitFor(other.credential())), 200);
     QCoro::waitFor(other.kill());
+}
+
+void TestRcloneManager::engineOfARunWithoutKeyringIsNotReused()
+{
+    const QString flags = QStringLiteral("--no-check-certificate");
+    const int base = freeRange(2);
+    RcloneManager earlier(options(base));
+    QVERIFY(QCoro::waitFor(earlier.start({}, flags, false, {}, {}, {})));
+    track(earlier.processId());
+    ConnectionController::instance().setInternalConnection(QCoro::waitFor(earlier.embeddedConnection()));
+
+    // The next run: the password lived only in the memory of the one before.
+    setSecretStore(std::make_shared<MemorySecretStore>());
+    QCoro::waitFor(ConnectionController::instance().init());
+    RcloneManager next(options(base));
+    QVERIFY(QCoro::waitFor(next.start({}, flags, false, {}, {}, {})));
+    track(next.processId());
+    QVERIFY(next.processId() > 0);
+    QCOMPARE(next.port(), base + 1);
+    QVERIFY(engine_process::isRunning(earlier.processId()));
+    QCoro::waitFor(next.kill());
+    QCoro::waitFor(earlier.kill());
 }
 
 void TestRcloneManager::neverListeningExecutableFailsWithinTheBound()
