@@ -13,11 +13,9 @@
 
 #include <memory>
 
-namespace API
-{
+namespace API {
 
-namespace
-{
+namespace {
 
 struct SharedState {
     bool built = false;
@@ -61,15 +59,9 @@ Timeouts &timeouts()
     return values;
 }
 
-QString serverURL()
-{
-    return shared().serverURL;
-}
+QString serverURL() { return shared().serverURL; }
 
-QMap<QString, QString> headers()
-{
-    return shared().headers;
-}
+QMap<QString, QString> headers() { return shared().headers; }
 
 QString getCredentials()
 {
@@ -90,8 +82,8 @@ void updateConnectionInfo()
     rawState() = std::move(next);
 }
 
-QCoro::Task<EngineReply> postTo(
-    QUrl url, QString authorization, std::optional<QByteArray> body, std::optional<std::chrono::milliseconds> timeout)
+QCoro::Task<EngineReply> postTo(QUrl url, QString authorization, std::optional<QByteArray> body,
+                                std::optional<std::chrono::milliseconds> timeout)
 {
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", authorization.toUtf8());
@@ -151,8 +143,8 @@ QCoro::Task<EngineReply> post(QString endpoint, Json args, RequestOptions option
     std::optional<QByteArray> body;
     if (options.withBody)
         body = json::dump(args).toUtf8();
-    co_return co_await postTo(
-        url, state.headers.value(QStringLiteral("Authorization")), std::move(body), options.timeout);
+    co_return co_await postTo(url, state.headers.value(QStringLiteral("Authorization")), std::move(body),
+                              options.timeout);
 }
 
 QCoro::Task<bool> getVersion(ConnectionInfoPtr connection, JobStateLogNotifier *ref)
@@ -161,22 +153,22 @@ QCoro::Task<bool> getVersion(ConnectionInfoPtr connection, JobStateLogNotifier *
         ? basicCredential(connection->userNameController, connection->passwordController)
         : QString();
     const QUrl url(connection->remoteAddressController + QStringLiteral("/core/version"));
-    const EngineReply reply
-        = co_await postTo(url, QStringLiteral("Basic ") + credential, QByteArrayLiteral("{}"), timeouts().versionProbe);
+    const EngineReply reply = co_await postTo(url, QStringLiteral("Basic ") + credential,
+                                              QByteArrayLiteral("{}"), timeouts().versionProbe);
     // `ref` is the caller's handle; it may be gone once the probe returns.
     QPointer<JobStateLogNotifier> log(ref);
     if (reply.outcome == EngineReply::Outcome::status) {
         appLogError(QStringLiteral("Failed to getVersion. Status Code: %1").arg(reply.status));
         if (log)
             addJobStateLog(*log, QStringLiteral("ERROR"), QStringLiteral("getVersion"), OperationStatus::failed,
-                QStringLiteral("Status Code: %1").arg(reply.status));
+                           QStringLiteral("Status Code: %1").arg(reply.status));
         co_return false;
     }
     if (reply.timedOut) {
         appLogError(QStringLiteral("getVersion - Error: Request timed out"));
         if (log)
             addJobStateLog(*log, QStringLiteral("ERROR"), QStringLiteral("getVersion timed out"),
-                OperationStatus::exception, reply.errorText);
+                           OperationStatus::exception, reply.errorText);
         co_return false;
     }
     QString error = reply.errorText;
@@ -188,7 +180,7 @@ QCoro::Task<bool> getVersion(ConnectionInfoPtr connection, JobStateLogNotifier *
             const QString version = json::optText(body, "version").value_or(QString());
             if (log)
                 addJobStateLog(*log, QStringLiteral("INFO"), QStringLiteral("getVersion"), OperationStatus::success,
-                    QString::fromUtf8(reply.body));
+                               QString::fromUtf8(reply.body));
             connection->setOs(os);
             connection->setRcloneVersion(version);
             co_return true;
@@ -216,7 +208,7 @@ void logStatusFailure(const CallLog &log, int status)
     else
         appLogError(line);
     addRow(log, QStringLiteral("ERROR"), OperationStatus::failed,
-        log.bareStatusInFailureRow ? QString::number(status) : QStringLiteral("Status Code: %1").arg(status));
+           log.bareStatusInFailureRow ? QString::number(status) : QStringLiteral("Status Code: %1").arg(status));
 }
 
 void logError(const CallLog &log, const QString &error)
