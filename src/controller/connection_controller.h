@@ -1,0 +1,78 @@
+#pragma once
+
+#include "model/connection_info.h"
+
+#include <QList>
+#include <QObject>
+#include <QSettings>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+// The single store of engine connections of a window process: the connections the user
+// added, the embedded engine's and the selected one. It is the one writer of the selected
+// connection (SelectedConnection), which every engine request follows. The JSON entries
+// in the preference store hold no password; passwords live in protected storage, one
+// entry per display name. Listeners learn of every change through changed().
+class ConnectionController : public QObject
+{
+    Q_OBJECT
+public:
+    static ConnectionController &instance();
+
+    QSettings *prefs() const { return m_prefs; }
+    QList<ConnectionInfo> connections() const { return m_connections; }
+    std::optional<ConnectionInfo> currentConnection() const;
+    std::optional<ConnectionInfo> internalConnection() const { return m_internalConnection; }
+
+    // Loads the three entries afresh (moving any plain password of an older entry into
+    // protected storage) and probes the embedded and the selected endpoint. No notification.
+    QCoro::Task<> init();
+    // Stores the embedded connection; selects it (without waiting) when nothing, a nameless
+    // connection or the embedded one is selected.
+    void setInternalConnection(ConnectionInfo connection);
+    QCoro::Task<> selectConnection(ConnectionInfo connection);
+    QCoro::Task<> addConnection(ConnectionInfo connection);
+    // Renames the saved jobs and the protected entry with the connection.
+    QCoro::Task<> editConnection(ConnectionInfo oldConnection, ConnectionInfo newConnection);
+    // Deletes the connection's saved jobs and protected entry. Removing the selected one
+    // leaves nothing selected: no request goes anywhere until the next selection.
+    QCoro::Task<> removeConnection(ConnectionInfo connection);
+    QCoro::Task<> saveConnections();
+    // Probes the embedded connection again and stores what the engine reports.
+    QCoro::Task<> updateInternalConnectionInfo();
+    void saveRcloneVersionInternalConnection(ConnectionInfo connection);
+
+    // The selected engine host's operating system; false while nothing is selected.
+    bool isWindows() const;
+    bool isLinux() const;
+    bool isMacOS() const;
+    bool isIOS() const;
+    bool isAndroid() const;
+
+    // What a new selection re-initialises without waiting: the remote list, the backend
+    // catalogue and the mount defaults register here when they are wired up.
+    void addSelectionReinitializer(QString what, std::function<QCoro::Task<>()> reinitialize);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    ConnectionController() = default;
+    void publishSelection(std::optional<ConnectionInfo> connection);
+    // Fills a loaded connection's password; true when an older entry's plain password
+    // was moved to protected storage, so the entry must be written again.
+    QCoro::Task<bool> loadPassword(ConnectionInfo *connection);
+    QCoro::Task<ConnectionInfo> withEmbeddedCredential(ConnectionInfo connection);
+
+    QSettings *m_prefs = nullptr;
+    QList<ConnectionInfo> m_connections;
+    std::optional<ConnectionInfo> m_internalConnection;
+    QList<std::pair<QString, std::function<QCoro::Task<>()>>> m_reinitializers;
+};
+
+// The global holder of the store; watchers connect to its changed().
+ConnectionController &connectionControllerProvider();

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "model/connection_info.h"
+#include "util/async_mutex.h"
+
+#include <QObject>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+// The embedded engine's remote-control pair: created once per installation, the user name
+// in the preference store and the password in protected storage.
+struct RcCredential {
+    QString user;
+    QString password;
+};
+
+// The single owner of the embedded engine: the `rclone rcd` that Tarnwick starts on a
+// loopback port, or one that an earlier start left running and that still answers to the
+// stored embedded connection. The rc credential reaches the engine through its
+// environment, never its command line, which every local user can read.
+class RcloneManager : public QObject
+{
+    Q_OBJECT
+public:
+    // What tests shorten or move; the application keeps the defaults.
+    struct Options {
+        int firstPort = 5582;
+        // The start waits at most startSteps × startStep per attempt, looking every readinessPoll.
+        std::chrono::milliseconds startStep { 1000 };
+        int startSteps = 10;
+        std::chrono::milliseconds readinessPoll { 100 };
+        std::chrono::milliseconds selfUpdatePause { 1000 };
+        // Where "rclone" (or "rclone.exe") beside the application is looked for; empty:
+        // the folder of the application's own executable.
+        QString applicationDir;
+    };
+
+    // The start settings, as the engine start reads them from the preference store.
+    struct StartSettings {
+        QString configPath;
+        QString globalFlags;
+        bool logEnabled = false;
+        QString logFilePath;
+        QString logLevel;
+        QString rclonePath;
+
+        // `defaultLogFolder` stands in for an absent or empty "qelto.rcloneLogFolder".
+        static StartSettings fromPreferences(QSettings &prefs, const QString &defaultLogFolder);
+    };
+
+    // Environment names that hand the credential to client windows while protected
+    // storage is unavailable (the environment is readable by the same user only).
+    static inline const QString kClientUserVariable = QStringLiteral("TARNWICK_EMBEDDED_RC_USER");
+    static inline const QString kClientPasswordVariable = QStringLiteral("TARNWICK_EMBEDDED_RC_PASS");
+
+    static RcloneManager &instance();
+    RcloneManager();
+    explicit RcloneManager(Options options);
+    ~RcloneManager() override;
+
+    Options &options() { return m_options; }
+
+    int port() const { return m_port; }
+    // The id of the engine process this manager started; 0 when none (or it was reused).
+    qint64 processId() const { return m_process; }
+    bool logEnabled() const { return m_settings.logEnabled; }
+    QString logFilePath() const { return m_settings.logFilePath; }
+    QString logLevel() const { return m_settings.logLevel; }
+    QString globalFlags() const { return m_settings.globalFlags; }
+    QString configPath() const { return m_settings.configPath; }
+    QString rclonePath() const { return m_settings.rclonePath; }
+    // What the running engine reported about itself ("linux", "1.60.1-DEV", …).
+    QString engineOs() const { return m_engineOs; }
+    QString engineVersion() const { return m_engineVersion; }
+
+    // Reuses an engine that answers at the stored embedded connection, else starts one.
+    // True when an engine runs on port().
+    QCoro::Task<bool> start(QString configPath, QString globalFlags, bool logEnabled, QString logFilePath,
+        QString logLevel, QString rclonePath);
+    QCoro::Task<bool> start(StartSettings settings);
+    // kill(), start() with the new settings and a renewed selection.
+    QCoro::Task<bool> restart(bool logEnabled, QString logFilePath, QString logLevel, QString globalFlags,
+        QString configPath, QString rclonePath);
+    // 0 updated and answering again; -1 no executable; -2 the update failed (the engine
+    // was started again all the same); -3 no engine after the update.
+    QCoro::Task<int> selfUpdate();
+    // Ends the process this manager started, if any; port() becomes -1.
+    void stop();
+    // Ends the embedded engine: the process this manager started, or else the engine that
+    // answers with the embedded credential on the embedded port. Never any other engine.
+    QCoro::Task<> kill();
+
+    // "rclone.exe" beside the application on Windows; elsewhere "rclone" beside it or on
+    // PATH. Returned also when missing.
+    QString getRcloneExecutablPath() const;
+    // The first free loopback port from Options::firstPort on; -1 when none is free.
+    int getAvailablePort() const;
+    static bool isPortInUse(int port);
+    // Runs `executable selfupdate` (elevated on Windows) and waits: 0 when it ended with
+    // exit code 0, else -2.
+    static QCoro::Task<int> runCommandAsAdminWin(QString executable);
+
+    // The remote-control pair, created and stored on first need.
+    QCoro::Task<RcCredential> credential();
+    // The embedded connection of the running engine: "Embedded Rclone" on its port, with
+    // the credential and the operating system and version the engine reported.
+    QCoro::Task<ConnectionInfo> embeddedConnection();
+    // What a client window's environment needs to reuse this engine: the credential when
+    // it lives only in this process's memory, else nothing.
+    QProcessEnvironment clientWindowEnvironment() const;
+
+private:
+    QCoro::Task<bool> _start();
+    QCoro::Task<bool> prevRcloneProcessExists();
+    QCoro::Task<> executeEmbeddedRclone();
+    QCoro::Task<bool> _tryStartProcess(QString executable, QStringList arguments, int port);
+    // Whether the engine on `port` answers with the credential (and, when `pid` is given,
+    // is that process); records its os and version.
+    QCoro::Task<bool> answersAsOurs(int port, qint64 pid);
+    QCoro::Task<> endHeldProcess();
+
+    Options m_options;
+    StartSettings m_settings;
+    int m_port = -1;
+    qint64 m_process = 0;
+    QString m_engineOs;
+    QString m_engineVersion;
+    std::optional<RcCredential> m_credential;
+    AsyncMutex m_credentialLock;
+};
+
+// Start-up of every window process: loads the connections, starts or reuses the embedded
+// engine with the settings in the preference store and hands its connection to the store.
+// True when an embedded engine answers.
+QCoro::Task<bool> initEmbeddedRclone(QSettings &prefs);
+
+// Flags and arguments safe to log: the value of every flag whose name holds pass,
+// secret, key, token or the like is hidden ("--s3-secret-access-key=***").
+QStringList redactedArguments(const QStringList &arguments);

@@ -1,0 +1,312 @@
+#include "db/database.h"
+
+#include "util/app_log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+
+namespace
+{
+
+const QString kConnectionName = QStringLiteral("tarnwick-jobs");
+const QString kEmbeddedName = QStringLiteral("Embedded Rclone");
+
+// The logger belongs to the event-loop thread.
+void logFromWorker(const QString &level, const QString &text)
+{
+    if (auto *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [level, text] { appLog(level, text); }, Qt::QueuedConnection);
+}
+
+const QStringList kCreateBatch = {
+    QStringLiteral("CREATE TABLE job (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT, type INTEGER, "
+                   "lastUpdated TEXT, lastExecution TEXT, created TEXT, srcRemote TEXT, srcPath TEXT, "
+                   "dstRemote TEXT, dstPath TEXT, configJson TEXT, anotherAddTargetList TEXT, isChildJob TEXT, "
+                   "parentId TEXT, connectionName TEXT)"),
+    QStringLiteral("CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, jobId INTEGER, startTime TEXT, "
+                   "elapsedTime INTEGER, status TEXT, numFiles INTEGER, numBytes INTEGER)"),
+};
+
+int userVersion(QSqlDatabase &db)
+{
+    const auto rows = sql::select(db, QStringLiteral("PRAGMA user_version"));
+    return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("user_version")).toInt();
+}
+
+void setUserVersion(QSqlDatabase &db, int version)
+{
+    // A pragma takes no bound argument; the value is our own constant.
+    sql::execute(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+void upgrade(QSqlDatabase &db, int oldVersion)
+{
+    if (oldVersion < 2) {
+        sql::execute(db, QStringLiteral("ALTER TABLE job ADD COLUMN anotherAddTargetList TEXT"));
+        sql::execute(db, QStringLiteral("UPDATE job SET anotherAddTargetList = ? WHERE anotherAddTargetList IS NULL"),
+            { QStringLiteral("[]") });
+    }
+    if (oldVersion < 3) {
+        sql::execute(db, QStringLiteral("ALTER TABLE job ADD COLUMN isChildJob TEXT"));
+        sql::execute(db, QStringLiteral("ALTER TABLE job ADD COLUMN parentId TEXT"));
+        sql::execute(
+            db, QStringLiteral("UPDATE job SET isChildJob = ? WHERE isChildJob IS NULL"), { QStringLiteral("false") });
+    }
+    if (oldVersion < 4) {
+        sql::execute(db, QStringLiteral("ALTER TABLE job ADD COLUMN connectionName TEXT"));
+        sql::execute(
+            db, QStringLiteral("UPDATE job SET connectionName = ? WHERE connectionName IS NULL"), { kEmbeddedName });
+    }
+    if (oldVersion < 5) {
+        sql::execute(db, QStringLiteral("UPDATE job SET connectionName = ? WHERE LOWER(connectionName) = ?"),
+            { kEmbeddedName, QStringLiteral("internal rclone") });
+    }
+}
+
+// Runs `steps` and the version stamp as one transaction: a failure leaves the file as it was.
+template <typename Steps> void inTransaction(QSqlDatabase &db, Steps steps)
+{
+    if (!db.transaction())
+        throw DatabaseError(QStringLiteral("BEGIN failed: ") + db.lastError().text());
+    try {
+        steps();
+        setUserVersion(db, Database::kSchemaVersion);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const QString error = db.lastError().text();
+        db.rollback();
+        throw DatabaseError(QStringLiteral("COMMIT failed: ") + error);
+    }
+}
+
+// A file written by a newer Tarnwick holds the user's saved jobs: it is set aside under a
+// name of its own, with its journal files, instead of being deleted.
+QString setAside(const QString &path, int version)
+{
+    QString target = path + QStringLiteral(".v%1.bak").arg(version);
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + QStringLiteral(".v%1.%2.bak").arg(version).arg(n);
+    if (!QFile::rename(path, target))
+        throw DatabaseError(
+            QStringLiteral("Cannot set aside the database of version %1 as %2").arg(version).arg(target));
+    for (const char *suffix : { "-wal", "-shm", "-journal" }) {
+        const QString side = path + QLatin1String(suffix);
+        if (QFileInfo::exists(side))
+            QFile::rename(side, target + QLatin1String(suffix));
+    }
+    return target;
+}
+
+} // namespace
+
+Database::Database()
+{
+    m_thread.setObjectName(QStringLiteral("tarnwick-db"));
+    m_worker = new QObject;
+    m_worker->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+Database &Database::instance()
+{
+    // Never destroyed: the thread and its connection live until the process ends.
+    static Database *db = new Database;
+    return *db;
+}
+
+void Database::setFolder(const QString &folder)
+{
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this, folder] {
+            close();
+            m_folder = folder;
+        },
+        Qt::QueuedConnection);
+}
+
+void Database::close()
+{
+    if (!m_db)
+        return;
+    m_db->close();
+    m_db.reset();
+    QSqlDatabase::removeDatabase(kConnectionName);
+}
+
+QSqlDatabase &Database::connection()
+{
+    if (m_db)
+        return *m_db;
+    const QString folder
+        = m_folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : m_folder;
+    logFromWorker(QStringLiteral("debug"), QStringLiteral(">> Database path: ") + folder);
+    if (!QDir().mkpath(folder))
+        throw DatabaseError(QStringLiteral("Cannot create the folder ") + folder);
+    const QString path = QDir(folder).filePath(kFileName);
+    logFromWorker(QStringLiteral("debug"), QStringLiteral("Database path: ") + path);
+    openFile(path);
+    return *m_db;
+}
+
+void Database::openFile(const QString &path)
+{
+    auto openConnection = [&] {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            const QString error = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(kConnectionName);
+            throw DatabaseError(QStringLiteral("Cannot open the database ") + path + QStringLiteral(": ") + error);
+        }
+        m_db = db;
+        logFromWorker(QStringLiteral("debug"), QStringLiteral("database onConfigure"));
+        sql::execute(*m_db, QStringLiteral("PRAGMA foreign_keys = ON"));
+    };
+
+    try {
+        openConnection();
+        int version = userVersion(*m_db);
+        if (version > kSchemaVersion) {
+            close();
+            const QString kept = setAside(path, version);
+            logFromWorker(QStringLiteral("warning"),
+                QStringLiteral("Database version %1 is newer than %2; kept it as %3 and made a new one")
+                    .arg(version)
+                    .arg(kSchemaVersion)
+                    .arg(kept));
+            openConnection();
+            version = 0;
+        }
+        if (version == 0) {
+            logFromWorker(QStringLiteral("debug"), QStringLiteral("database onCreate"));
+            inTransaction(*m_db, [&] {
+                for (const QString &statement : kCreateBatch)
+                    sql::execute(*m_db, statement);
+            });
+        } else if (version < kSchemaVersion) {
+            inTransaction(*m_db, [&] { upgrade(*m_db, version); });
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void DatabaseAwaiter::await_suspend(std::coroutine_handle<> handle)
+{
+    // Lives in the awaiting thread, so the resumption runs there.
+    auto *resumer = new QObject;
+    QMetaObject::invokeMethod(
+        database->m_worker,
+        [this, handle, resumer] {
+            try {
+                work(database->connection());
+            } catch (...) {
+                error = std::current_exception();
+            }
+            QMetaObject::invokeMethod(
+                resumer,
+                [handle, resumer] {
+                    resumer->deleteLater();
+                    handle.resume();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+namespace sql
+{
+
+static QSqlQuery prepared(QSqlDatabase &db, const QString &statement, const QVariantList &args)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(statement))
+        throw DatabaseError(query.lastError().text() + QStringLiteral(" in ") + statement);
+    for (const QVariant &arg : args)
+        query.addBindValue(arg);
+    if (!query.exec())
+        throw DatabaseError(query.lastError().text() + QStringLiteral(" in ") + statement);
+    return query;
+}
+
+void execute(QSqlDatabase &db, const QString &statement, const QVariantList &args)
+{
+    prepared(db, statement, args);
+}
+
+QList<QVariantMap> select(QSqlDatabase &db, const QString &statement, const QVariantList &args)
+{
+    QSqlQuery query = prepared(db, statement, args);
+    QList<QVariantMap> rows;
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        QVariantMap row;
+        for (int i = 0; i < record.count(); ++i)
+            row.insert(record.fieldName(i), record.value(i));
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+static void requireKnown(const QStringList &columns, const QVariantMap &row)
+{
+    for (auto it = row.keyBegin(); it != row.keyEnd(); ++it)
+        if (!columns.contains(*it))
+            throw DatabaseError(QStringLiteral("Unknown column ") + *it);
+}
+
+qint64 insertOrReplace(QSqlDatabase &db, const QString &table, const QStringList &columns, const QVariantMap &row)
+{
+    requireKnown(columns, row);
+    QStringList names;
+    QVariantList values;
+    for (const QString &column : columns) {
+        if (row.contains(column)) {
+            names.append(column);
+            values.append(row.value(column));
+        }
+    }
+    QString statement;
+    if (names.isEmpty()) {
+        statement = QStringLiteral("INSERT OR REPLACE INTO %1 DEFAULT VALUES").arg(table);
+    } else {
+        QStringList marks(names.size(), QStringLiteral("?"));
+        statement = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                        .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+    const QSqlQuery query = prepared(db, statement, values);
+    return query.lastInsertId().toLongLong();
+}
+
+void updateById(
+    QSqlDatabase &db, const QString &table, const QStringList &columns, const QVariantMap &row, const QVariant &id)
+{
+    requireKnown(columns, row);
+    QStringList sets;
+    QVariantList values;
+    for (const QString &column : columns) {
+        if (column == QLatin1String("id") || !row.contains(column))
+            continue;
+        sets.append(column + QStringLiteral(" = ?"));
+        values.append(row.value(column));
+    }
+    if (sets.isEmpty())
+        return;
+    values.append(id);
+    prepared(db, QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(QStringLiteral(", "))), values);
+}
+
+} // namespace sql

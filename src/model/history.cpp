@@ -1,0 +1,135 @@
+#include "model/history.h"
+
+#include "db/database.h"
+
+#include <QHash>
+
+namespace
+{
+
+const QString kTable = QStringLiteral("history");
+
+template <typename Record, typename F> void forEachColumn(Record &history, F f)
+{
+    f("id", history.id);
+    f("jobId", history.jobId);
+    f("startTime", history.startTime);
+    f("elapsedTime", history.elapsedTime);
+    f("status", history.status);
+    f("numFiles", history.numFiles);
+    f("numBytes", history.numBytes);
+}
+
+QCoro::Task<> execute(const QString &statement, const QVariantList &args)
+{
+    return Database::instance().run<void>([statement, args](QSqlDatabase &db) { sql::execute(db, statement, args); });
+}
+
+QList<History> selectRows(QSqlDatabase &db, const QString &statement, const QVariantList &args)
+{
+    QList<History> out;
+    for (const QVariantMap &row : sql::select(db, statement, args))
+        out.append(History::fromRow(row));
+    return out;
+}
+
+} // namespace
+
+const QStringList &History::columns()
+{
+    static const QStringList names = [] {
+        QStringList out;
+        History history;
+        forEachColumn(history, [&](const char *name, auto &) { out.append(QString::fromLatin1(name)); });
+        return out;
+    }();
+    return names;
+}
+
+QVariantMap History::toRow() const
+{
+    QVariantMap row;
+    forEachColumn(*this, [&](const char *name, const auto &field) {
+        if (field.isSet())
+            row.insert(QString::fromLatin1(name), field.toVariant());
+    });
+    return row;
+}
+
+History History::fromRow(const QVariantMap &row)
+{
+    History history;
+    forEachColumn(history, [&](const char *name, auto &field) {
+        const auto it = row.constFind(QString::fromLatin1(name));
+        if (it != row.constEnd())
+            field.setFromVariant(*it);
+    });
+    return history;
+}
+
+QString History::toString() const
+{
+    return QStringLiteral("History{id: %1, jobId: %2, startTime: %3, elapsedTime: %4, status: %5, numFiles: %6, "
+                          "numBytes: %7}")
+        .arg(id.text(), jobId.text(), startTime.text(), elapsedTime.text(), status.text(), numFiles.text(),
+            numBytes.text());
+}
+
+size_t qHash(const History &history, size_t seed)
+{
+    return qHashMulti(seed, history.id.isSet(), history.id.value().value_or(0));
+}
+
+// The queries return the database task itself: GCC 12 destroys a temporary of a
+// co_await expression twice, so no closure is built inside a coroutine here.
+QCoro::Task<qint64> History::insert(History record)
+{
+    return Database::instance().run<qint64>(
+        [row = record.toRow()](QSqlDatabase &db) { return sql::insertOrReplace(db, kTable, History::columns(), row); });
+}
+
+QCoro::Task<> History::update(History record)
+{
+    return Database::instance().run<void>([row = record.toRow(), id = record.id.toVariant()](QSqlDatabase &db) {
+        sql::updateById(db, kTable, History::columns(), row, id);
+    });
+}
+
+QCoro::Task<std::optional<History>> History::getHistory(qint64 id)
+{
+    return Database::instance().run<std::optional<History>>([id](QSqlDatabase &db) {
+        const auto rows = selectRows(db, QStringLiteral("SELECT * FROM history WHERE id = ?"), { id });
+        return rows.isEmpty() ? std::nullopt : std::optional<History>(rows.first());
+    });
+}
+
+QCoro::Task<History> History::getLatestHistoryOfJob(qint64 jobId)
+{
+    return Database::instance().run<History>([jobId](QSqlDatabase &db) {
+        const auto rows = selectRows(
+            db, QStringLiteral("SELECT * FROM history WHERE jobId = ? ORDER BY id DESC LIMIT 1"), { jobId });
+        return rows.isEmpty() ? History() : rows.first();
+    });
+}
+
+QCoro::Task<QList<History>> History::getHistoryOfJob(qint64 jobId)
+{
+    return Database::instance().run<QList<History>>([jobId](QSqlDatabase &db) {
+        return selectRows(db, QStringLiteral("SELECT * FROM history WHERE jobId = ?"), { jobId });
+    });
+}
+
+QCoro::Task<> History::remove(qint64 id)
+{
+    return execute(QStringLiteral("DELETE FROM history WHERE id = ?"), { id });
+}
+
+QCoro::Task<> History::deleteAll(qint64 jobId)
+{
+    return execute(QStringLiteral("DELETE FROM history WHERE jobId = ?"), { jobId });
+}
+
+QCoro::Task<> History::updateJobId(qint64 oldJobId, qint64 newJobId)
+{
+    return execute(QStringLiteral("UPDATE history SET jobId = ? WHERE jobId = ?"), { newJobId, oldJobId });
+}

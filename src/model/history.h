@@ -1,0 +1,42 @@
+#pragma once
+
+#include "db/column_field.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <QCoroTask>
+
+#include <optional>
+
+// One run of a saved job, one row of the table "history". A new record has no field set.
+struct History {
+    ColumnField<qint64> id;
+    ColumnField<qint64> jobId;
+    ColumnField<QString> startTime; // ISO-8601 local time
+    ColumnField<qint64> elapsedTime; // whole seconds
+    ColumnField<QString> status; // "running", "completed" or "error"
+    ColumnField<qint64> numFiles;
+    ColumnField<qint64> numBytes;
+
+    static const QStringList &columns();
+    QVariantMap toRow() const;
+    static History fromRow(const QVariantMap &row);
+    QString toString() const;
+
+    friend bool operator==(const History &, const History &) = default;
+
+    static QCoro::Task<qint64> insert(History record);
+    static QCoro::Task<> update(History record);
+    static QCoro::Task<std::optional<History>> getHistory(qint64 id);
+    // The run with the highest id; no field set when the job has none.
+    static QCoro::Task<History> getLatestHistoryOfJob(qint64 jobId);
+    static QCoro::Task<QList<History>> getHistoryOfJob(qint64 jobId);
+    static QCoro::Task<> remove(qint64 id);
+    static QCoro::Task<> deleteAll(qint64 jobId);
+    static QCoro::Task<> updateJobId(qint64 oldJobId, qint64 newJobId);
+};
+
+size_t qHash(const History &history, size_t seed = 0);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "db/column_field.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <QCoroTask>
+
+// A saved sync job, one row of the table "job". A new record has no field set; queries
+// write only the fields that are set. The job editor decides what the texts hold.
+struct Job {
+    static constexpr qint64 kOneWaySync = 7;
+    static constexpr qint64 kBidirectionalSync = 8;
+
+    ColumnField<qint64> id;
+    ColumnField<QString> title;
+    ColumnField<qint64> type;
+    ColumnField<QString> lastUpdated; // local "yyyy-MM-dd HH:mm:ss"
+    ColumnField<QString> lastExecution; // local "yyyy-MM-dd HH:mm:ss"
+    ColumnField<QString> created; // local "yyyy-MM-dd HH:mm:ss"
+    ColumnField<QString> srcRemote;
+    ColumnField<QString> srcPath;
+    ColumnField<QString> dstRemote;
+    ColumnField<QString> dstPath;
+    ColumnField<QString> configJson;
+    ColumnField<QString> anotherAddTargetList; // JSON array of child job ids
+    ColumnField<QString> isChildJob; // "true" or "false"
+    ColumnField<QString> parentId; // decimal text
+    ColumnField<QString> connectionName;
+
+    // Column names in table order.
+    static const QStringList &columns();
+    // The set fields only.
+    QVariantMap toRow() const;
+    // Every column present sets its field; missing ones stay unset.
+    static Job fromRow(const QVariantMap &row);
+    QString toString() const;
+
+    friend bool operator==(const Job &, const Job &) = default;
+
+    // Every query runs on the database thread in the order issued; a failing statement
+    // throws DatabaseError to the awaiting caller.
+    static QCoro::Task<Job> get(qint64 id); // no field set when there is no such row
+    static QCoro::Task<QList<Job>> getAll();
+    static QCoro::Task<qint64> insert(Job job); // replaces a row that conflicts; the new id
+    static QCoro::Task<> update(Job job); // the set fields, where id is the job's id
+    static QCoro::Task<> remove(qint64 id);
+    static QCoro::Task<> updateParentId(qint64 jobId, qint64 parentId);
+    static QCoro::Task<> deleteChildJobs(qint64 parentId);
+    static QCoro::Task<> deleteJobByConnectionName(QString name);
+    static QCoro::Task<> updateConnectionName(QString oldName, QString newName);
+};
+
+// By id only.
+size_t qHash(const Job &job, size_t seed = 0);

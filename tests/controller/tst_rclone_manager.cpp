@@ -1,0 +1,411 @@
+// ctest-labels: engine
+#include "controller/api.h"
+#include "controller/connection_controller.h"
+#include "controller/engine_process.h"
+#include "controller/rclone_manager.h"
+#include "controller/secret_store.h"
+#include "controller/selected_connection.h"
+#include "db/database.h"
+#include "model/global.h"
+#include "model/preference_keys.h"
+#include "model/preferences.h"
+#include "support/real_engine.h"
+#include "support/sync_http.h"
+#include "util/app_log.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// The engine tests of the manager and the start-up share one executable: they pick their
+// own free port ranges, so they run beside other tests that use loopback ports.
+class TestRcloneManager : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void startRetriesWithoutDirectoryMarkersOnTheFirstFreePort();
+    void secondManagerReusesAndKillEndsOnlyThatEngine();
+    void engineOfARunWithoutKeyringIsNotReused();
+    void neverListeningExecutableFailsWithinTheBound();
+    void exitedProcessEndsTheWaitAtOnce();
+    void selfUpdateReportsTheExitCode_data();
+    void selfUpdateReportsTheExitCode();
+    void restartKeepsPortAndRenewsTheSelection();
+    void firstStartWithEmptyPreferences();
+    void externalSelectionSurvivesTheEngineStart();
+
+private:
+    // A first port with `count` free ports from it.
+    static int freeRange(int count);
+    RcloneManager::Options options(int firstPort) const;
+    QString script(const QString &name, const QString &body) const;
+    QString configFile() const;
+    void track(qint64 pid) { m_pids.append(pid); }
+    static QStringList commandLine(qint64 pid);
+    static QByteArray environment(qint64 pid);
+    static QString logText();
+    static int versionStatus(int port, const RcCredential &pair);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QTemporaryDir m_home;
+    QList<qint64> m_pids;
+};
+
+int TestRcloneManager::freeRange(int count)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int base = RealEngine::freePort();
+        if (base + count > 65535)
+            continue;
+        bool free = true;
+        for (int p = base; p < base + count && free; ++p)
+            free = !RcloneManager::isPortInUse(p);
+        if (free)
+            return base;
+    }
+    qFatal("no free port range");
+}
+
+RcloneManager::Options TestRcloneManager::options(int firstPort) const
+{
+    RcloneManager::Options o;
+    o.firstPort = firstPort;
+    o.applicationDir = m_dir->filePath(QStringLiteral("app"));
+    o.selfUpdatePause = std::chrono::milliseconds(100);
+    return o;
+}
+
+QString TestRcloneManager::script(const QString &name, const QString &body) const
+{
+    const QString path = m_dir->filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("#!/bin/sh\n" + body.toUtf8() + "\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    return path;
+}
+
+QString TestRcloneManager::configFile() const
+{
+    const QString path = m_dir->filePath(QStringLiteral("rclone.conf"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    return path;
+}
+
+QStringList TestRcloneManager::commandLine(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    f.open(QIODevice::ReadOnly);
+    QStringList out;
+    for (const QByteArray &part : f.readAll().split('\0'))
+        if (!part.isEmpty())
+            out.append(QString::fromUtf8(part));
+    return out;
+}
+
+QByteArray TestRcloneManager::environment(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+QString TestRcloneManager::logText()
+{
+    QStringList lines;
+    for (const AppLogEntry &e : Global::logger().history())
+        lines.append(e.message);
+    return lines.join(QLatin1Char('\n'));
+}
+
+int TestRcloneManager::versionStatus(int port, const RcCredential &pair)
+{
+    const QByteArray auth = "Basic " + (pair.user + QLatin1Char(':') + pair.password).toUtf8().toBase64();
+    return syncPost(QStringLiteral("127.0.0.1"), port, QStringLiteral("/core/version"), auth, "{}", 5000).status;
+}
+
+void TestRcloneManager::initTestCase()
+{
+    // The engines keep their configuration and cache out of the user's home.
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (m_home.path() + QStringLiteral("/.cache")).toUtf8());
+    qputenv("RCLONE_CACHE_DIR", (m_home.path() + QStringLiteral("/.cache/rclone")).toUtf8());
+    QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("rclone")).isEmpty());
+}
+
+void TestRcloneManager::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QDir(m_dir->path()).mkpath(QStringLiteral("app"));
+    setPreferencesFile(m_dir->filePath(QStringLiteral("Tarnwick.conf")));
+    Database::instance().setFolder(m_dir->path());
+    setSecretStore(std::make_shared<MemorySecretStore>());
+    SelectedConnection::instance().set(std::nullopt);
+    API::updateConnectionInfo();
+    QCoro::waitFor(ConnectionController::instance().init());
+    Global::logger().clearHistory();
+}
+
+void TestRcloneManager::cleanup()
+{
+    for (qint64 pid : m_pids)
+        if (engine_process::isRunning(pid))
+            engine_process::forceKill(pid);
+    m_pids.clear();
+}
+
+void TestRcloneManager::startRetriesWithoutDirectoryMarkersOnTheFirstFreePort()
+{
+    const int base = freeRange(3);
+    QTcpServer first;
+    QTcpServer second;
+    QVERIFY(first.listen(QHostAddress::LocalHost, base));
+    QVERIFY(second.listen(QHostAddress::LocalHost, base + 1));
+    const QString config = configFile();
+
+    RcloneManager manager(options(base));
+    // Debian's engine refuses the last flag; the log settings count only with the log on.
+    QVERIFY(QCoro::waitFor(manager.start(config, PreferenceDefaults::rcloneGlobalFlags, false,
+        m_dir->filePath(QStringLiteral("x.log")), QStringLiteral("DEBUG"), {})));
+    track(manager.processId());
+    QCOMPARE(manager.port(), base + 2);
+    QVERIFY(manager.processId() > 0);
+    QCOMPARE(manager.engineOs(), QStringLiteral("linux"));
+
+    const QStringList args = commandLine(manager.processId());
+    QCOMPARE(args.mid(1),
+        QStringList({ "rcd", QStringLiteral("--rc-addr=127.0.0.1:%1").arg(base + 2), "--config=" + config,
+            "--no-check-certificate", "--ftp-no-check-certificate" }));
+    const RcCredential pair = QCoro::waitFor(manager.credential());
+    QCOMPARE(pair.password.size(), 24);
+    QVERIFY(!args.join(QLatin1Char(' ')).contains(pair.password));
+    QVERIFY(!args.join(QLatin1Char(' ')).contains(pair.user));
+    const QByteArray env = environment(manager.processId());
+    QVERIFY(env.contains("RCLONE_RC_PASS=" + pair.password.toUtf8()));
+    QVERIFY(env.contains("RCLONE_CONFIG=" + config.toUtf8()));
+
+    QVERIFY(logText().contains(QStringLiteral("Retrying without --s3-directory-markers")));
+    QVERIFY(!logText().contains(pair.password));
+    QCOMPARE(versionStatus(manager.port(), pair), 200);
+    QCOMPARE(versionStatus(manager.port(), RcCredential { pair.user, QStringLiteral("wrong") }), 401);
+
+    const qint64 pid = manager.processId();
+    QCoro::waitFor(manager.kill());
+    QCOMPARE(manager.port(), -1);
+    QVERIFY(!engine_process::isRunning(pid));
+}
+
+void TestRcloneManager::secondManagerReusesAndKillEndsOnlyThatEngine()
+{
+    const QString flags = QStringLiteral("--no-check-certificate");
+    RcloneManager first(options(freeRange(1)));
+    QVERIFY(QCoro::waitFor(first.start({}, flags, false, {}, {}, {})));
+    track(first.processId());
+    RcloneManager other(options(freeRange(1)));
+    QVERIFY(QCoro::waitFor(other.start({}, flags, false, {}, {}, {})));
+    track(other.processId());
+    QVERIFY(other.port() != first.port());
+
+    ConnectionController::instance().setInternalConnection(QCoro::waitFor(first.embeddedConnection()));
+
+    RcloneManager second(options(freeRange(1)));
+    QVERIFY(QCoro::waitFor(second.start({}, flags, false, {}, {}, {})));
+    QCOMPARE(second.port(), first.port());
+    QCOMPARE(second.processId(), qint64(0));
+    QVERIFY(logText().contains(QStringLiteral("Rclone is already running on port %1").arg(first.port())));
+
+    QCoro::waitFor(second.kill());
+    QCOMPARE(second.port(), -1);
+    QTRY_VERIFY(!engine_process::isRunning(first.processId()));
+    QVERIFY(engine_process::isRunning(other.processId()));
+    QCOMPARE(versionStatus(other.port(), QCoro::waitFor(other.credential())), 200);
+    QCoro::waitFor(other.kill());
+}
+
+void TestRcloneManager::engineOfARunWithoutKeyringIsNotReused()
+{
+    const QString flags = QStringLiteral("--no-check-certificate");
+    const int base = freeRange(2);
+    RcloneManager earlier(options(base));
+    QVERIFY(QCoro::waitFor(earlier.start({}, flags, false, {}, {}, {})));
+    track(earlier.processId());
+    ConnectionController::instance().setInternalConnection(QCoro::waitFor(earlier.embeddedConnection()));
+
+    // The next run: the password lived only in the memory of the one before.
+    setSecretStore(std::make_shared<MemorySecretStore>());
+    QCoro::waitFor(ConnectionController::instance().init());
+    RcloneManager next(options(base));
+    QVERIFY(QCoro::waitFor(next.start({}, flags, false, {}, {}, {})));
+    track(next.processId());
+    QVERIFY(next.processId() > 0);
+    QCOMPARE(next.port(), base + 1);
+    QVERIFY(engine_process::isRunning(earlier.processId()));
+    QCoro::waitFor(next.kill());
+    QCoro::waitFor(earlier.kill());
+}
+
+void TestRcloneManager::neverListeningExecutableFailsWithinTheBound()
+{
+    const QString pidFile = m_dir->filePath(QStringLiteral("pid"));
+    const QString silent = script(QStringLiteral("silent"), QStringLiteral("echo $$ > %1\nexec sleep 60").arg(pidFile));
+    RcloneManager manager(options(freeRange(1)));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!QCoro::waitFor(manager.start({}, QStringLiteral("--no-check-certificate"), false, {}, {}, silent)));
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(manager.port(), -1);
+    QCOMPARE(manager.processId(), qint64(0));
+    QFile f(pidFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const qint64 pid = f.readAll().trimmed().toLongLong();
+    track(pid);
+    QTRY_VERIFY(!engine_process::isRunning(pid));
+    QVERIFY(logText().contains(QStringLiteral("Failed to start rclone on port ")));
+}
+
+void TestRcloneManager::exitedProcessEndsTheWaitAtOnce()
+{
+    const QString failing = script(QStringLiteral("failing"), QStringLiteral("exit 1"));
+    RcloneManager manager(options(freeRange(1)));
+    QElapsedTimer clock;
+    clock.start();
+    // Both attempts (with and without the marker flag) end as soon as the process has gone.
+    QVERIFY(!QCoro::waitFor(manager.start({}, PreferenceDefaults::rcloneGlobalFlags, false, {}, {}, failing)));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(manager.port(), -1);
+    QVERIFY(logText().contains(QStringLiteral("Retrying without --s3-directory-markers")));
+}
+
+void TestRcloneManager::selfUpdateReportsTheExitCode_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("result");
+    QTest::newRow("update succeeds") << 0 << 0;
+    QTest::newRow("update fails") << 3 << -2;
+}
+
+void TestRcloneManager::selfUpdateReportsTheExitCode()
+{
+    QFETCH(int, exitCode);
+    QFETCH(int, result);
+    const QString marker = m_dir->filePath(QStringLiteral("updated"));
+    // The engine beside the application is the one that updates itself.
+    script(QStringLiteral("app/rclone"),
+        QStringLiteral("[ \"$1\" = selfupdate ] && { echo ran > %1; exit %2; }\nexit 9").arg(marker).arg(exitCode));
+    const QString engine = QStandardPaths::findExecutable(QStringLiteral("rclone"));
+
+    RcloneManager manager(options(freeRange(1)));
+    QVERIFY(QCoro::waitFor(manager.start({}, QStringLiteral("--no-check-certificate"), false, {}, {}, engine)));
+    const qint64 before = manager.processId();
+    track(before);
+
+    QCOMPARE(QCoro::waitFor(manager.selfUpdate()), result);
+    track(manager.processId());
+    QVERIFY(QFile::exists(marker));
+    QVERIFY(!engine_process::isRunning(before));
+    QVERIFY(manager.port() != -1);
+    QCOMPARE(versionStatus(manager.port(), QCoro::waitFor(manager.credential())), 200);
+    QCoro::waitFor(manager.kill());
+}
+
+void TestRcloneManager::restartKeepsPortAndRenewsTheSelection()
+{
+    RcloneManager manager(options(freeRange(1)));
+    QVERIFY(QCoro::waitFor(manager.start({}, QStringLiteral("--no-check-certificate"), false, {}, {}, {})));
+    track(manager.processId());
+    const int port = manager.port();
+    ConnectionController::instance().setInternalConnection(QCoro::waitFor(manager.embeddedConnection()));
+    QTRY_VERIFY(ConnectionController::instance().currentConnection());
+
+    const QString logFile = m_dir->filePath(QStringLiteral("engine.log"));
+    QVERIFY(QCoro::waitFor(
+        manager.restart(true, logFile, QStringLiteral("INFO"), QStringLiteral("--no-check-certificate"), {}, {})));
+    track(manager.processId());
+    QCOMPARE(manager.port(), port);
+    QVERIFY(commandLine(manager.processId()).contains(QStringLiteral("--log-file=") + logFile));
+    QVERIFY(commandLine(manager.processId()).contains(QStringLiteral("--log-level=INFO")));
+    const auto selected = ConnectionController::instance().currentConnection();
+    QVERIFY(selected && selected->isInternal());
+    QCOMPARE(selected->os(), QStringLiteral("linux"));
+    QCOMPARE(API::serverURL(), QStringLiteral("http://127.0.0.1:%1").arg(port));
+    QCoro::waitFor(manager.kill());
+}
+
+void TestRcloneManager::firstStartWithEmptyPreferences()
+{
+    RcloneManager &manager = RcloneManager::instance();
+    manager.options() = options(freeRange(1));
+    QVERIFY(QCoro::waitFor(initEmbeddedRclone(preferences())));
+    track(manager.processId());
+    const RcCredential pair = QCoro::waitFor(manager.credential());
+    const QString address = QStringLiteral("http://127.0.0.1:%1").arg(manager.port());
+
+    QTRY_VERIFY(ConnectionController::instance().currentConnection());
+    for (const QString &key : { PreferenceKeys::internalConnection, PreferenceKeys::selectedConnection }) {
+        const Json entry = json::parse(preferences().value(key).toString().toUtf8());
+        QCOMPARE(json::text(entry, "displayName"), QStringLiteral("Embedded Rclone"));
+        QCOMPARE(json::optBool(entry, "isInternal"), std::optional<bool>(true));
+        QCOMPARE(json::text(entry, "remoteAddress"), address);
+        QCOMPARE(json::text(entry, "userName"), pair.user);
+        QCOMPARE(json::text(entry, "os"), QStringLiteral("linux"));
+        QVERIFY(!entry.contains("password"));
+    }
+    preferences().sync();
+    QFile file(preferences().fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains(pair.password.toUtf8()));
+
+    const auto selected = ConnectionController::instance().currentConnection();
+    QVERIFY(selected->isInternal());
+    QCOMPARE(selected->password(), pair.password);
+    QVERIFY(ConnectionController::instance().isLinux());
+    QVERIFY(!ConnectionController::instance().isWindows());
+    QCOMPARE(API::serverURL(), address);
+    QCoro::waitFor(manager.kill());
+}
+
+void TestRcloneManager::externalSelectionSurvivesTheEngineStart()
+{
+    RealEngine office;
+    QVERIFY2(office.start(), qPrintable(office.error()));
+    ConnectionInfo connection = office.connection(QStringLiteral("Office"));
+    QCoro::waitFor(
+        secretStore().write(SecretStore::connectionPasswordKey(QStringLiteral("Office")), office.password()));
+    preferences().setValue(PreferenceKeys::connections, QStringList { json::dump(connection.toJson()) });
+    preferences().setValue(PreferenceKeys::selectedConnection, json::dump(connection.toJson()));
+    preferences().sync();
+
+    RcloneManager &manager = RcloneManager::instance();
+    manager.options() = options(freeRange(1));
+    QVERIFY(QCoro::waitFor(initEmbeddedRclone(preferences())));
+    track(manager.processId());
+    QTest::qWait(200); // a selection started without waiting would have run by now
+
+    const auto selected = ConnectionController::instance().currentConnection();
+    QVERIFY(selected);
+    QCOMPARE(selected->displayName(), QStringLiteral("Office"));
+    QCOMPARE(selected->password(), office.password());
+    QCOMPARE(selected->os(), QStringLiteral("linux"));
+    QCOMPARE(API::serverURL(), office.url());
+    QVERIFY(ConnectionController::instance().internalConnection());
+    QCOMPARE(json::text(json::parse(preferences().value(PreferenceKeys::selectedConnection).toString().toUtf8()),
+                 "displayName"),
+        QStringLiteral("Office"));
+    QVERIFY(preferences().contains(PreferenceKeys::internalConnection));
+    QCoro::waitFor(manager.kill());
+}
+
+QTEST_GUILESS_MAIN(TestRcloneManager)
+#include "tst_rclone_manager.moc"
