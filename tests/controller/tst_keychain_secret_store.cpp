@@ -34,8 +34,12 @@ private:
 
 void TestKeychainSecretStore::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        // CI always runs inside the keyring session; there a missing bus is a fault.
+        if (!qEnvironmentVariableIsEmpty("CI"))
+            QFAIL("no session bus in CI");
         QSKIP("no session bus: run through scripts/test.sh");
+    }
     m_service = QStringLiteral("TarnwickTest-") + RealEngine::randomToken(12);
     setPreferencesFile(m_dir.filePath(QStringLiteral("Tarnwick.conf")));
     Database::instance().setFolder(m_dir.path());
