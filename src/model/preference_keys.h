@@ -73,8 +73,8 @@ inline const QString rcloneLocation;
 inline const QString rcloneConfigLocation;
 inline const QString defaultDownloadFolder;
 inline const QString defaultUploadFolder;
-inline const QString rcloneGlobalFlags
-    = QStringLiteral("--no-check-certificate;--ftp-no-check-certificate;--s3-directory-markers");
+// Certificate checks stay on unless the user turns them off.
+inline const QString rcloneGlobalFlags = QStringLiteral("--s3-directory-markers");
 inline const QString rcloneLogFileName = QStringLiteral("rclone.log");
 // The settings record's level; the engine start passes no level when the key is absent.
 inline const QString rcloneLogLevel = QStringLiteral("NOTICE");

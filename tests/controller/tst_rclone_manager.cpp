@@ -177,7 +177,8 @@ void TestRcloneManager::startRetriesWithoutDirectoryMarkersOnTheFirstFreePort()
 
     RcloneManager manager(options(base));
     // Debian's engine refuses the last flag; the log settings count only with the log on.
-    QVERIFY(QCoro::waitFor(manager.start(config, PreferenceDefaults::rcloneGlobalFlags, false,
+    const QString flags = QStringLiteral("--no-check-certificate;--ftp-no-check-certificate;--s3-directory-markers");
+    QVERIFY(QCoro::waitFor(manager.start(config, flags, false,
         m_dir->filePath(QStringLiteral("x.log")), QStringLiteral("DEBUG"), {})));
     track(manager.processId());
     QCOMPARE(manager.port(), base + 2);

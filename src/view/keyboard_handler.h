@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QKeyEvent;
+
+// The window's key handler: keeps the held Ctrl and Shift states and turns Ctrl with C,
+// X or V into clipboard requests for the explorer view under the pointer, Escape into an
+// empty explorer clipboard and Ctrl+W into closing the window. It never consumes an
+// event: every key also goes on to the focused control.
+class KeyboardHandler : public QObject {
+    Q_OBJECT
+public:
+    // `closeWindow` hides the main window to the tray or ends a client window.
+    // `clearClipboard` empties the explorer clipboard.
+    KeyboardHandler(std::function<void()> closeWindow, std::function<void()> clearClipboard,
+                    QObject *parent = nullptr);
+
+    // Installs the handler as an application-wide event filter.
+    void install();
+    void uninstall();
+
+    // Always false: the event goes on.
+    bool onKeyEvent(QKeyEvent *event);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void releaseModifiers();
+
+    std::function<void()> m_closeWindow;
+    std::function<void()> m_clearClipboard;
+};
