@@ -1,0 +1,237 @@
+#include "controller/settings_controller.h"
+#include "l10n/localization_notifier.h"
+#include "model/preference_keys.h"
+#include "util/engine_paths.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using Setter = std::function<void(SettingsController &)>;
+Q_DECLARE_METATYPE(Setter)
+
+class TestSettingsController : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void emptyStoreGivesDefaults();
+    void loading_data();
+    void loading();
+    void eachSetterWritesItsKeyAtOnce_data();
+    void eachSetterWritesItsKeyAtOnce();
+    void sameValueWritesNothing();
+    void languageSwitchesLocaleAtOnce();
+    void restoreAll();
+    void themeColorIsPositiveInTheFile();
+
+private:
+    std::unique_ptr<QSettings> fresh();
+    QString fileText();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestSettingsController::init() { m_dir = std::make_unique<QTemporaryDir>(); }
+
+std::unique_ptr<QSettings> TestSettingsController::fresh()
+{
+    return std::make_unique<QSettings>(m_dir->filePath(QStringLiteral("Tarnwick.conf")), QSettings::IniFormat);
+}
+
+QString TestSettingsController::fileText()
+{
+    QFile f(m_dir->filePath(QStringLiteral("Tarnwick.conf")));
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+void TestSettingsController::emptyStoreGivesDefaults()
+{
+    auto store = fresh();
+    const SettingsState s = SettingsState::fromPreferences(*store);
+    const SettingsState d;
+    QCOMPARE(s.uiLanguage, UILanguage::english);
+    QCOMPARE(s.locale.toString(), QStringLiteral("en_US"));
+    QCOMPARE(s.themeColor, 0xFF2196F3u);
+    QCOMPARE(s.themeMode, ThemeMode::system);
+    QCOMPARE(s.rcloneLogLevel, RcloneLogLevel::notice);
+    QCOMPARE(s.rcloneGlobalFlags, QStringLiteral("--s3-directory-markers"));
+    QCOMPARE(s.rcloneLogFileName, QStringLiteral("rclone.log"));
+    QCOMPARE(s.killRcloneWithApp, true);
+    QCOMPARE(s.confirmDragAndDrop, d.confirmDragAndDrop);
+    QCOMPARE(s.rcloneLogFolder, enginePaths::getDefaultLogFolderPath());
+    QVERIFY(d.rcloneLogFolder.isEmpty());
+}
+
+void TestSettingsController::loading_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("theme mode in capitals") << PreferenceKeys::themeMode << QVariant("DARK") << "themeMode" << "dark";
+    QTest::newRow("unknown theme mode") << PreferenceKeys::themeMode << QVariant("sepia") << "themeMode" << "system";
+    QTest::newRow("log level in small letters") << PreferenceKeys::rcloneLogLevel << QVariant("debug") << "level" << "DEBUG";
+    QTest::newRow("unknown log level") << PreferenceKeys::rcloneLogLevel << QVariant("TRACE") << "level" << "NOTICE";
+    QTest::newRow("brightness true is dark") << PreferenceKeys::brightness << QVariant(true) << "brightness" << "dark";
+    QTest::newRow("language 5") << PreferenceKeys::uiLanguage << QVariant(5) << "locale" << "zh_TW";
+    QTest::newRow("language out of range") << PreferenceKeys::uiLanguage << QVariant(9) << "locale" << "en_US";
+    QTest::newRow("language of another kind") << PreferenceKeys::uiLanguage << QVariant("x") << "locale" << "en_US";
+    QTest::newRow("layout 1") << PreferenceKeys::explorerViewLayout << QVariant(1) << "layout" << "1";
+    QTest::newRow("layout 7") << PreferenceKeys::explorerViewLayout << QVariant(7) << "layout" << "0";
+    QTest::newRow("empty log folder stays empty") << PreferenceKeys::rcloneLogFolder << QVariant("") << "logFolder" << "";
+    QTest::newRow("boolean of another kind") << PreferenceKeys::killRcloneWithApp << QVariant("maybe") << "kill" << "true";
+}
+
+void TestSettingsController::loading()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, field);
+    QFETCH(QString, expected);
+    auto store = fresh();
+    store->setValue(key, stored);
+    const SettingsState s = SettingsState::fromPreferences(*store);
+    QString actual;
+    if (field == QLatin1String("themeMode"))
+        actual = name(s.themeMode);
+    else if (field == QLatin1String("level"))
+        actual = displayName(s.rcloneLogLevel);
+    else if (field == QLatin1String("brightness"))
+        actual = s.brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light");
+    else if (field == QLatin1String("locale"))
+        actual = s.locale.toString();
+    else if (field == QLatin1String("layout"))
+        actual = QString::number(int(s.explorerViewLayout));
+    else if (field == QLatin1String("logFolder"))
+        actual = s.rcloneLogFolder;
+    else if (field == QLatin1String("kill"))
+        actual = s.killRcloneWithApp ? QStringLiteral("true") : QStringLiteral("false");
+    QCOMPARE(actual, expected);
+}
+
+void TestSettingsController::eachSetterWritesItsKeyAtOnce_data()
+{
+    QTest::addColumn<Setter>("setter");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    auto row = [](const char *name, Setter setter, const QString &key, const char *stored) {
+        QTest::newRow(name) << setter << key << QString::fromLatin1(stored);
+    };
+    namespace K = PreferenceKeys;
+    row("language", [](SettingsController &c) { c.updateUILanguage(UILanguage::chineseTraditional); }, K::uiLanguage, "5");
+    row("brightness", [](SettingsController &c) { c.updateBrightness(Brightness::dark); }, K::brightness, "true");
+    row("updates", [](SettingsController &c) { c.updateCheckForUpdatesAutomatically(false); },
+        K::checkForUpdatesAutomatically, "false");
+    row("start engine", [](SettingsController &c) { c.updateStartRcloneAutomatically(true); },
+        K::startRcloneAutomatically, "true");
+    row("port", [](SettingsController &c) { c.updateLocalRclonePort(5600); }, K::localRclonePort, "5600");
+    row("layout", [](SettingsController &c) { c.updateExplorerViewLayout(ExplorerViewLayout::vertical); },
+        K::explorerViewLayout, "1");
+    row("engine location", [](SettingsController &c) { c.updateRcloneLocation("/opt/rclone"); }, K::rcloneLocation,
+        "/opt/rclone");
+    row("config location", [](SettingsController &c) { c.updateRcloneConfigLocation("/c.conf"); },
+        K::rcloneConfigLocation, "/c.conf");
+    row("download folder", [](SettingsController &c) { c.updateDefaultDownloadFolder("/d"); },
+        K::defaultDownloadFolder, "/d");
+    row("upload folder", [](SettingsController &c) { c.updateDefaultUploadFolder("/u"); }, K::defaultUploadFolder, "/u");
+    row("theme colour purple", [](SettingsController &c) { c.updateThemeColor(0xFF9C27B0); }, K::themeColor,
+        "4288423856");
+    row("theme mode", [](SettingsController &c) { c.updateThemeMode(ThemeMode::dark); }, K::themeMode, "dark");
+    row("download jobs", [](SettingsController &c) { c.updateShowDownloadJobs(false); }, K::showDownloadJobs, "false");
+    row("upload jobs", [](SettingsController &c) { c.updateShowUploadJobs(false); }, K::showUploadJobs, "false");
+    row("sync jobs", [](SettingsController &c) { c.updateShowSyncJobs(false); }, K::showSyncJobs, "false");
+    row("log tab", [](SettingsController &c) { c.updateShowJobStateLog(false); }, K::showJobStateLog, "false");
+    row("flags", [](SettingsController &c) { c.updateRcloneGlobalFlags("--fast-list"); }, K::rcloneGlobalFlags,
+        "--fast-list");
+    row("log folder", [](SettingsController &c) { c.updateRcloneLogFolder("/logs"); }, K::rcloneLogFolder, "/logs");
+    row("log file", [](SettingsController &c) { c.updateRcloneLogFileName("e.log"); }, K::rcloneLogFileName, "e.log");
+    row("log level", [](SettingsController &c) { c.updateRcloneLogLevel(RcloneLogLevel::debug); }, K::rcloneLogLevel,
+        "DEBUG");
+    row("log enabled", [](SettingsController &c) { c.updateRcloneLogEnabled(true); }, K::rcloneLogEnabled, "true");
+    row("kill engine", [](SettingsController &c) { c.updateKillRcloneWithApp(false); }, K::killRcloneWithApp, "false");
+    row("confirm drops", [](SettingsController &c) { c.updateConfirmDragAndDrop(false); }, K::confirmDragAndDrop,
+        "false");
+}
+
+void TestSettingsController::eachSetterWritesItsKeyAtOnce()
+{
+    QFETCH(Setter, setter);
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    auto store = fresh();
+    SettingsController controller(*store);
+    const SettingsStatePtr before = controller.state();
+    QSignalSpy changed(&controller, &SettingsController::changed);
+    setter(controller);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(controller.state() != before);
+    // Another reader of the file sees it at once.
+    QCOMPARE(fresh()->value(key).toString(), stored);
+    QCOMPARE(fresh()->allKeys(), QStringList{key}); // that key alone
+    localizationProvider().setLocale(localeOf(UILanguage::english));
+}
+
+void TestSettingsController::sameValueWritesNothing()
+{
+    auto store = fresh();
+    SettingsController controller(*store);
+    QSignalSpy changed(&controller, &SettingsController::changed);
+    controller.updateThemeMode(ThemeMode::system);
+    controller.updateRcloneLogLevel(RcloneLogLevel::notice);
+    controller.updateUILanguage(UILanguage::english);
+    controller.updateConfirmDragAndDrop(true);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(fresh()->allKeys().isEmpty());
+}
+
+void TestSettingsController::languageSwitchesLocaleAtOnce()
+{
+    auto store = fresh();
+    SettingsController controller(*store);
+    controller.updateUILanguage(UILanguage::chineseTraditional);
+    QCOMPARE(controller.state()->locale.toString(), QStringLiteral("zh_TW"));
+    QCOMPARE(localizationProvider().locale().countryCode, QStringLiteral("TW"));
+    controller.updateUILanguage(UILanguage::english);
+    QCOMPARE(localizationProvider().locale().languageCode, QStringLiteral("en"));
+}
+
+void TestSettingsController::restoreAll()
+{
+    auto store = fresh();
+    {
+        SettingsController controller(*store);
+        controller.restoreAll();
+        QCOMPARE(fresh()->allKeys(), QStringList{}); // every default already holds
+    }
+    store->clear();
+    store->sync();
+    SettingsController controller(*store);
+    controller.updateConfirmDragAndDrop(false);
+    controller.updateThemeMode(ThemeMode::dark);
+    controller.updateRcloneLogLevel(RcloneLogLevel::error);
+    controller.updateUILanguage(UILanguage::japanese);
+    controller.restoreAll();
+    const SettingsStatePtr s = controller.state();
+    QCOMPARE(s->confirmDragAndDrop, false);
+    QCOMPARE(s->themeMode, ThemeMode::system);
+    QCOMPARE(s->rcloneLogLevel, RcloneLogLevel::notice);
+    QCOMPARE(s->uiLanguage, UILanguage::english);
+    QCOMPARE(fresh()->value(PreferenceKeys::themeMode).toString(), QStringLiteral("system"));
+    QCOMPARE(fresh()->value(PreferenceKeys::confirmDragAndDrop).toString(), QStringLiteral("false"));
+}
+
+void TestSettingsController::themeColorIsPositiveInTheFile()
+{
+    auto store = fresh();
+    SettingsController controller(*store);
+    controller.updateThemeColor(0xFF9C27B0);
+    QVERIFY2(fileText().contains(QLatin1String("themeColor=4288423856")), qPrintable(fileText()));
+    QCOMPARE(SettingsState::fromPreferences(*fresh()).themeColor, 0xFF9C27B0u);
+}
+
+QTEST_GUILESS_MAIN(TestSettingsController)
+#include "tst_settings_controller.moc"
