@@ -1,5 +1,7 @@
 #include "controller/rclone_manager.h"
 
+#include "util/engine_paths.h"
+
 #include "controller/api.h"
 #include "controller/connection_controller.h"
 #include "controller/engine_process.h"
@@ -604,8 +606,8 @@ QCoro::Task<int> RcloneManager::selfUpdate()
 QCoro::Task<bool> initEmbeddedRclone(QSettings &prefs)
 {
     co_await ConnectionController::instance().init();
-    const RcloneManager::StartSettings settings = RcloneManager::StartSettings::fromPreferences(
-        prefs, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const RcloneManager::StartSettings settings
+        = RcloneManager::StartSettings::fromPreferences(prefs, enginePaths::getDefaultLogFolderPath());
     RcloneManager &manager = RcloneManager::instance();
     const bool started = co_await manager.start(settings);
     if (!started) {
