@@ -1,7 +1,5 @@
 #include "controller/rclone_manager.h"
 
-#include "util/engine_paths.h"
-
 #include "controller/api.h"
 #include "controller/connection_controller.h"
 #include "controller/engine_process.h"
@@ -9,6 +7,7 @@
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "util/app_log.h"
+#include "util/engine_paths.h"
 #include "util/redact.h"
 
 #include <QCoreApplication>
