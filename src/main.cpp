@@ -1,6 +1,70 @@
+#include "controller/rclone_manager.h"
+#include "model/global.h"
+#include "model/preference_keys.h"
+#include "model/preferences.h"
 #include "tarnwick.h"
+#include "util/app_log.h"
+#include "util/comm_client.h"
+#include "util/comm_server.h"
+#include "util/fire_and_forget.h"
+#include "util/single_instance.h"
+#include "util/startup.h"
+#include "util/window_processes.h"
+#include "view/window_placement.h"
 
 #include <QApplication>
+#include <QPointer>
+
+#include <QCoroTask>
+
+namespace {
+
+// Opens the window channel: the main window serves it, a client window joins it.
+void openChannel(QWidget *window)
+{
+    if (Global::windowId == 0) {
+        CommServer::Hooks hooks;
+        QPointer<QWidget> guard(window);
+        hooks.activateApp = [guard] {
+            if (guard) {
+                guard->show();
+                guard->raise();
+                guard->activateWindow();
+            }
+        };
+        hooks.mainWindowVisible = [guard] { return guard && guard->isVisible(); };
+        auto *server = new CommServer(Global::serverPort, Global::commClientAuthKey, hooks, qApp);
+        if (server->start()) {
+            Global::serverPort = server->port();
+            // A second start reads where the channel really is.
+            preferences().setValue(PreferenceKeys::serverPort, server->port());
+            preferences().sync();
+        }
+        Global::commServer = server;
+        return;
+    }
+    CommClient::Hooks hooks;
+    QPointer<QWidget> guard(window);
+    hooks.showWindow = [guard] {
+        if (guard)
+            guard->show();
+    };
+    hooks.exitProcess = [](int code) { QCoreApplication::exit(code); };
+    auto *client = new CommClient(Global::serverPort, Global::windowId, hooks, QStringLiteral("127.0.0.1"), qApp);
+    client->connect(Global::commClientAuthKey);
+    Global::commClient = client;
+}
+
+QCoro::Task<> startUp(QPointer<TarnwickWindow> window)
+{
+    co_await initEmbeddedRclone(preferences());
+    if (!window)
+        co_return;
+    openChannel(window);
+    positionMainWindow(window, preferences());
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -8,7 +72,26 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationVersion(QStringLiteral(TARNWICK_VERSION));
+
+    const auto launch = startup::getWindowIdAndType(app.arguments().mid(1), QProcessEnvironment::systemEnvironment());
+    if (!launch)
+        return 1;
+    Global::windowId = launch->windowId;
+    Global::serverPort = launch->serverPort;
+    Global::commClientAuthKey = launch->launchKey;
+    appLogInfo(QStringLiteral("windowId = %1").arg(Global::windowId));
+
+    SingleInstance instance;
+    if (!launch->isClientWindow && !instance.isFirstInstance()) {
+        preferences().sync();
+        Global::serverPort = preferences().value(PreferenceKeys::serverPort, Global::serverPort).toInt();
+        QCoro::waitFor(windowProcesses::activateCurrentApp(Global::serverPort));
+        return 0;
+    }
+    Global::appVersion = QApplication::applicationVersion();
+    // The job database opens Qt's SQLite driver itself when first used.
+
     TarnwickWindow window;
-    window.show();
+    fireAndForget(startUp(&window), QStringLiteral("startUp"));
     return app.exec();
 }

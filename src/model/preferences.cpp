@@ -1,5 +1,7 @@
 #include "model/preferences.h"
 
+#include <QStandardPaths>
+
 #include <memory>
 
 static std::unique_ptr<QSettings> &store()
@@ -10,9 +12,11 @@ static std::unique_ptr<QSettings> &store()
 
 QSettings &preferences()
 {
-    if (!store())
-        store() = std::make_unique<QSettings>(
-            QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarnwick"), QStringLiteral("Tarnwick"));
+    if (!store()) {
+        // IniFormat alone would name the file Tarnwick.ini; the store is Tarnwick.conf.
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        store() = std::make_unique<QSettings>(folder + QStringLiteral("/Tarnwick/Tarnwick.conf"), QSettings::IniFormat);
+    }
     return *store();
 }
 

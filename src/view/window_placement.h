@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QSettings>
+
+class QWidget;
+
+// Opens the window at its remembered size within the primary screen (at least 1280 by
+// 1000), centred, with a minimum of 800 by 600, then shows and focuses it.
+void positionMainWindow(QWidget *window, QSettings &preferences);
