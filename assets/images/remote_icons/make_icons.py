@@ -83,6 +83,58 @@ ICONS = {
     "Tencent": ("bucket", "#2a7fe0", "TC"), "Wasabi": ("bucket", "#2f9e3f", "WA"),
 }
 
+
+# A stroke font of our own on a 4 by 6 grid (x right, y down): SVG text would need the
+# platform's fonts, and the core renders icons without a GUI application.
+STROKES = {
+    "A": [[(0, 6), (0, 2), (2, 0), (4, 2), (4, 6)], [(0, 3.5), (4, 3.5)]],
+    "B": [[(0, 0), (0, 6), (3, 6), (4, 5), (4, 4), (3, 3), (0, 3)], [(0, 0), (3, 0), (4, 1), (4, 2), (3, 3)]],
+    "C": [[(4, 0.5), (3.5, 0), (0.5, 0), (0, 0.5), (0, 5.5), (0.5, 6), (3.5, 6), (4, 5.5)]],
+    "D": [[(0, 0), (0, 6), (2.5, 6), (4, 4.5), (4, 1.5), (2.5, 0), (0, 0)]],
+    "E": [[(4, 0), (0, 0), (0, 6), (4, 6)], [(0, 3), (3, 3)]],
+    "F": [[(4, 0), (0, 0), (0, 6)], [(0, 3), (3, 3)]],
+    "G": [[(4, 0.5), (3.5, 0), (0.5, 0), (0, 0.5), (0, 5.5), (0.5, 6), (3.5, 6), (4, 5.5), (4, 3.5), (2, 3.5)]],
+    "H": [[(0, 0), (0, 6)], [(4, 0), (4, 6)], [(0, 3), (4, 3)]],
+    "I": [[(1, 0), (3, 0)], [(2, 0), (2, 6)], [(1, 6), (3, 6)]],
+    "J": [[(4, 0), (4, 5), (3, 6), (1, 6), (0, 5)]],
+    "K": [[(0, 0), (0, 6)], [(4, 0), (0, 3.5)], [(1.3, 2.7), (4, 6)]],
+    "L": [[(0, 0), (0, 6), (4, 6)]],
+    "M": [[(0, 6), (0, 0), (2, 3), (4, 0), (4, 6)]],
+    "N": [[(0, 6), (0, 0), (4, 6), (4, 0)]],
+    "O": [[(0.5, 0), (3.5, 0), (4, 0.5), (4, 5.5), (3.5, 6), (0.5, 6), (0, 5.5), (0, 0.5), (0.5, 0)]],
+    "P": [[(0, 6), (0, 0), (3, 0), (4, 1), (4, 2), (3, 3), (0, 3)]],
+    "Q": [[(0.5, 0), (3.5, 0), (4, 0.5), (4, 5.5), (3.5, 6), (0.5, 6), (0, 5.5), (0, 0.5), (0.5, 0)], [(2.5, 4.5), (4, 6.3)]],
+    "R": [[(0, 6), (0, 0), (3, 0), (4, 1), (4, 2), (3, 3), (0, 3)], [(2, 3), (4, 6)]],
+    "S": [[(4, 0.5), (3.5, 0), (0.5, 0), (0, 0.5), (0, 2.5), (0.5, 3), (3.5, 3), (4, 3.5), (4, 5.5), (3.5, 6), (0.5, 6), (0, 5.5)]],
+    "T": [[(0, 0), (4, 0)], [(2, 0), (2, 6)]],
+    "U": [[(0, 0), (0, 5.5), (0.5, 6), (3.5, 6), (4, 5.5), (4, 0)]],
+    "V": [[(0, 0), (2, 6), (4, 0)]],
+    "W": [[(0, 0), (1, 6), (2, 2.5), (3, 6), (4, 0)]],
+    "X": [[(0, 0), (4, 6)], [(4, 0), (0, 6)]],
+    "Y": [[(0, 0), (2, 3), (4, 0)], [(2, 3), (2, 6)]],
+    "Z": [[(0, 0), (4, 0), (0, 6), (4, 6)]],
+    "1": [[(1, 1), (2, 0), (2, 6)], [(1, 6), (3, 6)]],
+    "2": [[(0, 1), (1, 0), (3, 0), (4, 1), (4, 2.5), (0, 6), (4, 6)]],
+    "3": [[(0, 0.5), (0.5, 0), (3.5, 0), (4, 0.5), (4, 2.5), (3.5, 3), (1.5, 3)], [(3.5, 3), (4, 3.5), (4, 5.5), (3.5, 6), (0.5, 6), (0, 5.5)]],
+    "#": [[(1.3, 0), (0.7, 6)], [(3.3, 0), (2.7, 6)], [(0, 2), (4, 2)], [(0, 4), (4, 4)]],
+}
+
+
+def monogram(label, colour="#fff"):
+    """The label in the stroke font, centred at the foot of the tile."""
+    unit = 1.6 if len(label) <= 2 else (1.3 if len(label) == 3 else 1.05)
+    advance = 6 * unit
+    width = advance * len(label) - 2 * unit
+    left = 32 - width / 2
+    top = 60 - 7.5 * 1.6 - 6 * unit / 2 + 6 * 1.6 / 2 - 2
+    paths = []
+    for i, ch in enumerate(label):
+        for stroke in STROKES[ch]:
+            pts = " ".join(f"{left + i * advance + x * unit:.2f},{top + y * unit:.2f}" for x, y in stroke)
+            paths.append(f'<polyline points="{pts}"/>')
+    return (f'<g fill="none" stroke="{colour}" stroke-width="{unit * 1.25:.2f}" stroke-linecap="round" '
+            f'stroke-linejoin="round">{"".join(paths)}</g>')
+
 # Files whose names differ from another only by case get another name on disk, so the
 # tree checks out on case-insensitive file systems; the resource keeps the exact name.
 ON_DISK = {"googleStorage": "googleStorage_provider"}
@@ -90,9 +142,7 @@ ON_DISK = {"googleStorage": "googleStorage_provider"}
 
 def svg(glyph, colour, label):
     body = GLYPHS[glyph].replace("{c}", colour)
-    size = 13 if len(label) <= 2 else (11 if len(label) == 3 else 9)
-    text = (f'<text x="32" y="57" text-anchor="middle" font-family="sans-serif" font-weight="bold" '
-            f'font-size="{size}" fill="#fff">{label}</text>') if label else ""
+    text = monogram(label) if label else ""
     if not label:
         body = f'<g transform="translate(0 5)">{body}</g>'
     return (f'<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">'
@@ -102,4 +152,4 @@ def svg(glyph, colour, label):
 if __name__ == "__main__":
     for name, (glyph, colour, label) in ICONS.items():
         with open(os.path.join(HERE, ON_DISK.get(name, name) + ".svg"), "w") as f:
-            f.write(svg(glyph, colour, label.replace("&", "&amp;")))
+            f.write(svg(glyph, colour, label))
