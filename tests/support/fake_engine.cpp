@@ -9,6 +9,14 @@ FakeEngine::FakeEngine(QObject *parent) : QObject(parent)
     connect(&m_server, &QTcpServer::newConnection, this, &FakeEngine::onConnection);
 }
 
+FakeEngine::~FakeEngine()
+{
+    // The server deletes its open sockets after m_buffers is gone; their "disconnected"
+    // must not reach this object then.
+    for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
+        socket->disconnect(this);
+}
+
 bool FakeEngine::listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
 
 void FakeEngine::script(const QString &endpoint, Response response)
