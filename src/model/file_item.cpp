@@ -106,17 +106,18 @@ const FileItemPtr &kErrorFileItem()
 
 namespace {
 
-namespace od = simdjson::ondemand;
+// The DOM parser picks the fastest kernel of this CPU at run time (AVX2 and up); the
+// on-demand API would be fixed at the baseline x86-64 kernel by our compile flags.
+namespace dom = simdjson::dom;
 
 [[noreturn]] void fail(const QString &message) { throw DecodeError(message); }
 
-void check(simdjson::error_code error, const char *what)
-{
-    if (error)
-        fail(QStringLiteral("%1: %2").arg(QString::fromUtf8(what), QString::fromUtf8(simdjson::error_message(error))));
-}
-
 QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+[[noreturn]] void typeError(std::string_view key, const char *expected)
+{
+    fail(QStringLiteral("type is not a subtype of type '%1' of '%2'").arg(QString::fromUtf8(expected), toQString(key)));
+}
 
 // A listing repeats a handful of MIME types 100,000 times; one shared text per type
 // keeps them from costing a heap block per item.
@@ -137,91 +138,76 @@ private:
     std::vector<std::pair<std::string, QString>> m_entries;
 };
 
-bool isNull(od::value &value)
-{
-    bool null = false;
-    check(value.is_null().get(null), "null check");
-    return null;
-}
-
-QString readText(od::value &value, std::string_view key)
+std::string_view readText(dom::element value, std::string_view key)
 {
     std::string_view text;
     if (value.get_string().get(text))
-        fail(QStringLiteral("type is not a subtype of type 'String' of '%1'").arg(toQString(key)));
-    return toQString(text);
+        typeError(key, "String");
+    return text;
 }
 
-std::optional<QString> readOptText(od::value &value, std::string_view key)
+std::optional<QString> readOptText(dom::element value, std::string_view key)
 {
-    if (isNull(value))
+    if (value.is_null())
         return std::nullopt;
-    return readText(value, key);
+    return toQString(readText(value, key));
 }
 
-bool readBool(od::value &value, std::string_view key)
+bool readBool(dom::element value, std::string_view key)
 {
     bool flag = false;
     if (value.get_bool().get(flag))
-        fail(QStringLiteral("type is not a subtype of type 'bool' of '%1'").arg(toQString(key)));
+        typeError(key, "bool");
     return flag;
 }
 
 // Any JSON number; a fraction is truncated toward zero, as the engine's sizes may be
 // written as 12.0.
-qint64 readInteger(od::value &value, std::string_view key)
+qint64 readInteger(dom::element value, std::string_view key)
 {
-    od::number number;
-    if (value.get_number().get(number))
-        fail(QStringLiteral("type is not a subtype of type 'num' of '%1'").arg(toQString(key)));
-    switch (number.get_number_type()) {
-    case od::number_type::signed_integer:
-        return number.get_int64();
-    case od::number_type::unsigned_integer:
-        break; // above the signed range
-    case od::number_type::floating_point_number: {
-        const double d = std::trunc(number.get_double());
+    switch (value.type()) {
+    case dom::element_type::INT64:
+        return value.get_int64().value_unsafe();
+    case dom::element_type::DOUBLE: {
+        const double d = std::trunc(value.get_double().value_unsafe());
         if (d >= -9223372036854775808.0 && d < 9223372036854775808.0)
             return qint64(d);
         break;
     }
+    case dom::element_type::UINT64:
+        break; // above the signed range
     default:
-        break;
+        typeError(key, "num");
     }
     fail(QStringLiteral("integer out of range for '%1'").arg(toQString(key)));
 }
 
-FileItemPtr readItem(od::value &value, TextPool &pool)
+FileItemPtr readItem(dom::element value, TextPool &pool)
 {
-    od::object object;
+    dom::object object;
     if (value.get_object().get(object))
-        fail(QStringLiteral("type is not a subtype of type 'Map<String, dynamic>' of 'FileItem'"));
+        typeError("FileItem", "Map<String, dynamic>");
     auto item = std::make_shared<FileItem>();
     bool isDir = false, mimeType = false, modTime = false, name = false, path = false, size = false;
-    for (auto field : object) {
-        std::string_view key;
-        check(field.unescaped_key().get(key), "key");
-        od::value v;
-        check(field.value().get(v), "value");
+    for (const dom::key_value_pair field : object) {
+        const std::string_view key = field.key;
+        const dom::element v = field.value;
         if (key == "Path") {
-            item->Path = readText(v, key);
+            item->Path = toQString(readText(v, key));
             path = true;
         } else if (key == "Name") {
-            item->Name = readText(v, key);
+            item->Name = toQString(readText(v, key));
             name = true;
         } else if (key == "Size") {
-            if (isNull(v))
+            if (v.is_null())
                 fail(QStringLiteral("required key 'Size' is missing or null"));
             item->Size = readInteger(v, key);
             size = true;
         } else if (key == "MimeType") {
-            std::string_view text;
-            if (v.get_string().get(text))
-                fail(QStringLiteral("type is not a subtype of type 'String' of 'MimeType'"));
-            item->MimeType = pool.get(text);
+            item->MimeType = pool.get(readText(v, key));
             mimeType = true;
         } else if (key == "ModTime") {
-            item->ModTime = readText(v, key);
+            item->ModTime = toQString(readText(v, key));
             modTime = true;
         } else if (key == "IsDir") {
             item->IsDir = readBool(v, key);
@@ -233,9 +219,9 @@ FileItemPtr readItem(od::value &value, TextPool &pool)
         } else if (key == "DisplayName") {
             item->DisplayName = readOptText(v, key);
         } else if (key == "Dirty") {
-            item->Dirty = isNull(v) ? std::nullopt : std::optional<bool>(readBool(v, key));
+            item->Dirty = v.is_null() ? std::nullopt : std::optional<bool>(readBool(v, key));
         } else if (key == "Parent") {
-            item->Parent = isNull(v) ? nullptr : readItem(v, pool);
+            item->Parent = v.is_null() ? nullptr : readItem(v, pool);
         }
     }
     const std::pair<bool, const char *> required[] = {{isDir, "IsDir"}, {mimeType, "MimeType"}, {modTime, "ModTime"},
@@ -250,35 +236,28 @@ FileItemPtr readItem(od::value &value, TextPool &pool)
 
 FileItemList decodeFileItemList(const QByteArray &answer)
 {
-    od::parser parser;
-    const simdjson::padded_string text(answer.constData(), size_t(answer.size()));
-    od::document document;
-    check(parser.iterate(text).get(document), "FormatException");
-    od::object root;
+    dom::parser parser;
+    dom::element document;
+    if (const auto error = parser.parse(answer.constData(), size_t(answer.size())).get(document))
+        fail(QStringLiteral("FormatException: ") + QString::fromUtf8(simdjson::error_message(error)));
+    dom::object root;
     if (document.get_object().get(root))
-        fail(QStringLiteral("type is not a subtype of type 'Map<String, dynamic>' of 'operations/list'"));
-    FileItemList items;
-    bool seen = false;
-    TextPool pool;
-    for (auto field : root) {
-        std::string_view key;
-        check(field.unescaped_key().get(key), "key");
-        if (key != "list")
+        typeError("operations/list", "Map<String, dynamic>");
+    std::optional<dom::array> list;
+    for (const dom::key_value_pair field : root) {
+        if (field.key != "list")
             continue;
-        od::value value;
-        check(field.value().get(value), "value");
-        od::array list;
-        if (value.get_array().get(list))
-            fail(QStringLiteral("type is not a subtype of type 'List<dynamic>' of 'list'"));
-        items.clear(); // a repeated key: the last one counts
-        for (auto element : list) {
-            od::value entry;
-            check(element.get(entry), "list entry");
-            items.append(readItem(entry, pool));
-        }
-        seen = true;
+        dom::array array;
+        if (field.value.get_array().get(array))
+            typeError("list", "List<dynamic>");
+        list = array; // a repeated key: the last one counts
     }
-    if (!seen)
+    if (!list)
         fail(QStringLiteral("required key 'list' is missing or null"));
+    FileItemList items;
+    items.reserve(qsizetype(list->size()));
+    TextPool pool;
+    for (const dom::element entry : *list)
+        items.append(readItem(entry, pool));
     return items;
 }
