@@ -5,10 +5,12 @@
 
 #include <QFuture>
 #include <QPromise>
+#include <QThread>
 #include <QThreadPool>
 
 #include <QCoroFuture>
 
+#include <algorithm>
 #include <memory>
 
 namespace API {
@@ -20,11 +22,15 @@ struct DecodedList {
     QString error; // empty on success
 };
 
+// Up to four threads build the items of a big listing; more add little, as the engine's
+// answer is only one copy in memory to read.
+const int kDecodeThreads = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
+
 DecodedList decodeListing(const QByteArray &body, const FileItemPtr &parent)
 {
     DecodedList out;
     try {
-        out.items = decodeFileItemList(body);
+        out.items = decodeFileItemList(body, kDecodeThreads);
     } catch (const DecodeError &e) {
         out.error = e.text();
         return out;

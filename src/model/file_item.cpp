@@ -5,7 +5,9 @@
 #include <simdjson.h>
 
 #include <cmath>
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -234,7 +236,7 @@ FileItemPtr readItem(dom::element value, TextPool &pool)
 
 } // namespace
 
-FileItemList decodeFileItemList(const QByteArray &answer)
+FileItemList decodeFileItemList(const QByteArray &answer, int threads)
 {
     dom::parser parser;
     dom::element document;
@@ -254,10 +256,42 @@ FileItemList decodeFileItemList(const QByteArray &answer)
     }
     if (!list)
         fail(QStringLiteral("required key 'list' is missing or null"));
+
+    const std::vector<dom::element> entries(list->begin(), list->end());
+    const size_t count = entries.size();
+    // Building the items is mostly first touches of fresh memory; split over threads,
+    // a big listing is ready in a fraction of the time. Small ones stay on one thread.
+    constexpr size_t kPerThread = 20000;
+    const size_t parts = std::clamp<size_t>(count / kPerThread, 1, size_t(std::max(threads, 1)));
+    std::vector<FileItemList> built(parts);
+    std::vector<std::optional<DecodeError>> errors(parts);
+    const auto build = [&](size_t part) {
+        const size_t begin = count * part / parts;
+        const size_t end = count * (part + 1) / parts;
+        TextPool pool;
+        FileItemList &out = built[part];
+        out.reserve(qsizetype(end - begin));
+        try {
+            for (size_t i = begin; i < end; ++i)
+                out.append(readItem(entries[i], pool));
+        } catch (const DecodeError &e) {
+            errors[part] = e;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t part = 1; part < parts; ++part)
+        helpers.emplace_back(build, part);
+    build(0);
+    for (std::thread &helper : helpers)
+        helper.join();
+    for (const auto &error : errors)
+        if (error)
+            throw *error; // the first bad entry in the answer's order
+    if (parts == 1)
+        return std::move(built[0]);
     FileItemList items;
-    items.reserve(qsizetype(list->size()));
-    TextPool pool;
-    for (const dom::element entry : *list)
-        items.append(readItem(entry, pool));
+    items.reserve(qsizetype(count));
+    for (FileItemList &part : built)
+        items.append(std::move(part));
     return items;
 }

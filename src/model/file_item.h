@@ -49,4 +49,5 @@ const FileItemPtr &kErrorFileItem();
 // The "list" of an "operations/list" answer, decoded with simdjson: 20 MB of JSON for a
 // folder of 100,000 files decode in a few tens of milliseconds. Throws DecodeError for
 // text that is no JSON, a "list" that is no array, or any entry of the wrong shape.
-FileItemList decodeFileItemList(const QByteArray &answer);
+// A big list is built on up to `threads` threads (this one included).
+FileItemList decodeFileItemList(const QByteArray &answer, int threads = 1);

@@ -12,6 +12,7 @@ private Q_SLOTS:
     void entryDecoding();
     void listingShapes_data();
     void listingShapes();
+    void bigListOnSeveralThreads();
     void equalityIsIdentity();
     void jsonRoundTripKeepsParentChain();
     void textForm();
@@ -109,6 +110,28 @@ void TestFileItem::listingShapes()
     } catch (const DecodeError &e) {
         QVERIFY2(count == -1, qPrintable(e.text()));
     }
+}
+
+// Split over threads, the list keeps the engine's order, and one bad entry anywhere still
+// fails the whole answer.
+void TestFileItem::bigListOnSeveralThreads()
+{
+    QByteArray answer = "{\"list\":[";
+    for (int i = 0; i < 70000; ++i) {
+        if (i)
+            answer += ',';
+        answer += entry(QByteArray::number(i), "false");
+    }
+    const FileItemList items = decodeFileItemList(answer + "]}", 4);
+    QCOMPARE(items.size(), 70000);
+    for (int i = 0; i < items.size(); ++i)
+        QCOMPARE(items[i]->Size, qint64(i));
+    QCOMPARE(items[1]->MimeType.constData(), items[2]->MimeType.constData()); // one shared text
+
+    QVERIFY_THROWS_EXCEPTION(DecodeError, decodeFileItemList(answer + ",{\"Name\":1}]}", 4));
+    QByteArray badInFirstPart = answer;
+    badInFirstPart.replace(R"("IsDir":false)", R"("IsDir":0)");
+    QVERIFY_THROWS_EXCEPTION(DecodeError, decodeFileItemList(badInFirstPart + "]}", 4));
 }
 
 void TestFileItem::equalityIsIdentity()
