@@ -21,7 +21,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr int kFiles = 100000;
 
@@ -60,14 +61,13 @@ bool makeFolder(const QString &path)
 }
 
 // The longest gap between ticks of a 5 ms timer: how long the event loop was blocked.
-class StallMeter {
+class StallMeter
+{
 public:
     StallMeter()
     {
         m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
         m_clock.start();
         m_timer.start();
     }
@@ -96,8 +96,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString enginePath = folder.mid(1);
-    const FileItemPtr parent = FileItem::create(QString(), true, QString(), QString(), QStringLiteral("/"), QString(),
-                                                -1, QStringLiteral("/"));
+    const FileItemPtr parent = FileItem::create(
+        QString(), true, QString(), QString(), QStringLiteral("/"), QString(), -1, QStringLiteral("/"));
     parent->Path = enginePath;
 
     // Memory first: later rounds would leave freed blocks resident that the held list
@@ -144,11 +144,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
-
     const qint64 overheadPct = engineMs > 0 ? (appMs - engineMs) * 100 / engineMs : 0;
     std::printf("list_100k engine_ms=%lld app_ms=%lld overhead_pct=%lld bytes_per_item=%lld\n", qlonglong(engineMs),
-                qlonglong(appMs), qlonglong(overheadPct), qlonglong(bytesPerItem));
+        qlonglong(appMs), qlonglong(overheadPct), qlonglong(bytesPerItem));
     std::fprintf(stderr, "longest event-loop stall: %lld ms in a listing, %lld ms in the raw POST alone\n",
-                 qlonglong(stallMs), qlonglong(rawStallMs));
+        qlonglong(stallMs), qlonglong(rawStallMs));
     return 0;
 }

@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <memory>
 
-namespace API {
+namespace API
+{
 
-namespace {
+namespace
+{
 
 struct DecodedList {
     FileItemList items;
@@ -83,7 +85,7 @@ QCoro::Task<FileItemList> fetchChildFileItems(FileItemPtr parent, bool dirsOnly)
     body["fs"] = listingFs(*parent->Remote).toStdString();
     body["remote"] = parent->Path.toStdString();
     if (dirsOnly)
-        body["opt"] = Json{{"showOrigIDs", true}, {"dirsOnly", true}};
+        body["opt"] = Json { { "showOrigIDs", true }, { "dirsOnly", true } };
 
     const EngineReply reply = co_await post(QStringLiteral("operations/list"), std::move(body));
     QString error;

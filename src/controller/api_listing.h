@@ -6,7 +6,8 @@
 
 #include <QCoroTask>
 
-namespace API {
+namespace API
+{
 
 // The engine's "fs" for a listing: "/" and drive roots ("C:/") as they are, a remote
 // name with its colon.

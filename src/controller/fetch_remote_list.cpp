@@ -5,7 +5,8 @@
 
 #include <QCoroSignal>
 
-namespace {
+namespace
+{
 
 // A parser's message quotes the text it read; the text of "config/get" holds secrets.
 Json parseWithoutQuoting(const QByteArray &answer)
@@ -19,8 +20,14 @@ Json parseWithoutQuoting(const QByteArray &answer)
 
 // Built outside the coroutines: GCC 12 cannot brace-initialise JSON from literals in a
 // coroutine frame.
-Json nameBody(const QString &name) { return Json{{"name", name.toStdString()}}; }
-Json fsBody(const QString &fs) { return Json{{"fs", fs.toStdString()}}; }
+Json nameBody(const QString &name)
+{
+    return Json { { "name", name.toStdString() } };
+}
+Json fsBody(const QString &fs)
+{
+    return Json { { "fs", fs.toStdString() } };
+}
 
 } // namespace
 
@@ -32,8 +39,8 @@ QStringList decodeRemoteNames(const QByteArray &answer)
     if (it == body.end() || it->is_null())
         throw DecodeError(QStringLiteral("required key 'remotes' is missing or null"));
     if (!it->is_array())
-        throw DecodeError(QStringLiteral("type '%1' is not a subtype of type 'List<dynamic>' of 'remotes'")
-                              .arg(json::typeName(*it)));
+        throw DecodeError(
+            QStringLiteral("type '%1' is not a subtype of type 'List<dynamic>' of 'remotes'").arg(json::typeName(*it)));
     QStringList names;
     names.reserve(qsizetype(it->size()));
     for (const Json &element : *it)
@@ -74,9 +81,15 @@ FetchRemoteList &FetchRemoteList::instance()
     return *list;
 }
 
-FetchRemoteList &fetchRemoteListProvider() { return FetchRemoteList::instance(); }
+FetchRemoteList &fetchRemoteListProvider()
+{
+    return FetchRemoteList::instance();
+}
 
-QCoro::Task<> FetchRemoteList::init() { co_await fetchAllRemoteDetails(); }
+QCoro::Task<> FetchRemoteList::init()
+{
+    co_await fetchAllRemoteDetails();
+}
 
 QCoro::Task<> FetchRemoteList::fetchAllRemoteDetails()
 {
@@ -115,7 +128,8 @@ QCoro::Task<QStringList> FetchRemoteList::fetchRemoteItems()
     options.withBody = false;
     const API::EngineReply reply = co_await API::post(QStringLiteral("config/listremotes"), Json::object(), options);
     if (reply.outcome == API::EngineReply::Outcome::status) {
-        appLogDebug(QStringLiteral("fetchRemoteItems - Failed to fetch remote items. Status Code: %1").arg(reply.status));
+        appLogDebug(
+            QStringLiteral("fetchRemoteItems - Failed to fetch remote items. Status Code: %1").arg(reply.status));
         co_return QStringList();
     }
     QString error = reply.errorText;
@@ -161,9 +175,8 @@ QCoro::Task<StorageUsage> FetchRemoteList::fetchRemoteAbout(QString remoteName)
 {
     API::RequestOptions options;
     options.timeout = API::timeouts().storageUsage;
-    const API::EngineReply reply = co_await API::post(QStringLiteral("operations/about"),
-                                                      fsBody(remoteName + QLatin1Char(':')),
-                                                      options);
+    const API::EngineReply reply
+        = co_await API::post(QStringLiteral("operations/about"), fsBody(remoteName + QLatin1Char(':')), options);
     StorageUsage result;
     if (reply.timedOut) {
         appLogDebug(QStringLiteral("Timeout exception occurred: ") + reply.errorText);
@@ -172,7 +185,8 @@ QCoro::Task<StorageUsage> FetchRemoteList::fetchRemoteAbout(QString remoteName)
         co_return result;
     }
     if (reply.outcome == API::EngineReply::Outcome::status) {
-        appLogError(QStringLiteral("Failed to fetch details for %1. Status Code: %2").arg(remoteName).arg(reply.status));
+        appLogError(
+            QStringLiteral("Failed to fetch details for %1. Status Code: %2").arg(remoteName).arg(reply.status));
         co_return result;
     }
     QString error = reply.errorText;

@@ -16,8 +16,8 @@
 struct StorageUsage {
     enum class Outcome { measured, unknown, timedOut };
     Outcome outcome = Outcome::unknown;
-    RemoteAbout about;   // three -1 unless measured
-    QString error;       // for timedOut: "Failed to fetch data for <name> within the given time"
+    RemoteAbout about; // three -1 unless measured
+    QString error; // for timedOut: "Failed to fetch data for <name> within the given time"
 
     bool timedOut() const { return outcome == Outcome::timedOut; }
 };
@@ -35,7 +35,8 @@ std::optional<RemoteAbout> decodeAboutAnswer(const QByteArray &answer);
 
 // The remotes of the selected engine: one process-wide instance (fetchRemoteListProvider)
 // that emits changed() after each rebuild it applies.
-class FetchRemoteList : public QObject {
+class FetchRemoteList : public QObject
+{
     Q_OBJECT
 public:
     static FetchRemoteList &instance();

@@ -4,10 +4,14 @@
 #include "controller/fetch_remote_list.h"
 #include "util/app_log.h"
 
-namespace {
+namespace
+{
 // Built outside the coroutines: GCC 12 cannot brace-initialise JSON from literals in a
 // coroutine frame.
-Json nameBody(const QString &name) { return Json{{"name", name.toStdString()}}; }
+Json nameBody(const QString &name)
+{
+    return Json { { "name", name.toStdString() } };
+}
 } // namespace
 
 NewRemoteController &NewRemoteController::instance()
@@ -16,7 +20,10 @@ NewRemoteController &NewRemoteController::instance()
     return *controller;
 }
 
-QCoro::Task<> NewRemoteController::init() { co_await fetchProviders(); }
+QCoro::Task<> NewRemoteController::init()
+{
+    co_await fetchProviders();
+}
 
 QCoro::Task<> NewRemoteController::fetchProviders()
 {
@@ -65,7 +72,7 @@ QString NewRemoteController::updateBodyForLog(const QString &name, const Json &p
     Json names = Json::array();
     for (auto it = parameters.begin(); it != parameters.end(); ++it)
         names.push_back(it.key());
-    return json::dump(Json{{"name", name.toStdString()}, {"parameters", std::move(names)}});
+    return json::dump(Json { { "name", name.toStdString() }, { "parameters", std::move(names) } });
 }
 
 QCoro::Task<bool> NewRemoteController::updateRemote(QString name, ProviderItem provider)
@@ -90,8 +97,7 @@ QCoro::Task<bool> NewRemoteController::updateRemote(QString name, ProviderItem p
 
 QCoro::Task<bool> NewRemoteController::deleteRemote(QString name)
 {
-    const API::EngineReply reply =
-        co_await API::post(QStringLiteral("config/delete"), nameBody(name));
+    const API::EngineReply reply = co_await API::post(QStringLiteral("config/delete"), nameBody(name));
     if (reply.ok()) {
         appLogDebug(QStringLiteral("Remote delete successfully"));
         co_await FetchRemoteList::instance().fetchAllRemoteDetails();

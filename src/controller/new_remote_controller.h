@@ -10,7 +10,8 @@
 // The engine's backend catalogue and the calls that create, update and delete remotes.
 // One process-wide instance; it notifies nobody, the wizard reads providers() when it
 // opens.
-class NewRemoteController {
+class NewRemoteController
+{
 public:
     static NewRemoteController &instance();
 

@@ -4,17 +4,17 @@
 
 #include <simdjson.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <string>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 FileItemPtr FileItem::create(std::optional<QString> id, bool isDir, QString mimeType, QString modTime, QString name,
-                             QString path, qint64 size, std::optional<QString> remote, FileItemPtr parent,
-                             std::optional<bool> dirty, std::optional<QString> displayName)
+    QString path, qint64 size, std::optional<QString> remote, FileItemPtr parent, std::optional<bool> dirty,
+    std::optional<QString> displayName)
 {
     auto item = std::make_shared<FileItem>();
     item->ID = std::move(id);
@@ -100,21 +100,27 @@ QString FileItem::toString() const
 
 const FileItemPtr &kErrorFileItem()
 {
-    static const FileItemPtr item = FileItem::create(std::nullopt, false, QString(), QString(),
-                                                     QStringLiteral("Error"), QString(), -1, std::nullopt, nullptr,
-                                                     false);
+    static const FileItemPtr item = FileItem::create(std::nullopt, false, QString(), QString(), QStringLiteral("Error"),
+        QString(), -1, std::nullopt, nullptr, false);
     return item;
 }
 
-namespace {
+namespace
+{
 
 // The DOM parser picks the fastest kernel of this CPU at run time (AVX2 and up); the
 // on-demand API would be fixed at the baseline x86-64 kernel by our compile flags.
 namespace dom = simdjson::dom;
 
-[[noreturn]] void fail(const QString &message) { throw DecodeError(message); }
+[[noreturn]] void fail(const QString &message)
+{
+    throw DecodeError(message);
+}
 
-QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString toQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 [[noreturn]] void typeError(std::string_view key, const char *expected)
 {
@@ -123,7 +129,8 @@ QString toQString(std::string_view text) { return QString::fromUtf8(text.data(),
 
 // A listing repeats a handful of MIME types 100,000 times; one shared text per type
 // keeps them from costing a heap block per item.
-class TextPool {
+class TextPool
+{
 public:
     QString get(std::string_view text)
     {
@@ -168,18 +175,15 @@ bool readBool(dom::element value, std::string_view key)
 qint64 readInteger(dom::element value, std::string_view key)
 {
     switch (value.type()) {
-    case dom::element_type::INT64:
-        return value.get_int64().value_unsafe();
+    case dom::element_type::INT64: return value.get_int64().value_unsafe();
     case dom::element_type::DOUBLE: {
         const double d = std::trunc(value.get_double().value_unsafe());
         if (d >= -9223372036854775808.0 && d < 9223372036854775808.0)
             return qint64(d);
         break;
     }
-    case dom::element_type::UINT64:
-        break; // above the signed range
-    default:
-        typeError(key, "num");
+    case dom::element_type::UINT64: break; // above the signed range
+    default: typeError(key, "num");
     }
     fail(QStringLiteral("integer out of range for '%1'").arg(toQString(key)));
 }
@@ -226,8 +230,8 @@ FileItemPtr readItem(dom::element value, TextPool &pool)
             item->Parent = v.is_null() ? nullptr : readItem(v, pool);
         }
     }
-    const std::pair<bool, const char *> required[] = {{isDir, "IsDir"}, {mimeType, "MimeType"}, {modTime, "ModTime"},
-                                                      {name, "Name"},   {path, "Path"},         {size, "Size"}};
+    const std::pair<bool, const char *> required[] = { { isDir, "IsDir" }, { mimeType, "MimeType" },
+        { modTime, "ModTime" }, { name, "Name" }, { path, "Path" }, { size, "Size" } };
     for (const auto &[present, key] : required)
         if (!present)
             fail(QStringLiteral("required key '%1' is missing or null").arg(QString::fromUtf8(key)));

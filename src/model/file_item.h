@@ -32,9 +32,8 @@ struct FileItem {
     std::optional<QString> DisplayName;
 
     static FileItemPtr create(std::optional<QString> id, bool isDir, QString mimeType, QString modTime, QString name,
-                              QString path, qint64 size, std::optional<QString> remote = std::nullopt,
-                              FileItemPtr parent = nullptr, std::optional<bool> dirty = std::nullopt,
-                              std::optional<QString> displayName = std::nullopt);
+        QString path, qint64 size, std::optional<QString> remote = std::nullopt, FileItemPtr parent = nullptr,
+        std::optional<bool> dirty = std::nullopt, std::optional<QString> displayName = std::nullopt);
 
     // Throws DecodeError for a missing required key or a value of the wrong type.
     static FileItemPtr decode(const Json &object);

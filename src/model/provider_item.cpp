@@ -2,11 +2,11 @@
 
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 // An absent or null list is an empty one (the engine writes "Examples": null).
-template <typename T>
-QList<T> decodeList(const Json &object, const char *key)
+template <typename T> QList<T> decodeList(const Json &object, const char *key)
 {
     QList<T> out;
     const auto it = object.find(key);
@@ -34,7 +34,7 @@ bool requiredBool(const Json &object, const char *key)
 Example Example::decode(const Json &o)
 {
     json::requireObject(o, QStringLiteral("Example"));
-    return Example{json::text(o, "Value"), json::text(o, "Help")};
+    return Example { json::text(o, "Value"), json::text(o, "Help") };
 }
 
 Option Option::decode(const Json &o)

@@ -13,7 +13,10 @@ RemoteAbout RemoteAbout::decode(const Json &o)
     return about;
 }
 
-Json RemoteAbout::toJson() const { return Json{{"free", free}, {"other", other}, {"used", used}}; }
+Json RemoteAbout::toJson() const
+{
+    return Json { { "free", free }, { "other", other }, { "used", used } };
+}
 
 QString RemoteAbout::toString() const
 {

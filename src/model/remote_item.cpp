@@ -6,69 +6,70 @@
 #include <QMutex>
 #include <QPainter>
 
-namespace {
+namespace
+{
 
 // Keyed by the lower-cased backend type.
 const QHash<QString, QString> &typeTable()
 {
-    static const QHash<QString, QString> table{
-        {"alias", "Alias"},
-        {"azureblob", "AzureBlob"},
-        {"azurefiles", "AzureFile"},
-        {"b2", "b2"},
-        {"box", "Box"},
-        {"cache", "Cache"},
-        {"chunker", "chunker"},
-        {"combine", "Combine"},
-        {"compress", "Compress"},
-        {"crypt", "crypt"},
-        {"drive", "GoogleDrive"},
-        {"dropbox", "Dropbox"},
-        {"filefabric", "filefabric"},
-        {"fichier", "1Fichier"},
-        {"ftp", "FTP"},
-        {"google cloud storage", "GoogleStorage"},
-        {"google photos", "GooglePhotos"},
-        {"hasher", "Hasher"},
-        {"hdfs", "hdfs"},
-        {"hidrive", "HiDrive"},
-        {"http", "HTTP"},
-        {"imagekit", "imagekit"},
-        {"internetarchive", "InternetArchive"},
-        {"jottacloud", "Jottacloud"},
-        {"koofr", "Koofr"},
-        {"linkbox", "Linkbox"},
-        {"local", "local"},
-        {"mailru", "Mailru"},
-        {"mega", "MEGA"},
-        {"memory", "memory"},
-        {"netstorage", "netstorage"},
-        {"onedrive", "OneDrive"},
-        {"opendrive", "OpenDrive"},
-        {"oracleobjectstorage", "oracleobjectstorage"},
-        {"pcloud", "pCloud"},
-        {"pikpak", "PikPak"},
-        {"premiumizeme", "premiumize"},
-        {"protondrive", "protondrive"},
-        {"putio", "putio"},
-        {"qingstor", "qingstor"},
-        {"quatrix", "Quatrix"},
-        {"s3", "S3"},
-        {"seafile", "Seafile"},
-        {"sftp", "SFTP"},
-        {"sharefile", "Citrix"},
-        {"sia", "Sia"},
-        {"smb", "SMB"},
-        {"storj", "Storj"},
-        {"sugarsync", "sugar"},
-        {"swift", "Swift"},
-        {"tardigrade", "S3"},
-        {"ulozto", "ulozto"},
-        {"union", "union"},
-        {"uptobox", "uptobox"},
-        {"webdav", "WebDAV"},
-        {"yandex", "Yandex_Disk"},
-        {"zoho", "Zoho"},
+    static const QHash<QString, QString> table {
+        { "alias", "Alias" },
+        { "azureblob", "AzureBlob" },
+        { "azurefiles", "AzureFile" },
+        { "b2", "b2" },
+        { "box", "Box" },
+        { "cache", "Cache" },
+        { "chunker", "chunker" },
+        { "combine", "Combine" },
+        { "compress", "Compress" },
+        { "crypt", "crypt" },
+        { "drive", "GoogleDrive" },
+        { "dropbox", "Dropbox" },
+        { "filefabric", "filefabric" },
+        { "fichier", "1Fichier" },
+        { "ftp", "FTP" },
+        { "google cloud storage", "GoogleStorage" },
+        { "google photos", "GooglePhotos" },
+        { "hasher", "Hasher" },
+        { "hdfs", "hdfs" },
+        { "hidrive", "HiDrive" },
+        { "http", "HTTP" },
+        { "imagekit", "imagekit" },
+        { "internetarchive", "InternetArchive" },
+        { "jottacloud", "Jottacloud" },
+        { "koofr", "Koofr" },
+        { "linkbox", "Linkbox" },
+        { "local", "local" },
+        { "mailru", "Mailru" },
+        { "mega", "MEGA" },
+        { "memory", "memory" },
+        { "netstorage", "netstorage" },
+        { "onedrive", "OneDrive" },
+        { "opendrive", "OpenDrive" },
+        { "oracleobjectstorage", "oracleobjectstorage" },
+        { "pcloud", "pCloud" },
+        { "pikpak", "PikPak" },
+        { "premiumizeme", "premiumize" },
+        { "protondrive", "protondrive" },
+        { "putio", "putio" },
+        { "qingstor", "qingstor" },
+        { "quatrix", "Quatrix" },
+        { "s3", "S3" },
+        { "seafile", "Seafile" },
+        { "sftp", "SFTP" },
+        { "sharefile", "Citrix" },
+        { "sia", "Sia" },
+        { "smb", "SMB" },
+        { "storj", "Storj" },
+        { "sugarsync", "sugar" },
+        { "swift", "Swift" },
+        { "tardigrade", "S3" },
+        { "ulozto", "ulozto" },
+        { "union", "union" },
+        { "uptobox", "uptobox" },
+        { "webdav", "WebDAV" },
+        { "yandex", "Yandex_Disk" },
+        { "zoho", "Zoho" },
     };
     return table;
 }
@@ -76,45 +77,48 @@ const QHash<QString, QString> &typeTable()
 // Keyed by the provider exactly as configured (case included).
 const QHash<QString, QString> &providerTable()
 {
-    static const QHash<QString, QString> table{
-        {"AWS", "AWS"},
-        {"Alibaba", "Alibaba"},
-        {"ArvanCloud", "arvancloud"},
-        {"Ceph", "Ceph"},
-        {"ChinaMobile", "ChinaMobile"},
-        {"Cloudflare", "cloudflare"},
-        {"DigitalOcean", "DigitalOcean"},
-        {"Digistorage", "Koofr"},
-        {"Dreamhost", "Dreamhost"},
-        {"GCS", "googleStorage"},
-        {"HuaweiOBS", "Huawei"},
-        {"IBMCOS", "ibmcos"},
-        {"IDrive", "idrive"},
-        {"IONOS", "IONOS"},
-        {"KOFR", "Koofr"},
-        {"Leviia", "Leviia"},
-        {"Liara", "Liara"},
-        {"Linode", "Linode"},
-        {"LyveCloud", "Seagate"},
-        {"Magalu", "Magalu"},
-        {"Minio", "MINIO"},
-        {"Netease", "Netease"},
-        {"Petabox", "Petabox"},
-        {"Qiniu", "Kodo"},
-        {"RackCorp", "RackCorp"},
-        {"Rclone", "Rclone"},
-        {"Scaleway", "Scaleway"},
-        {"SeaweedFS", "SeaweedFS"},
-        {"StackPath", "StackPath"},
-        {"Storj", "Storj"},
-        {"Synology", "Synology"},
-        {"TencentCOS", "Tencent"},
-        {"Wasabi", "Wasabi"},
+    static const QHash<QString, QString> table {
+        { "AWS", "AWS" },
+        { "Alibaba", "Alibaba" },
+        { "ArvanCloud", "arvancloud" },
+        { "Ceph", "Ceph" },
+        { "ChinaMobile", "ChinaMobile" },
+        { "Cloudflare", "cloudflare" },
+        { "DigitalOcean", "DigitalOcean" },
+        { "Digistorage", "Koofr" },
+        { "Dreamhost", "Dreamhost" },
+        { "GCS", "googleStorage" },
+        { "HuaweiOBS", "Huawei" },
+        { "IBMCOS", "ibmcos" },
+        { "IDrive", "idrive" },
+        { "IONOS", "IONOS" },
+        { "KOFR", "Koofr" },
+        { "Leviia", "Leviia" },
+        { "Liara", "Liara" },
+        { "Linode", "Linode" },
+        { "LyveCloud", "Seagate" },
+        { "Magalu", "Magalu" },
+        { "Minio", "MINIO" },
+        { "Netease", "Netease" },
+        { "Petabox", "Petabox" },
+        { "Qiniu", "Kodo" },
+        { "RackCorp", "RackCorp" },
+        { "Rclone", "Rclone" },
+        { "Scaleway", "Scaleway" },
+        { "SeaweedFS", "SeaweedFS" },
+        { "StackPath", "StackPath" },
+        { "Storj", "Storj" },
+        { "Synology", "Synology" },
+        { "TencentCOS", "Tencent" },
+        { "Wasabi", "Wasabi" },
     };
     return table;
 }
 
-QString assetPath(const QString &file) { return QStringLiteral(":/assets/images/remote_icons/") + file + QStringLiteral(".svg"); }
+QString assetPath(const QString &file)
+{
+    return QStringLiteral(":/assets/images/remote_icons/") + file + QStringLiteral(".svg");
+}
 
 QImage render(const QString &asset, int size)
 {
@@ -138,8 +142,8 @@ QImage render(const QString &asset, int size)
 
 } // namespace
 
-RemoteItem::RemoteItem(QString remoteName_, QString type_, bool isLocal_, QString path_,
-                       std::optional<QString> provider_)
+RemoteItem::RemoteItem(
+    QString remoteName_, QString type_, bool isLocal_, QString path_, std::optional<QString> provider_)
     : remoteName(std::move(remoteName_))
     , type(std::move(type_))
     , isLocal(isLocal_)
@@ -186,4 +190,7 @@ QString RemoteItem::toString() const
     return QStringLiteral("RemoteItem: ") + remoteName + QStringLiteral(" (") + type + QLatin1Char(')');
 }
 
-size_t qHash(const RemoteItem &item, size_t seed) { return qHashMulti(seed, item.remoteName, item.type); }
+size_t qHash(const RemoteItem &item, size_t seed)
+{
+    return qHashMulti(seed, item.remoteName, item.type);
+}

@@ -18,7 +18,7 @@ struct RemoteItem {
 
     RemoteItem() = default;
     RemoteItem(QString remoteName, QString type, bool isLocal = false, QString path = QString(),
-               std::optional<QString> provider = std::nullopt);
+        std::optional<QString> provider = std::nullopt);
 
     // The resource path of the item's icon (":/assets/images/remote_icons/….svg"), or the
     // empty text when the backend type is unknown.

@@ -13,7 +13,8 @@
 
 #include <QCoroTask>
 
-namespace {
+namespace
+{
 
 FileItemPtr folder(const QString &remote, const QString &path)
 {
@@ -21,7 +22,10 @@ FileItemPtr folder(const QString &remote, const QString &path)
 }
 
 // Engine paths of the local file system have no leading "/".
-QString enginePath(const QString &localPath) { return localPath.mid(1); }
+QString enginePath(const QString &localPath)
+{
+    return localPath.mid(1);
+}
 
 QStringList debugLines()
 {
@@ -50,7 +54,8 @@ void selectFake(const FakeEngine &fake)
 
 } // namespace
 
-class TestApiListing : public QObject {
+class TestApiListing : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -88,12 +93,18 @@ void TestApiListing::fsArgument_data()
 {
     QTest::addColumn<QString>("remote");
     QTest::addColumn<QString>("fs");
-    QTest::newRow("local root") << "/" << "/";
-    QTest::newRow("drive root") << "C:/" << "C:/";
-    QTest::newRow("remote name") << "docs" << "docs:";
-    QTest::newRow("remote with colon") << "docs:" << "docs:";
-    QTest::newRow("drive without slash") << "C:" << "C:";
-    QTest::newRow("three characters, not a drive") << "abc" << "abc:";
+    QTest::newRow("local root") << "/"
+                                << "/";
+    QTest::newRow("drive root") << "C:/"
+                                << "C:/";
+    QTest::newRow("remote name") << "docs"
+                                 << "docs:";
+    QTest::newRow("remote with colon") << "docs:"
+                                       << "docs:";
+    QTest::newRow("drive without slash") << "C:"
+                                         << "C:";
+    QTest::newRow("three characters, not a drive") << "abc"
+                                                   << "abc:";
 }
 
 void TestApiListing::fsArgument()
@@ -110,7 +121,7 @@ void TestApiListing::listsALocalFolder()
     QMap<QString, FileItemPtr> byName;
     for (const FileItemPtr &item : items)
         byName.insert(item->Name, item);
-    QCOMPARE(byName.keys(), QStringList({"a.txt", "b.bin", "empty dir", "sub"}));
+    QCOMPARE(byName.keys(), QStringList({ "a.txt", "b.bin", "empty dir", "sub" }));
     const FileItemPtr b = byName.value(QStringLiteral("b.bin"));
     QCOMPARE(b->Size, qint64(1234));
     QVERIFY(!b->IsDir);
@@ -132,14 +143,15 @@ void TestApiListing::listsALocalFolder()
 
 void TestApiListing::listsFoldersOnly()
 {
-    const FileItemList items = QCoro::waitFor(fetchChildFileItems(folder(QStringLiteral("/"), enginePath(m_folder)), true));
+    const FileItemList items
+        = QCoro::waitFor(fetchChildFileItems(folder(QStringLiteral("/"), enginePath(m_folder)), true));
     QStringList names;
     for (const FileItemPtr &item : items) {
         QVERIFY(item->IsDir);
         names << item->Name;
     }
     names.sort();
-    QCOMPARE(names, QStringList({"empty dir", "sub"}));
+    QCOMPARE(names, QStringList({ "empty dir", "sub" }));
 }
 
 void TestApiListing::listsTheRootWithAnEmptyPath()
@@ -153,7 +165,8 @@ void TestApiListing::listsTheRootWithAnEmptyPath()
 
 void TestApiListing::missingRemoteGivesAnEmptyList()
 {
-    const FileItemList items = QCoro::waitFor(fetchChildFileItems(folder(QStringLiteral("nosuch"), QStringLiteral("x/y")), false));
+    const FileItemList items
+        = QCoro::waitFor(fetchChildFileItems(folder(QStringLiteral("nosuch"), QStringLiteral("x/y")), false));
     QVERIFY(items.isEmpty());
     const QStringList lines = debugLines();
     QCOMPARE(lines.size(), 2);
@@ -205,8 +218,9 @@ void TestApiListing::malformedAnswersGiveAnEmptyList()
     // The request: "fs" and "remote" (empty, not left out), and "opt" only for folders.
     QCOMPARE(fake.requests().size(), 1);
     const Json body = json::parse(fake.requests()[0].body);
-    const QString expected = dirsOnly ? QStringLiteral(R"({"fs":"C:/","remote":"","opt":{"showOrigIDs":true,"dirsOnly":true}})")
-                                      : QStringLiteral(R"({"fs":"C:/","remote":""})");
+    const QString expected = dirsOnly
+        ? QStringLiteral(R"({"fs":"C:/","remote":"","opt":{"showOrigIDs":true,"dirsOnly":true}})")
+        : QStringLiteral(R"({"fs":"C:/","remote":""})");
     QCOMPARE(json::dump(body), expected);
     QCOMPARE(fake.requests()[0].header("content-type"), QByteArray("application/json"));
     m_engine.select();

@@ -13,7 +13,8 @@
 
 // Failures only a scripted engine can produce: slow answers, overlapping reloads after a
 // switch of connection, broken answers.
-namespace {
+namespace
+{
 
 void select(const FakeEngine &fake)
 {
@@ -54,7 +55,8 @@ const QByteArray kCatalogueB = R"({"providers":[{"Name":"b","Description":"B","O
 
 } // namespace
 
-class TestRemoteFailures : public QObject {
+class TestRemoteFailures : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -84,7 +86,7 @@ void TestRemoteFailures::storageUsageTimeOutReachesTheCaller()
     API::timeouts().storageUsage = saved;
     QVERIFY(usage.timedOut());
     QCOMPARE(usage.error, QStringLiteral("Failed to fetch data for slow within the given time"));
-    QCOMPARE(usage.about, RemoteAbout{});
+    QCOMPARE(usage.about, RemoteAbout {});
     QCOMPARE(lines(QStringLiteral("debug")).size(), 1);
     QVERIFY(lines(QStringLiteral("debug"))[0].startsWith(QStringLiteral("Timeout exception occurred: ")));
     QCOMPARE(json::dump(json::parse(fake.requests()[0].body)), QStringLiteral(R"({"fs":"slow:"})"));
@@ -101,7 +103,7 @@ void TestRemoteFailures::malformedAboutIsUnknown()
     for (int i = 0; i < 3; ++i) {
         const StorageUsage usage = QCoro::waitFor(fetchRemoteListProvider().fetchRemoteAbout(QStringLiteral("r")));
         QCOMPARE(usage.outcome, StorageUsage::Outcome::unknown);
-        QCOMPARE(usage.about, RemoteAbout{});
+        QCOMPARE(usage.about, RemoteAbout {});
     }
     const QStringList debug = lines(QStringLiteral("debug"));
     QCOMPARE(debug.size(), 3);
@@ -126,9 +128,9 @@ void TestRemoteFailures::lateRemoteListOfTheOldEngineIsDropped()
     QCoro::Task<> slow = list.fetchAllRemoteDetails();
     select(newEngine);
     QCoro::waitFor(list.fetchAllRemoteDetails());
-    QCOMPARE(names(list.remoteItems()), QStringList({"new=s3"}));
+    QCOMPARE(names(list.remoteItems()), QStringList({ "new=s3" }));
     QCoro::waitFor(std::move(slow));
-    QCOMPARE(names(list.remoteItems()), QStringList({"new=s3"}));
+    QCOMPARE(names(list.remoteItems()), QStringList({ "new=s3" }));
     QCOMPARE(changed.size(), 1);
     QTRY_COMPARE(oldEngine.requestsTo(QStringLiteral("config/listremotes")).size(), 1);
 }
@@ -145,16 +147,16 @@ void TestRemoteFailures::failedConfigGetKeepsTheRemoteByName()
     FetchRemoteList &list = fetchRemoteListProvider();
     QSignalSpy changed(&list, &FetchRemoteList::changed);
     QCoro::waitFor(list.init());
-    QCOMPARE(names(list.remoteItems()), QStringList({"a=s3", "b=", "c=sftp"}));
+    QCOMPARE(names(list.remoteItems()), QStringList({ "a=s3", "b=", "c=sftp" }));
     QCOMPARE(list.getRemoteItem(QStringLiteral("a")).provider, std::optional<QString>(QStringLiteral("AWS")));
     QVERIFY(!list.getRemoteItem(QStringLiteral("b")).icon()); // unknown type: the caller's placeholder
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(lines(QStringLiteral("error")), QStringList({"Failed to fetch details for b. Status Code: 500"}));
+    QCOMPARE(lines(QStringLiteral("error")), QStringList({ "Failed to fetch details for b. Status Code: 500" }));
     // Strictly one after another, in the engine's order.
     QStringList asked;
     for (const auto &r : fake.requestsTo(QStringLiteral("config/get")))
         asked << QString::fromUtf8(r.body);
-    QCOMPARE(asked, QStringList({R"({"name":"a"})", R"({"name":"b"})", R"({"name":"c"})"}));
+    QCOMPARE(asked, QStringList({ R"({"name":"a"})", R"({"name":"b"})", R"({"name":"c"})" }));
     QVERIFY(!fake.requestsTo(QStringLiteral("config/listremotes"))[0].hasHeader("content-type"));
 }
 
@@ -176,10 +178,12 @@ void TestRemoteFailures::brokenNameListEmptiesTheList_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("line");
-    QTest::newRow("500") << 500 << QByteArray("{}") << "fetchRemoteItems - Failed to fetch remote items. Status Code: 500";
+    QTest::newRow("500") << 500 << QByteArray("{}")
+                         << "fetchRemoteItems - Failed to fetch remote items. Status Code: 500";
     QTest::newRow("remotes null") << 200 << QByteArray(R"({"remotes":null})")
                                   << "fetchRemoteItems - Error: required key 'remotes' is missing or null";
-    QTest::newRow("a number among names") << 200 << QByteArray(R"({"remotes":["a",1]})") << "fetchRemoteItems - Error: ";
+    QTest::newRow("a number among names")
+        << 200 << QByteArray(R"({"remotes":["a",1]})") << "fetchRemoteItems - Error: ";
     QTest::newRow("truncated") << 200 << QByteArray(R"({"remotes":[)") << "fetchRemoteItems - Error: ";
 }
 
@@ -229,7 +233,7 @@ void TestRemoteFailures::malformedCatalogueKeepsThePrevious()
     QVERIFY(fake.listen());
     fake.script(QStringLiteral("config/providers"), 200, kCatalogueA);
     fake.script(QStringLiteral("config/providers"), 200,
-                R"({"providers":[{"Name":"b","Description":"B","Options":[{"Name":"x","Required":"yes"}]}]})");
+        R"({"providers":[{"Name":"b","Description":"B","Options":[{"Name":"x","Required":"yes"}]}]})");
     fake.script(QStringLiteral("config/providers"), 503, "busy");
     select(fake);
     NewRemoteController &controller = NewRemoteController::instance();
@@ -252,7 +256,7 @@ void TestRemoteFailures::failedChangesReportFalse()
     QVERIFY(fake.listen());
     fake.script(QStringLiteral("config/create"), 500, R"({"error":"x"})");
     fake.script(QStringLiteral("config/update"), 500, R"({"error":"x"})");
-    fake.script(QStringLiteral("config/delete"), FakeEngine::Response{200, "", 0, "application/json", true});
+    fake.script(QStringLiteral("config/delete"), FakeEngine::Response { 200, "", 0, "application/json", true });
     select(fake);
     NewRemoteController &controller = NewRemoteController::instance();
     ProviderItem item;

@@ -14,7 +14,8 @@
 
 #include <QCoroTask>
 
-namespace {
+namespace
+{
 
 QString allLogText()
 {
@@ -52,7 +53,8 @@ Option *optionNamed(ProviderItem &item, const QString &name)
 
 // One remote through its whole life on Debian's engine: created from the engine's own
 // catalogue, listed with its icon, measured, updated and deleted.
-class TestRemoteLifecycle : public QObject {
+class TestRemoteLifecycle : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -126,7 +128,7 @@ void TestRemoteLifecycle::localRemoteLifecycle()
     file.write("abc");
     file.close();
     const FileItemPtr root = FileItem::create(QString(), true, QString(), QString(), QStringLiteral("/"),
-                                              QDir::current().relativeFilePath(here.path()), -1, QStringLiteral("disk"));
+        QDir::current().relativeFilePath(here.path()), -1, QStringLiteral("disk"));
     const FileItemList entries = QCoro::waitFor(fetchChildFileItems(root, false));
     QVERIFY2(entries.size() == 1, qPrintable(allLogText()));
     QCOMPARE(entries[0]->Name, QStringLiteral("seen.txt"));
@@ -145,7 +147,7 @@ void TestRemoteLifecycle::localRemoteLifecycle()
     links->controller = QStringLiteral("true");
     Global::logger().clearHistory();
     QVERIFY(QCoro::waitFor(NewRemoteController::instance().updateRemote(QStringLiteral("disk"), edited)));
-    const Json config = m_engine.rc(QStringLiteral("config/get"), Json{{"name", "disk"}});
+    const Json config = m_engine.rc(QStringLiteral("config/get"), Json { { "name", "disk" } });
     QCOMPARE(QString::fromStdString(config.value("copy_links", std::string())), QStringLiteral("true"));
     const QString log = allLogText();
     QVERIFY2(log.contains(QStringLiteral("updateRemote body = {\"name\":\"disk\",\"parameters\":[")), qPrintable(log));
@@ -161,12 +163,14 @@ void TestRemoteLifecycle::localRemoteLifecycle()
 
 void TestRemoteLifecycle::unsupportedAboutIsUnknown()
 {
-    m_engine.rc(QStringLiteral("config/create"), Json{{"name", "ram"}, {"type", "memory"}, {"parameters", Json::object()}});
+    m_engine.rc(QStringLiteral("config/create"),
+        Json { { "name", "ram" }, { "type", "memory" }, { "parameters", Json::object() } });
     const StorageUsage usage = QCoro::waitFor(fetchRemoteListProvider().fetchRemoteAbout(QStringLiteral("ram")));
     QCOMPARE(usage.outcome, StorageUsage::Outcome::unknown);
-    QCOMPARE(usage.about, RemoteAbout{});
-    QVERIFY2(allLogText().contains(QStringLiteral("Failed to fetch details for ram. Status Code: 500")), qPrintable(allLogText()));
-    m_engine.rc(QStringLiteral("config/delete"), Json{{"name", "ram"}});
+    QCOMPARE(usage.about, RemoteAbout {});
+    QVERIFY2(allLogText().contains(QStringLiteral("Failed to fetch details for ram. Status Code: 500")),
+        qPrintable(allLogText()));
+    m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "ram" } });
 }
 
 // "config/get" answers a password obscured, which anyone can reverse: neither the typed
@@ -190,7 +194,7 @@ void TestRemoteLifecycle::secretsStayOutOfTheLog()
 
     const QString log = allLogText();
     QVERIFY(log.contains(QStringLiteral("\"pass\"")));
-    for (const QString &secret : {QStringLiteral("Typed-Secret-4711"), QStringLiteral("Second-Secret-0815"), stored})
+    for (const QString &secret : { QStringLiteral("Typed-Secret-4711"), QStringLiteral("Second-Secret-0815"), stored })
         QVERIFY2(!log.contains(secret), qPrintable(log));
     QVERIFY(QCoro::waitFor(NewRemoteController::instance().deleteRemote(QStringLiteral("box"))));
 }

@@ -4,7 +4,8 @@
 
 // Both decoders of an entry (the record's own JSON form and the fast listing decoder)
 // must agree on what they accept.
-class TestFileItem : public QObject {
+class TestFileItem : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -47,7 +48,8 @@ void TestFileItem::entryDecoding_data()
     QTest::newRow("Size text") << entry(R"("1")", "false") << false << qint64(0) << "";
     QTest::newRow("Size too big") << entry("1e300", "false") << false << qint64(0) << "";
     QTest::newRow("Size 2^64") << entry("18446744073709551615", "false") << false << qint64(0) << "";
-    QTest::newRow("Name null") << QByteArray(R"({"Path":"p","Name":null,"Size":1,"MimeType":"m","ModTime":"t","IsDir":false})")
+    QTest::newRow("Name null") << QByteArray(
+        R"({"Path":"p","Name":null,"Size":1,"MimeType":"m","ModTime":"t","IsDir":false})")
                                << false << qint64(0) << "";
     QTest::newRow("IsDir missing") << QByteArray(R"({"Path":"p","Name":"n","Size":1,"MimeType":"m","ModTime":"t"})")
                                    << false << qint64(0) << "";
@@ -77,7 +79,7 @@ void TestFileItem::entryDecoding()
         QVERIFY(!error.isEmpty());
         return;
     }
-    for (const FileItemPtr &item : {viaRecord, viaListing}) {
+    for (const FileItemPtr &item : { viaRecord, viaListing }) {
         QCOMPARE(item->Size, size);
         QCOMPARE(item->ID.value_or(QStringLiteral("<unset>")), id);
         QCOMPARE(item->Path, QStringLiteral("a/b.txt"));
@@ -91,7 +93,8 @@ void TestFileItem::listingShapes_data()
     QTest::addColumn<int>("count"); // -1: a decoding failure
 
     QTest::newRow("empty list") << QByteArray(R"({"list":[]})") << 0;
-    QTest::newRow("two entries") << QByteArray("{\"list\":[" + entry("1", "false") + "," + entry("2", "true") + "]}") << 2;
+    QTest::newRow("two entries") << QByteArray("{\"list\":[" + entry("1", "false") + "," + entry("2", "true") + "]}")
+                                 << 2;
     QTest::newRow("list missing") << QByteArray(R"({"other":1})") << -1;
     QTest::newRow("list null") << QByteArray(R"({"list":null})") << -1;
     QTest::newRow("list object") << QByteArray(R"({"list":{}})") << -1;
@@ -147,15 +150,16 @@ void TestFileItem::equalityIsIdentity()
 void TestFileItem::jsonRoundTripKeepsParentChain()
 {
     const FileItemPtr root = FileItem::create(QString(), true, QString(), QString(), QStringLiteral("/"), QString(), -1,
-                                              QStringLiteral("docs"), nullptr, std::nullopt, QStringLiteral("Docs"));
+        QStringLiteral("docs"), nullptr, std::nullopt, QStringLiteral("Docs"));
     const FileItemPtr child = FileItem::create(std::nullopt, false, QStringLiteral("text/plain"), QStringLiteral("t"),
-                                               QStringLiteral("a"), QStringLiteral("a"), 5, QStringLiteral("docs"), root, true);
+        QStringLiteral("a"), QStringLiteral("a"), 5, QStringLiteral("docs"), root, true);
     const Json encoded = child->toJson();
     QStringList keys;
     for (auto it = encoded.begin(); it != encoded.end(); ++it)
         keys << QString::fromStdString(it.key());
-    QCOMPARE(keys, QStringList({"ID", "IsDir", "MimeType", "ModTime", "Name", "Path", "Size", "Remote", "Parent",
-                                "Dirty", "DisplayName"}));
+    QCOMPARE(keys,
+        QStringList({ "ID", "IsDir", "MimeType", "ModTime", "Name", "Path", "Size", "Remote", "Parent", "Dirty",
+            "DisplayName" }));
     QVERIFY(encoded["ID"].is_null());
     const FileItemPtr decoded = FileItem::fromJson(encoded);
     QVERIFY(decoded && decoded->Parent);
@@ -167,9 +171,10 @@ void TestFileItem::jsonRoundTripKeepsParentChain()
 void TestFileItem::textForm()
 {
     const FileItemPtr item = FileItem::create(QStringLiteral("i"), false, QStringLiteral("m"), QStringLiteral("t"),
-                                              QStringLiteral("n"), QStringLiteral("p"), 7);
-    QCOMPARE(item->toString(), QStringLiteral("FileItem(ID: i, IsDir: false, MimeType: m, ModTime: t, Name: n, Path: p, "
-                                              "Size: 7, Remote: null, Parent: null, Dirty: null, DisplayName: null)"));
+        QStringLiteral("n"), QStringLiteral("p"), 7);
+    QCOMPARE(item->toString(),
+        QStringLiteral("FileItem(ID: i, IsDir: false, MimeType: m, ModTime: t, Name: n, Path: p, "
+                       "Size: 7, Remote: null, Parent: null, Dirty: null, DisplayName: null)"));
 }
 
 void TestFileItem::errorItem()

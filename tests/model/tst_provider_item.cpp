@@ -2,7 +2,8 @@
 
 #include <QTest>
 
-class TestProviderItem : public QObject {
+class TestProviderItem : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -29,18 +30,30 @@ void TestProviderItem::optionVisibility_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<bool>("sent");
 
-    QTest::newRow("listed among two") << "AWS,Ceph" << "AWS" << true;
-    QTest::newRow("not listed") << "Ceph" << "AWS" << false;
-    QTest::newRow("excluded among two") << "!AWS,Ceph" << "AWS" << false;
-    QTest::newRow("other excluded") << "!Minio" << "AWS" << true;
-    QTest::newRow("no Provider") << "<unset>" << "AWS" << true;
-    QTest::newRow("empty Provider") << "" << "AWS" << true;
-    QTest::newRow("case counts") << "aws" << "AWS" << false;
-    QTest::newRow("spaces count") << "Ceph, AWS" << "AWS" << false;
-    QTest::newRow("no provider option: positive list") << "AWS" << "" << false;
-    QTest::newRow("no provider option: negative list") << "!AWS" << "" << true;
-    QTest::newRow("no provider option: no list") << "<unset>" << "" << true;
-    QTest::newRow("bare !") << "!" << "AWS" << true;
+    QTest::newRow("listed among two") << "AWS,Ceph"
+                                      << "AWS" << true;
+    QTest::newRow("not listed") << "Ceph"
+                                << "AWS" << false;
+    QTest::newRow("excluded among two") << "!AWS,Ceph"
+                                        << "AWS" << false;
+    QTest::newRow("other excluded") << "!Minio"
+                                    << "AWS" << true;
+    QTest::newRow("no Provider") << "<unset>"
+                                 << "AWS" << true;
+    QTest::newRow("empty Provider") << ""
+                                    << "AWS" << true;
+    QTest::newRow("case counts") << "aws"
+                                 << "AWS" << false;
+    QTest::newRow("spaces count") << "Ceph, AWS"
+                                  << "AWS" << false;
+    QTest::newRow("no provider option: positive list") << "AWS"
+                                                       << "" << false;
+    QTest::newRow("no provider option: negative list") << "!AWS"
+                                                       << "" << true;
+    QTest::newRow("no provider option: no list") << "<unset>"
+                                                 << "" << true;
+    QTest::newRow("bare !") << "!"
+                            << "AWS" << true;
 }
 
 void TestProviderItem::optionVisibility()
@@ -48,8 +61,8 @@ void TestProviderItem::optionVisibility()
     QFETCH(QString, provider);
     QFETCH(QString, chosen);
     QFETCH(bool, sent);
-    const Option o = option(QStringLiteral("x"),
-                            provider == QLatin1String("<unset>") ? std::nullopt : std::optional<QString>(provider));
+    const Option o = option(
+        QStringLiteral("x"), provider == QLatin1String("<unset>") ? std::nullopt : std::optional<QString>(provider));
     QCOMPARE(o.appliesTo(chosen), sent);
 }
 
@@ -57,19 +70,20 @@ void TestProviderItem::parametersFollowTheChosenProvider()
 {
     ProviderItem item;
     item.Name = QStringLiteral("s3");
-    item.Options = {option(QStringLiteral("provider"), std::nullopt), option(QStringLiteral("region"), QStringLiteral("AWS,Ceph")),
-                    option(QStringLiteral("endpoint"), QStringLiteral("Ceph")),
-                    option(QStringLiteral("acl"), QStringLiteral("!Minio")), option(QStringLiteral("empty"), std::nullopt)};
+    item.Options = { option(QStringLiteral("provider"), std::nullopt),
+        option(QStringLiteral("region"), QStringLiteral("AWS,Ceph")),
+        option(QStringLiteral("endpoint"), QStringLiteral("Ceph")),
+        option(QStringLiteral("acl"), QStringLiteral("!Minio")), option(QStringLiteral("empty"), std::nullopt) };
     item.Options[0].controller = QStringLiteral("AWS");
     item.Options[1].controller = QStringLiteral("eu-west-1");
     QCOMPARE(item.chosenProvider(), QStringLiteral("AWS"));
     const Json parameters = item.parameters();
     // The order of the options, empty values included.
-    QCOMPARE(json::dump(parameters),
-             QStringLiteral(R"({"provider":"AWS","region":"eu-west-1","acl":"","empty":""})"));
+    QCOMPARE(json::dump(parameters), QStringLiteral(R"({"provider":"AWS","region":"eu-west-1","acl":"","empty":""})"));
 
     ProviderItem noProvider;
-    noProvider.Options = {option(QStringLiteral("a"), QStringLiteral("AWS")), option(QStringLiteral("b"), QStringLiteral("!AWS"))};
+    noProvider.Options
+        = { option(QStringLiteral("a"), QStringLiteral("AWS")), option(QStringLiteral("b"), QStringLiteral("!AWS")) };
     QCOMPARE(json::dump(noProvider.parameters()), QStringLiteral(R"({"b":""})"));
 }
 
@@ -92,12 +106,14 @@ void TestProviderItem::decoding_data()
     QTest::newRow("Examples null") << catalogue(R"(,"Examples":null)") << true;
     QTest::newRow("Examples") << catalogue(R"(,"Examples":[{"Value":"v","Help":"h","Provider":""}])") << true;
     QTest::newRow("unknown keys") << catalogue(R"(,"Hide":0,"Default":{"a":1},"ShortOpt":"")") << true;
-    QTest::newRow("Required text") << QByteArray(catalogue("").replace(R"("Required":false)", R"("Required":"no")")) << false;
+    QTest::newRow("Required text") << QByteArray(catalogue("").replace(R"("Required":false)", R"("Required":"no")"))
+                                   << false;
     QTest::newRow("Help missing") << QByteArray(catalogue("").replace(R"("Help":"line one\nline two",)", "")) << false;
     QTest::newRow("Example without Help") << catalogue(R"(,"Examples":[{"Value":"v"}])") << false;
-    QTest::newRow("option not an object") << QByteArray(R"({"providers":[{"Name":"b","Description":"d","Options":[1]}]})")
-                                          << false;
-    QTest::newRow("Options null") << QByteArray(R"({"providers":[{"Name":"b","Description":"d","Options":null}]})") << true;
+    QTest::newRow("option not an object")
+        << QByteArray(R"({"providers":[{"Name":"b","Description":"d","Options":[1]}]})") << false;
+    QTest::newRow("Options null") << QByteArray(R"({"providers":[{"Name":"b","Description":"d","Options":null}]})")
+                                  << true;
     QTest::newRow("providers missing") << QByteArray(R"({})") << false;
     QTest::newRow("no JSON") << QByteArray("<html>") << false;
 }

@@ -5,7 +5,8 @@
 #include <QSet>
 #include <QTest>
 
-class TestRemoteItem : public QObject {
+class TestRemoteItem : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -27,22 +28,50 @@ void TestRemoteItem::iconChoice_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<bool>("isLocal");
     QTest::addColumn<QString>("provider"); // "<unset>" for none
-    QTest::addColumn<QString>("file");     // "" for no icon
+    QTest::addColumn<QString>("file"); // "" for no icon
 
-    QTest::newRow("s3 in capitals") << "a" << "S3" << false << "<unset>" << "S3";
-    QTest::newRow("s3 AWS") << "a" << "s3" << false << "AWS" << "AWS";
-    QTest::newRow("s3 aws lower case") << "a" << "s3" << false << "aws" << "S3";
-    QTest::newRow("s3 empty provider") << "a" << "s3" << false << "" << "S3";
-    QTest::newRow("s3 GCS") << "a" << "s3" << false << "GCS" << "googleStorage";
-    QTest::newRow("gcs backend") << "a" << "google cloud storage" << false << "<unset>" << "GoogleStorage";
-    QTest::newRow("koofr Digistorage") << "a" << "koofr" << false << "Digistorage" << "Koofr";
-    QTest::newRow("provider only for s3 and koofr") << "a" << "drive" << false << "AWS" << "GoogleDrive";
-    QTest::newRow("tardigrade") << "a" << "tardigrade" << false << "<unset>" << "S3";
-    QTest::newRow("sharefile") << "a" << "sharefile" << false << "<unset>" << "Citrix";
-    QTest::newRow("unknown type") << "a" << "nosuchbackend" << false << "<unset>" << "";
-    QTest::newRow("root of any type") << "/" << "nosuchbackend" << false << "<unset>" << "local";
-    QTest::newRow("empty name") << "" << "" << false << "<unset>" << "local";
-    QTest::newRow("local drive") << "C:/" << "" << true << "<unset>" << "local";
+    QTest::newRow("s3 in capitals") << "a"
+                                    << "S3" << false << "<unset>"
+                                    << "S3";
+    QTest::newRow("s3 AWS") << "a"
+                            << "s3" << false << "AWS"
+                            << "AWS";
+    QTest::newRow("s3 aws lower case") << "a"
+                                       << "s3" << false << "aws"
+                                       << "S3";
+    QTest::newRow("s3 empty provider") << "a"
+                                       << "s3" << false << ""
+                                       << "S3";
+    QTest::newRow("s3 GCS") << "a"
+                            << "s3" << false << "GCS"
+                            << "googleStorage";
+    QTest::newRow("gcs backend") << "a"
+                                 << "google cloud storage" << false << "<unset>"
+                                 << "GoogleStorage";
+    QTest::newRow("koofr Digistorage") << "a"
+                                       << "koofr" << false << "Digistorage"
+                                       << "Koofr";
+    QTest::newRow("provider only for s3 and koofr") << "a"
+                                                    << "drive" << false << "AWS"
+                                                    << "GoogleDrive";
+    QTest::newRow("tardigrade") << "a"
+                                << "tardigrade" << false << "<unset>"
+                                << "S3";
+    QTest::newRow("sharefile") << "a"
+                               << "sharefile" << false << "<unset>"
+                               << "Citrix";
+    QTest::newRow("unknown type") << "a"
+                                  << "nosuchbackend" << false << "<unset>"
+                                  << "";
+    QTest::newRow("root of any type") << "/"
+                                      << "nosuchbackend" << false << "<unset>"
+                                      << "local";
+    QTest::newRow("empty name") << ""
+                                << "" << false << "<unset>"
+                                << "local";
+    QTest::newRow("local drive") << "C:/"
+                                 << "" << true << "<unset>"
+                                 << "local";
 }
 
 void TestRemoteItem::iconChoice()
@@ -54,7 +83,7 @@ void TestRemoteItem::iconChoice()
     QFETCH(QString, file);
 
     const RemoteItem item(name, type, isLocal, QString(),
-                          provider == QLatin1String("<unset>") ? std::nullopt : std::optional<QString>(provider));
+        provider == QLatin1String("<unset>") ? std::nullopt : std::optional<QString>(provider));
     QCOMPARE(item.iconAsset(), file.isEmpty() ? QString() : kIcons + file + QStringLiteral(".svg"));
     const auto image = item.icon();
     QCOMPARE(image.has_value(), !file.isEmpty());
@@ -65,19 +94,17 @@ void TestRemoteItem::iconChoice()
 // Every table entry names an asset that exists and draws.
 void TestRemoteItem::everyKnownIconRenders()
 {
-    const QStringList types{"alias", "azureblob", "azurefiles", "b2", "box", "cache", "chunker", "combine",
-                            "compress", "crypt", "drive", "dropbox", "filefabric", "fichier", "ftp",
-                            "google cloud storage", "google photos", "hasher", "hdfs", "hidrive", "http", "imagekit",
-                            "internetarchive", "jottacloud", "koofr", "linkbox", "local", "mailru", "mega", "memory",
-                            "netstorage", "onedrive", "opendrive", "oracleobjectstorage", "pcloud", "pikpak",
-                            "premiumizeme", "protondrive", "putio", "qingstor", "quatrix", "s3", "seafile", "sftp",
-                            "sharefile", "sia", "smb", "storj", "sugarsync", "swift", "tardigrade", "ulozto", "union",
-                            "uptobox", "webdav", "yandex", "zoho"};
-    const QStringList providers{"AWS", "Alibaba", "ArvanCloud", "Ceph", "ChinaMobile", "Cloudflare", "DigitalOcean",
-                                "Digistorage", "Dreamhost", "GCS", "HuaweiOBS", "IBMCOS", "IDrive", "IONOS", "KOFR",
-                                "Leviia", "Liara", "Linode", "LyveCloud", "Magalu", "Minio", "Netease", "Petabox",
-                                "Qiniu", "RackCorp", "Rclone", "Scaleway", "SeaweedFS", "StackPath", "Storj",
-                                "Synology", "TencentCOS", "Wasabi"};
+    const QStringList types { "alias", "azureblob", "azurefiles", "b2", "box", "cache", "chunker", "combine",
+        "compress", "crypt", "drive", "dropbox", "filefabric", "fichier", "ftp", "google cloud storage",
+        "google photos", "hasher", "hdfs", "hidrive", "http", "imagekit", "internetarchive", "jottacloud", "koofr",
+        "linkbox", "local", "mailru", "mega", "memory", "netstorage", "onedrive", "opendrive", "oracleobjectstorage",
+        "pcloud", "pikpak", "premiumizeme", "protondrive", "putio", "qingstor", "quatrix", "s3", "seafile", "sftp",
+        "sharefile", "sia", "smb", "storj", "sugarsync", "swift", "tardigrade", "ulozto", "union", "uptobox", "webdav",
+        "yandex", "zoho" };
+    const QStringList providers { "AWS", "Alibaba", "ArvanCloud", "Ceph", "ChinaMobile", "Cloudflare", "DigitalOcean",
+        "Digistorage", "Dreamhost", "GCS", "HuaweiOBS", "IBMCOS", "IDrive", "IONOS", "KOFR", "Leviia", "Liara",
+        "Linode", "LyveCloud", "Magalu", "Minio", "Netease", "Petabox", "Qiniu", "RackCorp", "Rclone", "Scaleway",
+        "SeaweedFS", "StackPath", "Storj", "Synology", "TencentCOS", "Wasabi" };
     QCOMPARE(types.size(), 57);
     QCOMPARE(providers.size(), 33);
     QSet<QString> assets;
@@ -90,7 +117,7 @@ void TestRemoteItem::everyKnownIconRenders()
         const RemoteItem item(QStringLiteral("r"), QStringLiteral("s3"), false, QString(), provider);
         QVERIFY2(item.getIconImage(16).has_value(), qPrintable(provider));
         QVERIFY2(item.iconAsset() != RemoteItem(QStringLiteral("r"), QStringLiteral("s3")).iconAsset(),
-                 qPrintable(provider));
+            qPrintable(provider));
         assets.insert(item.iconAsset());
     }
     QCOMPARE(assets.size(), 86); // shared files: S3, Koofr, Storj
@@ -107,7 +134,8 @@ void TestRemoteItem::equalityIgnoresProvider()
 
 void TestRemoteItem::textForm()
 {
-    QCOMPARE(RemoteItem(QStringLiteral("docs"), QStringLiteral("drive")).toString(), QStringLiteral("RemoteItem: docs (drive)"));
+    QCOMPARE(RemoteItem(QStringLiteral("docs"), QStringLiteral("drive")).toString(),
+        QStringLiteral("RemoteItem: docs (drive)"));
 }
 
 void TestRemoteItem::aboutDecoding_data()
@@ -118,7 +146,8 @@ void TestRemoteItem::aboutDecoding_data()
     QTest::addColumn<qint64>("other");
     QTest::addColumn<qint64>("used");
 
-    QTest::newRow("free and used") << QByteArray(R"({"free":10,"used":5})") << 0 << qint64(10) << qint64(-1) << qint64(5);
+    QTest::newRow("free and used") << QByteArray(R"({"free":10,"used":5})") << 0 << qint64(10) << qint64(-1)
+                                   << qint64(5);
     QTest::newRow("all four") << QByteArray(R"({"free":1,"other":2,"total":9,"used":3})") << 0 << qint64(1) << qint64(2)
                               << qint64(3);
     QTest::newRow("nulls") << QByteArray(R"({"free":null})") << 0 << qint64(-1) << qint64(-1) << qint64(-1);
@@ -140,7 +169,7 @@ void TestRemoteItem::aboutDecoding()
         const auto about = decodeAboutAnswer(answer);
         QCOMPARE(outcome, about ? 0 : 1);
         if (about)
-            QCOMPARE(*about, (RemoteAbout{free, other, used}));
+            QCOMPARE(*about, (RemoteAbout { free, other, used }));
     } catch (const DecodeError &) {
         QCOMPARE(outcome, 2);
     }
