@@ -61,6 +61,8 @@ bool makeFolder(const QString &path)
 }
 
 // The longest gap between ticks of a 5 ms timer: how long the event loop was blocked.
+// The raw POST shows the stall of the engine client's own frame at the end of a 20 MB
+// answer; fetchChildFileItems should add nothing to it, as it decodes off this thread.
 class StallMeter
 {
 public:
@@ -71,7 +73,8 @@ public:
         m_clock.start();
         m_timer.start();
     }
-    qint64 longestMs() const { return m_longest; }
+    // Includes the gap still open: a call's last stall ends only when it has returned.
+    qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed()); }
 
 private:
     QTimer m_timer;
@@ -147,7 +150,7 @@ int main(int argc, char **argv)
     const qint64 overheadPct = engineMs > 0 ? (appMs - engineMs) * 100 / engineMs : 0;
     std::printf("list_100k engine_ms=%lld app_ms=%lld overhead_pct=%lld bytes_per_item=%lld\n", qlonglong(engineMs),
         qlonglong(appMs), qlonglong(overheadPct), qlonglong(bytesPerItem));
-    std::fprintf(stderr, "longest event-loop stall: %lld ms in a listing, %lld ms in the raw POST alone\n",
-        qlonglong(stallMs), qlonglong(rawStallMs));
+    std::fprintf(stderr, "longest event-loop stall: %lld ms in the raw POST, %lld ms in fetchChildFileItems\n",
+        qlonglong(rawStallMs), qlonglong(stallMs));
     return 0;
 }
