@@ -1,0 +1,156 @@
+// Lists a local folder of 100,000 files through the real engine and prints
+//   list_100k engine_ms=<n> app_ms=<n> overhead_pct=<n> bytes_per_item=<n>
+// engine_ms: the raw "operations/list" POST until its whole answer is read; app_ms: the
+// whole fetchChildFileItems; the best of five rounds each. bytes_per_item: resident
+// memory while holding the first list, less before it, per item, with freed blocks given
+// back to the system at both points. The longest stalls of the event loop go to stderr.
+#include "controller/api.h"
+#include "controller/api_listing.h"
+#include "support/real_engine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <QCoroTask>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int kFiles = 100000;
+
+qint64 residentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return qint64(resident) * sysconf(_SC_PAGESIZE);
+}
+
+// Freed blocks of the decoding stay in the allocator until trimmed; they are not the list.
+qint64 settledResidentBytes()
+{
+    malloc_trim(0);
+    return residentBytes();
+}
+
+bool makeFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    const QByteArray base = QFile::encodeName(path) + "/file_";
+    for (int i = 0; i < kFiles; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%06d.txt", i);
+        const int fd = ::open((base + name).constData(), O_CREAT | O_WRONLY, 0644);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+    }
+    return true;
+}
+
+// The longest gap between ticks of a 5 ms timer: how long the event loop was blocked.
+// The raw POST shows the stall of the engine client's own frame at the end of a 20 MB
+// answer; fetchChildFileItems should add nothing to it, as it decodes off this thread.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+        m_clock.start();
+        m_timer.start();
+    }
+    // Includes the gap still open: a call's last stall ends only when it has returned.
+    qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    RealEngine engine;
+    if (!engine.start()) {
+        std::fprintf(stderr, "engine: %s\n", qPrintable(engine.error()));
+        return 1;
+    }
+    engine.select();
+    const QString folder = engine.dataDir() + QStringLiteral("/big");
+    if (!makeFolder(folder)) {
+        std::fprintf(stderr, "could not create %s\n", qPrintable(folder));
+        return 1;
+    }
+    const QString enginePath = folder.mid(1);
+    const FileItemPtr parent = FileItem::create(
+        QString(), true, QString(), QString(), QStringLiteral("/"), QString(), -1, QStringLiteral("/"));
+    parent->Path = enginePath;
+
+    // Memory first: later rounds would leave freed blocks resident that the held list
+    // could reuse, and the figure would come out too small.
+    qint64 bytesPerItem = 0;
+    {
+        const qint64 before = settledResidentBytes();
+        const FileItemList held = QCoro::waitFor(fetchChildFileItems(parent, false));
+        const qint64 after = settledResidentBytes();
+        bytesPerItem = (after - before) / std::max<qsizetype>(held.size(), 1);
+    }
+
+    qint64 engineMs = std::numeric_limits<qint64>::max();
+    qint64 appMs = std::numeric_limits<qint64>::max();
+    qint64 stallMs = 0;
+    qint64 rawStallMs = 0;
+    qsizetype count = 0;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer clock;
+        StallMeter rawStalls;
+        clock.start();
+        {
+            Json body = Json::object();
+            body["fs"] = "/";
+            body["remote"] = enginePath.toStdString();
+            const API::EngineReply reply = QCoro::waitFor(API::post(QStringLiteral("operations/list"), body));
+            if (!reply.ok()) {
+                std::fprintf(stderr, "raw listing failed: %d %s\n", reply.status, qPrintable(reply.errorText));
+                return 1;
+            }
+        }
+        engineMs = std::min(engineMs, clock.elapsed());
+        rawStallMs = std::max(rawStallMs, rawStalls.longestMs());
+
+        StallMeter stalls;
+        clock.restart();
+        const FileItemList items = QCoro::waitFor(fetchChildFileItems(parent, false));
+        appMs = std::min(appMs, clock.elapsed());
+        stallMs = std::max(stallMs, stalls.longestMs());
+        count = items.size();
+    }
+    if (count != kFiles) {
+        std::fprintf(stderr, "listed %lld entries, expected %d\n", qlonglong(count), kFiles);
+        return 1;
+    }
+
+    const qint64 overheadPct = engineMs > 0 ? (appMs - engineMs) * 100 / engineMs : 0;
+    std::printf("list_100k engine_ms=%lld app_ms=%lld overhead_pct=%lld bytes_per_item=%lld\n", qlonglong(engineMs),
+        qlonglong(appMs), qlonglong(overheadPct), qlonglong(bytesPerItem));
+    std::fprintf(stderr, "longest event-loop stall: %lld ms in the raw POST, %lld ms in fetchChildFileItems\n",
+        qlonglong(rawStallMs), qlonglong(stallMs));
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "model/file_item.h"
+
+#include <QString>
+
+#include <QCoroTask>
+
+namespace API
+{
+
+// The engine's "fs" for a listing: "/" and drive roots ("C:/") as they are, a remote
+// name with its colon.
+QString listingFs(const QString &remote);
+
+// Lists the folder `parent` of the selected engine ("operations/list"). The items are
+// new, in the engine's order, each with parent's Remote and parent as Parent. Every
+// failure completes with an empty list and a debug line. A big answer is decoded on a
+// worker thread, so the event loop never waits on 20 MB of JSON.
+QCoro::Task<FileItemList> fetchChildFileItems(FileItemPtr parent, bool dirsOnly);
+
+} // namespace API
+
+// The shared listing call under the name its callers use.
+using API::fetchChildFileItems;

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "model/remote_about.h"
+#include "model/remote_item.h"
+#include "util/json.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+// The result of a storage-usage request. A time-out is an outcome of its own, so that
+// the caller must decide what to show for it.
+struct StorageUsage {
+    enum class Outcome { measured, unknown, timedOut };
+    Outcome outcome = Outcome::unknown;
+    RemoteAbout about; // three -1 unless measured
+    QString error; // for timedOut: "Failed to fetch data for <name> within the given time"
+
+    bool timedOut() const { return outcome == Outcome::timedOut; }
+};
+
+// Decoders of the engine's answers; each throws DecodeError.
+// "config/listremotes": the names of "remotes", in order.
+QStringList decodeRemoteNames(const QByteArray &answer);
+// "config/get": the remote's configuration with "remoteName" set to `name`. It holds the
+// remote's secrets (passwords only obscured, which is reversible): never log it.
+Json decodeRemoteConfig(const QByteArray &answer, const QString &name);
+// The list entry for one remote; only name, type and provider are taken.
+RemoteItem remoteItemFromConfig(const QString &name, const Json &config);
+// "operations/about": nullopt when the answer says the remote does not support it.
+std::optional<RemoteAbout> decodeAboutAnswer(const QByteArray &answer);
+
+// The remotes of the selected engine: one process-wide instance (fetchRemoteListProvider)
+// that emits changed() after each rebuild it applies.
+class FetchRemoteList : public QObject
+{
+    Q_OBJECT
+public:
+    static FetchRemoteList &instance();
+
+    QList<RemoteItem> remoteItems() const { return m_remoteItems; }
+
+    QCoro::Task<> init();
+    // Rebuilds the list from the engine and notifies; never fails. When a newer rebuild
+    // starts before this one has its answers, this one's answers are dropped (they may
+    // come from the engine selected before) and it completes once a rebuild at least as
+    // new has been applied.
+    QCoro::Task<> fetchAllRemoteDetails();
+    // The names of the engine's remotes; empty on any failure.
+    QCoro::Task<QStringList> fetchRemoteItems();
+    // The remote's configuration with "remoteName" added; an empty object on any failure.
+    QCoro::Task<Json> fetchRemoteDetails(QString name);
+    // The first item named `name`, or a new item with empty name and type.
+    RemoteItem getRemoteItem(const QString &name) const;
+    // The remote's storage usage; waits API::timeouts().storageUsage for the answer to
+    // start.
+    QCoro::Task<StorageUsage> fetchRemoteAbout(QString remoteName);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    FetchRemoteList() = default;
+
+    QList<RemoteItem> m_remoteItems;
+    quint64 m_startedGeneration = 0;
+    quint64 m_appliedGeneration = 0;
+};
+
+// The observable holder every screen watches.
+FetchRemoteList &fetchRemoteListProvider();

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "util/json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct FileItem;
+// A FileItem is a handle on one row or tree node: it is shared, never copied, and two
+// handles are equal only when they point at the same item.
+using FileItemPtr = std::shared_ptr<FileItem>;
+using FileItemList = QList<FileItemPtr>;
+
+// One entry of a folder listing. The first seven fields carry the engine's key names.
+// Strings are implicitly shared: every item of one listing holds the same Remote text
+// and the same Parent, and ID shares Path's text when the engine sent no ID.
+struct FileItem {
+    std::optional<QString> ID;
+    bool IsDir = false;
+    QString MimeType;
+    QString ModTime;
+    QString Name;
+    QString Path;
+    qint64 Size = 0;
+    std::optional<QString> Remote;
+    FileItemPtr Parent;
+    std::optional<bool> Dirty;
+    std::optional<QString> DisplayName;
+
+    static FileItemPtr create(std::optional<QString> id, bool isDir, QString mimeType, QString modTime, QString name,
+        QString path, qint64 size, std::optional<QString> remote = std::nullopt, FileItemPtr parent = nullptr,
+        std::optional<bool> dirty = std::nullopt, std::optional<QString> displayName = std::nullopt);
+
+    // Throws DecodeError for a missing required key or a value of the wrong type.
+    static FileItemPtr decode(const Json &object);
+    static FileItemPtr fromJson(const Json &object, QString *error = nullptr);
+    Json toJson() const;
+    QString toString() const;
+};
+
+// The one shared item for a folder that was not found; recognised by identity.
+const FileItemPtr &kErrorFileItem();
+
+// The "list" of an "operations/list" answer, decoded with simdjson: 20 MB of JSON for a
+// folder of 100,000 files decode in a few tens of milliseconds. Throws DecodeError for
+// text that is no JSON, a "list" that is no array, or any entry of the wrong shape.
+// A big list is built on up to `threads` threads (this one included).
+FileItemList decodeFileItemList(const QByteArray &answer, int threads = 1);

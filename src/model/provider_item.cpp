@@ -1,0 +1,139 @@
+#include "model/provider_item.h"
+
+#include <QStringList>
+
+namespace
+{
+
+// An absent or null list is an empty one (the engine writes "Examples": null).
+template <typename T> QList<T> decodeList(const Json &object, const char *key)
+{
+    QList<T> out;
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return out;
+    if (!it->is_array())
+        throw DecodeError(QStringLiteral("type '%1' is not a subtype of type 'List<dynamic>' of '%2'")
+                              .arg(json::typeName(*it), QString::fromUtf8(key)));
+    out.reserve(qsizetype(it->size()));
+    for (const Json &element : *it)
+        out.append(T::decode(element));
+    return out;
+}
+
+bool requiredBool(const Json &object, const char *key)
+{
+    const auto value = json::optBool(object, key);
+    if (!value)
+        throw DecodeError(QStringLiteral("required key '%1' is missing or null").arg(QString::fromUtf8(key)));
+    return *value;
+}
+
+} // namespace
+
+Example Example::decode(const Json &o)
+{
+    json::requireObject(o, QStringLiteral("Example"));
+    return Example { json::text(o, "Value"), json::text(o, "Help") };
+}
+
+Option Option::decode(const Json &o)
+{
+    json::requireObject(o, QStringLiteral("Option"));
+    Option option;
+    option.Name = json::text(o, "Name");
+    option.FieldName = json::optText(o, "FieldName").value_or(QString());
+    option.Help = json::text(o, "Help").remove(QLatin1Char('\n'));
+    option.Groups = json::optText(o, "Groups");
+    option.Provider = json::optText(o, "Provider");
+    option.Required = requiredBool(o, "Required");
+    option.IsPassword = requiredBool(o, "IsPassword");
+    option.Advanced = requiredBool(o, "Advanced");
+    option.Type = json::text(o, "Type");
+    option.DefaultStr = json::optText(o, "DefaultStr").value_or(QString());
+    option.Examples = decodeList<Example>(o, "Examples");
+    option.controller = option.DefaultStr;
+    return option;
+}
+
+Option Option::copy(const Option &source)
+{
+    Option option = source;
+    option.controller = source.DefaultStr;
+    return option;
+}
+
+bool Option::appliesTo(const QString &chosenProvider) const
+{
+    if (!Provider || Provider->isEmpty())
+        return true;
+    if (Provider->startsWith(QLatin1Char('!')))
+        return !Provider->mid(1).split(QLatin1Char(',')).contains(chosenProvider);
+    return Provider->split(QLatin1Char(',')).contains(chosenProvider);
+}
+
+ProviderItem ProviderItem::decode(const Json &o)
+{
+    json::requireObject(o, QStringLiteral("ProviderItem"));
+    ProviderItem item;
+    item.Name = json::text(o, "Name");
+    item.Description = json::text(o, "Description");
+    item.Prefix = json::optText(o, "Prefix").value_or(QString());
+    item.Options = decodeList<Option>(o, "Options");
+    if (item.Name == QLatin1String("s3")) {
+        for (Option &option : item.Options) {
+            if (option.Name == QLatin1String("provider")) {
+                option.Required = true;
+                option.Groups.reset();
+            }
+        }
+    }
+    return item;
+}
+
+ProviderItem ProviderItem::copy(const ProviderItem &source)
+{
+    ProviderItem item;
+    item.Name = source.Name;
+    item.Description = source.Description;
+    item.Prefix = source.Prefix;
+    item.Options.reserve(source.Options.size());
+    for (const Option &option : source.Options)
+        item.Options.append(Option::copy(option));
+    return item;
+}
+
+QString ProviderItem::chosenProvider() const
+{
+    for (const Option &option : Options)
+        if (option.Name == QLatin1String("provider"))
+            return option.controller;
+    return QString();
+}
+
+Json ProviderItem::parameters() const
+{
+    const QString chosen = chosenProvider();
+    Json out = Json::object();
+    for (const Option &option : Options)
+        if (option.appliesTo(chosen))
+            out[option.Name.toStdString()] = option.controller.toStdString();
+    return out;
+}
+
+QList<ProviderItem> decodeProviders(const QByteArray &answer)
+{
+    const Json body = json::parse(answer);
+    json::requireObject(body, QStringLiteral("config/providers"));
+    const auto it = body.find("providers");
+    if (it == body.end() || it->is_null())
+        throw DecodeError(QStringLiteral("required key 'providers' is missing or null"));
+    if (!it->is_array())
+        throw DecodeError(QStringLiteral("type '%1' is not a subtype of type 'List<dynamic>' of 'providers'")
+                              .arg(json::typeName(*it)));
+    QList<ProviderItem> out;
+    out.reserve(qsizetype(it->size()));
+    for (const Json &element : *it)
+        out.append(ProviderItem::decode(element));
+    return out;
+}

@@ -1,0 +1,230 @@
+// ctest-labels: engine
+#include "controller/api.h"
+#include "controller/api_listing.h"
+#include "controller/selected_connection.h"
+#include "model/global.h"
+#include "support/fake_engine.h"
+#include "support/real_engine.h"
+#include "util/app_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <QCoroTask>
+
+namespace
+{
+
+FileItemPtr folder(const QString &remote, const QString &path)
+{
+    return FileItem::create(QString(), true, QString(), QString(), QStringLiteral("/"), path, -1, remote);
+}
+
+// Engine paths of the local file system have no leading "/".
+QString enginePath(const QString &localPath)
+{
+    return localPath.mid(1);
+}
+
+QStringList debugLines()
+{
+    QStringList out;
+    for (const AppLogEntry &e : Global::logger().history())
+        if (e.level == QLatin1String("debug"))
+            out << e.message;
+    return out;
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+void selectFake(const FakeEngine &fake)
+{
+    ConnectionInfo::Fields f;
+    f.remoteAddress = fake.url();
+    f.useAccount = false;
+    SelectedConnection::instance().set(ConnectionInfo(f));
+    API::updateConnectionInfo();
+}
+
+} // namespace
+
+class TestApiListing : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init() { Global::logger().clearHistory(); }
+
+    void fsArgument_data();
+    void fsArgument();
+    void listsALocalFolder();
+    void listsFoldersOnly();
+    void listsTheRootWithAnEmptyPath();
+    void missingRemoteGivesAnEmptyList();
+    void parentWithoutRemoteSendsNothing();
+    void malformedAnswersGiveAnEmptyList_data();
+    void malformedAnswersGiveAnEmptyList();
+
+private:
+    RealEngine m_engine;
+    QString m_folder;
+};
+
+void TestApiListing::initTestCase()
+{
+    QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
+    m_engine.select();
+    m_folder = m_engine.dataDir() + QStringLiteral("/tree");
+    QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/sub")));
+    QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/empty dir")));
+    writeFile(m_folder + QStringLiteral("/a.txt"), "hello");
+    writeFile(m_folder + QStringLiteral("/b.bin"), QByteArray(1234, 'x'));
+    writeFile(m_folder + QStringLiteral("/sub/inner.txt"), "x");
+}
+
+void TestApiListing::fsArgument_data()
+{
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<QString>("fs");
+    QTest::newRow("local root") << "/"
+                                << "/";
+    QTest::newRow("drive root") << "C:/"
+                                << "C:/";
+    QTest::newRow("remote name") << "docs"
+                                 << "docs:";
+    QTest::newRow("remote with colon") << "docs:"
+                                       << "docs:";
+    QTest::newRow("drive without slash") << "C:"
+                                         << "C:";
+    QTest::newRow("three characters, not a drive") << "abc"
+                                                   << "abc:";
+}
+
+void TestApiListing::fsArgument()
+{
+    QFETCH(QString, remote);
+    QFETCH(QString, fs);
+    QCOMPARE(API::listingFs(remote), fs);
+}
+
+void TestApiListing::listsALocalFolder()
+{
+    const FileItemPtr parent = folder(QStringLiteral("/"), enginePath(m_folder));
+    const FileItemList items = QCoro::waitFor(fetchChildFileItems(parent, false));
+    QMap<QString, FileItemPtr> byName;
+    for (const FileItemPtr &item : items)
+        byName.insert(item->Name, item);
+    QCOMPARE(byName.keys(), QStringList({ "a.txt", "b.bin", "empty dir", "sub" }));
+    const FileItemPtr b = byName.value(QStringLiteral("b.bin"));
+    QCOMPARE(b->Size, qint64(1234));
+    QVERIFY(!b->IsDir);
+    QCOMPARE(b->Path, enginePath(m_folder) + QStringLiteral("/b.bin"));
+    QCOMPARE(b->ID, std::optional<QString>(b->Path)); // no ID from a local listing
+    QCOMPARE(b->Remote, std::optional<QString>(QStringLiteral("/")));
+    QVERIFY(b->Parent == parent);
+    QVERIFY(!b->ModTime.isEmpty());
+    QVERIFY(byName.value(QStringLiteral("sub"))->IsDir);
+    QCOMPARE(byName.value(QStringLiteral("sub"))->MimeType, QStringLiteral("inode/directory"));
+
+    // A child listed from a listed folder keeps the whole chain.
+    const FileItemList inner = QCoro::waitFor(fetchChildFileItems(byName.value(QStringLiteral("sub")), false));
+    QCOMPARE(inner.size(), 1);
+    QCOMPARE(inner[0]->Name, QStringLiteral("inner.txt"));
+    QVERIFY(inner[0]->Parent->Parent == parent);
+    QVERIFY(debugLines().isEmpty());
+}
+
+void TestApiListing::listsFoldersOnly()
+{
+    const FileItemList items
+        = QCoro::waitFor(fetchChildFileItems(folder(QStringLiteral("/"), enginePath(m_folder)), true));
+    QStringList names;
+    for (const FileItemPtr &item : items) {
+        QVERIFY(item->IsDir);
+        names << item->Name;
+    }
+    names.sort();
+    QCOMPARE(names, QStringList({ "empty dir", "sub" }));
+}
+
+void TestApiListing::listsTheRootWithAnEmptyPath()
+{
+    const FileItemList items = QCoro::waitFor(fetchChildFileItems(folder(QStringLiteral("/"), QString()), true));
+    bool hasTmp = false;
+    for (const FileItemPtr &item : items)
+        hasTmp = hasTmp || item->Path == QLatin1String("tmp");
+    QVERIFY(hasTmp);
+}
+
+void TestApiListing::missingRemoteGivesAnEmptyList()
+{
+    const FileItemList items
+        = QCoro::waitFor(fetchChildFileItems(folder(QStringLiteral("nosuch"), QStringLiteral("x/y")), false));
+    QVERIFY(items.isEmpty());
+    const QStringList lines = debugLines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("responseString: ")), qPrintable(lines[0]));
+    QVERIFY(lines[0].contains(QStringLiteral("didn't find section in config file")));
+    QCOMPARE(lines[1], QStringLiteral("fetchChildFileItems - An error occurred: Failed to load file items: 500, x/y"));
+}
+
+void TestApiListing::parentWithoutRemoteSendsNothing()
+{
+    FakeEngine fake;
+    QVERIFY(fake.listen());
+    selectFake(fake);
+    const FileItemPtr parent = folder(QString(), QStringLiteral("x"));
+    parent->Remote.reset();
+    QVERIFY(QCoro::waitFor(fetchChildFileItems(parent, false)).isEmpty());
+    QVERIFY(fake.requests().isEmpty());
+    QVERIFY(Global::logger().history().isEmpty());
+    m_engine.select();
+}
+
+// Answers the real engine never gives; each empties the listing and leaves one debug line.
+void TestApiListing::malformedAnswersGiveAnEmptyList_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("dirsOnly");
+    QTest::newRow("truncated JSON") << QByteArray(R"({"list":[{"Path":"a","Name":"a")") << false;
+    QTest::newRow("list is an object") << QByteArray(R"({"list":{"Path":"a"}})") << true;
+    QTest::newRow("IsDir is text") << QByteArray(R"({"list":[{"Path":"a","Name":"a","Size":1,"MimeType":"m",)"
+                                                 R"("ModTime":"t","IsDir":"false"}]})")
+                                   << false;
+    QTest::newRow("no list") << QByteArray(R"({})") << false;
+    QTest::newRow("plain text") << QByteArray("Unauthorized") << false;
+}
+
+void TestApiListing::malformedAnswersGiveAnEmptyList()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, dirsOnly);
+    FakeEngine fake;
+    QVERIFY(fake.listen());
+    fake.script(QStringLiteral("operations/list"), 200, answer);
+    selectFake(fake);
+    QVERIFY(QCoro::waitFor(fetchChildFileItems(folder(QStringLiteral("C:/"), QString()), dirsOnly)).isEmpty());
+    const QStringList lines = debugLines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines[0].startsWith(QStringLiteral("fetchChildFileItems - An error occurred: ")));
+
+    // The request: "fs" and "remote" (empty, not left out), and "opt" only for folders.
+    QCOMPARE(fake.requests().size(), 1);
+    const Json body = json::parse(fake.requests()[0].body);
+    const QString expected = dirsOnly
+        ? QStringLiteral(R"({"fs":"C:/","remote":"","opt":{"showOrigIDs":true,"dirsOnly":true}})")
+        : QStringLiteral(R"({"fs":"C:/","remote":""})");
+    QCOMPARE(json::dump(body), expected);
+    QCOMPARE(fake.requests()[0].header("content-type"), QByteArray("application/json"));
+    m_engine.select();
+}
+
+QTEST_GUILESS_MAIN(TestApiListing)
+#include "tst_api_listing.moc"

@@ -1,0 +1,168 @@
+#include "model/provider_item.h"
+
+#include <QTest>
+
+class TestProviderItem : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void optionVisibility_data();
+    void optionVisibility();
+    void parametersFollowTheChosenProvider();
+    void decoding_data();
+    void decoding();
+    void s3ProviderBecomesRequired();
+    void copyStartsAtDefault();
+};
+
+static Option option(const QString &name, std::optional<QString> provider)
+{
+    Option o;
+    o.Name = name;
+    o.Provider = std::move(provider);
+    return o;
+}
+
+void TestProviderItem::optionVisibility_data()
+{
+    QTest::addColumn<QString>("provider"); // the option's Provider; "<unset>" for none
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("listed among two") << "AWS,Ceph"
+                                      << "AWS" << true;
+    QTest::newRow("not listed") << "Ceph"
+                                << "AWS" << false;
+    QTest::newRow("excluded among two") << "!AWS,Ceph"
+                                        << "AWS" << false;
+    QTest::newRow("other excluded") << "!Minio"
+                                    << "AWS" << true;
+    QTest::newRow("no Provider") << "<unset>"
+                                 << "AWS" << true;
+    QTest::newRow("empty Provider") << ""
+                                    << "AWS" << true;
+    QTest::newRow("case counts") << "aws"
+                                 << "AWS" << false;
+    QTest::newRow("spaces count") << "Ceph, AWS"
+                                  << "AWS" << false;
+    QTest::newRow("no provider option: positive list") << "AWS"
+                                                       << "" << false;
+    QTest::newRow("no provider option: negative list") << "!AWS"
+                                                       << "" << true;
+    QTest::newRow("no provider option: no list") << "<unset>"
+                                                 << "" << true;
+    QTest::newRow("bare !") << "!"
+                            << "AWS" << true;
+}
+
+void TestProviderItem::optionVisibility()
+{
+    QFETCH(QString, provider);
+    QFETCH(QString, chosen);
+    QFETCH(bool, sent);
+    const Option o = option(
+        QStringLiteral("x"), provider == QLatin1String("<unset>") ? std::nullopt : std::optional<QString>(provider));
+    QCOMPARE(o.appliesTo(chosen), sent);
+}
+
+void TestProviderItem::parametersFollowTheChosenProvider()
+{
+    ProviderItem item;
+    item.Name = QStringLiteral("s3");
+    item.Options = { option(QStringLiteral("provider"), std::nullopt),
+        option(QStringLiteral("region"), QStringLiteral("AWS,Ceph")),
+        option(QStringLiteral("endpoint"), QStringLiteral("Ceph")),
+        option(QStringLiteral("acl"), QStringLiteral("!Minio")), option(QStringLiteral("empty"), std::nullopt) };
+    item.Options[0].controller = QStringLiteral("AWS");
+    item.Options[1].controller = QStringLiteral("eu-west-1");
+    QCOMPARE(item.chosenProvider(), QStringLiteral("AWS"));
+    const Json parameters = item.parameters();
+    // The order of the options, empty values included.
+    QCOMPARE(json::dump(parameters), QStringLiteral(R"({"provider":"AWS","region":"eu-west-1","acl":"","empty":""})"));
+
+    ProviderItem noProvider;
+    noProvider.Options
+        = { option(QStringLiteral("a"), QStringLiteral("AWS")), option(QStringLiteral("b"), QStringLiteral("!AWS")) };
+    QCOMPARE(json::dump(noProvider.parameters()), QStringLiteral(R"({"b":""})"));
+}
+
+static const char *kOption = R"({"Name":"n","Help":"line one\nline two","Provider":"","Required":false,)"
+                             R"("IsPassword":false,"Advanced":true,"Type":"string","DefaultStr":"d"%EXTRA%})";
+
+static QByteArray catalogue(const QByteArray &extra, const QByteArray &backend = "b")
+{
+    QByteArray o(kOption);
+    o.replace("%EXTRA%", extra);
+    return R"({"providers":[{"Name":")" + backend + R"(","Description":"desc","Prefix":"p","Options":[)" + o + "]}]}";
+}
+
+void TestProviderItem::decoding_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("plain") << catalogue("") << true;
+    QTest::newRow("Examples null") << catalogue(R"(,"Examples":null)") << true;
+    QTest::newRow("Examples") << catalogue(R"(,"Examples":[{"Value":"v","Help":"h","Provider":""}])") << true;
+    QTest::newRow("unknown keys") << catalogue(R"(,"Hide":0,"Default":{"a":1},"ShortOpt":"")") << true;
+    QTest::newRow("Required text") << QByteArray(catalogue("").replace(R"("Required":false)", R"("Required":"no")"))
+                                   << false;
+    QTest::newRow("Help missing") << QByteArray(catalogue("").replace(R"("Help":"line one\nline two",)", "")) << false;
+    QTest::newRow("Example without Help") << catalogue(R"(,"Examples":[{"Value":"v"}])") << false;
+    QTest::newRow("option not an object")
+        << QByteArray(R"({"providers":[{"Name":"b","Description":"d","Options":[1]}]})") << false;
+    QTest::newRow("Options null") << QByteArray(R"({"providers":[{"Name":"b","Description":"d","Options":null}]})")
+                                  << true;
+    QTest::newRow("providers missing") << QByteArray(R"({})") << false;
+    QTest::newRow("no JSON") << QByteArray("<html>") << false;
+}
+
+void TestProviderItem::decoding()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, ok);
+    try {
+        const QList<ProviderItem> providers = decodeProviders(answer);
+        QVERIFY(ok);
+        QCOMPARE(providers.size(), 1);
+        if (!providers[0].Options.isEmpty()) {
+            const Option &o = providers[0].Options[0];
+            QCOMPARE(o.Help, QStringLiteral("line oneline two"));
+            QCOMPARE(o.controller, QStringLiteral("d"));
+            QVERIFY(o.Advanced);
+        }
+    } catch (const DecodeError &e) {
+        QVERIFY2(!ok, qPrintable(e.text()));
+    }
+}
+
+void TestProviderItem::s3ProviderBecomesRequired()
+{
+    const QByteArray withGroups = R"(,"Groups":"g")";
+    QByteArray s3 = catalogue(withGroups, "s3");
+    s3.replace(R"("Name":"n")", R"("Name":"provider")");
+    const ProviderItem item = decodeProviders(s3).first();
+    QVERIFY(item.Options[0].Required);
+    QVERIFY(!item.Options[0].Groups);
+
+    QByteArray other = catalogue(withGroups, "swift");
+    other.replace(R"("Name":"n")", R"("Name":"provider")");
+    const ProviderItem swift = decodeProviders(other).first();
+    QVERIFY(!swift.Options[0].Required);
+    QCOMPARE(swift.Options[0].Groups, std::optional<QString>(QStringLiteral("g")));
+}
+
+void TestProviderItem::copyStartsAtDefault()
+{
+    ProviderItem source = decodeProviders(catalogue(R"(,"Examples":[{"Value":"v","Help":"h"}])")).first();
+    source.Options[0].controller = QStringLiteral("typed");
+    const ProviderItem copy = ProviderItem::copy(source);
+    QCOMPARE(copy.Options[0].controller, QStringLiteral("d"));
+    QCOMPARE(copy.Options[0].Examples, source.Options[0].Examples);
+    QCOMPARE(copy.Prefix, QStringLiteral("p"));
+    QCOMPARE(source.Options[0].controller, QStringLiteral("typed"));
+}
+
+QTEST_GUILESS_MAIN(TestProviderItem)
+#include "tst_provider_item.moc"
