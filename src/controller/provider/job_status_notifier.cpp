@@ -189,9 +189,10 @@ QCoro::Task<> JobStatusNotifier::pollJob(qint64 jobId)
         appLogWarning(QStringLiteral("Job %1 is unknown to the engine: it ends with the error \"%2\"")
                           .arg(jobId)
                           .arg(answer.engineError));
-    } else {
-        // The engine's statistics of a group it does not know are zeros; only a known job
-        // refreshes its rows and counters.
+    } else if (answer.httpStatus == 200) {
+        // Only an engine that just answered for the job is asked for its statistics: one
+        // that restarted answers zeros for a group it does not know, which would be
+        // written over the job's counters.
         if (m_running)
             fireAndForget(m_running->fetchJobStatusById(jobId), QStringLiteral("fetchJobStatusById"));
         if (m_completed)
