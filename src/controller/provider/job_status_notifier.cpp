@@ -154,6 +154,11 @@ QCoro::Task<> JobStatusNotifier::fetchJobStatus()
     }
     const std::chrono::milliseconds pause = m_timing.pauseAfterJob;
     for (const qint64 jobId : std::as_const(snapshot)) {
+        // Another pass may have completed the job since the snapshot. Asking about it again
+        // would keep up to one request a second per pass going after the last job ended
+        // (a pass over N jobs lasts N pauses), so the watcher would not go idle.
+        if (indexOf(jobId) < 0)
+            continue;
         QString failure;
         try {
             co_await pollJob(jobId);

@@ -13,6 +13,10 @@
 
 #include <QSignalSpy>
 
+#include <QCoroTimer>
+
+#include <stdexcept>
+
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -67,6 +71,7 @@ private Q_SLOTS:
     void oneSlowCopyFromHandOverToCompletedRow();
     void overlappingJobsAndRepeatedHandOvers();
     void callbackThatHandsOverANewJobDoesNotDeadlock();
+    void failingCallbackLeavesTheJobToALaterPass();
     void removalDuringARefreshLandsAfterIt();
     void expandedSurvivesRefreshesInBothLists();
     void emptyAnswersNeverTouchTheCompletedList();
@@ -252,6 +257,28 @@ void TestJobStatusNotifier::overlappingJobsAndRepeatedHandOvers()
     QVERIFY(m_watcher->isPolling());
     QTRY_COMPARE_WITH_TIMEOUT(tab.consumed.count(shared), 2, 10000);
     QTRY_VERIFY(!m_watcher->isPolling());
+    // The newest completed job is on top.
+    QTRY_COMPARE(m_completed->value().first().jobId, d);
+    QCOMPARE(m_completed->value().size(), 4);
+}
+
+void TestJobStatusNotifier::failingCallbackLeavesTheJobToALaterPass()
+{
+    ConsumingTab tab(*m_watcher);
+    const qint64 id = startCopy(QStringLiteral("throws"), 10);
+    int calls = 0;
+    QCoro::waitFor(m_watcher->addJobStatusFetch(id, { QStringLiteral("/:throws") }, QStringLiteral("/"),
+        JobGroupType::copy, QStringLiteral("/"), { .onJobFinished = [&](JobGroupInfoPtr) -> QCoro::Task<> {
+            ++calls;
+            co_await QCoro::sleepFor(1ms);
+            throw std::runtime_error("boom");
+        } }));
+    QTRY_COMPARE_WITH_TIMEOUT(tab.consumed, QStringList { QStringLiteral("/:throws") }, 10000);
+    QCOMPARE(calls, 1);
+    QVERIFY(logLines(QStringLiteral("debug"))
+                .contains(QStringLiteral("Error fetching job status for job %1: boom").arg(id)));
+    QTRY_VERIFY(!m_watcher->isPolling());
+    QVERIFY(m_running->value().isEmpty());
 }
 
 void TestJobStatusNotifier::callbackThatHandsOverANewJobDoesNotDeadlock()
