@@ -67,19 +67,34 @@ QString decodeConfigPathAnswer(const Json &answer)
     return json::text(answer, "config");
 }
 
-QCoro::Task<JobStatus> getJobStatus(qint64 jobId)
+bool JobStatusAnswer::jobNotFound() const
+{
+    return httpStatus == 500 && engineError == QLatin1String("job not found");
+}
+
+QCoro::Task<JobStatusAnswer> getJobStatusAnswer(qint64 jobId)
 {
     Json body = Json::object();
     body["jobid"] = jobId;
     const EngineReply reply = co_await post(QStringLiteral("job/status"), std::move(body));
+    JobStatusAnswer answer;
+    answer.httpStatus = reply.status;
     QString error;
     if (reply.outcome == EngineReply::Outcome::status) {
         error = QStringLiteral("Failed to get job status. Status Code: %1").arg(reply.status);
         appLogError(error);
+        try {
+            const Json failure = json::parse(reply.body);
+            if (failure.is_object())
+                answer.engineError = json::optText(failure, "error").value_or(QString());
+        } catch (const DecodeError &) {
+        } catch (const Json::exception &) {
+        }
     } else {
         if (reply.ok()) {
             try {
-                co_return decodeJobStatusAnswer(json::parse(reply.body));
+                answer.status = decodeJobStatusAnswer(json::parse(reply.body));
+                co_return answer;
             } catch (const DecodeError &e) {
                 error = e.text();
             } catch (const Json::exception &e) {
@@ -90,12 +105,16 @@ QCoro::Task<JobStatus> getJobStatus(qint64 jobId)
         }
         appLogError(QStringLiteral("getJobStatus - Error: ") + error);
     }
-    JobStatus fallback;
-    fallback.id = jobId;
-    fallback.finished = false;
-    fallback.success = false;
-    fallback.error = error;
-    co_return fallback;
+    answer.status.id = jobId;
+    answer.status.finished = false;
+    answer.status.success = false;
+    answer.status.error = error;
+    co_return answer;
+}
+
+QCoro::Task<JobStatus> getJobStatus(qint64 jobId)
+{
+    co_return (co_await getJobStatusAnswer(jobId)).status;
 }
 
 QCoro::Task<StatsItem> coreStatsJob(qint64 jobId)

@@ -24,6 +24,17 @@ namespace API
 
 // Failure: the asked id, finished and success false, the failure text as error.
 QCoro::Task<JobStatus> getJobStatus(qint64 jobId);
+
+// getJobStatus with what the engine answered beside it, so a caller can tell an id
+// the engine no longer knows (500 "job not found", e.g. after an engine restart)
+// from a passing failure.
+struct JobStatusAnswer {
+    JobStatus status;      // exactly what getJobStatus yields
+    int httpStatus = 0;    // 0 when nothing answered
+    QString engineError;   // the "error" text of a non-200 JSON body, else empty
+    bool jobNotFound() const;
+};
+QCoro::Task<JobStatusAnswer> getJobStatusAnswer(qint64 jobId);
 // Failure: the empty statistics.
 QCoro::Task<StatsItem> coreStatsJob(qint64 jobId);
 // Failure: an empty list (one bad element loses the whole list).

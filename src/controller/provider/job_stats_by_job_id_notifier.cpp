@@ -1,0 +1,94 @@
+#include "controller/provider/job_stats_by_job_id_notifier.h"
+
+#include "controller/api_status_calls.h"
+#include "model/job_group_info.h"
+#include "util/app_log.h"
+
+#include <QPointer>
+
+void JobStatsByJobIdNotifier::replace(QList<JobStatsItemJobId> next)
+{
+    m_value = std::move(next);
+    Q_EMIT changed();
+}
+
+void JobStatsByJobIdNotifier::addActiveJobId(qint64 jobId)
+{
+    if (!m_activeJobIds.contains(jobId))
+        m_activeJobIds.append(jobId);
+}
+
+QCoro::Task<> JobStatsByJobIdNotifier::fetchJobStatusById(qint64 jobId)
+{
+    QPointer<JobStatsByJobIdNotifier> self(this);
+    const std::shared_ptr<AsyncMutex> lock = m_lock;
+    auto guard = co_await lock->lock();
+    if (!self || !m_activeJobIds.contains(jobId))
+        co_return;
+    const StatsItem stats = co_await API::coreStatsJob(jobId);
+    if (!self)
+        co_return;
+    try {
+        const JobStatsItemJobId fresh { jobId, stats, true };
+        QList<JobStatsItemJobId> next = m_value;
+        bool found = false;
+        for (JobStatsItemJobId &row : next) {
+            if (row.jobId == jobId) {
+                row = fresh.withExpanded(row.expanded);
+                found = true;
+            }
+        }
+        if (!found)
+            next.append(fresh);
+        replace(std::move(next));
+
+        const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
+        if (!info)
+            co_return;
+        // A failed request gives the empty statistics; copying them would write 0 s, 0
+        // bytes and 0 files over the last real counters (and into the run history).
+        if (stats == StatsItem {})
+            throw DecodeError(QStringLiteral("no statistics; the counters keep their values"));
+        info->transferTime = stats.transferTime.value_or(0.0);
+        info->totalBytes = stats.totalBytes.value_or(0);
+        info->transfers = stats.transfers.value_or(0);
+        info->totalTransfers = stats.totalTransfers.value_or(0);
+        if (!stats.errors)
+            throw DecodeError(QStringLiteral("the statistics have no 'errors'"));
+        info->errors = *stats.errors;
+    } catch (const DecodeError &e) {
+        appLogDebug(QStringLiteral("Error fetching job status for job %1: %2").arg(jobId).arg(e.text()));
+    }
+}
+
+QCoro::Task<> JobStatsByJobIdNotifier::removeFetchJobStatusById(qint64 jobId)
+{
+    QPointer<JobStatsByJobIdNotifier> self(this);
+    const std::shared_ptr<AsyncMutex> lock = m_lock;
+    auto guard = co_await lock->lock();
+    if (!self)
+        co_return;
+    m_activeJobIds.removeAll(jobId);
+    QList<JobStatsItemJobId> next;
+    next.reserve(m_value.size());
+    for (const JobStatsItemJobId &row : m_value)
+        if (row.jobId != jobId)
+            next.append(row);
+    if (next.size() != m_value.size())
+        replace(std::move(next));
+}
+
+void JobStatsByJobIdNotifier::toggleExpand(qint64 jobId)
+{
+    QList<JobStatsItemJobId> next = m_value;
+    for (JobStatsItemJobId &row : next)
+        if (row.jobId == jobId)
+            row = row.withExpanded(!row.expanded);
+    replace(std::move(next));
+}
+
+JobStatsByJobIdNotifier &jobStatsByJobIdProvider()
+{
+    static JobStatsByJobIdNotifier *instance = new JobStatsByJobIdNotifier;
+    return *instance;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "model/job_stats_item_job_id.h"
+#include "util/async_mutex.h"
+
+#include <QList>
+#include <QObject>
+
+#include <QCoroTask>
+
+#include <memory>
+
+// The running-jobs list: one row of engine statistics per running job, oldest job first.
+// One immutable list, replaced whole on every change. Non-empty means "jobs running" to
+// the quit check and the window channel.
+class JobStatsByJobIdNotifier : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    QList<JobStatsItemJobId> value() const { return m_value; }
+    bool hasJobs() const { return !m_value.isEmpty(); }
+
+    void addActiveJobId(qint64 jobId);
+    bool isActive(qint64 jobId) const { return m_activeJobIds.contains(jobId); }
+    // Holds the lock across the "core/stats" request, so a removal asked for meanwhile
+    // lands after this refresh.
+    QCoro::Task<> fetchJobStatusById(qint64 jobId);
+    QCoro::Task<> removeFetchJobStatusById(qint64 jobId);
+    void toggleExpand(qint64 jobId);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void replace(QList<JobStatsItemJobId> next);
+
+    QList<JobStatsItemJobId> m_value;
+    QList<qint64> m_activeJobIds; // insertion order; a handful of ids
+    // Shared with running tasks, so a task that resumes after this object is gone still
+    // unlocks a live mutex.
+    std::shared_ptr<AsyncMutex> m_lock = std::make_shared<AsyncMutex>();
+};
+
+// The process's running-jobs list, created on first use.
+JobStatsByJobIdNotifier &jobStatsByJobIdProvider();

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "model/job_group_type.h"
+#include "model/job_status.h"
+#include "model/speed_calculator.h"
+#include "model/stats_item.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+// One followed engine job, registered under its group name "job/<id>". Shared by
+// reference: the registry, the completed-jobs rows and the completion callbacks hold
+// the same object, so counters written later are seen by every holder.
+struct JobGroupInfo {
+    QString groupName;
+    QString srcRemote;
+    QString srcPath;
+    QString dstRemote;
+    QString dstPath;
+    JobGroupType jobGroupType = JobGroupType::copy;
+    QDateTime startTime;
+    qint64 totalBytes = 0;
+    qint64 transfers = 0;
+    qint64 totalTransfers = 0;
+    double transferTime = 0;
+    qint64 errors = 0;
+    bool visible = true;
+    std::optional<qint64> jobManagerJobId;
+    SpeedCalculator speedCalculator;
+    // The engine's last answer for the job, set when the watcher sees it finished (before
+    // its completion callback runs). A job-level failure (missing source, cancelled run)
+    // leaves `errors` at 0 and shows only here: success false or an error text.
+    std::optional<JobStatus> finalStatus;
+
+    // True once finished with success and no error text.
+    bool finishedWithSuccess() const;
+    QString toString() const;
+};
+
+using JobGroupInfoPtr = std::shared_ptr<JobGroupInfo>;
+
+// What a caller registers; the counters start at 0.
+struct JobGroupRegistration {
+    QString groupName;
+    QString srcRemote;
+    QString srcPath;
+    QString dstRemote;
+    QString dstPath;
+    JobGroupType jobGroupType = JobGroupType::copy;
+    QDateTime startTime;
+    bool visible = true;
+};
+
+// The process-wide registry. Entries are never removed; a later registration under the
+// same name replaces the entry. Registrations are serialised by one lock; the lock is
+// free unless a registration is under way, so the entry is stored before the call
+// first suspends and a caller that does not wait can look it up at once.
+QCoro::Task<> addJobGroupInfo(JobGroupRegistration registration);
+JobGroupInfoPtr getJobGroupInfo(const QString &groupName);
+void setJobGroupJobManagerJobId(const QString &groupName, qint64 jobManagerJobId);
+// "None" for a group that is not registered.
+QString getJobGroupTypeName(const QString &groupName);
+std::optional<QString> getJobGroupSrcRemote(const QString &groupName);
+std::optional<QString> getJobGroupDstRemote(const QString &groupName);
+// "gdrive:a/b", "/tmp" (a local root joined directly), "gdrive" (no path); "" unregistered.
+QString getJobGroupSrcRemotePath(const QString &groupName);
+QString getJobGroupDstRemotePath(const QString &groupName);
+// "HH:MM:SS" of transferTime, hours not wrapped; "00:00:00" for a group not registered,
+// so that a caller reading three numbers back gets zero.
+QString getJobGroupTransferTime(const QString &groupName);
+// Bytes per second: the single transferring file's own speed, else the group's smoothed
+// rate; 0 for an unregistered group or while bytes exceed the total.
+double calculateSpeed(const QString &groupName, const StatsItem &stats);
+
+// "job/<id>"
+QString jobGroupName(qint64 jobId);
+// The registry's own text of hours, minutes and seconds for `seconds`.
+QString formatTransferTime(double seconds);

@@ -1,0 +1,516 @@
+// ctest-labels: engine
+// The job-status watcher and the running and completed lists against Debian's real
+// engine, slowed with core/bwlimit so that a job is seen running; the watcher's one
+// second is shortened to tens of milliseconds.
+#include "../call_test_helpers.h"
+
+#include "controller/api_job_calls.h"
+#include "controller/provider/job_status_notifier.h"
+#include "support/log_capture.h"
+#include "support/real_engine.h"
+#include "util/engine_paths.h"
+#include "util/fire_and_forget.h"
+
+#include <QSignalSpy>
+
+#include <QCoroTimer>
+
+#include <stdexcept>
+
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace testing;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+const JobWatchTiming kFast { .pollInterval = 40ms, .pauseAfterJob = 15ms };
+
+// What an explorer tab does with the list: handle each published entry once, by its
+// sequence number, and remove it 100 ms later.
+struct ConsumingTab {
+    explicit ConsumingTab(JobStatusNotifier &watcher)
+        : watcher(watcher)
+    {
+        last = watcher.lastSequence();
+        QObject::connect(&watcher, &JobStatusNotifier::changed, &watcher, [this] {
+            for (const FinishedPath &entry : this->watcher.value()) {
+                if (entry.sequence <= last)
+                    continue;
+                last = entry.sequence;
+                consumed.append(entry.path);
+                consumedAt.start();
+                this->watcher.removePathAfterDelay(entry.path);
+            }
+        });
+    }
+    JobStatusNotifier &watcher;
+    quint64 last = 0;
+    QStringList consumed;
+    QElapsedTimer consumedAt;
+};
+
+int pollsOf(const LogCapture &log, qint64 jobId)
+{
+    return log.messages(QStringLiteral("debug"))
+        .count(QStringLiteral("Fetching fetchTransferredByJob : jobId = %1").arg(jobId));
+}
+
+} // namespace
+
+class TestJobStatusNotifier : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void oneSlowCopyFromHandOverToCompletedRow();
+    void overlappingJobsAndRepeatedHandOvers();
+    void callbackThatHandsOverANewJobDoesNotDeadlock();
+    void failingCallbackLeavesTheJobToALaterPass();
+    void removalDuringARefreshLandsAfterIt();
+    void expandedSurvivesRefreshesInBothLists();
+    void emptyAnswersNeverTouchTheCompletedList();
+
+    void jobUnknownToTheEngineFinishesWithAnError();
+    void failedJobIsToldApartFromAFinishedOne();
+    void engineRestartKeepsCountersThenFinishesTheJob();
+    void unconsumedFinishedPathsAreBounded();
+
+private:
+    QString dir(const QString &name) const { return m_engine.dataDir() + QLatin1Char('/') + name; }
+    qint64 startCopy(const QString &name, int bytes);
+    void slow(const char *rate) { m_engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", rate } }); }
+
+    RealEngine m_engine;
+    std::unique_ptr<JobStatsByJobIdNotifier> m_running;
+    std::unique_ptr<CoreTransferredNotifier> m_completed;
+    std::unique_ptr<JobStatusNotifier> m_watcher;
+};
+
+void TestJobStatusNotifier::initTestCase()
+{
+    QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
+}
+
+void TestJobStatusNotifier::init()
+{
+    m_engine.select();
+    slow("off");
+    clearLogs();
+    m_running = std::make_unique<JobStatsByJobIdNotifier>();
+    m_completed = std::make_unique<CoreTransferredNotifier>();
+    m_watcher = std::make_unique<JobStatusNotifier>(*m_running, *m_completed, kFast);
+}
+
+void TestJobStatusNotifier::cleanup()
+{
+    // Passes still pausing resume after the watcher is gone and end there.
+    m_watcher.reset();
+    m_completed.reset();
+    m_running.reset();
+    slow("off");
+}
+
+// Copies <name>/src/f.bin (bytes long) to <name>/dst/f.bin.
+qint64 TestJobStatusNotifier::startCopy(const QString &name, int bytes)
+{
+    writeFile(dir(name + QStringLiteral("/src/f.bin")), QByteArray(bytes, 'x'));
+    QDir().mkpath(dir(name + QStringLiteral("/dst")));
+    return QCoro::waitFor(API::copyFileJob(QStringLiteral("/"), dir(name + QStringLiteral("/src/f.bin")),
+        QStringLiteral("/"), dir(name + QStringLiteral("/dst/f.bin")), JobGroupType::copy));
+}
+
+void TestJobStatusNotifier::oneSlowCopyFromHandOverToCompletedRow()
+{
+    slow("100k");
+    const int size = 300 * 1024;
+    const qint64 id = startCopy(QStringLiteral("one"), size);
+    QVERIFY(id > 0);
+    const QString folder = QStringLiteral("/:") + dir(QStringLiteral("one/dst"));
+
+    ConsumingTab tab(*m_watcher);
+    QList<JobStatsItemJobId> runningRows;
+    connect(m_running.get(), &JobStatsByJobIdNotifier::changed, this, [&] {
+        if (!m_running->value().isEmpty())
+            runningRows = m_running->value();
+    });
+    int calls = 0;
+    JobGroupInfoPtr seen;
+    int publishedWhenCalled = -1;
+    auto onFinished = [&](JobGroupInfoPtr info) -> QCoro::Task<> {
+        ++calls;
+        seen = info;
+        publishedWhenCalled = int(m_watcher->value().size());
+        co_return;
+    };
+    QCoro::waitFor(
+        m_watcher->addJobStatusFetch(id, { folder }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/"),
+            { .dstPath = dir(QStringLiteral("one/dst/f.bin")),
+                .onJobFinished = onFinished,
+                .srcPath = dir(QStringLiteral("one/src/f.bin")) }));
+    QVERIFY(m_watcher->isPolling());
+    QVERIFY(m_running->isActive(id));
+    QCOMPARE(getJobGroupInfo(jobGroupName(id))->jobGroupType, JobGroupType::copy);
+    QCOMPARE(getJobGroupDstRemotePath(jobGroupName(id)), QStringLiteral("/") + dir(QStringLiteral("one/dst/f.bin")));
+
+    // While it runs: one row of this job, the whole size as its total.
+    QTRY_VERIFY_WITH_TIMEOUT(!runningRows.isEmpty(), 10000);
+    QCOMPARE(runningRows.size(), 1);
+    QCOMPARE(runningRows.first().jobId, id);
+    QCOMPARE(runningRows.first().stats.totalBytes, std::optional<qint64>(size));
+    QVERIFY(runningRows.first().expanded);
+    QCOMPARE(calls, 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 30000);
+    // The folder is published only after the callback returned.
+    QCOMPARE(publishedWhenCalled, 0);
+    QVERIFY(seen);
+    QVERIFY(seen == getJobGroupInfo(jobGroupName(id)));
+    QVERIFY(seen->finishedWithSuccess());
+    QCOMPARE(seen->totalBytes, qint64(size));
+    QTRY_COMPARE(tab.consumed, QStringList { folder });
+    QCOMPARE(m_watcher->paths(), QStringList { folder });
+    QTRY_VERIFY(m_watcher->value().isEmpty());
+    QVERIFY2(tab.consumedAt.elapsed() >= 100, "removed before its 100 ms");
+
+    QTRY_VERIFY(m_running->value().isEmpty());
+    QVERIFY(!m_running->isActive(id));
+    QTRY_VERIFY(!m_completed->value().isEmpty());
+    QCOMPARE(m_completed->value().first().jobId, id);
+    QCOMPARE(m_completed->value().first().items.size(), 1);
+    // The engine names a single-file copy by its source.
+    QVERIFY(
+        m_completed->value().first().items.first().name.value_or(QString()).endsWith(QStringLiteral("one/src/f.bin")));
+    QVERIFY(m_completed->value().first().jobGroupInfo == seen);
+    QVERIFY(!m_completed->value().first().expanded);
+    QTRY_VERIFY(!m_watcher->isPolling());
+    QVERIFY(m_watcher->followedJobIds().isEmpty());
+
+    // Later passes may still ask about the finished job; nothing runs twice.
+    QTest::qWait(150);
+    QCOMPARE(calls, 1);
+    QCOMPARE(tab.consumed.size(), 1);
+    QCOMPARE(readFile(dir(QStringLiteral("one/dst/f.bin"))).size(), size);
+}
+
+void TestJobStatusNotifier::overlappingJobsAndRepeatedHandOvers()
+{
+    slow("150k");
+    LogCapture log;
+    ConsumingTab tab(*m_watcher);
+    const QString shared = QStringLiteral("/:shared");
+    QMap<qint64, int> calls;
+    auto counting = [&](qint64 key) {
+        return [&calls, key](JobGroupInfoPtr) -> QCoro::Task<> {
+            ++calls[key];
+            co_return;
+        };
+    };
+
+    const qint64 a = startCopy(QStringLiteral("three/a"), 150 * 1024);
+    const qint64 b = startCopy(QStringLiteral("three/b"), 150 * 1024);
+    const qint64 c = startCopy(QStringLiteral("three/c"), 150 * 1024);
+    QVERIFY(a > 0 && b > 0 && c > 0);
+    QCoro::waitFor(m_watcher->addJobStatusFetch(a, { shared, QStringLiteral("/:a") }, QStringLiteral("/"),
+        JobGroupType::copy, QStringLiteral("/"), { .onJobFinished = counting(a) }));
+    QCoro::waitFor(m_watcher->addJobStatusFetch(b, { shared, QStringLiteral("/:b") }, QStringLiteral("/"),
+        JobGroupType::copy, QStringLiteral("/"), { .onJobFinished = counting(b) }));
+    QCoro::waitFor(m_watcher->addJobStatusFetch(c, { QStringLiteral("/:c") }, QStringLiteral("/"), JobGroupType::copy,
+        QStringLiteral("/"), { .onJobFinished = counting(c) }));
+    // The same id again: the paths join its set, the second callback is ignored.
+    QCoro::waitFor(m_watcher->addJobStatusFetch(c, { QStringLiteral("/:c2"), QStringLiteral("/:c") },
+        QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/"), { .onJobFinished = counting(-1) }));
+
+    // The folder handed over last belongs to the later job.
+    QCOMPARE(m_watcher->followedPaths(a), QStringList { QStringLiteral("/:a") });
+    QCOMPARE(m_watcher->followedPaths(b), (QStringList { shared, QStringLiteral("/:b") }));
+    QCOMPARE(m_watcher->followedPaths(c), (QStringList { QStringLiteral("/:c"), QStringLiteral("/:c2") }));
+    QCOMPARE(m_watcher->followedJobIds(), (QList<qint64> { a, b, c }));
+
+    // Each job is asked about while all three run.
+    QTRY_VERIFY_WITH_TIMEOUT(pollsOf(log, a) >= 2 && pollsOf(log, b) >= 2 && pollsOf(log, c) >= 2, 10000);
+    QVERIFY(m_watcher->isPolling());
+    QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 30000);
+    QTRY_VERIFY(!m_watcher->isPolling());
+    QCOMPARE(calls.value(a), 1);
+    QCOMPARE(calls.value(b), 1);
+    QCOMPARE(calls.value(c), 1);
+    QCOMPARE(calls.value(-1), 0);
+    QStringList published = tab.consumed;
+    published.sort();
+    QCOMPARE(published,
+        (QStringList {
+            QStringLiteral("/:a"), QStringLiteral("/:b"), QStringLiteral("/:c"), QStringLiteral("/:c2"), shared }));
+    QTRY_VERIFY(m_running->value().isEmpty());
+
+    // A hand-over after the timer stopped starts a new one; the same folder published
+    // again is handled again.
+    slow("off");
+    const qint64 d = startCopy(QStringLiteral("three/d"), 10);
+    QCoro::waitFor(
+        m_watcher->addJobStatusFetch(d, { shared }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+    QVERIFY(m_watcher->isPolling());
+    QTRY_COMPARE_WITH_TIMEOUT(tab.consumed.count(shared), 2, 10000);
+    QTRY_VERIFY(!m_watcher->isPolling());
+    // The newest completed job is on top.
+    QTRY_COMPARE(m_completed->value().first().jobId, d);
+    QCOMPARE(m_completed->value().size(), 4);
+}
+
+void TestJobStatusNotifier::failingCallbackLeavesTheJobToALaterPass()
+{
+    ConsumingTab tab(*m_watcher);
+    const qint64 id = startCopy(QStringLiteral("throws"), 10);
+    int calls = 0;
+    QCoro::waitFor(m_watcher->addJobStatusFetch(id, { QStringLiteral("/:throws") }, QStringLiteral("/"),
+        JobGroupType::copy, QStringLiteral("/"), { .onJobFinished = [&](JobGroupInfoPtr) -> QCoro::Task<> {
+            ++calls;
+            co_await QCoro::sleepFor(1ms);
+            throw std::runtime_error("boom");
+        } }));
+    QTRY_COMPARE_WITH_TIMEOUT(tab.consumed, QStringList { QStringLiteral("/:throws") }, 10000);
+    QCOMPARE(calls, 1);
+    QVERIFY(logLines(QStringLiteral("debug"))
+                .contains(QStringLiteral("Error fetching job status for job %1: boom").arg(id)));
+    QTRY_VERIFY(!m_watcher->isPolling());
+    QVERIFY(m_running->value().isEmpty());
+}
+
+void TestJobStatusNotifier::callbackThatHandsOverANewJobDoesNotDeadlock()
+{
+    ConsumingTab tab(*m_watcher);
+    const qint64 first = startCopy(QStringLiteral("chain/first"), 10);
+    QVERIFY(first > 0);
+    writeFile(dir(QStringLiteral("chain/second/src/f.bin")), "second");
+    qint64 second = -1;
+    bool secondFinished = false;
+    auto onSecond = [&](JobGroupInfoPtr) -> QCoro::Task<> {
+        secondFinished = true;
+        co_return;
+    };
+    // Like the job runner: the follow-up starts while the map lock is held, so the
+    // hand-over is started, not awaited.
+    auto onFirst = [&](JobGroupInfoPtr) -> QCoro::Task<> {
+        second = co_await API::copyFileJob(QStringLiteral("/"), dir(QStringLiteral("chain/second/src/f.bin")),
+            QStringLiteral("/"), dir(QStringLiteral("chain/second/dst/f.bin")), JobGroupType::copy);
+        fireAndForget(m_watcher->addJobStatusFetch(second, { QStringLiteral("/:second") }, QStringLiteral("/"),
+                          JobGroupType::copy, QStringLiteral("/"), { .onJobFinished = onSecond }),
+            QStringLiteral("addJobStatusFetch"));
+    };
+    QCoro::waitFor(m_watcher->addJobStatusFetch(first, { QStringLiteral("/:first") }, QStringLiteral("/"),
+        JobGroupType::copy, QStringLiteral("/"), { .onJobFinished = onFirst }));
+    QTRY_VERIFY_WITH_TIMEOUT(secondFinished, 10000);
+    QVERIFY(second > 0);
+    QTRY_COMPARE(tab.consumed, (QStringList { QStringLiteral("/:first"), QStringLiteral("/:second") }));
+    QCOMPARE(readFile(dir(QStringLiteral("chain/second/dst/f.bin"))), QByteArray("second"));
+    QTRY_VERIFY(!m_watcher->isPolling());
+}
+
+void TestJobStatusNotifier::removalDuringARefreshLandsAfterIt()
+{
+    const qint64 id = startCopy(QStringLiteral("removal"), 10);
+    QCoro::waitFor(addJobGroupInfo({ .groupName = jobGroupName(id), .startTime = QDateTime::currentDateTime() }));
+    QList<int> sizes;
+    connect(m_running.get(), &JobStatsByJobIdNotifier::changed, this,
+        [&] { sizes.append(int(m_running->value().size())); });
+    m_running->addActiveJobId(id);
+    auto refresh = m_running->fetchJobStatusById(id); // now waiting for "core/stats"
+    auto removal = m_running->removeFetchJobStatusById(id);
+    QCoro::waitFor(removal);
+    QCoro::waitFor(refresh);
+    // The refresh's row came first, then the removal took it away.
+    QCOMPARE(sizes, (QList<int> { 1, 0 }));
+    QVERIFY(!m_running->isActive(id));
+    // A refresh after the removal changes nothing.
+    QCoro::waitFor(m_running->fetchJobStatusById(id));
+    QCOMPARE(sizes, (QList<int> { 1, 0 }));
+
+    // Never made active: nothing either.
+    QCoro::waitFor(m_running->fetchJobStatusById(id + 1000));
+    QCOMPARE(sizes, (QList<int> { 1, 0 }));
+}
+
+void TestJobStatusNotifier::expandedSurvivesRefreshesInBothLists()
+{
+    slow("60k");
+    const qint64 first = startCopy(QStringLiteral("expand/first"), 200 * 1024);
+    const qint64 second = startCopy(QStringLiteral("expand/second"), 200 * 1024);
+    QCoro::waitFor(m_watcher->addJobStatusFetch(
+        first, { QStringLiteral("/:e1") }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+    QCoro::waitFor(m_watcher->addJobStatusFetch(
+        second, { QStringLiteral("/:e2") }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_running->value().size(), 2, 10000);
+    // Running rows: the job followed first on top.
+    QCOMPARE(m_running->value().at(0).jobId, first);
+    QCOMPARE(m_running->value().at(1).jobId, second);
+
+    m_running->toggleExpand(first);
+    QVERIFY(!m_running->value().at(0).expanded);
+    QVERIFY(m_running->value().at(1).expanded);
+    const StatsItem before = m_running->value().at(0).stats;
+    QTRY_VERIFY_WITH_TIMEOUT(m_running->value().at(0).stats != before, 10000);
+    QVERIFY(!m_running->value().at(0).expanded);
+
+    slow("off");
+    QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 20000);
+    QTRY_COMPARE(m_completed->value().size(), 2);
+    QTRY_VERIFY(m_running->value().isEmpty());
+    const qint64 top = m_completed->value().first().jobId;
+    m_completed->toggleExpand(top);
+    QVERIFY(m_completed->value().first().expanded);
+    QCoro::waitFor(m_completed->fetchTransferredByJob(top));
+    QCOMPARE(m_completed->value().first().jobId, top);
+    QVERIFY(m_completed->value().first().expanded);
+    QVERIFY(!m_completed->value().last().expanded);
+    QCOMPARE(m_completed->countErrorsForJob(top), 0);
+
+    m_completed->removeTransferredItem(top);
+    QCOMPARE(m_completed->value().size(), 1);
+    QCOMPARE(m_completed->countErrorsForJob(top), 0);
+}
+
+void TestJobStatusNotifier::emptyAnswersNeverTouchTheCompletedList()
+{
+    // A job with no file transfers (a new folder) answers an empty "core/transferred".
+    const auto [fs, remote] = enginePaths::getFsPath(QStringLiteral("/"), dir(QStringLiteral("empty/new")));
+    const qint64 id = QCoro::waitFor(API::createDirectoryJob(fs, remote, JobGroupType::newFolder, true));
+    QVERIFY(id > 0);
+    QSignalSpy changes(m_completed.get(), &CoreTransferredNotifier::changed);
+    QCoro::waitFor(m_watcher->addJobStatusFetch(
+        id, { QStringLiteral("/:empty") }, QStringLiteral("/"), JobGroupType::newFolder, QStringLiteral("/")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 10000);
+    QTRY_VERIFY(!m_watcher->isPolling());
+    QVERIFY(QFileInfo(dir(QStringLiteral("empty/new"))).isDir());
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(m_completed->value().isEmpty());
+}
+
+void TestJobStatusNotifier::jobUnknownToTheEngineFinishesWithAnError()
+{
+    const qint64 unknown = 987654321;
+    ConsumingTab tab(*m_watcher);
+    int calls = 0;
+    JobGroupInfoPtr seen;
+    QCoro::waitFor(m_watcher->addJobStatusFetch(unknown, { QStringLiteral("/:lost") }, QStringLiteral("/"),
+        JobGroupType::sync, QStringLiteral("gdrive"), { .onJobFinished = [&](JobGroupInfoPtr info) -> QCoro::Task<> {
+            ++calls;
+            seen = info;
+            co_return;
+        } }));
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 10000);
+    QVERIFY(seen && seen->finalStatus);
+    QCOMPARE(seen->finalStatus->error, std::optional<QString>(QStringLiteral("job not found")));
+    QCOMPARE(seen->finalStatus->success, std::optional<bool>(false));
+    QVERIFY(!seen->finishedWithSuccess());
+    QTRY_VERIFY(!m_watcher->isPolling());
+    QCOMPARE(tab.consumed, QStringList { QStringLiteral("/:lost") });
+    // "jobs running" clears: the job never got a row and is no longer active.
+    QVERIFY(m_running->value().isEmpty());
+    QVERIFY(!m_running->isActive(unknown));
+    QVERIFY(logLines(QStringLiteral("error")).contains(QStringLiteral("Failed to get job status. Status Code: 500")));
+    QTest::qWait(100);
+    QCOMPARE(calls, 1);
+}
+
+void TestJobStatusNotifier::failedJobIsToldApartFromAFinishedOne()
+{
+    // The source is missing: the engine's error counter stays 0, job/status says it failed.
+    const qint64 id = QCoro::waitFor(API::copyFileJob(QStringLiteral("/"), dir(QStringLiteral("failed/missing.bin")),
+        QStringLiteral("/"), dir(QStringLiteral("failed/dst/f.bin")), JobGroupType::copy));
+    QVERIFY(id > 0);
+    JobGroupInfoPtr seen;
+    QCoro::waitFor(m_watcher->addJobStatusFetch(id, { QStringLiteral("/:failed") }, QStringLiteral("/"),
+        JobGroupType::copy, QStringLiteral("/"), { .onJobFinished = [&](JobGroupInfoPtr info) -> QCoro::Task<> {
+            seen = info;
+            co_return;
+        } }));
+    QTRY_VERIFY_WITH_TIMEOUT(seen, 10000);
+    QVERIFY(seen->finalStatus);
+    QCOMPARE(seen->finalStatus->finished, std::optional<bool>(true));
+    QCOMPARE(seen->finalStatus->success, std::optional<bool>(false));
+    QVERIFY(!seen->finalStatus->error.value_or(QString()).isEmpty());
+    QCOMPARE(seen->errors, qint64(0));
+    QVERIFY(!seen->finishedWithSuccess());
+    QTRY_VERIFY(!m_watcher->isPolling());
+}
+
+void TestJobStatusNotifier::engineRestartKeepsCountersThenFinishesTheJob()
+{
+    RealEngine engine;
+    QVERIFY2(engine.start(), qPrintable(engine.error()));
+    engine.select();
+    engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "20k" } });
+    const QString src = engine.dataDir() + QStringLiteral("/restart/src/f.bin");
+    writeFile(src, QByteArray(2 * 1024 * 1024, 'x'));
+    const qint64 id = QCoro::waitFor(API::copyFileJob(QStringLiteral("/"), src, QStringLiteral("/"),
+        engine.dataDir() + QStringLiteral("/restart/dst/f.bin"), JobGroupType::copy));
+    QVERIFY(id > 0);
+    int calls = 0;
+    QCoro::waitFor(m_watcher->addJobStatusFetch(id, { QStringLiteral("/:restart") }, QStringLiteral("/"),
+        JobGroupType::copy, QStringLiteral("/"), { .onJobFinished = [&](JobGroupInfoPtr) -> QCoro::Task<> {
+            ++calls;
+            co_return;
+        } }));
+    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(id));
+    QTRY_COMPARE_WITH_TIMEOUT(info->totalBytes, qint64(2 * 1024 * 1024), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(info->totalTransfers == 1, 10000);
+
+    // The engine goes away: every request fails, the job stays followed.
+    LogCapture log;
+    const int port = engine.port();
+    engine.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        countStartingWith(log.messages(QStringLiteral("error")), QStringLiteral("getJobStatus - Error: ")) >= 3, 10000);
+    QCOMPARE(calls, 0);
+    QVERIFY(m_watcher->isPolling());
+    QCOMPARE(m_watcher->followedJobIds(), QList<qint64> { id });
+    // A statistics request that fails leaves the counters as they were.
+    QCoro::waitFor(m_running->fetchJobStatusById(id));
+    QVERIFY(log.contains(
+        QStringLiteral("Error fetching job status for job %1: no statistics; the counters keep their values").arg(id)));
+    QCOMPARE(m_running->value().first().stats, StatsItem {});
+    QCOMPARE(info->totalBytes, qint64(2 * 1024 * 1024));
+    QCOMPARE(info->totalTransfers, qint64(1));
+
+    // Back on the same port, it no longer knows the id: the job ends with an error.
+    QVERIFY2(engine.start({ .port = port }), qPrintable(engine.error()));
+    engine.select();
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 10000);
+    QCOMPARE(info->finalStatus->error, std::optional<QString>(QStringLiteral("job not found")));
+    QCOMPARE(info->totalBytes, qint64(2 * 1024 * 1024));
+    QTRY_VERIFY(m_running->value().isEmpty());
+    QTRY_VERIFY(!m_watcher->isPolling());
+}
+
+void TestJobStatusNotifier::unconsumedFinishedPathsAreBounded()
+{
+    JobStatusNotifier watcher(
+        *m_running, *m_completed, { .pollInterval = 20ms, .pauseAfterJob = 5ms, .finishedPathLimit = 3 });
+    QList<qint64> ids;
+    for (int i = 0; i < 5; ++i) {
+        const qint64 id = startCopy(QStringLiteral("bound/%1").arg(i), 10);
+        ids.append(id);
+        QCoro::waitFor(watcher.addJobStatusFetch(
+            id, { QStringLiteral("/:bound/%1").arg(i) }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.followedJobIds().isEmpty(), 10000);
+    QTRY_VERIFY(!watcher.isPolling());
+    // No tab consumed them: only the newest three are kept, numbered in publishing order.
+    const QList<FinishedPath> kept = watcher.value();
+    QCOMPARE(kept.size(), 3);
+    QCOMPARE(watcher.lastSequence(), quint64(5));
+    QCOMPARE(kept.last().sequence, quint64(5));
+    QCOMPARE(kept.first().sequence, quint64(3));
+
+    // removePath removes every copy of an entry.
+    watcher.removePath(kept.first().path);
+    QCOMPARE(watcher.value().size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestJobStatusNotifier)
+#include "tst_job_status_notifier.moc"
