@@ -161,7 +161,9 @@ void TestDialogComponents::dismissRules()
     switch (Gesture(gesture)) {
     case Gesture::clickInside: clickAt(&window, inside); break;
     case Gesture::clickOutside: clickAt(&window, QPoint(20, 20)); break;
-    case Gesture::escape: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
+    case Gesture::escape:
+        QTest::keyClick(overlay->focusWidget() ? overlay->focusWidget() : overlay, Qt::Key_Escape);
+        break;
     }
     QCOMPARE(finished.count(), closes ? 1 : 0);
     if (closes) {

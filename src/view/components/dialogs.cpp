@@ -1,0 +1,130 @@
+#include "view/components/dialogs.h"
+
+#include "l10n/localization_notifier.h"
+#include "util/app_log.h"
+#include "view/app_theme.h"
+#include "view/components/custom_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace
+{
+
+// The card of the standard dialogs: no border, title and text in on-secondary.
+class StandardDialog : public CustomDialog
+{
+public:
+    StandardDialog(QWidget *title, QWidget *content, const QList<QWidget *> &actions)
+        : CustomDialog(
+            title, content, actions, std::nullopt, Look { .border = false, .contentOnSecondary = true }, nullptr)
+    {
+        setMaximumWidth(720);
+    }
+};
+
+QLabel *plainLabel(const QString &text, const char *name)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QPushButton *textButton(const QString &text, const char *name)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(QLatin1String(name));
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    const QColor primary = appThemeProvider().value().colors().primary;
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }"
+                       "QPushButton:hover, QPushButton:focus { background: %2; border-radius: 6px; }")
+            .arg(primary.name(), QColor(primary.red(), primary.green(), primary.blue(), 40).name(QColor::HexArgb)));
+    return button;
+}
+
+QString cssColor(std::uint32_t argb)
+{
+    const QColor c = QColor::fromRgba(argb);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+
+} // namespace
+
+DialogOverlay *showAlertDialog(
+    const QString &buttonLabel, const QString &message, QWidget *context, const QString &title)
+{
+    auto *button = textButton(buttonLabel, "alertButton");
+    auto *dialog = new StandardDialog(plainLabel(title, "alertTitle"), plainLabel(message, "alertMessage"), { button });
+    DialogOverlay *overlay = DialogOverlay::open(context, dialog);
+    if (overlay)
+        QObject::connect(button, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
+    return overlay;
+}
+
+QString richTextHtml(const QList<AnsiSpan> &spans, const QColor &defaultColor)
+{
+    QString html = QStringLiteral("<div style=\"white-space: pre-wrap;\">");
+    for (const AnsiSpan &span : spans) {
+        const QString color = qAlpha(span.color) == 0 ? defaultColor.name(QColor::HexRgb) : cssColor(span.color);
+        QString style = QStringLiteral("color:%1;").arg(color);
+        if (qAlpha(span.backgroundColor) != 0)
+            style += QStringLiteral("background-color:%1;").arg(cssColor(span.backgroundColor));
+        QString text = span.text.toHtmlEscaped();
+        text.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+        html += QStringLiteral("<span style=\"%1\">%2</span>").arg(style, text);
+    }
+    return html + QStringLiteral("</div>");
+}
+
+DialogOverlay *showRichTextDialog(QWidget *context, const QList<AnsiSpan> &spans)
+{
+    const auto texts = localizationProvider().value();
+    auto *content = new QLabel(richTextHtml(spans, appThemeProvider().value().colors().onSecondary));
+    content->setObjectName(QStringLiteral("richText"));
+    content->setTextFormat(Qt::RichText);
+    content->setWordWrap(true);
+    content->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *button = textButton(texts->ok(), "okButton");
+    auto *dialog = new StandardDialog(plainLabel(texts->notice(), "noticeTitle"), content, { button });
+    DialogOverlay *overlay = DialogOverlay::open(context, dialog);
+    if (overlay)
+        QObject::connect(button, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
+    return overlay;
+}
+
+QCoro::Task<bool> showConfirmDialog(QString message, ConfirmOptions options)
+{
+    const auto texts = localizationProvider().value();
+    auto *titleRow = new QWidget;
+    auto *row = new QHBoxLayout(titleRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(plainLabel(options.title.value_or(texts->warning()), "confirmTitle"), 1);
+    QToolButton *close = nullptr;
+    if (options.showCloseButton) {
+        close = new QToolButton;
+        close->setObjectName(QStringLiteral("closeButton"));
+        close->setAutoRaise(true);
+        close->setIcon(titleRow->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+        row->addWidget(close, 0, Qt::AlignTop);
+    }
+    auto *proceed = textButton(options.proceedButtonText.value_or(texts->proceed()), "proceedButton");
+    auto *dialog = new StandardDialog(titleRow, plainLabel(message, "confirmMessage"), { proceed });
+    QPointer<DialogOverlay> overlay = DialogOverlay::open(nullptr, dialog, { .dismissResult = false });
+    if (!overlay) {
+        appLogWarning(QStringLiteral("showConfirmDialog: no window to ask on"));
+        co_return false;
+    }
+    QObject::connect(proceed, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
+    if (close)
+        QObject::connect(close, &QToolButton::clicked, overlay, [overlay] { overlay->finish(false); });
+    const QVariant result = co_await DialogOverlay::result(overlay);
+    co_return result.toBool();
+}
