@@ -7,8 +7,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 
 constexpr int kCornerRadius = 12;
 

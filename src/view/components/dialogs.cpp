@@ -11,20 +11,14 @@
 #include <QStyle>
 #include <QToolButton>
 
-namespace
-{
+namespace {
 
-// The card of the standard dialogs: no border, title and text in on-secondary.
-class StandardDialog : public CustomDialog
+StandardDialog *messageDialog(QWidget *title, QWidget *content, const QList<QWidget *> &actions)
 {
-public:
-    StandardDialog(QWidget *title, QWidget *content, const QList<QWidget *> &actions)
-        : CustomDialog(
-            title, content, actions, std::nullopt, Look { .border = false, .contentOnSecondary = true }, nullptr)
-    {
-        setMaximumWidth(720);
-    }
-};
+    auto *dialog = new StandardDialog(title, content, actions);
+    dialog->setMaximumWidth(720);
+    return dialog;
+}
 
 QLabel *plainLabel(const QString &text, const char *name)
 {
@@ -36,7 +30,15 @@ QLabel *plainLabel(const QString &text, const char *name)
     return label;
 }
 
-QPushButton *textButton(const QString &text, const char *name)
+QString cssColor(std::uint32_t argb)
+{
+    const QColor c = QColor::fromRgba(argb);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+
+} // namespace
+
+QPushButton *dialogTextButton(const QString &text, const char *name)
 {
     auto *button = new QPushButton(text);
     button->setObjectName(QLatin1String(name));
@@ -50,19 +52,11 @@ QPushButton *textButton(const QString &text, const char *name)
     return button;
 }
 
-QString cssColor(std::uint32_t argb)
-{
-    const QColor c = QColor::fromRgba(argb);
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
-
-} // namespace
-
 DialogOverlay *showAlertDialog(
     const QString &buttonLabel, const QString &message, QWidget *context, const QString &title)
 {
-    auto *button = textButton(buttonLabel, "alertButton");
-    auto *dialog = new StandardDialog(plainLabel(title, "alertTitle"), plainLabel(message, "alertMessage"), { button });
+    auto *button = dialogTextButton(buttonLabel, "alertButton");
+    auto *dialog = messageDialog(plainLabel(title, "alertTitle"), plainLabel(message, "alertMessage"), {button});
     DialogOverlay *overlay = DialogOverlay::open(context, dialog);
     if (overlay)
         QObject::connect(button, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
@@ -92,8 +86,8 @@ DialogOverlay *showRichTextDialog(QWidget *context, const QList<AnsiSpan> &spans
     content->setTextFormat(Qt::RichText);
     content->setWordWrap(true);
     content->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto *button = textButton(texts->ok(), "okButton");
-    auto *dialog = new StandardDialog(plainLabel(texts->notice(), "noticeTitle"), content, { button });
+    auto *button = dialogTextButton(texts->ok(), "okButton");
+    auto *dialog = messageDialog(plainLabel(texts->notice(), "noticeTitle"), content, {button});
     DialogOverlay *overlay = DialogOverlay::open(context, dialog);
     if (overlay)
         QObject::connect(button, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
@@ -115,9 +109,9 @@ QCoro::Task<bool> showConfirmDialog(QString message, ConfirmOptions options)
         close->setIcon(titleRow->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
         row->addWidget(close, 0, Qt::AlignTop);
     }
-    auto *proceed = textButton(options.proceedButtonText.value_or(texts->proceed()), "proceedButton");
-    auto *dialog = new StandardDialog(titleRow, plainLabel(message, "confirmMessage"), { proceed });
-    QPointer<DialogOverlay> overlay = DialogOverlay::open(nullptr, dialog, { .dismissResult = false });
+    auto *proceed = dialogTextButton(options.proceedButtonText.value_or(texts->proceed()), "proceedButton");
+    auto *dialog = messageDialog(titleRow, plainLabel(message, "confirmMessage"), {proceed});
+    QPointer<DialogOverlay> overlay = DialogOverlay::open(nullptr, dialog, {.dismissResult = false});
     if (!overlay) {
         appLogWarning(QStringLiteral("showConfirmDialog: no window to ask on"));
         co_return false;

@@ -10,11 +10,15 @@
 #include <optional>
 
 class QColor;
+class QPushButton;
 class QWidget;
 
 // The application's small standard dialogs. Each is a modal card over the window of its
 // context that a click beside it, Escape or its button closes. Their texts are shown as they
 // are: a file name or engine message holding "<" or "&" is never read as markup.
+
+// A text button of the standard dialogs, in the primary colour; `name` is its object name.
+QPushButton *dialogTextButton(const QString &text, const char *name);
 
 // One message with one button that closes it. Returns at once.
 DialogOverlay *showAlertDialog(
