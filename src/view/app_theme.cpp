@@ -53,7 +53,7 @@ QPalette paletteFor(const AppColorScheme &c)
     p.setColor(QPalette::ToolTipText, c.onSurface);
     p.setColor(QPalette::Link, c.primary);
     p.setColor(QPalette::Mid, c.divider);
-    for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, c.onSecondaryFixed);
     return p;
 }
@@ -83,8 +83,8 @@ QStringList applicationFontFamilies(const QString &languageCode)
 {
     // Han characters share code points across the four forms; the first CJK family in the
     // list decides which form is drawn.
-    QStringList cjk { QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK TC"),
-        QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans CJK KR") };
+    QStringList cjk {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK TC"),
+        QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans CJK KR")};
     QString first;
     if (languageCode.startsWith(QLatin1String("ja")))
         first = QStringLiteral("Noto Sans CJK JP");
@@ -94,7 +94,7 @@ QStringList applicationFontFamilies(const QString &languageCode)
         first = QStringLiteral("Noto Sans CJK TC");
     if (!first.isEmpty())
         cjk.move(cjk.indexOf(first), 0);
-    return QStringList { QStringLiteral("Poppins") } + cjk;
+    return QStringList {QStringLiteral("Poppins")} + cjk;
 }
 
 void installApplicationTheme(const QString &languageCode)

@@ -24,8 +24,7 @@ struct AppTheme {
 
 // Holder of the process's theme. Themed widgets read value().colors() and repaint on changed();
 // the settings store hands in the theme colour and mode, the platform its brightness.
-class AppThemeNotifier : public QObject
-{
+class AppThemeNotifier : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;

@@ -2,7 +2,7 @@
 
 void AlertNotifier::showAlert(const QString &message)
 {
-    replace({ message, true });
+    replace({message, true});
 }
 
 void AlertNotifier::clearAlert()

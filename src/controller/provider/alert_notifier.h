@@ -7,8 +7,7 @@
 // Holder of the global alert: background work raises a notice without a window of its own,
 // and the main page shows it and clears it. A second notice before the first is shown
 // replaces it.
-class AlertNotifier : public QObject
-{
+class AlertNotifier : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;

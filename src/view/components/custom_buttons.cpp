@@ -10,8 +10,7 @@
 #include <QStackedLayout>
 #include <QToolButton>
 
-namespace
-{
+namespace {
 
 QString css(const QColor &color)
 {
@@ -133,7 +132,7 @@ QSize CustomMenuItem::sizeHint() const
 {
     QFont bold = font();
     bold.setBold(true);
-    return { std::max(0, m_width), QFontMetrics(bold).height() + 12 };
+    return {std::max(0, m_width), QFontMetrics(bold).height() + 12};
 }
 
 QColor CustomMenuItem::backgroundColor() const

@@ -10,8 +10,7 @@ class QSize;
 
 // Hands a dialog's result to whoever awaits it, from the event loop, after the dialog's own
 // event handling has returned; it outlives the dialog until it has delivered.
-class DialogCompletion : public QObject
-{
+class DialogCompletion : public QObject {
     Q_OBJECT
 Q_SIGNALS:
     void done(const QVariant &result);
@@ -21,8 +20,7 @@ Q_SIGNALS:
 // dialog body, swallows the pointer for the widgets below and keeps Tab inside the body.
 // Escape always closes it, with the dismiss result; a click on the shade outside the body
 // closes it too when the dialog is barrier-dismissible.
-class DialogOverlay : public QWidget
-{
+class DialogOverlay : public QWidget {
     Q_OBJECT
 public:
     enum class Placement {

@@ -14,7 +14,7 @@ DraggableDialog::DraggableDialog(QWidget *child, double width, double height, QW
 
 QPointF DraggableDialog::initialOffset(QSizeF window, double width, double height)
 {
-    return { (window.width() - (width + kHorizontalMargin)) / 2, (window.height() - (height + kVerticalMargin)) / 2 };
+    return {(window.width() - (width + kHorizontalMargin)) / 2, (window.height() - (height + kVerticalMargin)) / 2};
 }
 
 void DraggableDialog::resizeEvent(QResizeEvent *)

@@ -15,8 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
-class TestDialogComponents : public QObject
-{
+class TestDialogComponents : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void draggablePlacement_data();
@@ -89,7 +88,7 @@ void TestDialogComponents::draggableOpensAtItsPlaceAndKeepsTheDraggedOffset()
     auto *body = new QWidget;
     body->setFixedSize(800, 650);
     auto *dialog = new DraggableDialog(body, 800, 650);
-    DialogOverlay *overlay = DialogOverlay::open(&window, dialog, { .placement = DialogOverlay::Placement::fill });
+    DialogOverlay *overlay = DialogOverlay::open(&window, dialog, {.placement = DialogOverlay::Placement::fill});
     QVERIFY(overlay);
     QTRY_VERIFY(dialog->isInitialized());
     QCOMPARE(dialog->geometry(), window.rect());
@@ -111,8 +110,7 @@ void TestDialogComponents::draggableOpensAtItsPlaceAndKeepsTheDraggedOffset()
     QCOMPARE(body->pos(), QPoint(-20, -205));
 }
 
-namespace
-{
+namespace {
 enum class Gesture { clickInside, clickOutside, escape };
 }
 
@@ -150,9 +148,9 @@ void TestDialogComponents::dismissRules()
     body->setFixedSize(300, 200);
     QWidget *content = draggable ? static_cast<QWidget *>(new DraggableDialog(body, 300, 200)) : body;
     DialogOverlay *overlay = DialogOverlay::open(&window, content,
-        { .barrierDismissible = barrierDismissible,
+        {.barrierDismissible = barrierDismissible,
             .dismissResult = QStringLiteral("dismissed"),
-            .placement = draggable ? DialogOverlay::Placement::fill : DialogOverlay::Placement::centered });
+            .placement = draggable ? DialogOverlay::Placement::fill : DialogOverlay::Placement::centered});
     QPointer<DialogOverlay> alive = overlay;
     QSignalSpy finished(overlay, &DialogOverlay::finished);
     QApplication::processEvents();
@@ -195,7 +193,7 @@ void TestDialogComponents::tabShapesInAStripOfFour()
     QFETCH(bool, bottomRight);
     QFETCH(bool, separator);
     const CustomTabItem tab(QStringLiteral("tab"), index, 1, index == 1, false, {}, {}, 120);
-    QCOMPARE(tab.shape(), (CustomTabItem::Shape { bottomLeft, bottomRight, separator }));
+    QCOMPARE(tab.shape(), (CustomTabItem::Shape {bottomLeft, bottomRight, separator}));
 }
 
 void TestDialogComponents::tabWithNegativeWidthIsEmpty()
@@ -279,8 +277,7 @@ void TestDialogComponents::menuItemColours()
     QFETCH(QString, background);
     QFETCH(QString, label);
     const AppColorScheme &c = appThemeProvider().value().colors();
-    const QMap<QString, QColor> roles { { "surface", c.surface }, { "primary", c.primary },
-        { "onPrimary", c.onPrimary } };
+    const QMap<QString, QColor> roles {{"surface", c.surface}, {"primary", c.primary}, {"onPrimary", c.onPrimary}};
 
     int taps = 0;
     CustomMenuItem item(
@@ -312,12 +309,12 @@ void TestDialogComponents::measurableReportsEachDistinctSizeAfterTheEvent()
     measured->resize(100, 40);
     host.show();
     QVERIFY(reports.isEmpty()); // never from inside the layout
-    QTRY_COMPARE(reports, (QList<QSize> { { 100, 40 } }));
+    QTRY_COMPARE(reports, (QList<QSize> {{100, 40}}));
 
     measured->resize(100, 40);
     measured->resize(120, 40);
     QVERIFY(reports.size() == 1);
-    QTRY_COMPARE(reports, (QList<QSize> { { 100, 40 }, { 120, 40 } }));
+    QTRY_COMPARE(reports, (QList<QSize> {{100, 40}, {120, 40}}));
     measured->resize(120, 40);
     QTest::qWait(20);
     QCOMPARE(reports.size(), 2);

@@ -13,8 +13,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 
-class TestDialogs : public QObject
-{
+class TestDialogs : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -118,8 +117,7 @@ void TestDialogs::richTextDialogTitleAndButton()
     QTRY_VERIFY(!alive);
 }
 
-namespace
-{
+namespace {
 enum class Answer { proceed, closeIcon, escape, clickOutside, windowGone };
 
 DialogOverlay *openConfirm(QWidget *window)
@@ -151,9 +149,9 @@ void TestDialogs::confirmResults()
     QFETCH(bool, result);
 
     auto task = showConfirmDialog(QStringLiteral("Delete <b>x</b>?"),
-        { .proceedButtonText = QStringLiteral("Delete"),
+        {.proceedButtonText = QStringLiteral("Delete"),
             .showCloseButton = showCloseButton,
-            .title = QStringLiteral("Confirm") });
+            .title = QStringLiteral("Confirm")});
     DialogOverlay *overlay = openConfirm(m_window);
     QVERIFY(overlay);
     QCOMPARE(
