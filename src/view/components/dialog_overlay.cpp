@@ -32,6 +32,7 @@ DialogOverlay::DialogOverlay(QWidget *window, QWidget *body, Options options)
     , m_completion(new DialogCompletion)
 {
     setObjectName(QStringLiteral("DialogOverlay"));
+    m_previousFocus = QApplication::focusWidget();
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus);
     m_body->setParent(this);
@@ -69,6 +70,8 @@ void DialogOverlay::finish(const QVariant &result)
     if (parentWidget())
         parentWidget()->removeEventFilter(this);
     deliver(result);
+    if (m_previousFocus)
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
     Q_EMIT finished(result);
     deleteLater();
 }

@@ -75,6 +75,7 @@ private:
     Options m_options;
     bool m_finished = false;
     QPointer<DialogCompletion> m_completion;
+    QPointer<QWidget> m_previousFocus; // gets the focus back when the dialog closes
 };
 
 // The window that dialogs raised without a window of their own open on: the main page sets it

@@ -1,5 +1,6 @@
 #include "view/components/dialogs.h"
 
+#include "controller/provider/alert_notifier.h"
 #include "l10n/localization_notifier.h"
 #include "util/app_log.h"
 #include "view/app_theme.h"
@@ -121,4 +122,19 @@ QCoro::Task<bool> showConfirmDialog(QString message, ConfirmOptions options)
         QObject::connect(close, &QToolButton::clicked, overlay, [overlay] { overlay->finish(false); });
     const QVariant result = co_await DialogOverlay::result(overlay);
     co_return result.toBool();
+}
+
+void watchGlobalAlert(QWidget *page)
+{
+    const auto showWaiting = [page] {
+        AlertNotifier &alert = globalAlertProvider();
+        if (!alert.value().show)
+            return;
+        AnsiParser parser(appThemeProvider().value().isDark());
+        parser.parse(alert.value().message);
+        showRichTextDialog(page, parser.spans);
+        alert.clearAlert();
+    };
+    QObject::connect(&globalAlertProvider(), &AlertNotifier::changed, page, showWaiting);
+    showWaiting();
 }

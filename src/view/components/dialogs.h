@@ -40,3 +40,8 @@ struct ConfirmOptions {
 // Opens on the scaffold window, so background code can ask. True only when the proceed button
 // is pressed; the close icon, Escape, a click beside the dialog or no window at all give false.
 QCoro::Task<bool> showConfirmDialog(QString message, ConfirmOptions options = {});
+
+// Shows the global alert as a notice over `page`'s window whenever one is raised (and at once if
+// one is waiting), in the colours of the current theme brightness, then clears it. Stops when
+// `page` goes.
+void watchGlobalAlert(QWidget *page);

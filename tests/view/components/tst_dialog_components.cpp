@@ -23,6 +23,7 @@ private Q_SLOTS:
     void draggableOpensAtItsPlaceAndKeepsTheDraggedOffset();
     void dismissRules_data();
     void dismissRules();
+    void tabStaysInsideAndFocusComesBack();
     void tabShapesInAStripOfFour_data();
     void tabShapesInAStripOfFour();
     void tabWithNegativeWidthIsEmpty();
@@ -171,6 +172,36 @@ void TestDialogComponents::dismissRules()
     // The shade swallows the click: the widget under it never sees it.
     QCOMPARE(underneathClicked.count(), 0);
     delete alive;
+}
+
+void TestDialogComponents::tabStaysInsideAndFocusComesBack()
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto *underneath = new QPushButton(QStringLiteral("under"), &window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    underneath->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), underneath);
+
+    auto *body = new QWidget;
+    auto *first = new QPushButton(QStringLiteral("first"), body);
+    auto *second = new QPushButton(QStringLiteral("second"), body);
+    second->move(0, 40);
+    body->setFixedSize(200, 100);
+    DialogOverlay *overlay = DialogOverlay::open(&window, body);
+    QCOMPARE(QApplication::focusWidget(), first);
+    for (QWidget *expected :
+        {static_cast<QWidget *>(second), static_cast<QWidget *>(first), static_cast<QWidget *>(second)}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
+    // Keys typed in the dialog do not reach the window's widgets.
+    QSignalSpy underneathClicked(underneath, &QPushButton::clicked);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(underneathClicked.count(), 0);
+    overlay->dismiss();
+    QCOMPARE(QApplication::focusWidget(), underneath);
 }
 
 void TestDialogComponents::tabShapesInAStripOfFour_data()

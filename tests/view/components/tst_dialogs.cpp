@@ -1,4 +1,5 @@
 // ctest-labels: gui
+#include "controller/provider/alert_notifier.h"
 #include "l10n/localization_notifier.h"
 #include "view/app_theme.h"
 #include "view/components/dialogs.h"
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void confirmResults();
     void confirmDefaultsToLocalizedTexts();
     void confirmWithoutAWindowIsFalse();
+    void globalAlertIsShownOnceAndCleared();
     void grabOneDialog();
 
 private:
@@ -196,6 +198,27 @@ void TestDialogs::confirmWithoutAWindowIsFalse()
     delete m_window;
     m_window = nullptr;
     QCOMPARE(QCoro::waitFor(showConfirmDialog(QStringLiteral("anyone?"))), false);
+}
+
+void TestDialogs::globalAlertIsShownOnceAndCleared()
+{
+    appThemeProvider().setTheme(ThemeColorScheme::kBlue, ThemeMode::dark);
+    globalAlertProvider().showAlert("waiting before the page " + esc + "[33m<yes>");
+    watchGlobalAlert(m_window);
+    QCOMPARE(globalAlertProvider().value(), AlertState {});
+    QCOMPARE(DialogOverlay::openOn(m_window).size(), 1);
+    QTextDocument document;
+    document.setHtml(DialogOverlay::openOn(m_window).first()->findChild<QLabel *>("richText")->text());
+    QCOMPARE(document.toPlainText(), QStringLiteral("waiting before the page <yes>"));
+    // The dark theme's variant of code 33.
+    QCOMPARE(colorAt(document, "<yes>").rgba(), AnsiParser::yellow);
+
+    globalAlertProvider().showAlert(QStringLiteral("Error: one\n\ntwo"));
+    QCOMPARE(DialogOverlay::openOn(m_window).size(), 2);
+    QVERIFY(!globalAlertProvider().value().show);
+    globalAlertProvider().clearAlert();
+    QCOMPARE(DialogOverlay::openOn(m_window).size(), 2);
+    appThemeProvider().setTheme(ThemeColorScheme::kBlue, ThemeMode::light);
 }
 
 void TestDialogs::grabOneDialog()
