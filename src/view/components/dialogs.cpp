@@ -9,6 +9,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 
@@ -20,6 +23,44 @@ StandardDialog *messageDialog(QWidget *title, QWidget *content, const QList<QWid
     dialog->setMaximumWidth(720);
     return dialog;
 }
+
+constexpr int kMessageWidth = 640;
+
+// A message taller than the window scrolls inside the card instead of being cut off.
+class MessageScroll : public QScrollArea {
+public:
+    explicit MessageScroll(QLabel *label)
+    {
+        setWidget(label);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setBackgroundRole(QPalette::NoRole);
+        viewport()->setAutoFillBackground(false);
+        label->setAutoFillBackground(false);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    }
+    QSize sizeHint() const override
+    {
+        auto *label = static_cast<QLabel *>(widget());
+        const int width = std::min(label->sizeHint().width(), kMessageWidth);
+        // Room for the scroll bar, so a message that fits never wraps differently and scrolls.
+        const int bar = verticalScrollBar()->sizeHint().width();
+        return {width + bar, label->heightForWidth(width) + 2};
+    }
+    QSize minimumSizeHint() const override { return {120, fontMetrics().height() * 2}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        // Qt's as-needed rule shows the bar for a message that fits exactly; decide from the
+        // message's height at the full width instead.
+        const int fullWidth = event->size().width() - 2 * frameWidth();
+        const bool fits = widget()->heightForWidth(fullWidth) <= event->size().height() - 2 * frameWidth();
+        setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        QScrollArea::resizeEvent(event);
+    }
+};
 
 QLabel *plainLabel(const QString &text, const char *name)
 {
@@ -57,7 +98,8 @@ DialogOverlay *showAlertDialog(
     const QString &buttonLabel, const QString &message, QWidget *context, const QString &title)
 {
     auto *button = dialogTextButton(buttonLabel, "alertButton");
-    auto *dialog = messageDialog(plainLabel(title, "alertTitle"), plainLabel(message, "alertMessage"), {button});
+    auto *dialog = messageDialog(
+        plainLabel(title, "alertTitle"), new MessageScroll(plainLabel(message, "alertMessage")), {button});
     DialogOverlay *overlay = DialogOverlay::open(context, dialog);
     if (overlay)
         QObject::connect(button, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
@@ -88,7 +130,7 @@ DialogOverlay *showRichTextDialog(QWidget *context, const QList<AnsiSpan> &spans
     content->setWordWrap(true);
     content->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *button = dialogTextButton(texts->ok(), "okButton");
-    auto *dialog = messageDialog(plainLabel(texts->notice(), "noticeTitle"), content, {button});
+    auto *dialog = messageDialog(plainLabel(texts->notice(), "noticeTitle"), new MessageScroll(content), {button});
     DialogOverlay *overlay = DialogOverlay::open(context, dialog);
     if (overlay)
         QObject::connect(button, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
@@ -111,7 +153,7 @@ QCoro::Task<bool> showConfirmDialog(QString message, ConfirmOptions options)
         row->addWidget(close, 0, Qt::AlignTop);
     }
     auto *proceed = dialogTextButton(options.proceedButtonText.value_or(texts->proceed()), "proceedButton");
-    auto *dialog = messageDialog(titleRow, plainLabel(message, "confirmMessage"), {proceed});
+    auto *dialog = messageDialog(titleRow, new MessageScroll(plainLabel(message, "confirmMessage")), {proceed});
     QPointer<DialogOverlay> overlay = DialogOverlay::open(nullptr, dialog, {.dismissResult = false});
     if (!overlay) {
         appLogWarning(QStringLiteral("showConfirmDialog: no window to ask on"));

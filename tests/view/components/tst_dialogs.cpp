@@ -234,6 +234,14 @@ void TestDialogs::grabOneDialog()
     showRichTextDialog(m_window, parser.spans);
     QApplication::processEvents();
     QVERIFY(m_window->grab().save(dir + QStringLiteral("/notice.png")));
+    QString details;
+    for (int i = 0; i < 60; ++i)
+        details += QStringLiteral("Error: detail %1 of a bisync run that reports many errors\n\n").arg(i);
+    DialogOverlay *tall = showAlertDialog(QStringLiteral("OK"), details, m_window, QStringLiteral("Many errors"));
+    QApplication::processEvents();
+    QVERIFY(tall->body()->height() <= m_window->height());
+    QVERIFY(m_window->grab().save(dir + QStringLiteral("/tall.png")));
+    tall->dismiss();
     auto confirm = showConfirmDialog(QStringLiteral("Delete 3 files?"));
     QApplication::processEvents();
     QVERIFY(m_window->grab().save(dir + QStringLiteral("/confirm.png")));
