@@ -36,6 +36,7 @@ private Q_SLOTS:
     void measurableReportsUnmountOnce();
     void poppinsIsBundled();
     void themeHolderFallsBackToBlue();
+    void applicationFollowsTheTheme();
 
 private:
     static void hover(QWidget *widget, bool inside);
@@ -389,6 +390,20 @@ void TestDialogComponents::themeHolderFallsBackToBlue()
     theme.setPlatformBrightness(Brightness::dark);
     QVERIFY(theme.value().isDark());
     QCOMPARE(changed.count(), 3);
+}
+
+void TestDialogComponents::applicationFollowsTheTheme()
+{
+    installApplicationTheme(QStringLiteral("ko"));
+    QCOMPARE(QApplication::font().families().mid(0, 2),
+        (QStringList {QStringLiteral("Poppins"), QStringLiteral("Noto Sans CJK KR")}));
+    appThemeProvider().setTheme(0xFF4CAF50, ThemeMode::dark);
+    QCOMPARE(QApplication::palette().color(QPalette::Window).rgba(), 0xFF121212u);
+    QCOMPARE(QApplication::palette().color(QPalette::Highlight).rgba(), 0xFF388E3Cu);
+    appThemeProvider().setTheme(0xFF4CAF50, ThemeMode::light);
+    QCOMPARE(QApplication::palette().color(QPalette::Window).rgba(), 0xFFFFFFFFu);
+    QCOMPARE(QApplication::palette().color(QPalette::Highlight).rgba(), 0xFF4CAF50u);
+    appThemeProvider().setTheme(ThemeColorScheme::kBlue, ThemeMode::system);
 }
 
 QTEST_MAIN(TestDialogComponents)
