@@ -79,6 +79,7 @@ void DialogOverlay::finish(const QVariant &result)
 void DialogOverlay::deliver(const QVariant &result)
 {
     m_finished = true;
+    m_result = result;
     if (!m_completion)
         return;
     QPointer<DialogCompletion> completion = m_completion;
@@ -95,7 +96,7 @@ void DialogOverlay::deliver(const QVariant &result)
 QCoro::Task<QVariant> DialogOverlay::result(QPointer<DialogOverlay> overlay)
 {
     if (!overlay || !overlay->m_completion)
-        co_return overlay ? overlay->m_options.dismissResult : QVariant();
+        co_return overlay ? overlay->m_result : QVariant();
     QPointer<DialogCompletion> completion = overlay->m_completion;
     co_return co_await qCoro(completion.data(), &DialogCompletion::done);
 }

@@ -49,7 +49,7 @@ public:
     void dismiss() { finish(m_options.dismissResult); }
 
     // Resumes from the event loop once the dialog is closed (or destroyed: then with the dismiss
-    // result).
+    // result); for a dialog already closed, its result at once.
     static QCoro::Task<QVariant> result(QPointer<DialogOverlay> overlay);
 
     // The overlays open on `window`, innermost last.
@@ -74,6 +74,7 @@ private:
     QWidget *m_body;
     Options m_options;
     bool m_finished = false;
+    QVariant m_result;
     QPointer<DialogCompletion> m_completion;
     QPointer<QWidget> m_previousFocus; // gets the focus back when the dialog closes
 };

@@ -1,5 +1,7 @@
 #include "view/components/draggable_dialog.h"
 
+#include "view/components/dialog_overlay.h"
+
 #include <QMouseEvent>
 
 DraggableDialog::DraggableDialog(QWidget *child, double width, double height, QWidget *parent)
@@ -10,6 +12,13 @@ DraggableDialog::DraggableDialog(QWidget *child, double width, double height, QW
 {
     setObjectName(QStringLiteral("DraggableDialog"));
     m_child->setParent(this);
+}
+
+DialogOverlay *DraggableDialog::open(
+    QWidget *context, QWidget *child, double width, double height, bool barrierDismissible)
+{
+    return DialogOverlay::open(context, new DraggableDialog(child, width, height),
+        {.barrierDismissible = barrierDismissible, .placement = DialogOverlay::Placement::fill});
 }
 
 QPointF DraggableDialog::initialOffset(QSizeF window, double width, double height)

@@ -4,6 +4,8 @@
 #include <QSizeF>
 #include <QWidget>
 
+class DialogOverlay;
+
 // A dialog body that opens left of and above the middle of the window (by half the placement
 // margins) and that the user drags around by any part of it that takes no click itself. Open
 // it with DialogOverlay::open and Placement::fill: it covers the window and places the body.
@@ -15,6 +17,10 @@ public:
 
     // `width` and `height` are the body's size as the caller gives it; they place the body once.
     DraggableDialog(QWidget *child, double width, double height, QWidget *parent = nullptr);
+
+    // Opens `child` as a modal dialog over the window of `context` (see DialogOverlay::open).
+    static DialogOverlay *open(
+        QWidget *context, QWidget *child, double width, double height, bool barrierDismissible = true);
 
     // ((W − (width + 140)) / 2, (H − (height + 220)) / 2).
     static QPointF initialOffset(QSizeF window, double width, double height);

@@ -8,6 +8,7 @@
 #include "view/components/measurable_widget.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void dismissRules_data();
     void dismissRules();
     void tabStaysInsideAndFocusComesBack();
+    void resultOfADialogClosedBeforeItIsAwaited();
     void tabShapesInAStripOfFour_data();
     void tabShapesInAStripOfFour();
     void tabWithNegativeWidthIsEmpty();
@@ -89,9 +91,10 @@ void TestDialogComponents::draggableOpensAtItsPlaceAndKeepsTheDraggedOffset()
     window.show();
     auto *body = new QWidget;
     body->setFixedSize(800, 650);
-    auto *dialog = new DraggableDialog(body, 800, 650);
-    DialogOverlay *overlay = DialogOverlay::open(&window, dialog, {.placement = DialogOverlay::Placement::fill});
+    DialogOverlay *overlay = DraggableDialog::open(&window, body, 800, 650);
     QVERIFY(overlay);
+    auto *dialog = qobject_cast<DraggableDialog *>(overlay->body());
+    QVERIFY(dialog);
     QTRY_VERIFY(dialog->isInitialized());
     QCOMPARE(dialog->geometry(), window.rect());
     QCOMPARE(body->pos(), QPoint(330, 65));
@@ -203,6 +206,15 @@ void TestDialogComponents::tabStaysInsideAndFocusComesBack()
     QCOMPARE(underneathClicked.count(), 0);
     overlay->dismiss();
     QCOMPARE(QApplication::focusWidget(), underneath);
+}
+
+void TestDialogComponents::resultOfADialogClosedBeforeItIsAwaited()
+{
+    QWidget window;
+    window.show();
+    QPointer<DialogOverlay> overlay = DialogOverlay::open(&window, new QLabel(QStringLiteral("x")));
+    overlay->finish(QStringLiteral("chosen"));
+    QCOMPARE(QCoro::waitFor(DialogOverlay::result(overlay)).toString(), QStringLiteral("chosen"));
 }
 
 void TestDialogComponents::tabShapesInAStripOfFour_data()
