@@ -17,7 +17,7 @@ QString plainNumber(double size)
 QString formatUnit(double size)
 {
     // The largest power of 1024 not above the size, found by comparison: the quotient of two
-    // logarithms lands just below a whole number at some exact powers (1024^3 among them).
+    // logarithms rounds up to the next whole number just below large powers (1024^5 - 1 gives 5).
     int unit = 0;
     double divisor = 1;
     while (unit + 1 < int(kUnits.size()) && size >= divisor * 1024) {

@@ -37,6 +37,7 @@ void TestFileSizeFormatter::integerSizes_data()
     QTest::newRow("1 TB exactly") << qint64(TiB) << "1 TB";
     QTest::newRow("1023 TB") << qint64(1023 * TiB) << "1023 TB";
     QTest::newRow("no grouping separator") << qint64(1000 * TiB) << "1000 TB";
+    QTest::newRow("a byte under 1024^5 stays in TB") << qint64(PiB - 1) << "1024 TB";
     QTest::newRow("1024 TB stays in TB") << qint64(PiB) << "1024 TB";
     QTest::newRow("largest size stays in TB") << std::numeric_limits<qint64>::max() << "8388608 TB";
     QTest::newRow("negative is the bare number") << qint64(-5) << "-5";
