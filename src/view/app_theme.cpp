@@ -1,0 +1,115 @@
+#include "view/app_theme.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+
+void AppThemeNotifier::setTheme(std::uint32_t themeColor, ThemeMode themeMode)
+{
+    rebuild(themeColor, themeMode, m_platform);
+}
+
+void AppThemeNotifier::setPlatformBrightness(Brightness platform)
+{
+    m_platform = platform;
+    rebuild(m_value.themeColor, m_value.themeMode, platform);
+}
+
+void AppThemeNotifier::rebuild(std::uint32_t themeColor, ThemeMode themeMode, Brightness platform)
+{
+    AppTheme next {
+        .themeColor = themeColor,
+        .themeMode = themeMode,
+        .brightness = resolveBrightness(themeMode, platform),
+        .light = AppColorScheme::create(themeColor, Brightness::light),
+        .dark = AppColorScheme::create(themeColor, Brightness::dark),
+    };
+    if (next.themeColor == m_value.themeColor && next.themeMode == m_value.themeMode
+        && next.brightness == m_value.brightness)
+        return;
+    m_value = std::move(next);
+    Q_EMIT changed();
+}
+
+AppThemeNotifier &appThemeProvider()
+{
+    static AppThemeNotifier *instance = new AppThemeNotifier;
+    return *instance;
+}
+
+QPalette paletteFor(const AppColorScheme &c)
+{
+    QPalette p;
+    p.setColor(QPalette::Window, c.background);
+    p.setColor(QPalette::WindowText, c.onBackground);
+    p.setColor(QPalette::Base, c.background);
+    p.setColor(QPalette::AlternateBase, c.surface);
+    p.setColor(QPalette::Text, c.onBackground);
+    p.setColor(QPalette::PlaceholderText, c.onSecondaryFixed);
+    p.setColor(QPalette::Button, c.surface);
+    p.setColor(QPalette::ButtonText, c.onSurface);
+    p.setColor(QPalette::Highlight, c.primary);
+    p.setColor(QPalette::HighlightedText, c.onPrimary);
+    p.setColor(QPalette::ToolTipBase, c.surface);
+    p.setColor(QPalette::ToolTipText, c.onSurface);
+    p.setColor(QPalette::Link, c.primary);
+    p.setColor(QPalette::Mid, c.divider);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, c.onSecondaryFixed);
+    return p;
+}
+
+QStringList loadApplicationFonts()
+{
+    static const QStringList faces {
+        QStringLiteral(":/assets/fonts/Poppins-Regular.ttf"),
+        QStringLiteral(":/assets/fonts/Poppins-Medium.ttf"),
+        QStringLiteral(":/assets/fonts/Poppins-SemiBold.ttf"),
+        QStringLiteral(":/assets/fonts/Poppins-Bold.ttf"),
+    };
+    QStringList families;
+    for (const QString &face : faces) {
+        const int id = QFontDatabase::addApplicationFont(face);
+        if (id < 0)
+            continue;
+        for (const QString &family : QFontDatabase::applicationFontFamilies(id)) {
+            if (!families.contains(family))
+                families.append(family);
+        }
+    }
+    return families;
+}
+
+QStringList applicationFontFamilies(const QString &languageCode)
+{
+    // Han characters share code points across the four forms; the first CJK family in the
+    // list decides which form is drawn.
+    QStringList cjk {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK TC"),
+        QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans CJK KR")};
+    QString first;
+    if (languageCode.startsWith(QLatin1String("ja")))
+        first = QStringLiteral("Noto Sans CJK JP");
+    else if (languageCode.startsWith(QLatin1String("ko")))
+        first = QStringLiteral("Noto Sans CJK KR");
+    else if (languageCode == QLatin1String("zh_TW") || languageCode == QLatin1String("zh-TW"))
+        first = QStringLiteral("Noto Sans CJK TC");
+    if (!first.isEmpty())
+        cjk.move(cjk.indexOf(first), 0);
+    return QStringList {QStringLiteral("Poppins")} + cjk;
+}
+
+void installApplicationTheme(const QString &languageCode)
+{
+    // Before the palette is replaced, the application palette is still the platform's own.
+    static const bool platformDark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    appThemeProvider().setPlatformBrightness(platformDark ? Brightness::dark : Brightness::light);
+    loadApplicationFonts();
+    QFont font = QApplication::font();
+    font.setFamilies(applicationFontFamilies(languageCode));
+    QApplication::setFont(font);
+
+    const auto apply = [] { QApplication::setPalette(paletteFor(appThemeProvider().value().colors())); };
+    apply();
+    static QMetaObject::Connection connection;
+    QObject::disconnect(connection);
+    connection = QObject::connect(&appThemeProvider(), &AppThemeNotifier::changed, qApp, apply);
+}

@@ -1,0 +1,199 @@
+#include "view/components/dialog_overlay.h"
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace {
+
+QPointer<QWidget> &scaffold()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+} // namespace
+
+DialogOverlay *DialogOverlay::open(QWidget *context, QWidget *body, Options options)
+{
+    QWidget *window = context ? context->window() : scaffoldWindow();
+    if (!window) {
+        delete body;
+        return nullptr;
+    }
+    return new DialogOverlay(window, body, std::move(options));
+}
+
+DialogOverlay::DialogOverlay(QWidget *window, QWidget *body, Options options)
+    : QWidget(window)
+    , m_body(body)
+    , m_options(std::move(options))
+    , m_completion(new DialogCompletion)
+{
+    setObjectName(QStringLiteral("DialogOverlay"));
+    m_previousFocus = QApplication::focusWidget();
+    setAttribute(Qt::WA_NoMousePropagation);
+    setFocusPolicy(Qt::StrongFocus);
+    m_body->setParent(this);
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    layoutBody();
+    show();
+    raise();
+    m_body->show();
+    QWidget *first = m_body->nextInFocusChain();
+    bool focused = false;
+    for (QWidget *w = first; w && w != this && m_body->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus && w->isEnabled()) {
+            w->setFocus(Qt::PopupFocusReason);
+            focused = true;
+            break;
+        }
+    }
+    if (!focused)
+        setFocus(Qt::PopupFocusReason);
+}
+
+DialogOverlay::~DialogOverlay()
+{
+    if (!m_finished)
+        deliver(m_options.dismissResult);
+}
+
+void DialogOverlay::finish(const QVariant &result)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    hide();
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
+    deliver(result);
+    if (m_previousFocus)
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
+    Q_EMIT finished(result);
+    deleteLater();
+}
+
+void DialogOverlay::deliver(const QVariant &result)
+{
+    m_finished = true;
+    m_result = result;
+    if (!m_completion)
+        return;
+    QPointer<DialogCompletion> completion = m_completion;
+    QMetaObject::invokeMethod(
+        completion.data(),
+        [completion, result] {
+            Q_EMIT completion->done(result);
+            completion->deleteLater();
+        },
+        Qt::QueuedConnection);
+    m_completion = nullptr;
+}
+
+QCoro::Task<QVariant> DialogOverlay::result(QPointer<DialogOverlay> overlay)
+{
+    if (!overlay || !overlay->m_completion)
+        co_return overlay ? overlay->m_result : QVariant();
+    QPointer<DialogCompletion> completion = overlay->m_completion;
+    co_return co_await qCoro(completion.data(), &DialogCompletion::done);
+}
+
+QList<DialogOverlay *> DialogOverlay::openOn(const QWidget *window)
+{
+    QList<DialogOverlay *> open;
+    for (DialogOverlay *overlay : window->findChildren<DialogOverlay *>(Qt::FindDirectChildrenOnly)) {
+        if (!overlay->isFinished())
+            open.append(overlay);
+    }
+    return open;
+}
+
+void DialogOverlay::layoutBody()
+{
+    if (m_options.placement == Placement::fill) {
+        m_body->setGeometry(rect());
+        return;
+    }
+    const QSize hint = m_body->sizeHint().expandedTo(m_body->minimumSizeHint());
+    const QSize size = hint.boundedTo(this->size() - QSize(48, 48)).expandedTo(m_body->minimumSize());
+    m_body->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+}
+
+void DialogOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(0x8A000000));
+}
+
+void DialogOverlay::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    const bool outside = m_options.placement == Placement::fill || !m_body->geometry().contains(event->pos());
+    if (outside && m_options.barrierDismissible)
+        dismiss();
+}
+
+void DialogOverlay::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    // Nothing typed in a dialog reaches the widgets under it.
+    event->accept();
+}
+
+bool DialogOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        layoutBody();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool DialogOverlay::event(QEvent *event)
+{
+    // The body's size hint changed (its layout asked its parent for room).
+    if (event->type() == QEvent::LayoutRequest)
+        layoutBody();
+    return QWidget::event(event);
+}
+
+bool DialogOverlay::focusNextPrevChild(bool next)
+{
+    QList<QWidget *> chain;
+    for (QWidget *w : m_body->findChildren<QWidget *>()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled())
+            chain.append(w);
+    }
+    if (chain.isEmpty())
+        return true;
+    // findChildren gives creation order; good enough for the few controls of a dialog.
+    int at = chain.indexOf(QApplication::focusWidget());
+    at = at < 0 ? (next ? -1 : 0) : at;
+    at = (at + (next ? 1 : -1) + chain.size()) % chain.size();
+    chain[at]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+QWidget *scaffoldWindow()
+{
+    if (scaffold())
+        return scaffold();
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->isWindow() && !(w->windowFlags() & Qt::Popup))
+            return w;
+    }
+    return nullptr;
+}
+
+void setScaffoldWindow(QWidget *window)
+{
+    scaffold() = window;
+}
