@@ -1,3 +1,4 @@
+#include "controller/provider/job_stats_by_job_id_notifier.h"
 #include "controller/rclone_manager.h"
 #include "model/global.h"
 #include "model/preference_keys.h"
@@ -10,6 +11,7 @@
 #include "util/single_instance.h"
 #include "util/startup.h"
 #include "util/window_processes.h"
+#include "view/components/dialogs.h"
 #include "view/window_placement.h"
 
 #include <QApplication>
@@ -50,6 +52,15 @@ void openChannel(QWidget *window)
             guard->show();
     };
     hooks.exitProcess = [](int code) { QCoreApplication::exit(code); };
+    hooks.hasJobsRunning = [] {
+        return jobStatsByJobIdProvider().value().isEmpty() ? QStringLiteral("no") : QStringLiteral("yes");
+    };
+    hooks.gaveUp = [guard] {
+        if (guard)
+            showAlertDialog(QStringLiteral("OK"),
+                            QStringLiteral("Failed to connect to the main window. Please restart the application."),
+                            guard, QStringLiteral("Error"));
+    };
     auto *client = new CommClient(Global::serverPort, Global::windowId, hooks, QStringLiteral("127.0.0.1"), qApp);
     client->connect(Global::commClientAuthKey);
     Global::commClient = client;

@@ -97,7 +97,7 @@ void SettingsController::updateThemeColor(quint32 argb)
 
 void SettingsController::updateThemeMode(ThemeMode value)
 {
-    update(&SettingsState::themeMode, value, PreferenceKeys::themeMode, name(value));
+    update(&SettingsState::themeMode, value, PreferenceKeys::themeMode, themeModeName(value));
 }
 
 void SettingsController::updateShowDownloadJobs(bool value)

@@ -56,16 +56,6 @@ QList<RcloneLogLevel> allRcloneLogLevels()
     return {RcloneLogLevel::debug, RcloneLogLevel::info, RcloneLogLevel::notice, RcloneLogLevel::error};
 }
 
-QString name(ThemeMode mode)
-{
-    switch (mode) {
-    case ThemeMode::system: return QStringLiteral("system");
-    case ThemeMode::light: return QStringLiteral("light");
-    case ThemeMode::dark: return QStringLiteral("dark");
-    }
-    return {};
-}
-
 QList<ThemeMode> allThemeModes() { return {ThemeMode::system, ThemeMode::light, ThemeMode::dark}; }
 
 SettingsState::SettingsState() : rcloneGlobalFlags(PreferenceDefaults::rcloneGlobalFlags) {}
@@ -123,7 +113,7 @@ SettingsState SettingsState::fromPreferences(QSettings &p)
     s.confirmDragAndDrop = readBool(p, K::confirmDragAndDrop).value_or(true);
     if (auto color = readInt(p, K::themeColor); color && *color >= 0 && *color <= 0xFFFFFFFFLL)
         s.themeColor = quint32(*color);
-    s.themeMode = enumByName(allThemeModes(), readText(p, K::themeMode), [](ThemeMode m) { return name(m); })
+    s.themeMode = enumByName(allThemeModes(), readText(p, K::themeMode), [](ThemeMode m) { return themeModeName(m); })
                       .value_or(ThemeMode::system);
     if (auto layout = readInt(p, K::explorerViewLayout); layout && (*layout == 0 || *layout == 1))
         s.explorerViewLayout = ExplorerViewLayout(*layout);

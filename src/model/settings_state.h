@@ -1,6 +1,7 @@
 #pragma once
 
 #include "l10n/app_locale.h"
+#include "model/theme_color_scheme.h"
 
 #include <QList>
 #include <QSettings>
@@ -24,11 +25,7 @@ QList<RcloneLogLevel> allRcloneLogLevels();
 // How each explorer tab splits tree and table; stored as the index.
 enum class ExplorerViewLayout { horizontal, vertical };
 
-enum class ThemeMode { system, light, dark };
-QString name(ThemeMode mode); // "system", "light", "dark"
 QList<ThemeMode> allThemeModes();
-
-enum class Brightness { light, dark };
 
 // The value of `values` whose name equals `name` ignoring case; nothing when none does.
 template <typename E, typename NameOf>

@@ -97,7 +97,7 @@ void TestSettingsController::loading()
     const SettingsState s = SettingsState::fromPreferences(*store);
     QString actual;
     if (field == QLatin1String("themeMode"))
-        actual = name(s.themeMode);
+        actual = themeModeName(s.themeMode);
     else if (field == QLatin1String("level"))
         actual = displayName(s.rcloneLogLevel);
     else if (field == QLatin1String("brightness"))
