@@ -1,3 +1,4 @@
+#include "controller/engine_services.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
 #include "controller/rclone_manager.h"
 #include "model/global.h"
@@ -102,6 +103,7 @@ int main(int argc, char *argv[])
     Global::appVersion = QApplication::applicationVersion();
     // The job database opens Qt's SQLite driver itself when first used.
 
+    registerEngineServices();
     TarnwickWindow window;
     fireAndForget(startUp(&window), QStringLiteral("startUp"));
     return app.exec();
