@@ -90,7 +90,8 @@ void CommServer::broadcastMessage(const QString &message)
         if (!(*it)->windowId)
             continue;
         QTcpSocket *socket = (*it)->socket;
-        if (!socket || socket->write(commLine(message)) < 0) {
+        // Flushed at once: "terminate" is followed by the end of this process.
+        if (!socket || socket->write(commLine(message)) < 0 || !socket->flush()) {
             appLogError(QStringLiteral("Error sending to child window %1: %2")
                             .arg(it.key())
                             .arg(socket ? socket->errorString() : QStringLiteral("socket closed")));
