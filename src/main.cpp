@@ -1,4 +1,6 @@
 #include "controller/engine_services.h"
+#include "controller/quit_flow.h"
+#include "model/copy_paste.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
 #include "controller/rclone_manager.h"
 #include "model/global.h"
@@ -12,7 +14,11 @@
 #include "util/single_instance.h"
 #include "util/startup.h"
 #include "util/window_processes.h"
+#include "view/app_tray.h"
+#include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
+#include "view/keyboard_handler.h"
+#include "view/window_lifecycle.h"
 #include "view/window_placement.h"
 
 #include <QApplication>
@@ -67,12 +73,22 @@ void openChannel(QWidget *window)
     Global::commClient = client;
 }
 
-QCoro::Task<> startUp(QPointer<TarnwickWindow> window)
+// The main window's quit: the tray's exit item, or closing where no tray host runs.
+void quitApplication()
+{
+    QuitHooks hooks = defaultQuitHooks();
+    hooks.confirm = [](QString message) { return showConfirmDialog(std::move(message)); };
+    fireAndForget(processMainAppQuit(Global::commServer, hooks), QStringLiteral("processMainAppQuit"));
+}
+
+QCoro::Task<> startUp(QPointer<TarnwickWindow> window, AppTray *tray)
 {
     co_await initEmbeddedRclone(preferences());
     if (!window)
         co_return;
     openChannel(window);
+    if (tray)
+        tray->setTrayMenu();
     positionMainWindow(window, preferences());
 }
 
@@ -105,6 +121,14 @@ int main(int argc, char *argv[])
 
     registerEngineServices();
     TarnwickWindow window;
-    fireAndForget(startUp(&window), QStringLiteral("startUp"));
+    setScaffoldWindow(&window);
+    std::unique_ptr<AppTray> tray;
+    if (Global::windowId == 0)
+        tray = std::make_unique<AppTray>([&window] { windowLifecycle::showAllWindow(&window); }, quitApplication);
+    auto close = [&window, &tray] { windowLifecycle::closeWindow(&window, tray && tray->isShown(), quitApplication); };
+    window.setCloseHandler(close);
+    KeyboardHandler keys(close, [] { CutCopyPaste::clearItems(); });
+    keys.install();
+    fireAndForget(startUp(&window, tray.get()), QStringLiteral("startUp"));
     return app.exec();
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <functional>
+
+class QWidget;
+
+// Closing, showing and starting the windows of the application; each window is a
+// process of its own.
+namespace windowLifecycle {
+
+// A client window says "child_closing:<id>" and its process ends with 0. The main window
+// hides to the tray and shows the one-time tray notice; where no tray host runs nobody
+// could reach it again, so it quits instead through `quit`.
+void closeWindow(QWidget *window, bool trayShown, std::function<void()> quit);
+
+// Broadcasts "show_window" to every client window, then shows the main window.
+void showAllWindow(QWidget *mainWindow);
+
+// Starts a client window with the next id of this process, the channel port and the key.
+void createClientWindow();
+
+// Main window: no client window is connected. Client window: the main window answers 1.
+QCoro::Task<bool> isLastWindow();
+
+// Once per installation ("tray_already_warned"): tells the user the application runs on
+// in the tray, when this is the last window.
+QCoro::Task<> trayNotice();
+
+} // namespace windowLifecycle
