@@ -81,6 +81,15 @@ void quitApplication()
     fireAndForget(processMainAppQuit(Global::commServer, hooks), QStringLiteral("processMainAppQuit"));
 }
 
+QCoro::Task<> closeAfterNotice(QPointer<TarnwickWindow> window, bool trayShown)
+{
+    // The notice belongs to a window that hides into the tray; a quit needs none.
+    if (trayShown)
+        co_await windowLifecycle::trayNotice();
+    if (window)
+        windowLifecycle::closeWindow(window, trayShown, quitApplication);
+}
+
 QCoro::Task<> startUp(QPointer<TarnwickWindow> window, AppTray *tray)
 {
     co_await initEmbeddedRclone(preferences());
@@ -125,7 +134,10 @@ int main(int argc, char *argv[])
     std::unique_ptr<AppTray> tray;
     if (Global::windowId == 0)
         tray = std::make_unique<AppTray>([&window] { windowLifecycle::showAllWindow(&window); }, quitApplication);
-    auto close = [&window, &tray] { windowLifecycle::closeWindow(&window, tray && tray->isShown(), quitApplication); };
+    auto close = [&window, &tray] {
+        const bool trayShown = tray && tray->isShown();
+        fireAndForget(closeAfterNotice(&window, trayShown), QStringLiteral("closeWindow"));
+    };
     window.setCloseHandler(close);
     KeyboardHandler keys(close, [] { CutCopyPaste::clearItems(); });
     keys.install();

@@ -1,13 +1,47 @@
 #include "tarnwick.h"
 
+#include "controller/settings_controller.h"
+#include "model/global.h"
+#include "model/preference_keys.h"
+#include "model/preferences.h"
+#include "view/app_theme.h"
+
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFont>
 #include <QIcon>
 
 TarnwickWindow::TarnwickWindow(QWidget *parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Tarnwick"));
+    setWindowTitle(QStringLiteral("Tarnwick ") + Global::appVersion);
     setWindowIcon(QIcon(QStringLiteral(":/assets/images/app_icon.svg")));
-    resize(1280, 800);
+    SettingsController &settings = settingsControllerProvider();
+    m_languageCode = settings.state()->locale.languageCode;
+    installApplicationTheme(m_languageCode);
+    applySettings();
+    connect(&settings, &SettingsController::changed, this, &TarnwickWindow::applySettings);
+}
+
+void TarnwickWindow::applySettings()
+{
+    const SettingsStatePtr state = settingsControllerProvider().state();
+    appThemeProvider().setTheme(state->themeColor, state->themeMode);
+    if (state->locale.languageCode != m_languageCode) {
+        m_languageCode = state->locale.languageCode;
+        // Chinese, Japanese and Korean texts need their own glyph forms first in line.
+        QFont font = QApplication::font();
+        font.setFamilies(applicationFontFamilies(m_languageCode));
+        QApplication::setFont(font);
+    }
+}
+
+void TarnwickWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (Global::windowId != 0)
+        return;
+    preferences().setValue(PreferenceKeys::windowWidth, double(qMin(width(), 1920)));
+    preferences().setValue(PreferenceKeys::windowHeight, double(qMin(height(), 1080)));
 }
 
 void TarnwickWindow::closeEvent(QCloseEvent *event)

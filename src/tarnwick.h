@@ -4,18 +4,23 @@
 
 #include <functional>
 
-// The root of the user interface of one window process.
+// The root of the user interface of one window process: its title, theme and language
+// follow the settings; the main window remembers its size; the close button goes to the
+// window's close handler (the main window hides to the tray, a client window ends).
 class TarnwickWindow : public QWidget {
     Q_OBJECT
 public:
     explicit TarnwickWindow(QWidget *parent = nullptr);
 
-    // What the window's close button does (the main window hides, a client window ends).
     void setCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void applySettings();
+
     std::function<void()> m_closeHandler;
+    QString m_languageCode;
 };

@@ -8,7 +8,6 @@
 #include "util/app_log.h"
 #include "util/comm_client.h"
 #include "util/comm_server.h"
-#include "util/fire_and_forget.h"
 #include "util/startup.h"
 #include "util/window_processes.h"
 #include "view/components/dialogs.h"
@@ -38,7 +37,6 @@ void closeWindow(QWidget *window, bool trayShown, std::function<void()> quit)
         return;
     }
     window->hide();
-    fireAndForget(trayNotice(), QStringLiteral("trayNotice"));
 }
 
 void showAllWindow(QWidget *mainWindow)

@@ -11,8 +11,8 @@ class QWidget;
 namespace windowLifecycle {
 
 // A client window says "child_closing:<id>" and its process ends with 0. The main window
-// hides to the tray and shows the one-time tray notice; where no tray host runs nobody
-// could reach it again, so it quits instead through `quit`.
+// hides to the tray; where no tray host runs nobody could reach it again, so it quits
+// instead through `quit`.
 void closeWindow(QWidget *window, bool trayShown, std::function<void()> quit);
 
 // Broadcasts "show_window" to every client window, then shows the main window.
@@ -25,7 +25,8 @@ void createClientWindow();
 QCoro::Task<bool> isLastWindow();
 
 // Once per installation ("tray_already_warned"): tells the user the application runs on
-// in the tray, when this is the last window.
+// in the tray, when this is the last window. Runs before the window closes, while it can
+// still show the notice.
 QCoro::Task<> trayNotice();
 
 } // namespace windowLifecycle
