@@ -1,5 +1,7 @@
 // ctest-labels: engine
 #include "model/preference_keys.h"
+#include "util/comm_server.h"
+#include "util/startup.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,6 +10,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoroTask>
 
 #include <csignal>
 
@@ -19,6 +23,7 @@ private Q_SLOTS:
     void cleanup();
     void shortClientCommandLineExitsWithOne();
     void firstStartRunsEngineAndSecondStartHandsOver();
+    void clientWindowJoinsWithKeyFromItsEnvironment();
 
 private:
     QProcessEnvironment environment() const;
@@ -108,6 +113,41 @@ void TestStartupProcess::firstStartRunsEngineAndSecondStartHandsOver()
 
     main.kill();
     main.waitForFinished(5000);
+}
+
+void TestStartupProcess::clientWindowJoinsWithKeyFromItsEnvironment()
+{
+    // This test plays the main window's end of the channel.
+    const QString key = startup::drawLaunchKey();
+    CommServer server(0, key, {});
+    QVERIFY(server.start());
+
+    QProcess client;
+    QProcessEnvironment env = environment();
+    env.insert(startup::kLaunchKeyVariable, key);
+    client.setProcessEnvironment(env);
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client.start(QStringLiteral(TARNWICK_APP_PATH),
+                 {startup::kClientWindowFlag, QStringLiteral("4"), QString::number(server.port()),
+                  startup::kLaunchKeyPlaceholder});
+    QVERIFY(client.waitForStarted(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(server.getClients().size(), 1, 30000);
+
+    // The key never stands on the command line.
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(client.processId()));
+    QVERIFY(cmdline.open(QIODevice::ReadOnly));
+    QVERIFY(!cmdline.readAll().contains(key.toLatin1()));
+
+    QString answer;
+    QCoro::waitFor([](CommServer *s, int c, QString &out) -> QCoro::Task<> {
+        out = co_await s->sendMessageAndReceiveResponse(c);
+    }(&server, server.getClients().first(), answer));
+    QCOMPARE(answer, QStringLiteral("no"));
+
+    server.broadcastMessage(QStringLiteral("terminate"));
+    QVERIFY(client.waitForFinished(10000));
+    QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(client.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestStartupProcess)
