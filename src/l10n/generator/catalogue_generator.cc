@@ -550,10 +550,13 @@ int main(int argc, char **argv)
         for (const std::string &key : messageKeys)
             for (const auto &[form, list] : pieces[language.code][key]) {
                 s << "constexpr MessagePiece " << lang << "_" << key << "_" << form << "[] = {";
-                for (const Piece &piece : list)
-                    s << (piece.argument >= 0 ? "{{}, " + std::to_string(piece.argument) + "}"
-                                              : "{" + literalOf(piece.literal) + ", -1}")
-                      << ", ";
+                for (const Piece &piece : list) {
+                    // Streamed piece by piece: GCC 12's -Wrestrict misreads "literal" + std::string at -O3.
+                    if (piece.argument >= 0)
+                        s << "{{}, " << piece.argument << "}, ";
+                    else
+                        s << "{" << literalOf(piece.literal) << ", -1}, ";
+                }
                 s << "};\n";
             }
         s << "constexpr l10n::MessageData messages_" << lang << "[] = {\n";
