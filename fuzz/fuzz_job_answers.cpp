@@ -4,6 +4,8 @@
 #include "controller/api_job_calls.h"
 #include "controller/api_status_calls.h"
 
+#include "fuzz_input.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -21,13 +23,10 @@ template <typename F> void decodeOrFallback(F decode)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    Json value;
-    try {
-        value = json::parse(bytes);
-    } catch (const DecodeError &) {
+    const std::optional<Json> input = parseFuzzInput(data, size);
+    if (!input)
         return 0;
-    }
+    const Json &value = *input;
     decodeOrFallback([&] {
         if (API::decodeJobId(value) < 0)
             __builtin_trap(); // a negative id must never pass as a started job

@@ -2,18 +2,17 @@
 // error, never to a crash or an exception of another kind.
 #include "model/mount_options.h"
 
+#include "fuzz_input.h"
+
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    Json value;
-    try {
-        value = json::parse(bytes);
-    } catch (const DecodeError &) {
+    const std::optional<Json> input = parseFuzzInput(data, size);
+    if (!input)
         return 0;
-    }
+    const Json &value = *input;
     if (auto options = MountOptions::fromJson(value)) {
         const MountOptions copy = options->copy();
         (void)copy.vfs.cacheMaxSizeController.size();

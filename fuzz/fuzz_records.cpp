@@ -5,18 +5,17 @@
 #include "model/stats_item.h"
 #include "model/transferred_item.h"
 
+#include "fuzz_input.h"
+
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    Json value;
-    try {
-        value = json::parse(bytes);
-    } catch (const DecodeError &) {
+    const std::optional<Json> input = parseFuzzInput(data, size);
+    if (!input)
         return 0;
-    }
+    const Json &value = *input;
     if (auto stats = StatsItem::fromJson(value)) {
         (void)stats->toString();
         (void)stats->toJson().dump();

@@ -75,8 +75,8 @@ struct CallLog {
     bool failureAtDebug = false;         // the status line goes to debug, not error
 };
 
-// Reports one finished request by its log rules: the log line and row of a failure,
-// or the success row. Returns whether the call succeeded.
+// Report one finished request by its log rules: the log line and row of a failure, or
+// the success row.
 void logStatusFailure(const CallLog &log, int status);
 void logError(const CallLog &log, const QString &error);
 void logSuccess(const CallLog &log, const QString &details);
