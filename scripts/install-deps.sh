@@ -9,7 +9,7 @@ packages=(
   libqt6sql6-sqlite qt6-httpserver-dev qcoro-qt6-dev qtkeychain-qt6-dev
   libsqlite3-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev libsimdjson-dev
   rclone xvfb xauth gnome-keyring dbus dbus-x11 libsecret-tools cmake g++ ninja-build
-  clang libclang-rt-14-dev fonts-noto-cjk trayer fuse3
+  clang libclang-rt-14-dev fonts-noto-cjk trayer fuse3 openssl
 )
 
 missing=()

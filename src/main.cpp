@@ -1,3 +1,4 @@
+#include "controller/auto_updater.h"
 #include "controller/engine_services.h"
 #include "controller/quit_flow.h"
 #include "model/copy_paste.h"
@@ -95,6 +96,7 @@ QCoro::Task<> startUp(QPointer<TarnwickWindow> window, AppTray *tray)
     co_await initEmbeddedRclone(preferences());
     if (!window)
         co_return;
+    setAutoUpdater(Global::windowId);
     openChannel(window);
     if (tray)
         tray->setTrayMenu();
