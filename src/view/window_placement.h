@@ -4,6 +4,6 @@
 
 class QWidget;
 
-// Opens the window at its remembered size within the primary screen (at least 1280 by
+// Opens the window, frameless, at its remembered size within the primary screen (at least 1280 by
 // 1000), centred, with a minimum of 800 by 600, then shows and focuses it.
 void positionMainWindow(QWidget *window, QSettings &preferences);
