@@ -35,6 +35,16 @@ void TarnwickWindow::applySettings()
     }
 }
 
+void TarnwickWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Coming back to the window draws it afresh from the settings; nothing else changes.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        applySettings();
+        update();
+    }
+}
+
 void TarnwickWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -1,6 +1,8 @@
 #include "view/app_theme.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QVariantAnimation>
 #include <QFontDatabase>
 
 void AppThemeNotifier::setTheme(std::uint32_t themeColor, ThemeMode themeMode)
@@ -107,9 +109,52 @@ void installApplicationTheme(const QString &languageCode)
     font.setFamilies(applicationFontFamilies(languageCode));
     QApplication::setFont(font);
 
-    const auto apply = [] { QApplication::setPalette(paletteFor(appThemeProvider().value().colors())); };
-    apply();
+    QApplication::setPalette(paletteFor(appThemeProvider().value().colors()));
     static QMetaObject::Connection connection;
     QObject::disconnect(connection);
-    connection = QObject::connect(&appThemeProvider(), &AppThemeNotifier::changed, qApp, apply);
+    connection = QObject::connect(&appThemeProvider(), &AppThemeNotifier::changed, qApp, [] {
+        animatePaletteTo(paletteFor(appThemeProvider().value().colors()));
+    });
+}
+
+QPalette interpolatePalette(const QPalette &from, const QPalette &to, qreal t)
+{
+    t = qBound(0.0, t, 1.0);
+    const auto mix = [t](const QColor &a, const QColor &b) {
+        const QColor x = a.toRgb();
+        const QColor y = b.toRgb();
+        return QColor::fromRgbF(float(x.redF() + (y.redF() - x.redF()) * t),
+                                float(x.greenF() + (y.greenF() - x.greenF()) * t),
+                                float(x.blueF() + (y.blueF() - x.blueF()) * t),
+                                float(x.alphaF() + (y.alphaF() - x.alphaF()) * t));
+    };
+    QPalette result = to;
+    for (int group = 0; group < int(QPalette::NColorGroups); ++group) {
+        const auto g = QPalette::ColorGroup(group);
+        for (int role = 0; role < int(QPalette::NColorRoles); ++role) {
+            const auto r = QPalette::ColorRole(role);
+            result.setColor(g, r, mix(from.color(g, r), to.color(g, r)));
+        }
+    }
+    return result;
+}
+
+void animatePaletteTo(const QPalette &target)
+{
+    // One animation at a time: a second change starts from wherever the first had got to.
+    static QPointer<QVariantAnimation> running;
+    if (running)
+        running->stop();
+    const QPalette start = QApplication::palette();
+    auto *animation = new QVariantAnimation(qApp);
+    animation->setDuration(int(kThemeAnimationDuration.count()));
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, animation, [start, target](const QVariant &value) {
+        QApplication::setPalette(interpolatePalette(start, target, value.toReal()));
+    });
+    // A stopped animation leaves the palette to the one that stopped it.
+    QObject::connect(animation, &QAbstractAnimation::finished, qApp, [target] { QApplication::setPalette(target); });
+    running = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 
 // The theme of every window: the chosen theme colour and mode, turned into the light and the
@@ -57,6 +58,15 @@ QStringList loadApplicationFonts();
 // "Poppins" first, then the installed Noto CJK faces, the one of `languageCode` ahead of the
 // others, so that Chinese, Japanese and Korean texts render in the matching glyph forms.
 QStringList applicationFontFamilies(const QString &languageCode);
+
+// How long a change of theme takes to blend the old colours into the new.
+inline constexpr std::chrono::milliseconds kThemeAnimationDuration{200};
+
+// The colours of every group and role `t` of the way from `from` to `to` (0 to 1).
+QPalette interpolatePalette(const QPalette &from, const QPalette &to, qreal t);
+
+// Blends the application palette into `target` over kThemeAnimationDuration.
+void animatePaletteTo(const QPalette &target);
 
 // Loads the fonts, sets the application font for the language and keeps the application
 // palette on the theme holder's scheme from now on.

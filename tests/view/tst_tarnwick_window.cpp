@@ -7,6 +7,7 @@
 #include "util/startup.h"
 #include "view/app_theme.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void resizingStoresCappedSize_data();
     void resizingStoresCappedSize();
     void themeFollowsSettings();
+    void themeChangeBlendsThePalette();
     void windowSizeRules_data();
     void windowSizeRules();
 
@@ -71,6 +73,28 @@ void TestTarnwickWindow::themeFollowsSettings()
     QCOMPARE(appThemeProvider().value().dark.primary, QColor(0xFF388E3C));
     settingsControllerProvider().updateThemeColor(0xFF123456); // no such theme colour
     QCOMPARE(appThemeProvider().value().light.primary, QColor(0xFF42A5F5));
+}
+
+void TestTarnwickWindow::themeChangeBlendsThePalette()
+{
+    TarnwickWindow window;
+    settingsControllerProvider().updateThemeColor(0xFF2196F3);
+    QTRY_COMPARE(QApplication::palette().color(QPalette::Highlight), appThemeProvider().value().colors().primary);
+
+    const QColor before = QApplication::palette().color(QPalette::Highlight);
+    settingsControllerProvider().updateThemeColor(0xFFF44336);
+    const QColor target = appThemeProvider().value().colors().primary;
+    QVERIFY(before != target);
+    // The change does not jump: it starts from the old colours and ends on the new ones.
+    QVERIFY(QApplication::palette().color(QPalette::Highlight) != target);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::palette().color(QPalette::Highlight), target, 1000);
+
+    const QPalette from(QColor(0, 0, 0));
+    const QPalette to(QColor(200, 100, 50));
+    QCOMPARE(interpolatePalette(from, to, 0.0).color(QPalette::Button), from.color(QPalette::Button));
+    QCOMPARE(interpolatePalette(from, to, 1.0).color(QPalette::Button), to.color(QPalette::Button));
+    QCOMPARE(interpolatePalette(from, to, 0.5).color(QPalette::Button).red(), 100);
+    QCOMPARE(interpolatePalette(from, to, 7.0).color(QPalette::Button), to.color(QPalette::Button));
 }
 
 void TestTarnwickWindow::windowSizeRules_data()

@@ -410,10 +410,10 @@ void TestDialogComponents::applicationFollowsTheTheme()
     QCOMPARE(QApplication::font().families().mid(0, 2),
         (QStringList {QStringLiteral("Poppins"), QStringLiteral("Noto Sans CJK KR")}));
     appThemeProvider().setTheme(0xFF4CAF50, ThemeMode::dark);
-    QCOMPARE(QApplication::palette().color(QPalette::Window).rgba(), 0xFF121212u);
+    QTRY_COMPARE(QApplication::palette().color(QPalette::Window).rgba(), 0xFF121212u);
     QCOMPARE(QApplication::palette().color(QPalette::Highlight).rgba(), 0xFF388E3Cu);
     appThemeProvider().setTheme(0xFF4CAF50, ThemeMode::light);
-    QCOMPARE(QApplication::palette().color(QPalette::Window).rgba(), 0xFFFFFFFFu);
+    QTRY_COMPARE(QApplication::palette().color(QPalette::Window).rgba(), 0xFFFFFFFFu);
     QCOMPARE(QApplication::palette().color(QPalette::Highlight).rgba(), 0xFF4CAF50u);
     appThemeProvider().setTheme(ThemeColorScheme::kBlue, ThemeMode::system);
 }
