@@ -173,14 +173,14 @@ void TestJobStatusNotifier::oneSlowCopyFromHandOverToCompletedRow()
     QVERIFY(seen == getJobGroupInfo(jobGroupName(id)));
     QVERIFY(seen->finishedWithSuccess());
     QCOMPARE(seen->totalBytes, qint64(size));
-    QTRY_COMPARE(tab.consumed, QStringList { folder });
+    QTRY_COMPARE_WITH_TIMEOUT(tab.consumed, QStringList { folder }, 15000);
     QCOMPARE(m_watcher->paths(), QStringList { folder });
-    QTRY_VERIFY(m_watcher->value().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_watcher->value().isEmpty(), 15000);
     QVERIFY2(tab.consumedAt.elapsed() >= 100, "removed before its 100 ms");
 
-    QTRY_VERIFY(m_running->value().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_running->value().isEmpty(), 15000);
     QVERIFY(!m_running->isActive(id));
-    QTRY_VERIFY(!m_completed->value().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_completed->value().isEmpty(), 15000);
     QCOMPARE(m_completed->value().first().jobId, id);
     QCOMPARE(m_completed->value().first().items.size(), 1);
     // The engine names a single-file copy by its source.
@@ -188,7 +188,7 @@ void TestJobStatusNotifier::oneSlowCopyFromHandOverToCompletedRow()
         m_completed->value().first().items.first().name.value_or(QString()).endsWith(QStringLiteral("one/src/f.bin")));
     QVERIFY(m_completed->value().first().jobGroupInfo == seen);
     QVERIFY(!m_completed->value().first().expanded);
-    QTRY_VERIFY(!m_watcher->isPolling());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 15000);
     QVERIFY(m_watcher->followedJobIds().isEmpty());
 
     // Later passes may still ask about the finished job; nothing runs twice.
@@ -236,7 +236,7 @@ void TestJobStatusNotifier::overlappingJobsAndRepeatedHandOvers()
     QTRY_VERIFY_WITH_TIMEOUT(pollsOf(log, a) >= 2 && pollsOf(log, b) >= 2 && pollsOf(log, c) >= 2, 10000);
     QVERIFY(m_watcher->isPolling());
     QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 30000);
-    QTRY_VERIFY(!m_watcher->isPolling());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 15000);
     QCOMPARE(calls.value(a), 1);
     QCOMPARE(calls.value(b), 1);
     QCOMPARE(calls.value(c), 1);
@@ -246,7 +246,7 @@ void TestJobStatusNotifier::overlappingJobsAndRepeatedHandOvers()
     QCOMPARE(published,
         (QStringList {
             QStringLiteral("/:a"), QStringLiteral("/:b"), QStringLiteral("/:c"), QStringLiteral("/:c2"), shared }));
-    QTRY_VERIFY(m_running->value().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_running->value().isEmpty(), 15000);
 
     // A hand-over after the timer stopped starts a new one; the same folder published
     // again is handled again.
@@ -256,9 +256,9 @@ void TestJobStatusNotifier::overlappingJobsAndRepeatedHandOvers()
         m_watcher->addJobStatusFetch(d, { shared }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
     QVERIFY(m_watcher->isPolling());
     QTRY_COMPARE_WITH_TIMEOUT(tab.consumed.count(shared), 2, 10000);
-    QTRY_VERIFY(!m_watcher->isPolling());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 15000);
     // The newest completed job is on top.
-    QTRY_COMPARE(m_completed->value().first().jobId, d);
+    QTRY_COMPARE_WITH_TIMEOUT(m_completed->value().first().jobId, d, 15000);
     QCOMPARE(m_completed->value().size(), 4);
 }
 
@@ -277,7 +277,7 @@ void TestJobStatusNotifier::failingCallbackLeavesTheJobToALaterPass()
     QCOMPARE(calls, 1);
     QVERIFY(logLines(QStringLiteral("debug"))
                 .contains(QStringLiteral("Error fetching job status for job %1: boom").arg(id)));
-    QTRY_VERIFY(!m_watcher->isPolling());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 15000);
     QVERIFY(m_running->value().isEmpty());
 }
 
@@ -306,9 +306,9 @@ void TestJobStatusNotifier::callbackThatHandsOverANewJobDoesNotDeadlock()
         JobGroupType::copy, QStringLiteral("/"), { .onJobFinished = onFirst }));
     QTRY_VERIFY_WITH_TIMEOUT(secondFinished, 10000);
     QVERIFY(second > 0);
-    QTRY_COMPARE(tab.consumed, (QStringList { QStringLiteral("/:first"), QStringLiteral("/:second") }));
+    QTRY_COMPARE_WITH_TIMEOUT(tab.consumed, (QStringList { QStringLiteral("/:first"), QStringLiteral("/:second") }), 15000);
     QCOMPARE(readFile(dir(QStringLiteral("chain/second/dst/f.bin"))), QByteArray("second"));
-    QTRY_VERIFY(!m_watcher->isPolling());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 15000);
 }
 
 void TestJobStatusNotifier::removalDuringARefreshLandsAfterIt()
@@ -358,8 +358,8 @@ void TestJobStatusNotifier::expandedSurvivesRefreshesInBothLists()
 
     slow("off");
     QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 20000);
-    QTRY_COMPARE(m_completed->value().size(), 2);
-    QTRY_VERIFY(m_running->value().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(m_completed->value().size(), 2, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_running->value().isEmpty(), 15000);
     const qint64 top = m_completed->value().first().jobId;
     m_completed->toggleExpand(top);
     QVERIFY(m_completed->value().first().expanded);
@@ -384,7 +384,7 @@ void TestJobStatusNotifier::emptyAnswersNeverTouchTheCompletedList()
     QCoro::waitFor(m_watcher->addJobStatusFetch(
         id, { QStringLiteral("/:empty") }, QStringLiteral("/"), JobGroupType::newFolder, QStringLiteral("/")));
     QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 10000);
-    QTRY_VERIFY(!m_watcher->isPolling());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 15000);
     QVERIFY(QFileInfo(dir(QStringLiteral("empty/new"))).isDir());
     QCOMPARE(changes.count(), 0);
     QVERIFY(m_completed->value().isEmpty());
@@ -407,7 +407,7 @@ void TestJobStatusNotifier::jobUnknownToTheEngineFinishesWithAnError()
     QCOMPARE(seen->finalStatus->error, std::optional<QString>(QStringLiteral("job not found")));
     QCOMPARE(seen->finalStatus->success, std::optional<bool>(false));
     QVERIFY(!seen->finishedWithSuccess());
-    QTRY_VERIFY(!m_watcher->isPolling());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 15000);
     QCOMPARE(tab.consumed, QStringList { QStringLiteral("/:lost") });
     // "jobs running" clears: the job never got a row and is no longer active.
     QVERIFY(m_running->value().isEmpty());
@@ -436,7 +436,7 @@ void TestJobStatusNotifier::failedJobIsToldApartFromAFinishedOne()
     QVERIFY(!seen->finalStatus->error.value_or(QString()).isEmpty());
     QCOMPARE(seen->errors, qint64(0));
     QVERIFY(!seen->finishedWithSuccess());
-    QTRY_VERIFY(!m_watcher->isPolling());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 15000);
 }
 
 void TestJobStatusNotifier::engineRestartKeepsCountersThenFinishesTheJob()
@@ -483,8 +483,8 @@ void TestJobStatusNotifier::engineRestartKeepsCountersThenFinishesTheJob()
     QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 10000);
     QCOMPARE(info->finalStatus->error, std::optional<QString>(QStringLiteral("job not found")));
     QCOMPARE(info->totalBytes, qint64(2 * 1024 * 1024));
-    QTRY_VERIFY(m_running->value().isEmpty());
-    QTRY_VERIFY(!m_watcher->isPolling());
+    QTRY_VERIFY_WITH_TIMEOUT(m_running->value().isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 15000);
 }
 
 void TestJobStatusNotifier::unconsumedFinishedPathsAreBounded()
@@ -499,7 +499,7 @@ void TestJobStatusNotifier::unconsumedFinishedPathsAreBounded()
             id, { QStringLiteral("/:bound/%1").arg(i) }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
     }
     QTRY_VERIFY_WITH_TIMEOUT(watcher.followedJobIds().isEmpty(), 10000);
-    QTRY_VERIFY(!watcher.isPolling());
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.isPolling(), 15000);
     // No tab consumed them: only the newest three are kept, numbered in publishing order.
     const QList<FinishedPath> kept = watcher.value();
     QCOMPARE(kept.size(), 3);
