@@ -35,7 +35,7 @@ private:
 class RibbonButton : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 84;
+    static constexpr int kWidth = 92;
     static constexpr int kIconButtonSize = 40;
     static constexpr int kGlyphSize = 24;
 

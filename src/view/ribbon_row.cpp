@@ -36,7 +36,7 @@ RibbonRow::RibbonRow(QWidget *parent) : QWidget(parent), m_layout(new QHBoxLayou
     setFixedHeight(kHeight);
     // Room below the buttons for the line the row draws.
     m_layout->setContentsMargins(8, 8, 6, 5);
-    m_layout->setSpacing(2);
+    m_layout->setSpacing(4);
 }
 
 void RibbonRow::addButton(RibbonButton *button)
