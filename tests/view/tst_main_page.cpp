@@ -1,4 +1,4 @@
-// ctest-labels: gui;engine
+// ctest-labels: engine
 #include "controller/api.h"
 #include "controller/connection_controller.h"
 #include "controller/secret_store.h"
@@ -118,6 +118,7 @@ private Q_SLOTS:
     void noConnectionDialogButtons();
     void noSelectionShowsTheLogViewUntilOneIsSelected();
     void defaultServicesStartAgainstTheEngine();
+    void anotherSelectionKeepsThePanes();
 
     void jobsAreaDragLimits_data();
     void jobsAreaDragLimits();
@@ -278,6 +279,25 @@ void TestMainPage::defaultServicesStartAgainstTheEngine()
     QTest::qWait(300);
     QVERIFY(!noConnectionDialog(&page));
     QVERIFY2(!log.mentions(QStringLiteral("initializeControllers - Error")), qPrintable(log.messages().join('\n')));
+}
+
+void TestMainPage::anotherSelectionKeepsThePanes()
+{
+    QCoro::waitFor(ConnectionController::instance().selectConnection(m_engine.connection()));
+    PageFixture fixture;
+    MainPage &page = *fixture.page;
+    QPointer<ExplorerPanelView> first = page.pane(0);
+    QVERIFY(first);
+    // The same connection again is no change.
+    QCoro::waitFor(ConnectionController::instance().selectConnection(m_engine.connection()));
+    QCOMPARE(page.activeConnection()->remoteAddress(), m_engine.url());
+    const ConnectionInfo other = unreachableConnection();
+    QCoro::waitFor(ConnectionController::instance().selectConnection(other));
+    QCOMPARE(page.activeConnection()->remoteAddress(), other.remoteAddress());
+    // The panes stay and have their tabs reset; the page does not go back to the log view.
+    QCOMPARE(page.pane(0), first.data());
+    QVERIFY(!page.showsLogView());
+    closeAllDialogs(&page);
 }
 
 void TestMainPage::jobsAreaDragLimits_data()

@@ -1,4 +1,4 @@
-// ctest-labels: gui;engine
+// ctest-labels: engine
 // Saves pictures of the main window for people to look at; asserts nothing about pixels.
 // Run it under `xvfb-run -a` with QT_QPA_PLATFORM=xcb for the platform's own font rendering.
 #include "controller/connection_controller.h"
@@ -46,11 +46,13 @@ void TestMainWindowScreenshots::mainWindow_data()
     QTest::addColumn<UILanguage>("language");
     QTest::addColumn<int>("tab");
     QTest::addColumn<QString>("file");
-    QTest::newRow("English") << UILanguage::english << 0 << "main_window_en.png";
-    QTest::newRow("Korean") << UILanguage::korean << 0 << "main_window_ko.png";
-    QTest::newRow("Japanese") << UILanguage::japanese << 0 << "main_window_ja.png";
-    QTest::newRow("English, Help") << UILanguage::english << 3 << "main_window_en_help.png";
-    QTest::newRow("Japanese, Remote") << UILanguage::japanese << 1 << "main_window_ja_remote.png";
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("English") << UILanguage::english << 0 << "main_window_en.png" << false;
+    QTest::newRow("Korean") << UILanguage::korean << 0 << "main_window_ko.png" << false;
+    QTest::newRow("Japanese") << UILanguage::japanese << 0 << "main_window_ja.png" << false;
+    QTest::newRow("English, Help") << UILanguage::english << 3 << "main_window_en_help.png" << false;
+    QTest::newRow("Japanese, Remote") << UILanguage::japanese << 1 << "main_window_ja_remote.png" << false;
+    QTest::newRow("English, dark") << UILanguage::english << 0 << "main_window_en_dark.png" << true;
 }
 
 void TestMainWindowScreenshots::mainWindow()
@@ -58,7 +60,9 @@ void TestMainWindowScreenshots::mainWindow()
     QFETCH(UILanguage, language);
     QFETCH(int, tab);
     QFETCH(QString, file);
+    QFETCH(bool, dark);
     settingsControllerProvider().updateUILanguage(language);
+    settingsControllerProvider().updateThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
     TarnwickWindow window;
     MainPageHooks hooks;
     hooks.startEngineServices = []() -> QCoro::Task<> { co_return; };
