@@ -5,7 +5,9 @@
 #include <QWidget>
 #include <QWindow>
 
-FramelessResizer::FramelessResizer(QWidget *window) : QObject(window), m_window(window)
+FramelessResizer::FramelessResizer(QWidget *window)
+    : QObject(window)
+    , m_window(window)
 {
     window->installEventFilter(this);
     attach();
@@ -97,10 +99,7 @@ bool FramelessResizer::eventFilter(QObject *watched, QEvent *event)
         }
         return edges && event->type() == QEvent::MouseMove;
     }
-    case QEvent::Leave:
-        setCursorFor({});
-        return false;
-    default:
-        return false;
+    case QEvent::Leave: setCursorFor({}); return false;
+    default: return false;
     }
 }

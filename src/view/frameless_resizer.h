@@ -9,7 +9,8 @@ class QWindow;
 // The resize edges of a frameless window: near an edge or corner the pointer shows the resize
 // cursor and a press hands the resize to the window manager. It acts only while the window
 // is frameless and neither maximised nor full screen, so a framed window keeps its own.
-class FramelessResizer : public QObject {
+class FramelessResizer : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int kBorder = 6;

@@ -6,7 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-JobsAreaDragHandle::JobsAreaDragHandle(QWidget *parent) : QWidget(parent)
+JobsAreaDragHandle::JobsAreaDragHandle(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("JobsAreaDragHandle"));
     setFixedHeight(kHeight);

@@ -4,7 +4,8 @@
 
 // The thin strip between the panes and the jobs area. Dragging it reports each vertical
 // movement, positive downwards; the page decides what the jobs area makes of it.
-class JobsAreaDragHandle : public QWidget {
+class JobsAreaDragHandle : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int kHeight = 10;

@@ -25,7 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 const QString kGlyphs = QStringLiteral(":/assets/images/ribbon/");
 
@@ -112,7 +113,7 @@ QString MainMenuBar::viewCountGlyph(int viewCount)
 void MainMenuBar::loadTitles()
 {
     const auto texts = localizationProvider().value();
-    m_menuTitles = {texts->home(), texts->remote(), texts->settings(), texts->help()};
+    m_menuTitles = { texts->home(), texts->remote(), texts->settings(), texts->help() };
 }
 
 // The store is read synchronously, so the first frame already shows the stored state.
@@ -324,8 +325,8 @@ void MainMenuBar::addGeneralSettings(RibbonRow *row)
 
 void MainMenuBar::addViewCount(RibbonRow *row)
 {
-    row->addButton(buildMenuButton("viewCount", viewCountGlyph(m_viewCount),
-        localizationProvider().value()->viewCount(), [this] {
+    row->addButton(
+        buildMenuButton("viewCount", viewCountGlyph(m_viewCount), localizationProvider().value()->viewCount(), [this] {
             if (m_onToggleViewCount)
                 m_onToggleViewCount();
         }));
@@ -388,9 +389,8 @@ RibbonRow *MainMenuBar::buildHelpMenu()
     const auto texts = localizationProvider().value();
     auto *row = new RibbonRow;
     // The stored "lastUpdateCheck" belongs to the monthly check; this one leaves it alone.
-    row->addButton(buildMenuButton("checkForUpdates", glyph("check_updates"), texts->checkForUpdates(), [] {
-        fireAndForget(AutoUpdater::instance().checkForUpdates(), QStringLiteral("checkForUpdates"));
-    }));
+    row->addButton(buildMenuButton("checkForUpdates", glyph("check_updates"), texts->checkForUpdates(),
+        [] { fireAndForget(AutoUpdater::instance().checkForUpdates(), QStringLiteral("checkForUpdates")); }));
     row->addButton(buildMenuButton("homepage", glyph("homepage"), texts->homepage(),
         [] { fireAndForget(launchURL(AppLinks::makerWebSite()), QStringLiteral("launchURL")); }));
     row->addButton(buildMenuButton("feedback", glyph("feedback"), texts->feedback(), [] {
@@ -399,8 +399,8 @@ RibbonRow *MainMenuBar::buildHelpMenu()
         fireAndForget(launchURL(address.isEmpty() ? QString() : QStringLiteral("mailto:") + address),
             QStringLiteral("launchURL"));
     }));
-    row->addButton(buildMenuButton(
-        "about", glyph("about"), texts->about(), [this] { viewOpeners::showAboutDialog(this); }));
+    row->addButton(
+        buildMenuButton("about", glyph("about"), texts->about(), [this] { viewOpeners::showAboutDialog(this); }));
     return finishRow(row);
 }
 

@@ -20,7 +20,8 @@ class RibbonButton;
 // unpinned, a header click shows it for the moment and a button press, a click on the row's
 // empty middle or a second click on the same header hides it again. The pinned state is
 // stored under "isMenuVisible" and read once per window start.
-class MainMenuBar : public QWidget {
+class MainMenuBar : public QWidget
+{
     Q_OBJECT
 public:
     enum MenuIndex { none = -1, home = 0, remote = 1, settings = 2, help = 3 };

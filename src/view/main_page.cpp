@@ -37,7 +37,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 QCoro::Task<> startEngineServices()
 {
@@ -115,8 +116,7 @@ MainPage::MainPage(MainPageHooks hooks, QWidget *parent)
     }
 
     watchGlobalAlert(this);
-    connect(&connectionControllerProvider(), &ConnectionController::changed, this,
-        &MainPage::onConnectionStoreChanged);
+    connect(&connectionControllerProvider(), &ConnectionController::changed, this, &MainPage::onConnectionStoreChanged);
 
     if (Global::windowId == 0) {
         QTimer::singleShot(m_hooks.monthlyCheckDelay, this,
@@ -294,7 +294,7 @@ DialogOverlay *MainPage::showNoConnectionDialog(QWidget *context)
     QPushButton *manager = dialogTextButton(texts->connectionManager(), "connectionManagerButton");
     QPushButton *log = dialogTextButton(texts->applicationLog(), "applicationLogButton");
     QPushButton *close = dialogTextButton(texts->close(), "closeButton");
-    auto *dialog = new StandardDialog(title, content, {manager, log, close});
+    auto *dialog = new StandardDialog(title, content, { manager, log, close });
     DialogOverlay *overlay = DialogOverlay::open(context, dialog);
     if (!overlay)
         return nullptr;
@@ -376,9 +376,7 @@ QWidget *MainPage::buildMainViewContent()
     auto *jobsLayout = new QVBoxLayout(m_jobsArea);
     jobsLayout->setContentsMargins(0, 0, 0, 0);
     m_jobsView = new JobsTabBarView(
-        [this](const QString &source, const QString &destination) {
-            updateViewCountAndAddTabs(source, destination);
-        },
+        [this](const QString &source, const QString &destination) { updateViewCountAndAddTabs(source, destination); },
         m_jobsArea);
     jobsLayout->addWidget(m_jobsView);
     column->addWidget(m_jobsArea);

@@ -44,7 +44,8 @@ struct MainPageHooks {
 // selected connection and starts the engine services, or shows the no-connection dialog; it
 // shows the global alert, resets every shown pane's tabs when another connection is selected,
 // and in the main window runs the monthly update check.
-class MainPage : public QWidget {
+class MainPage : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr double kInitialJobsAreaHeight = 240;

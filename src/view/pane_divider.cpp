@@ -4,7 +4,8 @@
 
 #include <QPainter>
 
-PaneDivider::PaneDivider(QWidget *parent) : QWidget(parent)
+PaneDivider::PaneDivider(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("PaneDivider"));
     setFixedWidth(2 * kGap + 1);

@@ -3,7 +3,8 @@
 #include <QWidget>
 
 // The thin vertical line between two explorer panes, with a small gap on each side.
-class PaneDivider : public QWidget {
+class PaneDivider : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int kGap = 3;

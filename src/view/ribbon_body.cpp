@@ -6,7 +6,9 @@
 #include <cmath>
 
 RibbonBody::RibbonBody(QWidget *parent)
-    : QWidget(parent), m_animation(new QVariantAnimation(this)), m_opacity(new QGraphicsOpacityEffect(this))
+    : QWidget(parent)
+    , m_animation(new QVariantAnimation(this))
+    , m_opacity(new QGraphicsOpacityEffect(this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setGraphicsEffect(m_opacity);

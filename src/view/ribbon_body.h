@@ -8,7 +8,8 @@ class QVariantAnimation;
 
 // The part of the ribbon below the tab strip. Showing and hiding it fades it and grows or
 // shrinks it from its top edge over 200 ms, with a bounce curve each way.
-class RibbonBody : public QWidget {
+class RibbonBody : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int kAnimationMs = 200;

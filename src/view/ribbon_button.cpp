@@ -8,7 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 QFont smallFont(const QFont &base)
 {
@@ -19,7 +20,9 @@ QFont smallFont(const QFont &base)
 
 } // namespace
 
-RibbonButtonLabel::RibbonButtonLabel(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
+RibbonButtonLabel::RibbonButtonLabel(const QString &text, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
 {
     setFont(smallFont(font()));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -27,7 +30,7 @@ RibbonButtonLabel::RibbonButtonLabel(const QString &text, QWidget *parent) : QWi
 
 QSize RibbonButtonLabel::sizeHint() const
 {
-    return {RibbonButton::kWidth, QFontMetrics(font()).lineSpacing() * kMaxLines};
+    return { RibbonButton::kWidth, QFontMetrics(font()).lineSpacing() * kMaxLines };
 }
 
 QStringList RibbonButtonLabel::lines() const
@@ -110,8 +113,7 @@ void RibbonButton::setGlyph(const QString &glyph, bool shouldRotateIcon)
 void RibbonButton::applyTheme()
 {
     const AppColorScheme &c = appThemeProvider().value().colors();
-    m_iconButton->setIcon(
-        tintedSvgIcon(m_glyph, c.onBackground, QSize(kGlyphSize, kGlyphSize), m_rotated));
+    m_iconButton->setIcon(tintedSvgIcon(m_glyph, c.onBackground, QSize(kGlyphSize, kGlyphSize), m_rotated));
     QColor hover = c.primary;
     hover.setAlphaF(0.15);
     m_iconButton->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; "

@@ -9,7 +9,8 @@ class QToolButton;
 
 // A label laid out on at most two lines within its width, centred, the second line cut with
 // an ellipsis when the text needs more.
-class RibbonButtonLabel : public QWidget {
+class RibbonButtonLabel : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int kMaxLines = 2;
@@ -32,7 +33,8 @@ private:
 
 // One button of the ribbon: a square outlined icon button over its label. The glyph is one
 // of the project's SVG glyphs, drawn in the theme's text colour.
-class RibbonButton : public QWidget {
+class RibbonButton : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int kWidth = 92;

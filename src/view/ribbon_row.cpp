@@ -7,7 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-RibbonSeparator::RibbonSeparator(QWidget *parent) : QWidget(parent)
+RibbonSeparator::RibbonSeparator(QWidget *parent)
+    : QWidget(parent)
 {
     setFixedSize(13, 48);
 }
@@ -20,7 +21,9 @@ void RibbonSeparator::paintEvent(QPaintEvent *)
     painter.drawLine(x, 0, x, height());
 }
 
-RibbonGap::RibbonGap(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap))
+RibbonGap::RibbonGap(std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent)
+    , m_onTap(std::move(onTap))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
@@ -31,7 +34,9 @@ void RibbonGap::mouseReleaseEvent(QMouseEvent *event)
         m_onTap();
 }
 
-RibbonRow::RibbonRow(QWidget *parent) : QWidget(parent), m_layout(new QHBoxLayout(this))
+RibbonRow::RibbonRow(QWidget *parent)
+    : QWidget(parent)
+    , m_layout(new QHBoxLayout(this))
 {
     setFixedHeight(kHeight);
     // Room below the buttons for the line the row draws.

@@ -8,7 +8,8 @@ class QHBoxLayout;
 class RibbonButton;
 
 // The short vertical line between groups of ribbon buttons.
-class RibbonSeparator : public QWidget {
+class RibbonSeparator : public QWidget
+{
     Q_OBJECT
 public:
     explicit RibbonSeparator(QWidget *parent = nullptr);
@@ -18,7 +19,8 @@ protected:
 };
 
 // The empty middle of a button row. A click on it runs `onTap`; it shows no hover.
-class RibbonGap : public QWidget {
+class RibbonGap : public QWidget
+{
     Q_OBJECT
 public:
     explicit RibbonGap(std::function<void()> onTap, QWidget *parent = nullptr);
@@ -32,7 +34,8 @@ private:
 
 // One tab's row of the ribbon, one fixed height: its buttons and separators at the left,
 // the empty middle, the pin button at the bottom right, and a thin line below.
-class RibbonRow : public QWidget {
+class RibbonRow : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int kHeight = 90;

@@ -11,7 +11,9 @@
 #include <QPainter>
 
 StatusBar::StatusBar(QWidget *parent)
-    : QWidget(parent), m_version(new QLabel(this)), m_connection(new QLabel(this))
+    : QWidget(parent)
+    , m_version(new QLabel(this))
+    , m_connection(new QLabel(this))
 {
     setObjectName(QStringLiteral("StatusBar"));
     m_version->setObjectName(QStringLiteral("versionText"));
@@ -45,7 +47,7 @@ void StatusBar::refresh()
     m_version->setText(QStringLiteral("Tarnwick v") + Global::appVersion);
     m_connection->setText(connectionText(SelectedConnection::instance().value()));
     const QColor ink = appThemeProvider().value().colors().onBackground;
-    for (QLabel *label : {m_version, m_connection}) {
+    for (QLabel *label : { m_version, m_connection }) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, ink);
         label->setPalette(palette);

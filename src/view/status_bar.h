@@ -10,7 +10,8 @@ class QLabel;
 
 // The page's bottom line: the application's version at the left, the engine the window talks
 // to at the right. The connection text follows the selected connection and the language.
-class StatusBar : public QWidget {
+class StatusBar : public QWidget
+{
     Q_OBJECT
 public:
     explicit StatusBar(QWidget *parent = nullptr);

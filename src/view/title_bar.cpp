@@ -103,8 +103,8 @@ void TitleBar::applyTheme()
     palette.setColor(QPalette::WindowText, ink);
     m_title->setPalette(palette);
     if (m_home)
-        m_home->setPixmap(tintedSvgPixmap(
-            QStringLiteral(":/assets/images/home.svg"), ink, QSize(18, 18), devicePixelRatioF()));
+        m_home->setPixmap(
+            tintedSvgPixmap(QStringLiteral(":/assets/images/home.svg"), ink, QSize(18, 18), devicePixelRatioF()));
 }
 
 void TitleBar::paintEvent(QPaintEvent *)

@@ -12,7 +12,8 @@ class QToolButton;
 // restore, and close at the right. Dragging the bar moves the window through the window
 // manager; a double click maximises or restores it. Close goes through the window's close
 // handler, so the main window hides to the tray and a client window ends.
-class TitleBar : public QWidget {
+class TitleBar : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int kHeight = 32;

@@ -3,7 +3,8 @@
 #include "view/components/not_built_view.h"
 
 // The views below are not in this build yet; each entry says so until its view arrives.
-namespace viewOpeners {
+namespace viewOpeners
+{
 
 void showNewRemoteDialog(QWidget *context, const QString &)
 {

@@ -6,7 +6,8 @@ class QWidget;
 
 // The managers and dialogs that the ribbon menu and the main page open, in one place. Each
 // opens its modal dialog over the window of `context`.
-namespace viewOpeners {
+namespace viewOpeners
+{
 
 // The new-remote wizard with no completion action, titled `title`.
 void showNewRemoteDialog(QWidget *context, const QString &title);

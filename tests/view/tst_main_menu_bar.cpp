@@ -3,6 +3,7 @@
 #include "l10n/localization_notifier.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
+#include "support/log_capture.h"
 #include "util/launch_url.h"
 #include "view/components/custom_buttons.h"
 #include "view/components/dialog_overlay.h"
@@ -10,7 +11,6 @@
 #include "view/ribbon_body.h"
 #include "view/ribbon_button.h"
 #include "view/ribbon_row.h"
-#include "support/log_capture.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -18,7 +18,8 @@
 #include <QToolButton>
 #include <QUrl>
 
-namespace {
+namespace
+{
 
 // One user step on the ribbon: "header:<i>", "pin", "gap" or "button:<name>".
 void perform(MainMenuBar &menu, const QString &step)
@@ -61,7 +62,8 @@ bool dialogSays(QWidget *window, const QString &text)
 
 } // namespace
 
-class TestMainMenuBar : public QObject {
+class TestMainMenuBar : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -103,36 +105,34 @@ void TestMainMenuBar::ribbonStates_data()
 
     const QVariant absent;
     QTest::newRow("pinned start") << absent << QStringList() << 0 << true << false << absent << QString();
-    QTest::newRow("unpinned start: only the strip") << QVariant(false) << QStringList() << -1 << false << false
-                                                     << QVariant(false) << QString();
+    QTest::newRow("unpinned start: only the strip")
+        << QVariant(false) << QStringList() << -1 << false << false << QVariant(false) << QString();
     QTest::newRow("unpinned: a header shows its row")
-        << QVariant(false) << QStringList {"header:1"} << 1 << true << true << QVariant(false) << QString();
+        << QVariant(false) << QStringList { "header:1" } << 1 << true << true << QVariant(false) << QString();
     QTest::newRow("unpinned: the same header again hides it")
-        << QVariant(false) << QStringList {"header:1", "header:1"} << -1 << false << false << QVariant(false)
+        << QVariant(false) << QStringList { "header:1", "header:1" } << -1 << false << false << QVariant(false)
         << QString();
-    QTest::newRow("unpinned: another header switches tab")
-        << QVariant(false) << QStringList {"header:1", "header:3"} << 3 << true << true << QVariant(false)
-        << QString();
+    QTest::newRow("unpinned: another header switches tab") << QVariant(false) << QStringList { "header:1", "header:3" }
+                                                           << 3 << true << true << QVariant(false) << QString();
     QTest::newRow("unpinned: a button press hides the row and acts")
-        << QVariant(false) << QStringList {"header:1", "button:jobManager"} << -1 << false << false
-        << QVariant(false) << "Job Manager";
+        << QVariant(false) << QStringList { "header:1", "button:jobManager" } << -1 << false << false << QVariant(false)
+        << "Job Manager";
     QTest::newRow("unpinned: a click on the empty middle hides the row")
-        << QVariant(false) << QStringList {"header:0", "gap"} << -1 << false << false << QVariant(false)
-        << QString();
+        << QVariant(false) << QStringList { "header:0", "gap" } << -1 << false << false << QVariant(false) << QString();
     QTest::newRow("pinned: a header selects its tab")
-        << absent << QStringList {"header:2"} << 2 << true << false << absent << QString();
+        << absent << QStringList { "header:2" } << 2 << true << false << absent << QString();
     QTest::newRow("pinned: the same header again keeps it")
-        << absent << QStringList {"header:2", "header:2"} << 2 << true << false << absent << QString();
+        << absent << QStringList { "header:2", "header:2" } << 2 << true << false << absent << QString();
     QTest::newRow("pinned: the empty middle does nothing")
-        << absent << QStringList {"gap"} << 0 << true << false << absent << QString();
+        << absent << QStringList { "gap" } << 0 << true << false << absent << QString();
     QTest::newRow("pinned: a button press keeps the row")
-        << absent << QStringList {"button:connectManager"} << 0 << true << false << absent << "Connect Manager";
+        << absent << QStringList { "button:connectManager" } << 0 << true << false << absent << "Connect Manager";
     QTest::newRow("unpinning hides the row and stores false")
-        << absent << QStringList {"pin"} << -1 << false << false << QVariant(false) << QString();
+        << absent << QStringList { "pin" } << -1 << false << false << QVariant(false) << QString();
     QTest::newRow("pinning a temporary row keeps it and stores true")
-        << QVariant(false) << QStringList {"header:1", "pin"} << 1 << true << false << QVariant(true) << QString();
+        << QVariant(false) << QStringList { "header:1", "pin" } << 1 << true << false << QVariant(true) << QString();
     QTest::newRow("pinned again after unpinning: a header shows a temporary row first")
-        << absent << QStringList {"pin", "header:3"} << 3 << true << true << QVariant(false) << QString();
+        << absent << QStringList { "pin", "header:3" } << 3 << true << true << QVariant(false) << QString();
 }
 
 void TestMainMenuBar::ribbonStates()
@@ -175,11 +175,11 @@ void TestMainMenuBar::rowsHoldTheirButtons_data()
     QTest::addColumn<int>("tab");
     QTest::addColumn<QStringList>("buttons");
     QTest::newRow("Home") << 0
-                          << QStringList {"newWindow", "newRemote", "remoteManager", "mountManager", "jobManager",
-                                 "connectManager", "generalSettings", "viewCount", "layout"};
-    QTest::newRow("Remote") << 1 << QStringList {"newRemote", "remoteManager", "mountManager", "jobManager"};
-    QTest::newRow("Settings") << 2 << QStringList {"connectManager", "generalSettings", "viewCount", "layout"};
-    QTest::newRow("Help") << 3 << QStringList {"checkForUpdates", "homepage", "feedback", "about"};
+                          << QStringList { "newWindow", "newRemote", "remoteManager", "mountManager", "jobManager",
+                                 "connectManager", "generalSettings", "viewCount", "layout" };
+    QTest::newRow("Remote") << 1 << QStringList { "newRemote", "remoteManager", "mountManager", "jobManager" };
+    QTest::newRow("Settings") << 2 << QStringList { "connectManager", "generalSettings", "viewCount", "layout" };
+    QTest::newRow("Help") << 3 << QStringList { "checkForUpdates", "homepage", "feedback", "about" };
 }
 
 void TestMainMenuBar::rowsHoldTheirButtons()
@@ -190,13 +190,13 @@ void TestMainMenuBar::rowsHoldTheirButtons()
     menu.selectMenu(tab);
     QCOMPARE(buttonNames(menu), buttons);
     const auto texts = localizationProvider().value();
-    const QHash<QString, QString> labels {{"newWindow", texts->newWindow()},
-        {"newRemote", texts->newRemoteMenuBar()}, {"remoteManager", texts->remoteManagerMenuBar()},
-        {"mountManager", texts->mountManagerMenuBar()}, {"jobManager", texts->jobManager()},
-        {"connectManager", texts->connectManager()}, {"generalSettings", texts->generalSettings()},
-        {"viewCount", texts->viewCount()}, {"layout", texts->layout()},
-        {"checkForUpdates", texts->checkForUpdates()}, {"homepage", texts->homepage()},
-        {"feedback", texts->feedback()}, {"about", texts->about()}};
+    const QHash<QString, QString> labels { { "newWindow", texts->newWindow() },
+        { "newRemote", texts->newRemoteMenuBar() }, { "remoteManager", texts->remoteManagerMenuBar() },
+        { "mountManager", texts->mountManagerMenuBar() }, { "jobManager", texts->jobManager() },
+        { "connectManager", texts->connectManager() }, { "generalSettings", texts->generalSettings() },
+        { "viewCount", texts->viewCount() }, { "layout", texts->layout() },
+        { "checkForUpdates", texts->checkForUpdates() }, { "homepage", texts->homepage() },
+        { "feedback", texts->feedback() }, { "about", texts->about() } };
     for (RibbonButton *button : menu.currentRow()->buttons())
         QCOMPARE(button->label(), labels.value(button->objectName()));
     QCOMPARE(menu.currentRow()->findChildren<RibbonSeparator *>().size(), tab == 0 ? 3 : tab == 3 ? 0 : 1);
@@ -228,12 +228,12 @@ void TestMainMenuBar::viewCountGlyph()
 
 void TestMainMenuBar::headersAreTextWidthPlus30()
 {
-    for (UILanguage language : {UILanguage::english, UILanguage::german, UILanguage::korean}) {
+    for (UILanguage language : { UILanguage::english, UILanguage::german, UILanguage::korean }) {
         settingsControllerProvider().updateUILanguage(language);
         MainMenuBar menu(2, {}, {});
         const QStringList titles = menu.menuTitles();
         const auto texts = localizationProvider().value();
-        QCOMPARE(titles, QStringList({texts->home(), texts->remote(), texts->settings(), texts->help()}));
+        QCOMPARE(titles, QStringList({ texts->home(), texts->remote(), texts->settings(), texts->help() }));
         for (int i = 0; i < titles.size(); ++i)
             QCOMPARE(menu.headers().at(i)->width(), int(MainMenuBar::calculateTextWidth(titles[i]) + 30));
     }

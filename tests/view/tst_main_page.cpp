@@ -32,7 +32,8 @@
 #include <memory>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 ConnectionInfo unreachableConnection()
 {
@@ -105,7 +106,8 @@ struct PageFixture {
 
 } // namespace
 
-class TestMainPage : public QObject {
+class TestMainPage : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -153,8 +155,8 @@ void TestMainPage::initTestCase()
 void TestMainPage::init()
 {
     selectDirectly(std::nullopt);
-    for (const QString &key : {PreferenceKeys::viewCount, PreferenceKeys::isMenuVisible,
-             PreferenceKeys::lastUpdateCheck, PreferenceKeys::internalConnection})
+    for (const QString &key : { PreferenceKeys::viewCount, PreferenceKeys::isMenuVisible,
+             PreferenceKeys::lastUpdateCheck, PreferenceKeys::internalConnection })
         preferences().remove(key);
     settingsControllerProvider().updateExplorerViewLayout(ExplorerViewLayout::horizontal);
 }
@@ -202,7 +204,7 @@ void TestMainPage::unreachableConnectionShowsTheDialog()
     QStringList labels;
     for (QWidget *action : dialog->actions())
         labels << qobject_cast<QPushButton *>(action)->text();
-    QCOMPARE(labels, QStringList({texts->connectionManager(), texts->applicationLog(), texts->close()}));
+    QCOMPARE(labels, QStringList({ texts->connectionManager(), texts->applicationLog(), texts->close() }));
     QCOMPARE(*fixture.serviceStarts, 0);
     // A selected connection that does not answer still shows the normal view.
     QVERIFY(!page.showsLogView());
@@ -217,10 +219,9 @@ void TestMainPage::noConnectionDialogButtons_data()
     QTest::addColumn<bool>("dialogStays");
     QTest::addColumn<QString>("opened"); // what a further dialog says; empty for none
     QTest::newRow("close") << "closeButton" << false << QString();
-    QTest::newRow("application log opens over the dialog") << "applicationLogButton" << true
-                                                             << localizationProvider().value()->applicationLog();
-    QTest::newRow("connection manager replaces the dialog") << "connectionManagerButton" << false
-                                                            << "Connect Manager";
+    QTest::newRow("application log opens over the dialog")
+        << "applicationLogButton" << true << localizationProvider().value()->applicationLog();
+    QTest::newRow("connection manager replaces the dialog") << "connectionManagerButton" << false << "Connect Manager";
 }
 
 void TestMainPage::noConnectionDialogButtons()
@@ -393,7 +394,7 @@ void TestMainPage::paneCountCycleStoresEachValue()
     MainPage &page = *fixture.page;
     QPointer<ExplorerPanelView> first = page.pane(0);
     QCOMPARE(page.viewCount(), 2);
-    for (int expected : {3, 1, 2, 3}) {
+    for (int expected : { 3, 1, 2, 3 }) {
         page.toggleViewCount();
         QCOMPARE(page.viewCount(), expected);
         QCOMPARE(preferences().value(PreferenceKeys::viewCount).toInt(), expected);

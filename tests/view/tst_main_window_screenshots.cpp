@@ -17,7 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestMainWindowScreenshots : public QObject {
+class TestMainWindowScreenshots : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();

@@ -11,7 +11,8 @@
 #include <QTest>
 #include <QToolButton>
 
-class TestTitleBar : public QObject {
+class TestTitleBar : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();

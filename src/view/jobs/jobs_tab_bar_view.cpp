@@ -4,7 +4,8 @@
 #include <QVBoxLayout>
 
 JobsTabBarView::JobsTabBarView(OpenRemotes onOpenRemotes, QWidget *parent)
-    : QWidget(parent), m_onOpenRemotes(std::move(onOpenRemotes))
+    : QWidget(parent)
+    , m_onOpenRemotes(std::move(onOpenRemotes))
 {
     setObjectName(QStringLiteral("JobsTabBarView"));
     auto *layout = new QVBoxLayout(this);

@@ -9,7 +9,8 @@
 // the job-state log. A double click on a job row (not a per-file row) hands the job's source
 // and destination remote to `onOpenRemotes`, the empty text standing for the local file system.
 // A stand-in until the transfer monitor arrives.
-class JobsTabBarView : public QWidget {
+class JobsTabBarView : public QWidget
+{
     Q_OBJECT
 public:
     using OpenRemotes = std::function<void(const QString &sourceRemote, const QString &destinationRemote)>;
