@@ -10,6 +10,7 @@ PaneDivider::PaneDivider(QWidget *parent)
     setObjectName(QStringLiteral("PaneDivider"));
     setFixedWidth(2 * kGap + 1);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    connect(&appThemeProvider(), &AppThemeNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
 void PaneDivider::paintEvent(QPaintEvent *)

@@ -11,6 +11,7 @@ RibbonSeparator::RibbonSeparator(QWidget *parent)
     : QWidget(parent)
 {
     setFixedSize(13, 48);
+    connect(&appThemeProvider(), &AppThemeNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
 void RibbonSeparator::paintEvent(QPaintEvent *)
@@ -42,6 +43,7 @@ RibbonRow::RibbonRow(QWidget *parent)
     // Room below the buttons for the line the row draws.
     m_layout->setContentsMargins(8, 8, 6, 5);
     m_layout->setSpacing(4);
+    connect(&appThemeProvider(), &AppThemeNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
 void RibbonRow::addButton(RibbonButton *button)

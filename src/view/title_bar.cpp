@@ -105,6 +105,7 @@ void TitleBar::applyTheme()
     if (m_home)
         m_home->setPixmap(
             tintedSvgPixmap(QStringLiteral(":/assets/images/home.svg"), ink, QSize(18, 18), devicePixelRatioF()));
+    update();
 }
 
 void TitleBar::paintEvent(QPaintEvent *)

@@ -63,7 +63,6 @@ void TestMainWindowScreenshots::mainWindow()
     QFETCH(QString, file);
     QFETCH(bool, dark);
     settingsControllerProvider().updateUILanguage(language);
-    settingsControllerProvider().updateThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
     TarnwickWindow window;
     MainPageHooks hooks;
     hooks.startEngineServices = []() -> QCoro::Task<> { co_return; };
@@ -72,6 +71,8 @@ void TestMainWindowScreenshots::mainWindow()
     window.resize(1280, 800);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Switched while the window shows: everything must follow.
+    settingsControllerProvider().updateThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
     QVERIFY(page->menuBar());
     page->menuBar()->selectMenu(tab);
     QTRY_VERIFY(!page->menuBar()->body()->isAnimating());
