@@ -77,6 +77,8 @@ private Q_SLOTS:
     void headersAreTextWidthPlus30();
     void bodyAnimatesInAndOut();
     void linksThatCannotOpenLeaveTheRibbonAlone();
+    void buttonLabelsWrapOntoTwoLines_data();
+    void buttonLabelsWrapOntoTwoLines();
 
 private:
     QTemporaryDir m_dir;
@@ -276,6 +278,33 @@ void TestMainMenuBar::linksThatCannotOpenLeaveTheRibbonAlone()
     QCOMPARE(menu.selectedMenuIndex(), int(MainMenuBar::help));
     QVERIFY(menu.isBodyShown());
     setUrlLauncherForTesting({});
+}
+
+void TestMainMenuBar::buttonLabelsWrapOntoTwoLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("short") << "Layout" << 1 << false;
+    QTest::newRow("two words that do not fit on one line") << "Connection Manager" << 2 << false;
+    QTest::newRow("too long for two lines")
+        << "A label far too long to fit into two lines of a ribbon button" << 2 << true;
+}
+
+void TestMainMenuBar::buttonLabelsWrapOntoTwoLines()
+{
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+    QFETCH(bool, cut);
+    RibbonButtonLabel label(text);
+    label.resize(RibbonButton::kWidth, label.sizeHint().height());
+    const QStringList shown = label.lines();
+    QCOMPARE(shown.size(), lines);
+    QCOMPARE(shown.last().endsWith(QChar(0x2026)), cut);
+    for (const QString &line : shown)
+        QVERIFY(QFontMetrics(label.font()).horizontalAdvance(line) <= RibbonButton::kWidth);
+    if (!cut)
+        QCOMPARE(shown.join(QLatin1Char(' ')), text);
 }
 
 QTEST_MAIN(TestMainMenuBar)
