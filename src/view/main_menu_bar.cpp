@@ -201,12 +201,20 @@ void MainMenuBar::rebuildHeaders()
         m_headerLayout->insertWidget(i, header);
         m_headers.append(header);
     }
+    updateStripHeight();
+}
+
+void MainMenuBar::updateStripHeight()
+{
     int height = 0;
     for (CustomMenuItem *header : std::as_const(m_headers))
         height = std::max(height, header->sizeHint().height());
-    const QScrollBar *bar = m_stripScroll->horizontalScrollBar();
-    const bool scrolls = m_strip->sizeHint().width() > m_stripScroll->viewport()->width() && bar->isVisible();
-    m_stripScroll->setFixedHeight(height + (scrolls ? bar->sizeHint().height() : 0));
+    // Headers wider than the window scroll sideways; the bar then needs room below them.
+    int headersWidth = 0;
+    for (CustomMenuItem *header : std::as_const(m_headers))
+        headersWidth += header->width();
+    const bool scrolls = headersWidth > width();
+    m_stripScroll->setFixedHeight(height + (scrolls ? m_stripScroll->horizontalScrollBar()->sizeHint().height() : 0));
 }
 
 void MainMenuBar::rebuildRow()
@@ -402,6 +410,12 @@ RibbonRow *MainMenuBar::buildHelpMenu()
     row->addButton(
         buildMenuButton("about", glyph("about"), texts->about(), [this] { viewOpeners::showAboutDialog(this); }));
     return finishRow(row);
+}
+
+void MainMenuBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateStripHeight();
 }
 
 void MainMenuBar::changeEvent(QEvent *event)

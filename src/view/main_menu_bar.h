@@ -58,6 +58,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void loadMenuVisibility();
@@ -67,6 +68,7 @@ private:
     // Headers, row and body after a state change.
     void refresh(bool animate = true);
     void rebuildHeaders();
+    void updateStripHeight();
     void rebuildRow();
     void updateDynamicGlyphs();
 

@@ -13,6 +13,8 @@
 #include "view/ribbon_row.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -76,6 +78,7 @@ private Q_SLOTS:
     void viewCountGlyph();
     void headersAreTextWidthPlus30();
     void bodyAnimatesInAndOut();
+    void narrowStripScrollsSideways();
     void linksThatCannotOpenLeaveTheRibbonAlone();
     void buttonLabelsWrapOntoTwoLines_data();
     void buttonLabelsWrapOntoTwoLines();
@@ -239,6 +242,22 @@ void TestMainMenuBar::headersAreTextWidthPlus30()
         for (int i = 0; i < titles.size(); ++i)
             QCOMPARE(menu.headers().at(i)->width(), int(MainMenuBar::calculateTextWidth(titles[i]) + 30));
     }
+}
+
+void TestMainMenuBar::narrowStripScrollsSideways()
+{
+    MainMenuBar menu(2, {}, {});
+    menu.resize(1280, 200);
+    menu.show();
+    auto *scroll = menu.findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    const int wideHeight = scroll->height();
+    QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    menu.resize(120, 200);
+    QTRY_VERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+    // Room for the bar below the headers.
+    QVERIFY(scroll->height() > wideHeight);
+    QVERIFY(menu.headers().last()->height() >= menu.headers().last()->sizeHint().height());
 }
 
 void TestMainMenuBar::bodyAnimatesInAndOut()
