@@ -1,6 +1,7 @@
 // ctest-labels: engine
 #include "controller/api.h"
 #include "controller/connection_controller.h"
+#include "controller/provider/alert_notifier.h"
 #include "controller/secret_store.h"
 #include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
@@ -121,6 +122,7 @@ private Q_SLOTS:
     void noSelectionShowsTheLogViewUntilOneIsSelected();
     void defaultServicesStartAgainstTheEngine();
     void anotherSelectionKeepsThePanes();
+    void globalAlertShowsOnceOverThePage();
 
     void jobsAreaDragLimits_data();
     void jobsAreaDragLimits();
@@ -298,6 +300,17 @@ void TestMainPage::anotherSelectionKeepsThePanes()
     // The panes stay and have their tabs reset; the page does not go back to the log view.
     QCOMPARE(page.pane(0), first.data());
     QVERIFY(!page.showsLogView());
+    closeAllDialogs(&page);
+}
+
+void TestMainPage::globalAlertShowsOnceOverThePage()
+{
+    selectDirectly(m_engine.connection());
+    PageFixture fixture;
+    MainPage &page = *fixture.page;
+    globalAlertProvider().showAlert(QStringLiteral("\x1b[31mdisk full\x1b[0m"));
+    QTRY_VERIFY(!globalAlertProvider().value().show);
+    QCOMPARE(DialogOverlay::openOn(&page).size(), 1);
     closeAllDialogs(&page);
 }
 
