@@ -22,6 +22,7 @@
 #include "view/main_page.h"
 #include "view/ribbon_button.h"
 #include "view/status_bar.h"
+#include "view/title_bar.h"
 
 #include <QCoroTask>
 #include <QLabel>
@@ -133,6 +134,8 @@ private Q_SLOTS:
     void jobRowDoubleClickShowsTwoPanesWithoutStoring();
     void ribbonButtonsDriveThePage();
 
+    void scheduledUpdateCheckOnlyInTheMainWindow_data();
+    void scheduledUpdateCheckOnlyInTheMainWindow();
     void monthlyUpdateCheck_data();
     void monthlyUpdateCheck();
 
@@ -457,6 +460,35 @@ void TestMainPage::ribbonButtonsDriveThePage()
     QTest::mouseClick(layout->iconButton(), Qt::LeftButton);
     QCOMPARE(settingsControllerProvider().state()->explorerViewLayout, ExplorerViewLayout::horizontal);
     QVERIFY(!layout->isIconRotated());
+}
+
+void TestMainPage::scheduledUpdateCheckOnlyInTheMainWindow_data()
+{
+    QTest::addColumn<int>("windowId");
+    QTest::addColumn<int>("checks");
+    QTest::newRow("main window") << 0 << 1;
+    QTest::newRow("client window") << 1 << 0;
+}
+
+void TestMainPage::scheduledUpdateCheckOnlyInTheMainWindow()
+{
+    QFETCH(int, windowId);
+    QFETCH(int, checks);
+    Global::windowId = windowId;
+    auto calls = std::make_shared<int>(0);
+    MainPageHooks hooks;
+    hooks.monthlyCheckDelay = std::chrono::milliseconds(20);
+    hooks.checkForUpdates = [calls]() -> QCoro::Task<> {
+        ++*calls;
+        co_return;
+    };
+    selectDirectly(m_engine.connection());
+    PageFixture fixture(hooks);
+    QCOMPARE(bool(fixture.page->titleBar()->mainWindowMark()), windowId == 0);
+    QTest::qWait(200);
+    Global::windowId = 0;
+    QCOMPARE(*calls, checks);
+    QCOMPARE(preferences().contains(PreferenceKeys::lastUpdateCheck), checks > 0);
 }
 
 void TestMainPage::monthlyUpdateCheck_data()
