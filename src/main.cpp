@@ -19,6 +19,7 @@
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
 #include "view/keyboard_handler.h"
+#include "view/main_page.h"
 #include "view/window_lifecycle.h"
 #include "view/window_placement.h"
 
@@ -97,6 +98,8 @@ QCoro::Task<> startUp(QPointer<TarnwickWindow> window, AppTray *tray)
     if (!window)
         co_return;
     setAutoUpdater(Global::windowId);
+    // The page starts once the embedded engine is known, so it finds the connection selected.
+    window->setPage(new MainPage({}, window));
     openChannel(window);
     if (tray)
         tray->setTrayMenu();

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QIcon>
+#include <QVBoxLayout>
 
 TarnwickWindow::TarnwickWindow(QWidget *parent) : QWidget(parent)
 {
@@ -20,6 +21,22 @@ TarnwickWindow::TarnwickWindow(QWidget *parent) : QWidget(parent)
     installApplicationTheme(m_languageCode);
     applySettings();
     connect(&settings, &SettingsController::changed, this, &TarnwickWindow::applySettings);
+}
+
+void TarnwickWindow::setPage(QWidget *page)
+{
+    auto *column = qobject_cast<QVBoxLayout *>(layout());
+    if (!column) {
+        column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+    }
+    if (m_page) {
+        column->removeWidget(m_page);
+        m_page->deleteLater();
+    }
+    m_page = page;
+    column->addWidget(page);
 }
 
 void TarnwickWindow::applySettings()

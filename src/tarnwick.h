@@ -13,6 +13,9 @@ public:
     explicit TarnwickWindow(QWidget *parent = nullptr);
 
     void setCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
+    // The window's one page (the main page) over its whole surface; the window owns it.
+    void setPage(QWidget *page);
+    QWidget *page() const { return m_page; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -23,5 +26,6 @@ private:
     void applySettings();
 
     std::function<void()> m_closeHandler;
+    QWidget *m_page = nullptr;
     QString m_languageCode;
 };

@@ -1,0 +1,426 @@
+#include "view/main_menu_bar.h"
+
+#include "controller/auto_updater.h"
+#include "controller/settings_controller.h"
+#include "l10n/localization_notifier.h"
+#include "model/app_links.h"
+#include "model/preference_keys.h"
+#include "model/preferences.h"
+#include "util/fire_and_forget.h"
+#include "util/launch_url.h"
+#include "view/app_theme.h"
+#include "view/components/custom_buttons.h"
+#include "view/ribbon_body.h"
+#include "view/ribbon_button.h"
+#include "view/ribbon_row.h"
+#include "view/tinted_icon.h"
+#include "view/view_openers.h"
+#include "view/window_lifecycle.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+const QString kGlyphs = QStringLiteral(":/assets/images/ribbon/");
+
+QString glyph(const char *name)
+{
+    return kGlyphs + QLatin1String(name) + QStringLiteral(".svg");
+}
+
+QFont headerFont()
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+bool explorerLayoutIsVertical()
+{
+    return settingsControllerProvider().state()->explorerViewLayout == ExplorerViewLayout::vertical;
+}
+
+} // namespace
+
+MainMenuBar::MainMenuBar(
+    int viewCount, std::function<void()> onToggleViewCount, std::function<void()> onToggleLayout, QWidget *parent)
+    : QWidget(parent)
+    , m_viewCount(viewCount)
+    , m_onToggleViewCount(std::move(onToggleViewCount))
+    , m_onToggleLayout(std::move(onToggleLayout))
+    , m_strip(new QWidget(this))
+    , m_stripScroll(new QScrollArea(this))
+    , m_headerLayout(new QHBoxLayout(m_strip))
+    , m_body(new RibbonBody(this))
+{
+    setObjectName(QStringLiteral("MainMenuBar"));
+    m_headerLayout->setContentsMargins(0, 0, 0, 0);
+    m_headerLayout->setSpacing(0);
+    m_headerLayout->addStretch(1);
+    m_strip->setAutoFillBackground(true);
+    m_stripScroll->setWidget(m_strip);
+    m_stripScroll->setWidgetResizable(true);
+    m_stripScroll->setFrameShape(QFrame::NoFrame);
+    m_stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_stripScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_stripScroll->setAutoFillBackground(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_stripScroll);
+    layout->addWidget(m_body);
+
+    loadTitles();
+    loadMenuVisibility();
+    refresh(false);
+
+    connect(&localizationProvider(), &LocalizationNotifier::changed, this, [this] {
+        loadTitles();
+        m_rowIndex = none; // the labels change
+        refresh(false);
+    });
+    connect(&settingsControllerProvider(), &SettingsController::changed, this, &MainMenuBar::updateDynamicGlyphs);
+    connect(&appThemeProvider(), &AppThemeNotifier::changed, this, [this] {
+        rebuildHeaders();
+        updatePinGlyph();
+    });
+}
+
+double MainMenuBar::calculateTextWidth(const QString &text)
+{
+    return QFontMetricsF(headerFont()).horizontalAdvance(text);
+}
+
+QString MainMenuBar::viewCountGlyph(int viewCount)
+{
+    switch (viewCount) {
+    case 2: return glyph("view_count_2");
+    case 3: return glyph("view_count_3");
+    default: return glyph("view_count_1");
+    }
+}
+
+void MainMenuBar::loadTitles()
+{
+    const auto texts = localizationProvider().value();
+    m_menuTitles = { texts->home(), texts->remote(), texts->settings(), texts->help() };
+}
+
+// The store is read synchronously, so the first frame already shows the stored state.
+void MainMenuBar::loadMenuVisibility()
+{
+    m_isMenuVisible = preferences().value(PreferenceKeys::isMenuVisible, true).toBool();
+    if (!m_isMenuVisible)
+        m_selectedMenuIndex = none;
+}
+
+void MainMenuBar::saveMenuVisibility(bool value)
+{
+    preferences().setValue(PreferenceKeys::isMenuVisible, value);
+    preferences().sync();
+}
+
+void MainMenuBar::toggleMenuVisibility()
+{
+    m_isTemporaryVisible = false;
+    m_isMenuVisible = !m_isMenuVisible;
+    if (!m_isMenuVisible)
+        m_selectedMenuIndex = none;
+    saveMenuVisibility(m_isMenuVisible);
+    refresh();
+}
+
+void MainMenuBar::selectMenu(int index)
+{
+    if (m_isTemporaryVisible && index == m_selectedMenuIndex) {
+        m_isTemporaryVisible = false;
+        m_selectedMenuIndex = none;
+    } else {
+        if (!m_isMenuVisible)
+            m_isTemporaryVisible = true;
+        m_selectedMenuIndex = index;
+    }
+    refresh();
+}
+
+void MainMenuBar::hideTemporaryMenu()
+{
+    if (m_isMenuVisible)
+        return;
+    m_isTemporaryVisible = false;
+    m_selectedMenuIndex = none;
+    refresh();
+}
+
+void MainMenuBar::setViewCount(int viewCount)
+{
+    if (viewCount == m_viewCount)
+        return;
+    m_viewCount = viewCount;
+    updateDynamicGlyphs();
+}
+
+void MainMenuBar::refresh(bool animate)
+{
+    rebuildHeaders();
+    // A hidden row keeps its last content while it fades out.
+    if (m_selectedMenuIndex != none && m_selectedMenuIndex != m_rowIndex)
+        rebuildRow();
+    updatePinGlyph();
+    m_body->setShown(isBodyShown() && m_row, animate);
+}
+
+void MainMenuBar::rebuildHeaders()
+{
+    QPalette palette = m_strip->palette();
+    palette.setColor(QPalette::Window, appThemeProvider().value().colors().primary);
+    m_strip->setPalette(palette);
+    m_stripScroll->setPalette(palette);
+    // A header may be the one whose click got us here: it goes after its event.
+    for (CustomMenuItem *header : std::as_const(m_headers)) {
+        header->hide();
+        header->deleteLater();
+    }
+    m_headers.clear();
+    for (int i = 0; i < m_menuTitles.size(); ++i) {
+        const QString &title = m_menuTitles[i];
+        auto *header = new CustomMenuItem(
+            title, i == m_selectedMenuIndex, [this, i] { selectMenu(i); }, calculateTextWidth(title) + 30, m_strip);
+        header->setFont(headerFont());
+        header->setObjectName(QStringLiteral("menuHeader%1").arg(i));
+        m_headerLayout->insertWidget(i, header);
+        m_headers.append(header);
+    }
+    updateStripHeight();
+}
+
+void MainMenuBar::updateStripHeight()
+{
+    int height = 0;
+    for (CustomMenuItem *header : std::as_const(m_headers))
+        height = std::max(height, header->sizeHint().height());
+    // Headers wider than the window scroll sideways; the bar then needs room below them.
+    int headersWidth = 0;
+    for (CustomMenuItem *header : std::as_const(m_headers))
+        headersWidth += header->width();
+    const bool scrolls = headersWidth > width();
+    m_stripScroll->setFixedHeight(height + (scrolls ? m_stripScroll->horizontalScrollBar()->sizeHint().height() : 0));
+}
+
+void MainMenuBar::rebuildRow()
+{
+    RibbonRow *row = nullptr;
+    switch (m_selectedMenuIndex) {
+    case home: row = buildHomeMenu(); break;
+    case remote: row = buildRemoteMenu(); break;
+    case settings: row = buildSettingsMenu(); break;
+    case help: row = buildHelpMenu(); break;
+    default: return;
+    }
+    m_row = row;
+    m_rowIndex = m_selectedMenuIndex;
+    m_body->setContent(row);
+}
+
+RibbonButton *MainMenuBar::button(const QString &name) const
+{
+    if (!m_row)
+        return nullptr;
+    for (RibbonButton *candidate : m_row->buttons())
+        if (candidate->objectName() == name)
+            return candidate;
+    return nullptr;
+}
+
+void MainMenuBar::updateDynamicGlyphs()
+{
+    if (RibbonButton *count = button(QStringLiteral("viewCount")))
+        count->setGlyph(viewCountGlyph(m_viewCount), false);
+    if (RibbonButton *layout = button(QStringLiteral("layout")))
+        layout->setGlyph(glyph("layout"), explorerLayoutIsVertical());
+}
+
+RibbonButton *MainMenuBar::buildMenuButton(const char *name, const QString &glyphResource, const QString &label,
+    std::function<void()> onPressed, bool shouldRotateIcon)
+{
+    auto *button = new RibbonButton(
+        glyphResource, label,
+        [this, onPressed = std::move(onPressed)] {
+            hideTemporaryMenu();
+            onPressed();
+        },
+        shouldRotateIcon);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+QToolButton *MainMenuBar::buildMenuToggleButton()
+{
+    auto *pin = new QToolButton;
+    pin->setObjectName(QStringLiteral("menuToggleButton"));
+    pin->setAutoRaise(true);
+    pin->setFixedSize(26, 26);
+    pin->setIconSize(QSize(18, 18));
+    pin->setCursor(Qt::PointingHandCursor);
+    connect(pin, &QToolButton::clicked, this, &MainMenuBar::toggleMenuVisibility);
+    m_pinButton = pin;
+    updatePinGlyph();
+    return pin;
+}
+
+void MainMenuBar::updatePinGlyph()
+{
+    if (!m_pinButton)
+        return;
+    const QColor color = appThemeProvider().value().colors().onBackground;
+    // Pinned: an arrow up that unpins; unpinned: a push-pin turned a quarter turn that pins.
+    m_pinButton->setIcon(m_isMenuVisible ? tintedSvgIcon(glyph("unpin"), color, QSize(18, 18))
+                                         : tintedSvgIcon(glyph("pin"), color, QSize(18, 18), true));
+}
+
+RibbonRow *MainMenuBar::finishRow(RibbonRow *row)
+{
+    row->finish(new RibbonGap([this] { hideTemporaryMenu(); }), buildMenuToggleButton());
+    return row;
+}
+
+void MainMenuBar::addNewRemote(RibbonRow *row)
+{
+    const auto texts = localizationProvider().value();
+    row->addButton(buildMenuButton("newRemote", glyph("new_remote"), texts->newRemoteMenuBar(),
+        [this] { viewOpeners::showNewRemoteDialog(this, localizationProvider().value()->newRemote()); }));
+}
+
+void MainMenuBar::addRemoteManager(RibbonRow *row)
+{
+    row->addButton(buildMenuButton("remoteManager", glyph("remote_manager"),
+        localizationProvider().value()->remoteManagerMenuBar(), [this] { viewOpeners::showRemoteManager(this); }));
+}
+
+void MainMenuBar::addMountManager(RibbonRow *row)
+{
+    row->addButton(buildMenuButton("mountManager", glyph("mount_manager"),
+        localizationProvider().value()->mountManagerMenuBar(), [this] { viewOpeners::showMountManager(this); }));
+}
+
+void MainMenuBar::addJobManager(RibbonRow *row)
+{
+    row->addButton(buildMenuButton("jobManager", glyph("job_manager"), localizationProvider().value()->jobManager(),
+        [this] { viewOpeners::showJobManager(this); }));
+}
+
+void MainMenuBar::addConnectManager(RibbonRow *row)
+{
+    row->addButton(buildMenuButton("connectManager", glyph("connect_manager"),
+        localizationProvider().value()->connectManager(), [this] { viewOpeners::showConnectionManager(this); }));
+}
+
+void MainMenuBar::addGeneralSettings(RibbonRow *row)
+{
+    row->addButton(buildMenuButton("generalSettings", glyph("settings"),
+        localizationProvider().value()->generalSettings(), [this] { viewOpeners::showSettingsDialog(this); }));
+}
+
+void MainMenuBar::addViewCount(RibbonRow *row)
+{
+    row->addButton(
+        buildMenuButton("viewCount", viewCountGlyph(m_viewCount), localizationProvider().value()->viewCount(), [this] {
+            if (m_onToggleViewCount)
+                m_onToggleViewCount();
+        }));
+}
+
+void MainMenuBar::addLayout(RibbonRow *row)
+{
+    row->addButton(buildMenuButton(
+        "layout", glyph("layout"), localizationProvider().value()->layout(),
+        [this] {
+            if (m_onToggleLayout)
+                m_onToggleLayout();
+        },
+        explorerLayoutIsVertical()));
+}
+
+RibbonRow *MainMenuBar::buildHomeMenu()
+{
+    auto *row = new RibbonRow;
+    row->addButton(buildMenuButton("newWindow", glyph("new_window"), localizationProvider().value()->newWindow(),
+        [] { windowLifecycle::createClientWindow(); }));
+    addNewRemote(row);
+    addRemoteManager(row);
+    addMountManager(row);
+    row->addSeparator();
+    addJobManager(row);
+    row->addSeparator();
+    addConnectManager(row);
+    addGeneralSettings(row);
+    row->addSeparator();
+    addViewCount(row);
+    addLayout(row);
+    return finishRow(row);
+}
+
+RibbonRow *MainMenuBar::buildRemoteMenu()
+{
+    auto *row = new RibbonRow;
+    addNewRemote(row);
+    addRemoteManager(row);
+    addMountManager(row);
+    row->addSeparator();
+    addJobManager(row);
+    return finishRow(row);
+}
+
+RibbonRow *MainMenuBar::buildSettingsMenu()
+{
+    auto *row = new RibbonRow;
+    addConnectManager(row);
+    addGeneralSettings(row);
+    row->addSeparator();
+    addViewCount(row);
+    addLayout(row);
+    return finishRow(row);
+}
+
+RibbonRow *MainMenuBar::buildHelpMenu()
+{
+    const auto texts = localizationProvider().value();
+    auto *row = new RibbonRow;
+    // The stored "lastUpdateCheck" belongs to the monthly check; this one leaves it alone.
+    row->addButton(buildMenuButton("checkForUpdates", glyph("check_updates"), texts->checkForUpdates(),
+        [] { fireAndForget(AutoUpdater::instance().checkForUpdates(), QStringLiteral("checkForUpdates")); }));
+    row->addButton(buildMenuButton("homepage", glyph("homepage"), texts->homepage(),
+        [] { fireAndForget(launchURL(AppLinks::makerWebSite()), QStringLiteral("launchURL")); }));
+    row->addButton(buildMenuButton("feedback", glyph("feedback"), texts->feedback(), [] {
+        const QString address = AppLinks::feedbackMailAddress();
+        // Without an address there is nothing to write to; the launcher reports that.
+        fireAndForget(launchURL(address.isEmpty() ? QString() : QStringLiteral("mailto:") + address),
+            QStringLiteral("launchURL"));
+    }));
+    row->addButton(
+        buildMenuButton("about", glyph("about"), texts->about(), [this] { viewOpeners::showAboutDialog(this); }));
+    return finishRow(row);
+}
+
+void MainMenuBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateStripHeight();
+}
+
+void MainMenuBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
+        rebuildHeaders();
+}

@@ -1,0 +1,65 @@
+#include "view/status_bar.h"
+
+#include "controller/connection_controller.h"
+#include "controller/selected_connection.h"
+#include "l10n/localization_notifier.h"
+#include "model/global.h"
+#include "view/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+StatusBar::StatusBar(QWidget *parent)
+    : QWidget(parent)
+    , m_version(new QLabel(this))
+    , m_connection(new QLabel(this))
+{
+    setObjectName(QStringLiteral("StatusBar"));
+    m_version->setObjectName(QStringLiteral("versionText"));
+    m_connection->setObjectName(QStringLiteral("connectionText"));
+    // Engine texts are shown as they are, never read as markup.
+    m_version->setTextFormat(Qt::PlainText);
+    m_connection->setTextFormat(Qt::PlainText);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 3, 10, 3);
+    layout->addWidget(m_version);
+    layout->addStretch(1);
+    layout->addWidget(m_connection);
+    connect(&SelectedConnection::instance(), &SelectedConnection::changed, this, &StatusBar::refresh);
+    connect(&connectionControllerProvider(), &ConnectionController::changed, this, &StatusBar::refresh);
+    connect(&localizationProvider(), &LocalizationNotifier::changed, this, &StatusBar::refresh);
+    connect(&appThemeProvider(), &AppThemeNotifier::changed, this, &StatusBar::refresh);
+    refresh();
+}
+
+QString StatusBar::connectionText(const std::optional<ConnectionInfo> &connection)
+{
+    if (!connection)
+        return {};
+    return localizationProvider().value()->connectedTo() + QStringLiteral(" rclone ") + connection->rcloneVersion()
+        + QStringLiteral(" (") + connection->remoteAddress() + QStringLiteral(", ") + connection->os()
+        + QLatin1Char(')');
+}
+
+void StatusBar::refresh()
+{
+    m_version->setText(QStringLiteral("Tarnwick v") + Global::appVersion);
+    m_connection->setText(connectionText(SelectedConnection::instance().value()));
+    const QColor ink = appThemeProvider().value().colors().onBackground;
+    for (QLabel *label : { m_version, m_connection }) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, ink);
+        label->setPalette(palette);
+    }
+    update();
+}
+
+void StatusBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const AppColorScheme &c = appThemeProvider().value().colors();
+    painter.fillRect(rect(), c.surface);
+    painter.setPen(c.divider);
+    painter.drawLine(0, 0, width(), 0);
+}

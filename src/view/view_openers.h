@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The managers and dialogs that the ribbon menu and the main page open, in one place. Each
+// opens its modal dialog over the window of `context`.
+namespace viewOpeners
+{
+
+// The new-remote wizard with no completion action, titled `title`.
+void showNewRemoteDialog(QWidget *context, const QString &title);
+void showRemoteManager(QWidget *context);
+void showMountManager(QWidget *context);
+void showJobManager(QWidget *context);
+void showConnectionManager(QWidget *context);
+void showSettingsDialog(QWidget *context);
+void showAboutDialog(QWidget *context);
+
+} // namespace viewOpeners
