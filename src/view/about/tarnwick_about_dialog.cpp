@@ -75,12 +75,14 @@ QLabel *plain(const QString &text, const char *name = nullptr)
     return label;
 }
 
-// A band across the box in one colour; `lowerCorners` rounds its bottom corners.
+// A band across the box in one colour, its corners on the box's edge rounded like the box.
 class Band : public QWidget {
 public:
-    Band(QColor color, bool lowerCorners)
+    enum class Edge { top, bottom };
+
+    Band(QColor color, Edge edge)
         : m_color(color)
-        , m_lowerCorners(lowerCorners)
+        , m_edge(edge)
     {
     }
 
@@ -91,21 +93,21 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_color);
-        QPainterPath path;
         const QRectF r = rect();
-        if (m_lowerCorners) {
-            path.addRoundedRect(r, 10, 10);
-            path.addRect(r.adjusted(0, 0, 0, -r.height() / 2)); // square upper corners
-            path.setFillRule(Qt::WindingFill);
-        } else {
-            path.addRect(r);
-        }
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        path.addRoundedRect(r, 10, 10);
+        // Square corners on the side that meets the rest of the box.
+        if (m_edge == Edge::top)
+            path.addRect(r.adjusted(0, r.height() / 2, 0, 0));
+        else
+            path.addRect(r.adjusted(0, 0, 0, -r.height() / 2));
         painter.drawPath(path.simplified());
     }
 
 private:
     QColor m_color;
-    bool m_lowerCorners;
+    Edge m_edge;
 };
 
 QPushButton *closeButton(AboutBoxFrame *box, const QString &text)
@@ -119,7 +121,7 @@ QPushButton *closeButton(AboutBoxFrame *box, const QString &text)
 
 QWidget *header(const QString &title)
 {
-    auto *band = new Band(appThemeProvider().value().colors().secondary, false);
+    auto *band = new Band(appThemeProvider().value().colors().secondary, Band::Edge::top);
     auto *layout = new QHBoxLayout(band);
     layout->setContentsMargins(20, 14, 20, 14);
     QLabel *label = plain(title, "aboutTitle");
@@ -206,7 +208,7 @@ AboutBoxFrame *TarnwickAboutDialog::buildMainAboutDialog(QWidget *)
     column->addLayout(links);
 
     const AppColorScheme &colors = appThemeProvider().value().colors();
-    auto *band = new Band(colors.primary, true);
+    auto *band = new Band(colors.primary, Band::Edge::bottom);
     auto *bandColumn = new QVBoxLayout(band);
     bandColumn->setContentsMargins(20, 12, 20, 12);
     // A build without the maker's site has no agreement page to open.
