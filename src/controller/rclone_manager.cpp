@@ -560,7 +560,8 @@ QCoro::Task<bool> RcloneManager::restart(
     bool logEnabled, QString logFilePath, QString logLevel, QString globalFlags, QString configPath, QString rclonePath)
 {
     const ActivityScope scope(this, &m_restarting);
-    const bool restarted = co_await restartSteps(logEnabled, logFilePath, logLevel, globalFlags, configPath, rclonePath);
+    const bool restarted
+        = co_await restartSteps(logEnabled, logFilePath, logLevel, globalFlags, configPath, rclonePath);
     co_return restarted;
 }
 

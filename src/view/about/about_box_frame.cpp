@@ -30,8 +30,9 @@ QSize AboutBoxFrame::sizeHint() const
 {
     // As tall as the content at the box's width; the overlay keeps it inside the window.
     const int inner = m_width - 2;
-    const int height = m_content->hasHeightForWidth() ? m_content->heightForWidth(inner) : m_content->sizeHint().height();
-    return {m_width, height + 2};
+    const int height
+        = m_content->hasHeightForWidth() ? m_content->heightForWidth(inner) : m_content->sizeHint().height();
+    return { m_width, height + 2 };
 }
 
 void AboutBoxFrame::paintEvent(QPaintEvent *)

@@ -6,7 +6,8 @@ class QVBoxLayout;
 
 // The frame of the about boxes: the theme's surface colour, a thin border in its secondary
 // colour and corners rounded by 10; the content scrolls when it does not fit.
-class AboutBoxFrame : public QFrame {
+class AboutBoxFrame : public QFrame
+{
     Q_OBJECT
 public:
     AboutBoxFrame(int width, QWidget *content, QWidget *parent = nullptr);

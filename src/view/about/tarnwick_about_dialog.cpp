@@ -21,7 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 const QString kEngineLicenceHolder = QStringLiteral("Copyright (C) 2019 by Nick Craig-Wood");
 
@@ -76,7 +77,8 @@ QLabel *plain(const QString &text, const char *name = nullptr)
 }
 
 // A band across the box in one colour, its corners on the box's edge rounded like the box.
-class Band : public QWidget {
+class Band : public QWidget
+{
 public:
     enum class Edge { top, bottom };
 
@@ -195,11 +197,12 @@ AboutBoxFrame *TarnwickAboutDialog::buildMainAboutDialog(QWidget *)
     auto *links = new QVBoxLayout;
     links->setContentsMargins(20, 8, 20, 16);
     QPointer<AboutBoxFrame> self(box);
-    links->addWidget(linkLabel(anchor(QStringLiteral("#rclone"), QStringLiteral("About Rclone"), QStringLiteral("grey")),
-        "aboutRcloneLink", [self](const QString &) {
-            if (self)
-                showAboutRcloneDialog(self);
-        }));
+    links->addWidget(
+        linkLabel(anchor(QStringLiteral("#rclone"), QStringLiteral("About Rclone"), QStringLiteral("grey")),
+            "aboutRcloneLink", [self](const QString &) {
+                if (self)
+                    showAboutRcloneDialog(self);
+            }));
     links->addWidget(linkLabel(anchor(QStringLiteral("#qt"), QStringLiteral("About Qt"), QStringLiteral("grey")),
         "aboutQtLink", [self](const QString &) {
             if (self)
@@ -251,8 +254,9 @@ AboutBoxFrame *TarnwickAboutDialog::buildAboutRcloneDialog(QWidget *)
     auto *panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(16, 12, 16, 12);
     const QString author = AppLinks::engineLicenceAuthorUrl();
-    panelColumn->addWidget(linkLabel(kEngineLicenceHolder.toHtmlEscaped() + QLatin1Char(' ') + anchor(author, author, blue),
-        "licenceHolder", [](const QString &href) { openInBrowser(href); }));
+    panelColumn->addWidget(
+        linkLabel(kEngineLicenceHolder.toHtmlEscaped() + QLatin1Char(' ') + anchor(author, author, blue),
+            "licenceHolder", [](const QString &href) { openInBrowser(href); }));
     panelColumn->addWidget(plain(kMitPermission, "licenceText"));
     body->addWidget(panel);
     body->addWidget(closeButton(box, QStringLiteral("Close")), 0, Qt::AlignRight);

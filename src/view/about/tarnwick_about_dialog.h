@@ -9,7 +9,8 @@ class QWidget;
 
 // The about boxes: the application's version with the way to the engine's and the toolkit's
 // notices and the end-user licence agreement. Each box is modal and closes on a click beside it.
-class TarnwickAboutDialog {
+class TarnwickAboutDialog
+{
 public:
     static DialogOverlay *showAboutDialog(QWidget *context);
     // The engine's and the toolkit's boxes, above the box they are opened from.

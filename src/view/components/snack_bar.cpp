@@ -8,7 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 constexpr int kMargin = 24;
 constexpr int kMaxWidth = 480;
 } // namespace

@@ -9,10 +9,11 @@ class QWidget;
 
 // A transient notification with a title and a message at the bottom of a window; it goes by
 // itself. Needs no window from its caller: without a context it shows on the scaffold window.
-class SnackBar : public QFrame {
+class SnackBar : public QFrame
+{
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kDuration{4000};
+    static constexpr std::chrono::milliseconds kDuration { 4000 };
 
     QString title() const { return m_title; }
     QString message() const { return m_message; }

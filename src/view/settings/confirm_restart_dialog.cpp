@@ -16,8 +16,8 @@
 QCoro::Task<bool> restartEmbeddedEngine(SettingsStatePtr settings)
 {
     const SettingsState &s = *settings;
-    const QString logFile
-        = RcloneManager::joinLogFilePath(s.rcloneLogFolder, s.rcloneLogFileName, enginePaths::getDefaultLogFolderPath());
+    const QString logFile = RcloneManager::joinLogFilePath(
+        s.rcloneLogFolder, s.rcloneLogFileName, enginePaths::getDefaultLogFolderPath());
     const bool restarted = co_await RcloneManager::instance().restart(s.rcloneLogEnabled, logFile,
         displayName(s.rcloneLogLevel), s.rcloneGlobalFlags, s.rcloneConfigLocation, s.rcloneLocation);
     const auto texts = localizationProvider().value();
@@ -41,10 +41,10 @@ void confirmRestartDialog(QWidget *context)
     title->setTextFormat(Qt::PlainText);
     auto *cancel = dialogTextButton(texts->cancel(), "cancelButton");
     auto *proceed = dialogTextButton(texts->proceed(), "proceedButton");
-    auto *dialog = new StandardDialog(title, message, {cancel, proceed});
+    auto *dialog = new StandardDialog(title, message, { cancel, proceed });
     dialog->setObjectName(QStringLiteral("confirmRestartDialog"));
     dialog->setMaximumWidth(520);
-    QPointer<DialogOverlay> overlay = DialogOverlay::open(context, dialog, {.dismissResult = false});
+    QPointer<DialogOverlay> overlay = DialogOverlay::open(context, dialog, { .dismissResult = false });
     if (!overlay)
         return;
     QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });

@@ -23,5 +23,5 @@ DialogOverlay *showConnectingDialog(QWidget *context)
     row->addWidget(label, 1);
     auto *dialog = new StandardDialog(nullptr, content, {});
     dialog->setObjectName(QStringLiteral("ConnectingDialog"));
-    return DialogOverlay::open(context, dialog, {.barrierDismissible = false, .dismissResult = false});
+    return DialogOverlay::open(context, dialog, { .barrierDismissible = false, .dismissResult = false });
 }

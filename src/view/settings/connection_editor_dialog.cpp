@@ -24,7 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 constexpr int kEditorWidth = 400;
 
@@ -51,8 +52,8 @@ NewConnectionDialog::NewConnectionDialog(
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    m_displayName = addField(
-        texts->displayName(), "displayNameField", m_connectionInfo->displayName(), &ConnectionInfo::displayNameController);
+    m_displayName = addField(texts->displayName(), "displayNameField", m_connectionInfo->displayName(),
+        &ConnectionInfo::displayNameController);
     m_remoteAddress = addField(texts->remoteAddress(), "remoteAddressField", m_connectionInfo->remoteAddress(),
         &ConnectionInfo::remoteAddressController);
     layout->addWidget(m_displayName->parentWidget());
@@ -70,8 +71,8 @@ NewConnectionDialog::NewConnectionDialog(
         texts->userName(), "userNameField", m_connectionInfo->userName(), &ConnectionInfo::userNameController);
     accountLayout->addWidget(m_userName->parentWidget());
     // The password field starts empty when editing: the stored one is kept, never shown.
-    m_password = addField(texts->password(), "passwordField", m_passwordTouched ? m_connectionInfo->password() : QString(),
-        &ConnectionInfo::passwordController);
+    m_password = addField(texts->password(), "passwordField",
+        m_passwordTouched ? m_connectionInfo->password() : QString(), &ConnectionInfo::passwordController);
     m_password->setEchoMode(QLineEdit::Password);
     if (!m_passwordTouched && !m_connectionInfo->password().isEmpty())
         m_password->setPlaceholderText(texts->storedPasswordKept());
@@ -114,7 +115,7 @@ QLineEdit *NewConnectionDialog::addField(
     note->setObjectName(QLatin1String(name) + QStringLiteral("Required"));
     note->setStyleSheet(QStringLiteral("color: #d32f2f;"));
     column->addWidget(note);
-    m_requiredNotes.append({field, note});
+    m_requiredNotes.append({ field, note });
     const bool isPassword = model == &ConnectionInfo::passwordController;
     connect(field, &QLineEdit::textChanged, this, [this, model, isPassword](const QString &value) {
         if (isPassword)
@@ -150,7 +151,9 @@ DialogOverlay *NewConnectionDialog::open(QWidget *context, std::optional<Connect
     const auto texts = localizationProvider().value();
     ConnectionController &store = connectionControllerProvider();
     auto *editor = new NewConnectionDialog(
-        [&store](ConnectionInfo connection) { fireAndForget(store.addConnection(connection), QStringLiteral("addConnection")); },
+        [&store](ConnectionInfo connection) {
+            fireAndForget(store.addConnection(connection), QStringLiteral("addConnection"));
+        },
         edited);
 
     auto *titleRow = new QWidget;
@@ -174,7 +177,7 @@ DialogOverlay *NewConnectionDialog::open(QWidget *context, std::optional<Connect
     auto *body = new CustomContainerInDlg(kEditorWidth, std::nullopt, QMargins(16, 16, 16, 16), scroll);
     auto *dialog = new CustomDialog(titleRow, body, {});
     QPointer<DialogOverlay> overlay
-        = DialogOverlay::open(context, dialog, {.barrierDismissible = false, .dismissResult = QVariant()});
+        = DialogOverlay::open(context, dialog, { .barrierDismissible = false, .dismissResult = QVariant() });
     if (!overlay)
         return nullptr;
     QObject::connect(close, &QToolButton::clicked, overlay, [overlay] { overlay->finish(QVariant()); });

@@ -19,13 +19,14 @@ class QPushButton;
 // test: every change of a field or of the account switch makes the entries untested again.
 // A stored password never reaches the screen: editing an existing connection shows an empty
 // password field, and while it stays untouched the stored password is what is tested and kept.
-class NewConnectionDialog : public QWidget {
+class NewConnectionDialog : public QWidget
+{
     Q_OBJECT
 public:
     // `save` receives the new connection (the store's add operation); `edited` is the stored
     // connection being edited, absent for a new one.
-    NewConnectionDialog(std::function<void(ConnectionInfo)> save, std::optional<ConnectionInfo> edited,
-        QWidget *parent = nullptr);
+    NewConnectionDialog(
+        std::function<void(ConnectionInfo)> save, std::optional<ConnectionInfo> edited, QWidget *parent = nullptr);
 
     // Opens the editor over the window of `context`; a click beside it does not close it. The
     // overlay finishes with true after a successful Save, with no value from the close icon.

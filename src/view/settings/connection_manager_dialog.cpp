@@ -28,7 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 constexpr int kWidth = 500;
 constexpr int kHeight = 650;
@@ -58,7 +59,8 @@ QFrame *divider()
 
 // A card in white, the selected one at 38 % opacity and the others at 70 %, so that the
 // selected one stands out.
-class ConnectionCard : public QFrame {
+class ConnectionCard : public QFrame
+{
 public:
     explicit ConnectionCard(bool selected)
         : m_selected(selected)
@@ -89,8 +91,8 @@ QPushButton *cardButton(const QString &text, const char *name, std::function<voi
 }
 
 // A dialog of the manager with the dismissing button first; true only for `proceed`.
-QCoro::Task<bool> askTwoButtons(QWidget *context, QString title, QList<QWidget *> content, QString proceed,
-    bool proceedIsWarning)
+QCoro::Task<bool> askTwoButtons(
+    QWidget *context, QString title, QList<QWidget *> content, QString proceed, bool proceedIsWarning)
 {
     const auto texts = localizationProvider().value();
     auto *body = new QWidget;
@@ -103,9 +105,9 @@ QCoro::Task<bool> askTwoButtons(QWidget *context, QString title, QList<QWidget *
     if (proceedIsWarning)
         go->setStyleSheet(go->styleSheet() + QStringLiteral("QPushButton { color: #d32f2f; }"));
     auto *titleLabel = textLabel(title, "confirmTitle");
-    auto *dialog = new StandardDialog(titleLabel, body, {cancel, go});
+    auto *dialog = new StandardDialog(titleLabel, body, { cancel, go });
     dialog->setMaximumWidth(520);
-    QPointer<DialogOverlay> overlay = DialogOverlay::open(context, dialog, {.dismissResult = false});
+    QPointer<DialogOverlay> overlay = DialogOverlay::open(context, dialog, { .dismissResult = false });
     if (!overlay)
         co_return false;
     QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });
@@ -172,9 +174,9 @@ QWidget *ConnectionManagerDialog::embeddedCard(const ConnectionInfo &embedded)
         column->addWidget(progress, 0, Qt::AlignHCenter);
         return box;
     }
-    column->addWidget(textLabel(QStringLiteral("Rclone ") + texts->version() + QStringLiteral(": ")
-            + embedded.rcloneVersion(),
-        "embeddedVersion"));
+    column->addWidget(
+        textLabel(QStringLiteral("Rclone ") + texts->version() + QStringLiteral(": ") + embedded.rcloneVersion(),
+            "embeddedVersion"));
     auto *row = new QHBoxLayout;
     const ConnectionInfo connection = embedded;
     row->addWidget(cardButton(isSelected(embedded) ? texts->connected() : texts->connect(), "connectButton",
@@ -195,8 +197,9 @@ QWidget *ConnectionManagerDialog::externalCard(const ConnectionInfo &connection)
     column->addWidget(name);
     column->addWidget(textLabel(texts->address() + QStringLiteral(" : ") + connection.remoteAddress(), "cardAddress"));
     column->addWidget(textLabel(texts->userNameLabel() + QStringLiteral(": ") + connection.userName(), "cardUser"));
-    column->addWidget(textLabel(
-        QStringLiteral("Rclone ") + texts->version() + QStringLiteral(": ") + connection.rcloneVersion(), "cardVersion"));
+    column->addWidget(
+        textLabel(QStringLiteral("Rclone ") + texts->version() + QStringLiteral(": ") + connection.rcloneVersion(),
+            "cardVersion"));
     auto *row = new QHBoxLayout;
     row->addWidget(cardButton(isSelected(connection) ? texts->connected() : texts->connect(), "connectButton",
         [this, connection] { fireAndForget(connectTo(connection), QStringLiteral("connect")); }));
@@ -271,7 +274,7 @@ DialogOverlay *ConnectionManagerDialog::show(QWidget *context)
     auto *body = new CustomContainerInDlg(kWidth, kHeight, QMargins(12, 12, 12, 12), manager);
     auto *closeButton = new CustomFilledButton([] {}, std::nullopt, texts->close());
     closeButton->setObjectName(QStringLiteral("managerCloseButton"));
-    auto *dialog = new CustomDialog(titleRow, body, {closeButton});
+    auto *dialog = new CustomDialog(titleRow, body, { closeButton });
     QPointer<DialogOverlay> overlay = DialogOverlay::open(context, dialog);
     if (!overlay)
         return nullptr;
@@ -365,7 +368,7 @@ QCoro::Task<> ConnectionManagerDialog::selfUpdate()
     // On the main window, which is there also when the manager has been closed meanwhile.
     auto *text = textLabel(message, "selfUpdateResult");
     auto *ok = dialogTextButton(after->ok(), "okButton");
-    auto *dialog = new StandardDialog(nullptr, text, {ok});
+    auto *dialog = new StandardDialog(nullptr, text, { ok });
     dialog->setMaximumWidth(400);
     QPointer<DialogOverlay> overlay = DialogOverlay::open(nullptr, dialog);
     if (overlay)

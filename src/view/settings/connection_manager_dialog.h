@@ -14,7 +14,8 @@ class QVBoxLayout;
 // with Connect and Self Update, and the cards of the external connections with Connect, Edit
 // and Delete. Drawn from the connection store, again whenever the store changes. A card is
 // the selected one when both its embedded flag and its display name match the selection.
-class ConnectionManagerDialog : public QWidget {
+class ConnectionManagerDialog : public QWidget
+{
     Q_OBJECT
 public:
     explicit ConnectionManagerDialog(QWidget *parent = nullptr);

@@ -14,12 +14,15 @@
 #include <QStyle>
 #include <QTimer>
 
-namespace {
-const QString kFlagsExample = QStringLiteral("--no-check-certificate;--ftp-no-check-certificate;--s3-directory-markers");
+namespace
+{
+const QString kFlagsExample
+    = QStringLiteral("--no-check-certificate;--ftp-no-check-certificate;--s3-directory-markers");
 }
 
 EmbeddedRcloneSection::EmbeddedRcloneSection(QWidget *parent)
-    : SettingsSection("EmbeddedRclone", [](const AppLocalizations &l) { return l.embeddedRclone(); }, true, parent)
+    : SettingsSection(
+        "EmbeddedRclone", [](const AppLocalizations &l) { return l.embeddedRclone(); }, true, parent)
 {
     const SettingsStatePtr state = settingsControllerProvider().state();
 
@@ -29,8 +32,7 @@ EmbeddedRcloneSection::EmbeddedRcloneSection(QWidget *parent)
         [](bool on) { settingsControllerProvider().updateKillRcloneWithApp(on); });
     body()->addWidget(m_killRcloneWithApp);
 
-    m_logEnabled
-        = translated(new QCheckBox, [](const AppLocalizations &l) { return l.embeddedRcloneLogEnabled(); });
+    m_logEnabled = translated(new QCheckBox, [](const AppLocalizations &l) { return l.embeddedRcloneLogEnabled(); });
     m_logEnabled->setObjectName(QStringLiteral("logEnabledBox"));
     connect(m_logEnabled, &QCheckBox::toggled, this,
         [](bool on) { settingsControllerProvider().updateRcloneLogEnabled(on); });
@@ -69,8 +71,8 @@ EmbeddedRcloneSection::EmbeddedRcloneSection(QWidget *parent)
     info->setObjectName(QStringLiteral("globalFlagInfo"));
     info->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
     onLanguage([info](const AppLocalizations &l) {
-        info->setToolTip(l.globalFlagDescription() + QLatin1Char('\n') + l.example() + QStringLiteral(": ")
-            + kFlagsExample);
+        info->setToolTip(
+            l.globalFlagDescription() + QLatin1Char('\n') + l.example() + QStringLiteral(": ") + kFlagsExample);
     });
     flagsTitle->addWidget(info);
     flagsTitle->addStretch(1);

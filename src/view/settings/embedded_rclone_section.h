@@ -13,10 +13,11 @@ class QTimer;
 // "Embedded Rclone": whether the engine stops with the application, its log (folder, file
 // name, level) and its global flags, which are stored one second after the last keystroke.
 // A change less than a second old when the section goes (the dialog closes) is not stored.
-class EmbeddedRcloneSection : public SettingsSection {
+class EmbeddedRcloneSection : public SettingsSection
+{
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kFlagsDebounce{1000};
+    static constexpr std::chrono::milliseconds kFlagsDebounce { 1000 };
 
     explicit EmbeddedRcloneSection(QWidget *parent = nullptr);
 

@@ -6,7 +6,8 @@
 #include <QPushButton>
 
 EtcSection::EtcSection(QWidget *parent)
-    : SettingsSection("Etc", [](const AppLocalizations &) { return QStringLiteral("Etc"); }, false, parent)
+    : SettingsSection(
+        "Etc", [](const AppLocalizations &) { return QStringLiteral("Etc"); }, false, parent)
 {
     auto *log = translated(new QPushButton, [](const AppLocalizations &l) { return l.applicationLog(); });
     log->setObjectName(QStringLiteral("applicationLogButton"));

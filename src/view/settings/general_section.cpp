@@ -8,7 +8,8 @@
 #include <QSignalBlocker>
 
 GeneralSection::GeneralSection(QWidget *parent)
-    : SettingsSection("General", [](const AppLocalizations &l) { return l.general(); }, true, parent)
+    : SettingsSection(
+        "General", [](const AppLocalizations &l) { return l.general(); }, true, parent)
     , m_language(new QComboBox)
 {
     m_language->setObjectName(QStringLiteral("languageBox"));

@@ -5,7 +5,8 @@
 class QComboBox;
 
 // "General": the interface language.
-class GeneralSection : public SettingsSection {
+class GeneralSection : public SettingsSection
+{
     Q_OBJECT
 public:
     explicit GeneralSection(QWidget *parent = nullptr);

@@ -12,13 +12,13 @@
 const QList<std::pair<QString, std::uint32_t>> &InterfaceSection::themeColors()
 {
     static const QList<std::pair<QString, std::uint32_t>> colors = {
-        {QStringLiteral("Cyan"), 0xFF00BCD4},
-        {QStringLiteral("Blue"), 0xFF2196F3},
-        {QStringLiteral("Green"), 0xFF4CAF50},
-        {QStringLiteral("Yellow"), 0xFFFFEB3B},
-        {QStringLiteral("Red"), 0xFFF44336},
-        {QStringLiteral("Purple"), 0xFF9C27B0},
-        {QStringLiteral("Orange"), 0xFFFF9800},
+        { QStringLiteral("Cyan"), 0xFF00BCD4 },
+        { QStringLiteral("Blue"), 0xFF2196F3 },
+        { QStringLiteral("Green"), 0xFF4CAF50 },
+        { QStringLiteral("Yellow"), 0xFFFFEB3B },
+        { QStringLiteral("Red"), 0xFFF44336 },
+        { QStringLiteral("Purple"), 0xFF9C27B0 },
+        { QStringLiteral("Orange"), 0xFFFF9800 },
     };
     return colors;
 }
@@ -32,7 +32,8 @@ QCheckBox *InterfaceSection::checkBox(const char *name, Text text, void (Setting
 }
 
 InterfaceSection::InterfaceSection(QWidget *parent)
-    : SettingsSection("Interface", [](const AppLocalizations &l) { return l.interface(); }, true, parent)
+    : SettingsSection(
+        "Interface", [](const AppLocalizations &l) { return l.interface(); }, true, parent)
 {
     m_darkMode = translated(new QCheckBox, [](const AppLocalizations &l) { return l.darkMode(); });
     m_darkMode->setObjectName(QStringLiteral("darkModeBox"));
@@ -58,14 +59,15 @@ InterfaceSection::InterfaceSection(QWidget *parent)
     colorRow->addWidget(m_themeColor, 4);
     body()->addLayout(colorRow);
 
-    m_confirmDragAndDrop = checkBox("confirmDragAndDropBox",
-        [](const AppLocalizations &l) { return l.settingsConfirmDragAndDrop(); },
+    m_confirmDragAndDrop = checkBox(
+        "confirmDragAndDropBox", [](const AppLocalizations &l) { return l.settingsConfirmDragAndDrop(); },
         &SettingsController::updateConfirmDragAndDrop);
     body()->addWidget(m_confirmDragAndDrop);
 
     auto *jobsRow = new QHBoxLayout;
     jobsRow->addWidget(translated(plainText(), [](const AppLocalizations &l) { return l.jobsViewItems(); }), 2);
-    m_download = checkBox("downloadBox", [](const AppLocalizations &l) { return l.download(); },
+    m_download = checkBox(
+        "downloadBox", [](const AppLocalizations &l) { return l.download(); },
         &SettingsController::updateShowDownloadJobs);
     m_upload = checkBox(
         "uploadBox", [](const AppLocalizations &l) { return l.upload(); }, &SettingsController::updateShowUploadJobs);
@@ -77,8 +79,9 @@ InterfaceSection::InterfaceSection(QWidget *parent)
     jobsRow->addStretch(1);
     body()->addLayout(jobsRow);
 
-    m_showJobStateLog = checkBox("showJobStateLogBox",
-        [](const AppLocalizations &l) { return l.showJobStateLog(); }, &SettingsController::updateShowJobStateLog);
+    m_showJobStateLog = checkBox(
+        "showJobStateLogBox", [](const AppLocalizations &l) { return l.showJobStateLog(); },
+        &SettingsController::updateShowJobStateLog);
     body()->addWidget(m_showJobStateLog);
     start();
 }

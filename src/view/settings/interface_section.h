@@ -13,7 +13,8 @@ class SettingsController;
 
 // "Interface": dark mode, the theme colour, the drop confirmation, what the jobs view shows
 // and the job-state log.
-class InterfaceSection : public SettingsSection {
+class InterfaceSection : public SettingsSection
+{
     Q_OBJECT
 public:
     // The seven theme colours the application has colour schemes for: label and 32-bit ARGB.

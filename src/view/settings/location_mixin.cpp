@@ -14,7 +14,8 @@
 #include <exception>
 #include <memory>
 
-namespace {
+namespace
+{
 
 bool pickerOpen = false;
 
@@ -129,16 +130,17 @@ void LocationRow::browse()
     }
 }
 
-namespace LocationMixin {
+namespace LocationMixin
+{
 
-LocationRow *locationRow(const QString &label, const QString &value, PickerKind kind, bool enabled,
-    std::function<void(QString)> setter)
+LocationRow *locationRow(
+    const QString &label, const QString &value, PickerKind kind, bool enabled, std::function<void(QString)> setter)
 {
     return new LocationRow(label, value, kind, enabled, std::move(setter));
 }
 
-LocationRow *locationRow(const QString &label, const QString &value, PickerKind kind,
-    std::function<void(QString)> setter)
+LocationRow *locationRow(
+    const QString &label, const QString &value, PickerKind kind, std::function<void(QString)> setter)
 {
     return new LocationRow(label, value, kind, true, std::move(setter));
 }

@@ -8,14 +8,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // The label comes with the language (onLanguage below).
-LocationRow *row(const QString &value, PickerKind kind, const char *name,
-    void (SettingsController::*setter)(const QString &))
+LocationRow *row(
+    const QString &value, PickerKind kind, const char *name, void (SettingsController::*setter)(const QString &))
 {
-    LocationRow *r = LocationMixin::locationRow(QString(), value, kind,
-        [setter](QString text) { (settingsControllerProvider().*setter)(text); });
+    LocationRow *r = LocationMixin::locationRow(
+        QString(), value, kind, [setter](QString text) { (settingsControllerProvider().*setter)(text); });
     r->setObjectName(QLatin1String(name));
     return r;
 }
@@ -23,11 +24,12 @@ LocationRow *row(const QString &value, PickerKind kind, const char *name,
 } // namespace
 
 LocationsSection::LocationsSection(QWidget *parent)
-    : SettingsSection("Locations", [](const AppLocalizations &l) { return l.locations(); }, true, parent)
+    : SettingsSection(
+        "Locations", [](const AppLocalizations &l) { return l.locations(); }, true, parent)
 {
     const SettingsStatePtr state = settingsControllerProvider().state();
-    m_rcloneLocation = row(state->rcloneLocation,
-        PickerKind::file, "rcloneLocationRow", &SettingsController::updateRcloneLocation);
+    m_rcloneLocation
+        = row(state->rcloneLocation, PickerKind::file, "rcloneLocationRow", &SettingsController::updateRcloneLocation);
     m_rcloneConfigLocation = row(state->rcloneConfigLocation, PickerKind::file, "rcloneConfigLocationRow",
         &SettingsController::updateRcloneConfigLocation);
     m_defaultDownloadFolder = row(state->defaultDownloadFolder, PickerKind::folder, "defaultDownloadFolderRow",
@@ -35,10 +37,10 @@ LocationsSection::LocationsSection(QWidget *parent)
     m_defaultUploadFolder = row(state->defaultUploadFolder, PickerKind::folder, "defaultUploadFolderRow",
         &SettingsController::updateDefaultUploadFolder);
     const std::pair<LocationRow *, Text> rows[] = {
-        {m_rcloneLocation, [](const AppLocalizations &l) { return l.rcloneLocation(); }},
-        {m_rcloneConfigLocation, [](const AppLocalizations &l) { return l.rcloneConfigLocation(); }},
-        {m_defaultDownloadFolder, [](const AppLocalizations &l) { return l.defaultDownloadFolder(); }},
-        {m_defaultUploadFolder, [](const AppLocalizations &l) { return l.defaultUploadFolder(); }},
+        { m_rcloneLocation, [](const AppLocalizations &l) { return l.rcloneLocation(); } },
+        { m_rcloneConfigLocation, [](const AppLocalizations &l) { return l.rcloneConfigLocation(); } },
+        { m_defaultDownloadFolder, [](const AppLocalizations &l) { return l.defaultDownloadFolder(); } },
+        { m_defaultUploadFolder, [](const AppLocalizations &l) { return l.defaultUploadFolder(); } },
     };
     for (const auto &[r, label] : rows) {
         body()->addWidget(r);

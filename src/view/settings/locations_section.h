@@ -6,7 +6,8 @@ class LocationRow;
 
 // "Locations": the engine executable and configuration file, the default download and upload
 // folders, and the engine restart.
-class LocationsSection : public SettingsSection {
+class LocationsSection : public SettingsSection
+{
     Q_OBJECT
 public:
     explicit LocationsSection(QWidget *parent = nullptr);

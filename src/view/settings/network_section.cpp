@@ -8,13 +8,13 @@
 #include <QPushButton>
 
 NetworkSection::NetworkSection(QWidget *parent)
-    : SettingsSection("Network", [](const AppLocalizations &l) { return l.network(); }, false, parent)
+    : SettingsSection(
+        "Network", [](const AppLocalizations &l) { return l.network(); }, false, parent)
 {
     auto *proxy = translated(new QPushButton, [](const AppLocalizations &l) { return l.proxySettings(); });
     proxy->setObjectName(QStringLiteral("proxySettingsButton"));
     connect(proxy, &QPushButton::clicked, this, [this] { openProxySettings(this); });
-    auto *manager
-        = translated(new QPushButton, [](const AppLocalizations &l) { return l.rcloneConnectionManager(); });
+    auto *manager = translated(new QPushButton, [](const AppLocalizations &l) { return l.rcloneConnectionManager(); });
     manager->setObjectName(QStringLiteral("connectionManagerButton"));
     connect(manager, &QPushButton::clicked, this, [this] { ConnectionManagerDialog::show(this); });
     auto *row = new QHBoxLayout;

@@ -5,7 +5,8 @@
 class QPushButton;
 
 // "Network": the proxy notice and the way to the connection manager.
-class NetworkSection : public SettingsSection {
+class NetworkSection : public SettingsSection
+{
     Q_OBJECT
 public:
     explicit NetworkSection(QWidget *parent = nullptr);

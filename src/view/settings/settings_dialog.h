@@ -6,7 +6,8 @@ class DialogOverlay;
 
 // The settings dialog: every settings section in one scrolling list inside a movable dialog.
 // Each control stores its setting the moment it changes; there is no OK or Cancel.
-class SettingsDialog : public QWidget {
+class SettingsDialog : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int kWidth = 800;

@@ -50,7 +50,7 @@ void SettingsSection::start()
     if (!m_watchesSettings)
         return;
     SettingsController &controller = settingsControllerProvider();
-    connect(&controller, &SettingsController::changed, this,
-        [this] { rebuild(*settingsControllerProvider().state()); });
+    connect(
+        &controller, &SettingsController::changed, this, [this] { rebuild(*settingsControllerProvider().state()); });
     rebuild(*controller.state());
 }

@@ -13,7 +13,8 @@ class QVBoxLayout;
 // One section of the settings dialog: its title (large, underlined) over its controls. A
 // watching section is built again from the settings record whenever the record changes, in
 // place, so that a field being typed in keeps its focus; every text follows the language.
-class SettingsSection : public QWidget {
+class SettingsSection : public QWidget
+{
     Q_OBJECT
 public:
     using Text = std::function<QString(const AppLocalizations &)>;
@@ -24,15 +25,14 @@ protected:
 
     QVBoxLayout *body() const { return m_body; }
     // Sets the widget's text now and again after each change of language.
-    template <typename W>
-    W *translated(W *widget, Text text)
+    template <typename W> W *translated(W *widget, Text text)
     {
         onLanguage([widget, text](const AppLocalizations &l) { widget->setText(text(l)); });
         return widget;
     }
     void onLanguage(std::function<void(const AppLocalizations &)> apply);
     // Called once the controls exist and after every new record.
-    virtual void rebuild(const SettingsState &) {}
+    virtual void rebuild(const SettingsState &) { }
     // Subclasses call this at the end of their constructor.
     void start();
 

@@ -12,7 +12,8 @@
 #include <QTest>
 #include <QToolButton>
 
-class TestAboutDialog : public QObject {
+class TestAboutDialog : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -88,7 +89,7 @@ void TestAboutDialog::toolkitBoxLinksOpenTheirPages()
     QVERIFY(note->text().contains(QString::fromLatin1(qVersion())));
     Q_EMIT note->linkActivated(AppLinks::toolkitDocumentationUrl());
     Q_EMIT box->findChild<QLabel *>(QStringLiteral("viewLicensesLink"))->linkActivated(AppLinks::toolkitLicenceUrl());
-    QTRY_COMPARE(m_opened, QStringList({QStringLiteral("https://doc.qt.io"), AppLinks::toolkitLicenceUrl()}));
+    QTRY_COMPARE(m_opened, QStringList({ QStringLiteral("https://doc.qt.io"), AppLinks::toolkitLicenceUrl() }));
     // The links name the addresses they open.
     QVERIFY(note->text().contains(QStringLiteral("href=\"https://doc.qt.io\"")));
 }
@@ -100,8 +101,10 @@ void TestAboutDialog::engineBoxLinksOpenTheirPages()
     QVERIFY(note->text().contains(QStringLiteral("href=\"https://rclone.org/downloads/\"")));
     QVERIFY(note->text().endsWith(QStringLiteral("rclone home page</a>.")));
     Q_EMIT note->linkActivated(AppLinks::engineDownloadsUrl());
-    QTRY_COMPARE(m_opened, QStringList({QStringLiteral("https://rclone.org/downloads/")}));
-    QVERIFY(box->findChild<QLabel *>(QStringLiteral("licenceText"))->text().startsWith(QStringLiteral("Permission is hereby granted")));
+    QTRY_COMPARE(m_opened, QStringList({ QStringLiteral("https://rclone.org/downloads/") }));
+    QVERIFY(box->findChild<QLabel *>(QStringLiteral("licenceText"))
+                ->text()
+                .startsWith(QStringLiteral("Permission is hereby granted")));
 }
 
 void TestAboutDialog::aLinkThatCannotBeOpenedChangesNothing()

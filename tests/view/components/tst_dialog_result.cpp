@@ -7,7 +7,8 @@
 #include <QTest>
 
 // An awaited dialog result arrives however the events around it are processed.
-class TestDialogResult : public QObject {
+class TestDialogResult : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void resultSurvivesAFlushOfDeferredDeletes();

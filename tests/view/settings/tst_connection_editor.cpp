@@ -24,7 +24,8 @@
 using Arrange = std::function<void(NewConnectionDialog *editor)>;
 Q_DECLARE_METATYPE(Arrange)
 
-class TestConnectionEditor : public QObject {
+class TestConnectionEditor : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -118,9 +119,8 @@ void TestConnectionEditor::newConnectionShowsRequiredNotesAtOnce()
 {
     NewConnectionDialog *editor = openEditor();
     QCOMPARE(editor->remoteAddressField()->text(), QStringLiteral("http://127.0.0.1:5572"));
-    const auto noteShown = [editor](const char *name) {
-        return editor->findChild<QLabel *>(QLatin1String(name))->isVisibleTo(editor);
-    };
+    const auto noteShown
+        = [editor](const char *name) { return editor->findChild<QLabel *>(QLatin1String(name))->isVisibleTo(editor); };
     QVERIFY(noteShown("displayNameFieldRequired"));
     QVERIFY(!noteShown("remoteAddressFieldRequired"));
     QVERIFY(noteShown("userNameFieldRequired"));
@@ -172,9 +172,8 @@ void TestConnectionEditor::saveRefusesInOrder_data()
     const auto texts = localizationProvider().value();
     const auto tested = [](NewConnectionDialog *e) { QCoro::waitFor(e->testConnection()); };
     QTest::newRow("untested") << Arrange([](NewConnectionDialog *) {}) << texts->testConnectionMustBeSuccessful();
-    QTest::newRow("untested and nameless")
-        << Arrange([](NewConnectionDialog *e) { e->displayNameField()->clear(); })
-        << texts->testConnectionMustBeSuccessful();
+    QTest::newRow("untested and nameless") << Arrange([](NewConnectionDialog *e) { e->displayNameField()->clear(); })
+                                           << texts->testConnectionMustBeSuccessful();
     QTest::newRow("typed after the test") << Arrange([tested](NewConnectionDialog *e) {
         tested(e);
         QTest::keyClicks(e->userNameField(), QStringLiteral("x"));

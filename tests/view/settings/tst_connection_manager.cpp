@@ -19,7 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestConnectionManager : public QObject {
+class TestConnectionManager : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -109,10 +110,11 @@ void TestConnectionManager::connectToADeadAddressKeepsTheSelectionAndSaysWhy()
 
     const auto texts = localizationProvider().value();
     QLabel *why = nullptr;
-    QTRY_VERIFY(!openDialogs().isEmpty()
-        && (why = openDialogs().last()->findChild<QLabel *>(QStringLiteral("alertMessage"))));
+    QTRY_VERIFY(
+        !openDialogs().isEmpty() && (why = openDialogs().last()->findChild<QLabel *>(QStringLiteral("alertMessage"))));
     QCOMPARE(why->text(), texts->unableToConnectPleaseCheck());
-    QCOMPARE(openDialogs().last()->findChild<QLabel *>(QStringLiteral("alertTitle"))->text(), texts->connectionFailed());
+    QCOMPARE(
+        openDialogs().last()->findChild<QLabel *>(QStringLiteral("alertTitle"))->text(), texts->connectionFailed());
     auto *bar = m_window->findChild<SnackBar *>();
     QVERIFY(bar);
     QCOMPARE(bar->message(), texts->failedToConnect());
@@ -171,11 +173,12 @@ void TestConnectionManager::deleteAsksFirstOnlyWhenTheConnectionHasJobs()
     QTest::mouseClick(openDialogs().last()->findChild<QPushButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
     QTest::qWait(50);
     QCOMPARE(store.connections().size(), 2);
-    QCOMPARE(jobConnections(), QStringList({QStringLiteral("Office")}));
+    QCOMPARE(jobConnections(), QStringList({ QStringLiteral("Office") }));
 
     QTRY_VERIFY((office = cardNamed(manager, QStringLiteral("Office"))));
     QTest::mouseClick(office->findChild<QPushButton *>(QStringLiteral("deleteButton")), Qt::LeftButton);
-    QTRY_VERIFY(openDialogs().size() > 1 && openDialogs().last()->findChild<QPushButton *>(QStringLiteral("proceedButton")));
+    QTRY_VERIFY(
+        openDialogs().size() > 1 && openDialogs().last()->findChild<QPushButton *>(QStringLiteral("proceedButton")));
     QTest::mouseClick(openDialogs().last()->findChild<QPushButton *>(QStringLiteral("proceedButton")), Qt::LeftButton);
     QTRY_COMPARE(store.connections().size(), 1);
     QVERIFY(jobConnections().isEmpty());

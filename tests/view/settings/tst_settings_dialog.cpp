@@ -24,10 +24,10 @@
 using Action = std::function<void(QWidget *dialog)>;
 Q_DECLARE_METATYPE(Action)
 
-namespace {
+namespace
+{
 
-template <typename T>
-T *child(QWidget *root, const QString &name)
+template <typename T> T *child(QWidget *root, const QString &name)
 {
     T *found = root->findChild<T *>(name);
     if (!found)
@@ -66,7 +66,8 @@ Action type(const QString &row, const QString &text)
 
 } // namespace
 
-class TestSettingsDialog : public QObject {
+class TestSettingsDialog : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -154,22 +155,25 @@ void TestSettingsDialog::eachControlStoresItsKeyAtOnce_data()
     QTest::newRow("sync jobs") << clickBox("syncBox") << PreferenceKeys::showSyncJobs << QVariant(false);
     QTest::newRow("job-state log") << clickBox("showJobStateLogBox") << PreferenceKeys::showJobStateLog
                                    << QVariant(false);
-    QTest::newRow("stop engine with app") << clickBox("killRcloneWithAppBox") << PreferenceKeys::killRcloneWithApp
-                                          << QVariant(false);
+    QTest::newRow("stop engine with app")
+        << clickBox("killRcloneWithAppBox") << PreferenceKeys::killRcloneWithApp << QVariant(false);
     QTest::newRow("engine log") << clickBox("logEnabledBox") << PreferenceKeys::rcloneLogEnabled << QVariant(true);
     const Action logOn = clickBox("logEnabledBox");
     QTest::newRow("log folder") << Action([logOn](QWidget *d) {
         logOn(d);
         type("logFolderRow", "/var/log/x")(d);
-    }) << PreferenceKeys::rcloneLogFolder << QVariant("/var/log/x");
+    }) << PreferenceKeys::rcloneLogFolder
+                                << QVariant("/var/log/x");
     QTest::newRow("log file name") << Action([logOn](QWidget *d) {
         logOn(d);
         type("logFileNameRow", "engine.log")(d);
-    }) << PreferenceKeys::rcloneLogFileName << QVariant("engine.log");
+    }) << PreferenceKeys::rcloneLogFileName
+                                   << QVariant("engine.log");
     QTest::newRow("log level") << Action([logOn](QWidget *d) {
         logOn(d);
         choose("logLevelBox", "DEBUG")(d);
-    }) << PreferenceKeys::rcloneLogLevel << QVariant("DEBUG");
+    }) << PreferenceKeys::rcloneLogLevel
+                               << QVariant("DEBUG");
 }
 
 void TestSettingsDialog::eachControlStoresItsKeyAtOnce()
@@ -195,8 +199,8 @@ void TestSettingsDialog::flagsAreStoredOneSecondAfterTheLastKeystroke()
     QTest::qWait(600);
     // 1.2 s after the first keystroke, 0.6 s after the last: nothing yet.
     QCOMPARE(stored(PreferenceKeys::rcloneGlobalFlags).toString(), before);
-    QTRY_COMPARE_WITH_TIMEOUT(stored(PreferenceKeys::rcloneGlobalFlags).toString(),
-        QStringLiteral("--fast-list;--checkers=4"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        stored(PreferenceKeys::rcloneGlobalFlags).toString(), QStringLiteral("--fast-list;--checkers=4"), 2000);
     QCOMPARE(settingsControllerProvider().state()->rcloneGlobalFlags, QStringLiteral("--fast-list;--checkers=4"));
 }
 
@@ -224,7 +228,8 @@ void TestSettingsDialog::languageChangeRetitlesTheOpenDialog()
     const auto korean = localizationProvider().value();
     QCOMPARE(title->text(), korean->settings());
     QVERIFY(title->text() != QStringLiteral("Settings"));
-    QCOMPARE(child<QWidget>(dialog, QStringLiteral("General"))->findChild<QLabel *>(QStringLiteral("sectionTitle"))->text(),
+    QCOMPARE(
+        child<QWidget>(dialog, QStringLiteral("General"))->findChild<QLabel *>(QStringLiteral("sectionTitle"))->text(),
         korean->general());
     QCOMPARE(child<QPushButton>(dialog, QStringLiteral("restoreSettingsButton"))->text(), korean->restoreSettings());
 
@@ -258,7 +263,7 @@ void TestSettingsDialog::pickedPathHasForwardSlashesAndOnePickerAtATime()
     QTest::mouseClick(download->findChild<QPushButton *>(QStringLiteral("browseButton")), Qt::LeftButton);
     QCOMPARE(opened, 1);
 
-    pending({QStringLiteral("C:\\Data\\Logs")});
+    pending({ QStringLiteral("C:\\Data\\Logs") });
     QVERIFY(!LocationMixin::isPickerOpen());
     QCOMPARE(stored(PreferenceKeys::defaultDownloadFolder).toString(), QStringLiteral("C:/Data/Logs"));
     QCOMPARE(rowField(dialog, QStringLiteral("defaultDownloadFolderRow"))->text(), QStringLiteral("C:/Data/Logs"));
@@ -270,17 +275,16 @@ void TestSettingsDialog::pickedPathHasForwardSlashesAndOnePickerAtATime()
     QVERIFY(!LocationMixin::isPickerOpen());
     QCOMPARE(stored(PreferenceKeys::defaultDownloadFolder).toString(), QStringLiteral("C:/Data/Logs"));
     // The folder picker starts in the folder the setting names.
-    QCOMPARE(starts, QStringList({QStringLiteral("/dl-start"), QStringLiteral("C:/Data/Logs")}));
+    QCOMPARE(starts, QStringList({ QStringLiteral("/dl-start"), QStringLiteral("C:/Data/Logs") }));
 }
 
 void TestSettingsDialog::logRowsFollowTheLogSwitch()
 {
     int opened = 0;
-    LocationMixin::setPathPickerForTesting(
-        [&](QWidget *, PickerKind, QString, std::function<void(QStringList)> done) {
-            ++opened;
-            done({});
-        });
+    LocationMixin::setPathPickerForTesting([&](QWidget *, PickerKind, QString, std::function<void(QStringList)> done) {
+        ++opened;
+        done({});
+    });
     QWidget *dialog = openDialog();
     auto *section = child<EmbeddedRcloneSection>(dialog, QStringLiteral("EmbeddedRclone"));
     QVERIFY(!settingsControllerProvider().state()->rcloneLogEnabled);

@@ -24,7 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestSettingsRestart : public QObject {
+class TestSettingsRestart : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -90,9 +91,15 @@ void TestSettingsRestart::oneRuleForTheLogFile_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("defaultFolder");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("folder and name") << "/var/log/t" << "/home/u/Documents" << "/var/log/t/rclone.log";
-    QTest::newRow("empty folder: the default folder") << "" << "/home/u/Documents" << "/home/u/Documents/rclone.log";
-    QTest::newRow("no folder at all: the bare name") << "" << "" << "rclone.log";
+    QTest::newRow("folder and name") << "/var/log/t"
+                                     << "/home/u/Documents"
+                                     << "/var/log/t/rclone.log";
+    QTest::newRow("empty folder: the default folder") << ""
+                                                      << "/home/u/Documents"
+                                                      << "/home/u/Documents/rclone.log";
+    QTest::newRow("no folder at all: the bare name") << ""
+                                                     << ""
+                                                     << "rclone.log";
 }
 
 void TestSettingsRestart::oneRuleForTheLogFile()
@@ -129,7 +136,8 @@ void TestSettingsRestart::restartUsesTheNewLogSettingsAndRenewsTheSelection()
 
     QPointer<DialogOverlay> dialog = SettingsDialog::show(m_window.get());
     QVERIFY(dialog);
-    const QList<QPushButton *> restartButtons = dialog->findChildren<QPushButton *>(QStringLiteral("restartRcloneButton"));
+    const QList<QPushButton *> restartButtons
+        = dialog->findChildren<QPushButton *>(QStringLiteral("restartRcloneButton"));
     QCOMPARE(restartButtons.size(), 2);
     QTest::mouseClick(restartButtons.first(), Qt::LeftButton);
     QPushButton *proceed = nullptr;
