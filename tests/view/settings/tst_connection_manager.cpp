@@ -1,6 +1,7 @@
 // ctest-labels: gui;engine
 #include "controller/api.h"
 #include "controller/connection_controller.h"
+#include "controller/rclone_manager.h"
 #include "controller/secret_store.h"
 #include "controller/selected_connection.h"
 #include "db/database.h"
@@ -13,8 +14,11 @@
 #include "view/settings/connection_manager_dialog.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +34,7 @@ private Q_SLOTS:
     void connectToALiveEngineSelectsIt();
     void deleteAsksFirstOnlyWhenTheConnectionHasJobs();
     void cardsAreMatchedByEmbeddedFlagAndName();
+    void selfUpdateShowsItsResultOnTheMainWindowAfterTheManagerCloses();
 
 private:
     ConnectionManagerDialog *openManager();
@@ -71,6 +76,9 @@ void TestConnectionManager::init()
 
 void TestConnectionManager::cleanup()
 {
+    RcloneManager::instance().options().applicationDir.clear();
+    qunsetenv(qPrintable(RcloneManager::kClientUserVariable));
+    qunsetenv(qPrintable(RcloneManager::kClientPasswordVariable));
     setScaffoldWindow(nullptr);
     m_window.reset();
 }
@@ -210,6 +218,54 @@ void TestConnectionManager::cardsAreMatchedByEmbeddedFlagAndName()
     QTest::qWait(50);
     QVERIFY(!manager->findChild<QLabel *>(QStringLiteral("connectedToLine")));
     QVERIFY(!manager->findChild<QWidget *>(QStringLiteral("embeddedCard")));
+}
+
+void TestConnectionManager::selfUpdateShowsItsResultOnTheMainWindowAfterTheManagerCloses()
+{
+    // The executable beside the application is a stand-in whose update takes a moment and
+    // succeeds; the engine that answers afterwards is the test's own, reused.
+    const QString app = m_dir->filePath(QStringLiteral("app"));
+    QDir().mkpath(app);
+    QFile script(app + QStringLiteral("/rclone"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nsleep 1\nexit 0\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    RcloneManager &engine = RcloneManager::instance();
+    engine.options().applicationDir = app;
+    engine.options().selfUpdatePause = std::chrono::milliseconds(10);
+    // The test's engine takes the embedded engine's place, credential included.
+    qputenv(qPrintable(RcloneManager::kClientUserVariable), m_engine.user().toUtf8());
+    qputenv(qPrintable(RcloneManager::kClientPasswordVariable), m_engine.password().toUtf8());
+    ConnectionInfo embedded = m_engine.connection(ConnectionInfo::kEmbeddedDisplayName);
+    embedded.setIsInternal(true);
+    connectionControllerProvider().saveRcloneVersionInternalConnection(embedded);
+
+    ConnectionManagerDialog *manager = openManager();
+    QPushButton *update = nullptr;
+    QTRY_VERIFY((update = manager->findChild<QPushButton *>(QStringLiteral("selfUpdateButton"))));
+    QTest::mouseClick(update, Qt::LeftButton);
+    QLabel *path = nullptr;
+    QTRY_VERIFY(openDialogs().size() > 1
+        && (path = openDialogs().last()->findChild<QLabel *>(QStringLiteral("executablePath"))));
+    QCOMPARE(path->text(), app + QStringLiteral("/rclone"));
+    QTest::qWait(50);
+    QTest::mouseClick(openDialogs().last()->findChild<QPushButton *>(QStringLiteral("proceedButton")), Qt::LeftButton);
+
+    // Busy: progress in place of the buttons, so no second update can start.
+    QTRY_VERIFY(engine.isSelfUpdating());
+    QTRY_VERIFY(manager->findChild<QProgressBar *>(QStringLiteral("selfUpdateProgress")));
+    QVERIFY(!manager->findChild<QPushButton *>(QStringLiteral("selfUpdateButton")));
+    m_overlay->finish(false);
+    QTRY_VERIFY(!m_overlay);
+
+    QLabel *result = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(!openDialogs().isEmpty()
+            && (result = openDialogs().last()->findChild<QLabel *>(QStringLiteral("selfUpdateResult"))),
+        15000);
+    QCOMPARE(result->text(), localizationProvider().value()->rcloneSelfUpdateSucceeded());
+    QVERIFY(!engine.isSelfUpdating());
+    QCOMPARE(engine.port(), m_engine.port());
 }
 
 QTEST_MAIN(TestConnectionManager)
