@@ -155,18 +155,22 @@ RcloneManager::StartSettings RcloneManager::StartSettings::fromPreferences(
     StartSettings s;
     s.logEnabled = prefs.value(PreferenceKeys::rcloneLogEnabled, PreferenceDefaults::rcloneLogEnabled).toBool();
     if (s.logEnabled) {
-        QString folder = prefs.value(PreferenceKeys::rcloneLogFolder).toString();
-        if (folder.isEmpty())
-            folder = defaultLogFolder;
+        const QString folder = prefs.value(PreferenceKeys::rcloneLogFolder).toString();
         const QString name
             = prefs.value(PreferenceKeys::rcloneLogFileName, PreferenceDefaults::rcloneLogFileName).toString();
-        s.logFilePath = folder.isEmpty() ? name : QDir(folder).filePath(name);
+        s.logFilePath = joinLogFilePath(folder, name, defaultLogFolder);
         s.logLevel = prefs.value(PreferenceKeys::rcloneLogLevel).toString();
     }
     s.globalFlags = prefs.value(PreferenceKeys::rcloneGlobalFlags, PreferenceDefaults::rcloneGlobalFlags).toString();
     s.configPath = prefs.value(PreferenceKeys::rcloneConfigLocation).toString();
     s.rclonePath = prefs.value(PreferenceKeys::rcloneLocation).toString();
     return s;
+}
+
+QString RcloneManager::joinLogFilePath(const QString &folder, const QString &fileName, const QString &defaultLogFolder)
+{
+    const QString chosen = folder.isEmpty() ? defaultLogFolder : folder;
+    return chosen.isEmpty() ? fileName : QDir(chosen).filePath(fileName);
 }
 
 RcloneManager &RcloneManager::instance()
@@ -525,7 +529,43 @@ QCoro::Task<> RcloneManager::kill()
     m_port = -1;
 }
 
+namespace
+{
+// Sets a flag of the manager for the length of a coroutine and says so at both ends.
+class ActivityScope
+{
+public:
+    ActivityScope(RcloneManager *manager, bool *flag)
+        : m_manager(manager)
+        , m_flag(flag)
+    {
+        *m_flag = true;
+        Q_EMIT m_manager->activityChanged();
+    }
+    ~ActivityScope()
+    {
+        *m_flag = false;
+        Q_EMIT m_manager->activityChanged();
+    }
+    ActivityScope(const ActivityScope &) = delete;
+    ActivityScope &operator=(const ActivityScope &) = delete;
+
+private:
+    RcloneManager *m_manager;
+    bool *m_flag;
+};
+} // namespace
+
 QCoro::Task<bool> RcloneManager::restart(
+    bool logEnabled, QString logFilePath, QString logLevel, QString globalFlags, QString configPath, QString rclonePath)
+{
+    const ActivityScope scope(this, &m_restarting);
+    const bool restarted
+        = co_await restartSteps(logEnabled, logFilePath, logLevel, globalFlags, configPath, rclonePath);
+    co_return restarted;
+}
+
+QCoro::Task<bool> RcloneManager::restartSteps(
     bool logEnabled, QString logFilePath, QString logLevel, QString globalFlags, QString configPath, QString rclonePath)
 {
     co_await kill();
@@ -582,6 +622,13 @@ QCoro::Task<int> RcloneManager::runCommandAsAdminWin(QString executable)
 }
 
 QCoro::Task<int> RcloneManager::selfUpdate()
+{
+    const ActivityScope scope(this, &m_selfUpdating);
+    const int code = co_await selfUpdateSteps();
+    co_return code;
+}
+
+QCoro::Task<int> RcloneManager::selfUpdateSteps()
 {
     if (m_port != -1) {
         co_await kill();

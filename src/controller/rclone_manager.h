@@ -55,6 +55,10 @@ public:
         static StartSettings fromPreferences(QSettings &prefs, const QString &defaultLogFolder);
     };
 
+    // The one rule for the engine's log file, at start-up and restart alike: an empty
+    // folder is the default log folder; the bare name only when that is empty too.
+    static QString joinLogFilePath(const QString &folder, const QString &fileName, const QString &defaultLogFolder);
+
     // Environment names that hand the credential to client windows while protected
     // storage is unavailable (the environment is readable by the same user only).
     static inline const QString kClientUserVariable = QStringLiteral("TARNWICK_EMBEDDED_RC_USER");
@@ -76,6 +80,9 @@ public:
     QString globalFlags() const { return m_settings.globalFlags; }
     QString configPath() const { return m_settings.configPath; }
     QString rclonePath() const { return m_settings.rclonePath; }
+    // Whether a restart() or a selfUpdate() is under way; activityChanged() tells.
+    bool isRestarting() const { return m_restarting; }
+    bool isSelfUpdating() const { return m_selfUpdating; }
     // What the running engine reported about itself ("linux", "1.60.1-DEV", …).
     QString engineOs() const { return m_engineOs; }
     QString engineVersion() const { return m_engineVersion; }
@@ -116,7 +123,13 @@ public:
     // it lives only in this process's memory, else nothing.
     QProcessEnvironment clientWindowEnvironment() const;
 
+Q_SIGNALS:
+    void activityChanged();
+
 private:
+    QCoro::Task<bool> restartSteps(bool logEnabled, QString logFilePath, QString logLevel, QString globalFlags,
+        QString configPath, QString rclonePath);
+    QCoro::Task<int> selfUpdateSteps();
     QCoro::Task<bool> _start();
     QCoro::Task<bool> prevRcloneProcessExists();
     QCoro::Task<> executeEmbeddedRclone();
@@ -134,6 +147,8 @@ private:
     QString m_engineVersion;
     std::optional<RcCredential> m_credential;
     AsyncMutex m_credentialLock;
+    bool m_restarting = false;
+    bool m_selfUpdating = false;
 };
 
 // Start-up of every window process: loads the connections, starts or reuses the embedded

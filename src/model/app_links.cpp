@@ -47,4 +47,19 @@ QString engineDownloadsUrl()
     return engineWebSite() + QStringLiteral("/downloads/");
 }
 
+QString engineLicenceAuthorUrl()
+{
+    return QStringLiteral("https://www.craig-wood.com/nick/");
+}
+
+QString toolkitDocumentationUrl()
+{
+    return QStringLiteral("https://doc.qt.io");
+}
+
+QString toolkitLicenceUrl()
+{
+    return QStringLiteral("https://github.com/qt/qtbase/blob/dev/LICENSES/LGPL-3.0-only.txt");
+}
+
 } // namespace AppLinks

@@ -17,5 +17,10 @@ QString updateFeedUrl();
 QString eulaUrl();
 // "<engine>/downloads/".
 QString engineDownloadsUrl();
+// The page named in the opening line of the engine's licence (its author's home page).
+QString engineLicenceAuthorUrl();
+// The toolkit's documentation site and its licence file in the toolkit's public repository.
+QString toolkitDocumentationUrl();
+QString toolkitLicenceUrl();
 
 } // namespace AppLinks

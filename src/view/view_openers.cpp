@@ -1,8 +1,11 @@
 #include "view/view_openers.h"
 
+#include "view/about/tarnwick_about_dialog.h"
 #include "view/components/not_built_view.h"
+#include "view/settings/connection_manager_dialog.h"
+#include "view/settings/settings_dialog.h"
 
-// The views below are not in this build yet; each entry says so until its view arrives.
+// The views of remotes, mounts and saved jobs are not in this build yet; their entries say so.
 namespace viewOpeners
 {
 
@@ -28,17 +31,17 @@ void showJobManager(QWidget *context)
 
 void showConnectionManager(QWidget *context)
 {
-    showNotBuiltYet(context, QStringLiteral("Connect Manager"));
+    ConnectionManagerDialog::show(context);
 }
 
 void showSettingsDialog(QWidget *context)
 {
-    showNotBuiltYet(context, QStringLiteral("General settings"));
+    SettingsDialog::show(context);
 }
 
 void showAboutDialog(QWidget *context)
 {
-    showNotBuiltYet(context, QStringLiteral("About"));
+    TarnwickAboutDialog::showAboutDialog(context);
 }
 
 } // namespace viewOpeners

@@ -289,4 +289,5 @@ inline const EnglishText englishTexts[] = {
     {"selectRemoteAndFolder", &AppLocalizations::selectRemoteAndFolder, u"Select Remote & Folder"},
     {"folder", &AppLocalizations::folder, u"Folder"},
     {"selectFolder", &AppLocalizations::selectFolder, u"Select Folder"},
+    {"storedPasswordKept", &AppLocalizations::storedPasswordKept, u"A password is saved; type here only to replace it"},
 };

@@ -116,4 +116,15 @@ inline const MessageTexts messageTexts[] = {
          {"zh", u"Rclone 自我更新失败: -3"},
          {"zh_TW", u"Rclone 自我更新失敗: -3"},
      }},
+    {"deleteConnectionWithJobs", [](const AppLocalizations &l) { return l.deleteConnectionWithJobs("NAS", 3); },
+     {
+         {"de", u"Beim Löschen von NAS werden auch die gespeicherten Jobs gelöscht (3). Löschen?"},
+         {"en", u"Deleting NAS also deletes its saved jobs (3). Delete it?"},
+         {"es", u"Al eliminar NAS también se eliminan sus trabajos guardados (3). ¿Eliminarla?"},
+         {"fr", u"Supprimer NAS supprime aussi ses tâches enregistrées (3). La supprimer ?"},
+         {"ja", u"NAS を削除すると、保存済みのジョブ (3) も削除されます。削除しますか?"},
+         {"ko", u"NAS을(를) 삭제하면 저장된 작업(3)도 함께 삭제됩니다. 삭제하시겠습니까?"},
+         {"zh", u"删除 NAS 也会删除其已保存的作业（3）。要删除吗？"},
+         {"zh_TW", u"刪除 NAS 也會刪除其已儲存的工作（3）。要刪除嗎？"},
+     }},
 };

@@ -87,7 +87,11 @@ void DialogOverlay::deliver(const QVariant &result)
         completion.data(),
         [completion, result] {
             Q_EMIT completion->done(result);
-            completion->deleteLater();
+            // An awaiter resumes through a queued call on the completion: deleting it at the
+            // next flush of deferred deletes (qWait, a nested loop) would drop that call and
+            // leave the awaiter suspended for good. Queued behind it, the deletion comes after.
+            QMetaObject::invokeMethod(
+                completion.data(), [completion] { completion->deleteLater(); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
     m_completion = nullptr;

@@ -1,0 +1,71 @@
+#include "view/settings/confirm_restart_dialog.h"
+
+#include "controller/rclone_manager.h"
+#include "controller/settings_controller.h"
+#include "l10n/localization_notifier.h"
+#include "util/engine_paths.h"
+#include "util/fire_and_forget.h"
+#include "view/components/custom_dialog.h"
+#include "view/components/dialog_overlay.h"
+#include "view/components/dialogs.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+QCoro::Task<bool> restartEmbeddedEngine(SettingsStatePtr settings)
+{
+    const SettingsState &s = *settings;
+    const QString logFile = RcloneManager::joinLogFilePath(
+        s.rcloneLogFolder, s.rcloneLogFileName, enginePaths::getDefaultLogFolderPath());
+    const bool restarted = co_await RcloneManager::instance().restart(s.rcloneLogEnabled, logFile,
+        displayName(s.rcloneLogLevel), s.rcloneGlobalFlags, s.rcloneConfigLocation, s.rcloneLocation);
+    const auto texts = localizationProvider().value();
+    // On the main page: the settings dialog may be closed by now.
+    if (restarted)
+        showAlertDialog(texts->ok(), texts->rcloneRestarted(), nullptr, texts->success());
+    else
+        showAlertDialog(texts->ok(), texts->failedToRestartRclone(), nullptr, texts->error());
+    co_return restarted;
+}
+
+void confirmRestartDialog(QWidget *context)
+{
+    const SettingsStatePtr settings = settingsControllerProvider().state();
+    const auto texts = localizationProvider().value();
+    auto *message = new QLabel(texts->confirmRestartRclone());
+    message->setObjectName(QStringLiteral("confirmMessage"));
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    auto *title = new QLabel(texts->warning());
+    title->setTextFormat(Qt::PlainText);
+    auto *cancel = dialogTextButton(texts->cancel(), "cancelButton");
+    auto *proceed = dialogTextButton(texts->proceed(), "proceedButton");
+    auto *dialog = new StandardDialog(title, message, { cancel, proceed });
+    dialog->setObjectName(QStringLiteral("confirmRestartDialog"));
+    dialog->setMaximumWidth(520);
+    QPointer<DialogOverlay> overlay = DialogOverlay::open(context, dialog, { .dismissResult = false });
+    if (!overlay)
+        return;
+    QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });
+    QObject::connect(proceed, &QPushButton::clicked, overlay, [overlay, settings] {
+        overlay->finish(true);
+        // A second restart would kill the engine this one is starting.
+        if (!RcloneManager::instance().isRestarting())
+            fireAndForget(restartEmbeddedEngine(settings), QStringLiteral("restartEmbeddedEngine"));
+    });
+}
+
+QPushButton *restartRcloneButton()
+{
+    auto *button = new QPushButton(localizationProvider().value()->restartRclone());
+    button->setObjectName(QStringLiteral("restartRcloneButton"));
+    RcloneManager &manager = RcloneManager::instance();
+    button->setEnabled(!manager.isRestarting());
+    QObject::connect(&manager, &RcloneManager::activityChanged, button,
+        [button] { button->setEnabled(!RcloneManager::instance().isRestarting()); });
+    QObject::connect(&localizationProvider(), &LocalizationNotifier::changed, button,
+        [button] { button->setText(localizationProvider().value()->restartRclone()); });
+    QObject::connect(button, &QPushButton::clicked, button, [button] { confirmRestartDialog(button); });
+    return button;
+}

@@ -1,0 +1,174 @@
+// ctest-labels: gui;engine
+#include "controller/api.h"
+#include "controller/connection_controller.h"
+#include "controller/engine_process.h"
+#include "controller/rclone_manager.h"
+#include "controller/secret_store.h"
+#include "controller/selected_connection.h"
+#include "controller/settings_controller.h"
+#include "db/database.h"
+#include "l10n/localization_notifier.h"
+#include "model/preference_keys.h"
+#include "model/preferences.h"
+#include "support/real_engine.h"
+#include "util/engine_paths.h"
+#include "view/components/dialog_overlay.h"
+#include "view/settings/settings_dialog.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSettingsRestart : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void oneRuleForTheLogFile_data();
+    void oneRuleForTheLogFile();
+    void restartUsesTheNewLogSettingsAndRenewsTheSelection();
+
+private:
+    static QStringList commandLine(qint64 pid);
+    QString alertText() const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QWidget> m_window;
+};
+
+QStringList TestSettingsRestart::commandLine(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    f.open(QIODevice::ReadOnly);
+    QStringList out;
+    for (const QByteArray &part : f.readAll().split('\0'))
+        if (!part.isEmpty())
+            out.append(QString::fromUtf8(part));
+    return out;
+}
+
+QString TestSettingsRestart::alertText() const
+{
+    for (DialogOverlay *overlay : DialogOverlay::openOn(m_window.get()))
+        if (auto *label = overlay->findChild<QLabel *>(QStringLiteral("alertMessage")))
+            return label->text();
+    return {};
+}
+
+void TestSettingsRestart::initTestCase()
+{
+    // The engine keeps its configuration and cache out of the user's home.
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toUtf8());
+    qputenv("RCLONE_CACHE_DIR", (home + QStringLiteral("/.cache/rclone")).toUtf8());
+    setPreferencesFile(m_dir.filePath(QStringLiteral("Tarnwick.conf")));
+    settingsControllerProvider();
+    Database::instance().setFolder(m_dir.path());
+    setSecretStore(std::make_shared<MemorySecretStore>());
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1200, 900);
+    m_window->show();
+    setScaffoldWindow(m_window.get());
+}
+
+void TestSettingsRestart::cleanupTestCase()
+{
+    QCoro::waitFor(RcloneManager::instance().kill());
+    setScaffoldWindow(nullptr);
+}
+
+void TestSettingsRestart::oneRuleForTheLogFile_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("defaultFolder");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("folder and name") << "/var/log/t"
+                                     << "/home/u/Documents"
+                                     << "/var/log/t/rclone.log";
+    QTest::newRow("empty folder: the default folder") << ""
+                                                      << "/home/u/Documents"
+                                                      << "/home/u/Documents/rclone.log";
+    QTest::newRow("no folder at all: the bare name") << ""
+                                                     << ""
+                                                     << "rclone.log";
+}
+
+void TestSettingsRestart::oneRuleForTheLogFile()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, defaultFolder);
+    QFETCH(QString, expected);
+    QCOMPARE(RcloneManager::joinLogFilePath(folder, QStringLiteral("rclone.log"), defaultFolder), expected);
+    // The start-up reads the same stored settings to the same path.
+    QSettings prefs(m_dir.filePath(QStringLiteral("rule.conf")), QSettings::IniFormat);
+    prefs.setValue(PreferenceKeys::rcloneLogEnabled, true);
+    prefs.setValue(PreferenceKeys::rcloneLogFolder, folder);
+    QCOMPARE(RcloneManager::StartSettings::fromPreferences(prefs, defaultFolder).logFilePath, expected);
+}
+
+void TestSettingsRestart::restartUsesTheNewLogSettingsAndRenewsTheSelection()
+{
+    RcloneManager &manager = RcloneManager::instance();
+    manager.options().firstPort = RealEngine::freePort();
+    manager.options().applicationDir = m_dir.path(); // no engine there: the one on PATH
+    QVERIFY(QCoro::waitFor(initEmbeddedRclone(preferences())));
+    const qint64 firstPid = manager.processId();
+    QVERIFY(firstPid > 0);
+    QTRY_VERIFY(ConnectionController::instance().currentConnection());
+
+    const QString logs = m_dir.filePath(QStringLiteral("logs"));
+    QDir().mkpath(logs);
+    SettingsController &settings = settingsControllerProvider();
+    settings.updateRcloneLogEnabled(true);
+    settings.updateRcloneLogFolder(logs);
+    settings.updateRcloneLogFileName(QStringLiteral("engine.log"));
+    settings.updateRcloneLogLevel(RcloneLogLevel::debug);
+    settings.updateRcloneGlobalFlags(QStringLiteral("--no-check-certificate"));
+
+    QPointer<DialogOverlay> dialog = SettingsDialog::show(m_window.get());
+    QVERIFY(dialog);
+    const QList<QPushButton *> restartButtons
+        = dialog->findChildren<QPushButton *>(QStringLiteral("restartRcloneButton"));
+    QCOMPARE(restartButtons.size(), 2);
+    QTest::mouseClick(restartButtons.first(), Qt::LeftButton);
+    QPushButton *proceed = nullptr;
+    QTRY_VERIFY((proceed = m_window->findChild<QPushButton *>(QStringLiteral("proceedButton"))));
+    QTest::mouseClick(proceed, Qt::LeftButton);
+
+    // While the engine restarts, neither Restart button can start a second one.
+    QTRY_VERIFY(manager.isRestarting());
+    for (QPushButton *button : restartButtons)
+        QVERIFY(!button->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(alertText(), localizationProvider().value()->rcloneRestarted(), 30000);
+    QVERIFY(!manager.isRestarting());
+    for (QPushButton *button : restartButtons)
+        QVERIFY(button->isEnabled());
+    QVERIFY(dialog); // the settings dialog stays open
+
+    const qint64 pid = manager.processId();
+    QVERIFY(pid > 0 && pid != firstPid);
+    QVERIFY(!engine_process::isRunning(firstPid));
+    const QStringList args = commandLine(pid);
+    QVERIFY2(args.contains(QStringLiteral("--log-file=") + QDir(logs).filePath(QStringLiteral("engine.log"))),
+        qPrintable(args.join(u' ')));
+    QVERIFY(args.contains(QStringLiteral("--log-level=DEBUG")));
+    QVERIFY(args.contains(QStringLiteral("--no-check-certificate")));
+    QTRY_VERIFY(QFile::exists(QDir(logs).filePath(QStringLiteral("engine.log"))));
+
+    const auto selected = ConnectionController::instance().currentConnection();
+    QVERIFY(selected && selected->isInternal());
+    QCOMPARE(selected->os(), QStringLiteral("linux"));
+    QCOMPARE(API::serverURL(), QStringLiteral("http://127.0.0.1:%1").arg(manager.port()));
+}
+
+QTEST_MAIN(TestSettingsRestart)
+#include "tst_settings_restart.moc"
