@@ -6,6 +6,7 @@
 #include "util/fire_and_forget.h"
 #include "view/components/custom_tab_item.h"
 #include "view/components/not_built_view.h"
+#include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tab_view.h"
 
 #include <QGridLayout>
@@ -61,6 +62,13 @@ ExplorerTabViewContent::ExplorerTabViewContent(
         settingsControllerProvider().state()->explorerViewLayout, tab.roots, pane->panelIndex(), tabIndex,
         [this](FileItemPtr folder) { handleSelectedItemChanged(std::move(folder)); }, [this] { onCloseTap(); }, this);
     column->addWidget(m_view);
+    // The table asks by its tab index, which moves when a tab to its left closes; the key
+    // does not.
+    QPointer<ExplorerPanelViewState> state(pane);
+    const quint64 key = m_key;
+    m_view->listView()->setTabSelectedCheck([state, key](int, int) {
+        return state && !state->tabs().isEmpty() && state->tabs().value(state->selectedIndex()).key == key;
+    });
 }
 
 void ExplorerTabViewContent::setTabIndex(int tabIndex)

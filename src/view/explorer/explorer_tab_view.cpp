@@ -2,10 +2,13 @@
 
 #include "controller/settings_controller.h"
 #include "l10n/localization_notifier.h"
+#include "model/file_table_model.h"
 #include "model/sync_info.h"
 #include "util/app_log.h"
 #include "util/engine_paths.h"
 #include "view/components/not_built_view.h"
+#include "view/explorer/explorer_list_view.h"
+#include "view/explorer/explorer_tree_view.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -148,12 +151,17 @@ ExplorerView::ExplorerView(ExplorerViewLayout layout, QList<RemoteItem> roots, i
     column->addWidget(buildToolbar());
     column->addWidget(buildPathRow());
 
-    m_tree = new QWidget;
-    m_table = new QWidget;
+    m_tree = new ExplorerTreeView(m_state->rootFolders(), m_state->selectedFolder(), panelIndex,
+        callbacks([this](FileItemPtr folder) { onFolderSelectedByTreeView(std::move(folder)); }));
+    m_table = new ExplorerListView(m_state->selectedFolder(), panelIndex, tabIndex,
+        callbacks([this](FileItemPtr folder) { onFolderSelectedByListView(std::move(folder)); }));
     m_split = new ExplorerSplitArea(m_state, m_tree, m_table, layout, this);
     column->addWidget(m_split, 1);
 
     connect(m_state, &ExplorerViewState::selectedFolderChanged, this, &ExplorerView::updatePathRow);
+    connect(m_state, &ExplorerViewState::reloadRequested, this, &ExplorerView::requestReload);
+    connect(m_state, &ExplorerViewState::treeReloadRequired, m_tree, &ExplorerTreeView::reloadRequired);
+    connect(m_table, &ExplorerListView::listingShown, this, &ExplorerView::checkShownListing);
     connect(&settingsControllerProvider(), &SettingsController::changed, this, &ExplorerView::onSettingsChanged);
     updatePathRow();
 
@@ -276,6 +284,35 @@ void ExplorerView::setTabIndex(int tabIndex)
     m_tabIndex = tabIndex;
 }
 
+ExplorerCallbacks ExplorerView::callbacks(std::function<void(FileItemPtr)> onFolderSelected)
+{
+    ExplorerCallbacks out;
+    out.onFolderSelected = std::move(onFolderSelected);
+    out.onReload = [this](QWidget *, FileItemPtr) { requestReload(); };
+    return out;
+}
+
+void ExplorerView::requestReload()
+{
+    m_table->setFolder(m_state->selectedFolder(), true);
+}
+
+void ExplorerView::checkShownListing()
+{
+    // The table shows whichever listing ends last, so a slow listing of a folder the user
+    // has already left could end after the listing of the folder now shown and replace its
+    // rows. Rows of any other folder than the newest are not kept: list it once more.
+    const FileItemPtr shown = m_table->model()->currentFolder();
+    const FileItemPtr wanted = m_table->currentFolder();
+    if (!shown || !wanted)
+        return;
+    if (shown->Remote == wanted->Remote && shown->Path == wanted->Path)
+        return;
+    appLogDebug(QStringLiteral("ExplorerView: discarding the rows of ") + shown->Path + QStringLiteral(", listing ")
+        + wanted->Path + QStringLiteral(" again"));
+    m_table->setFolder(wanted, true);
+}
+
 void ExplorerView::onFolderSelectedByListView(FileItemPtr folder)
 {
     if (!folder)
@@ -283,6 +320,8 @@ void ExplorerView::onFolderSelectedByListView(FileItemPtr folder)
     m_state->setSelectedFolder(folder);
     if (m_onFolderChanged)
         m_onFolderChanged(folder);
+    m_tree->setSelectedFolder(folder);
+    m_tree->folderSelected(folder);
 }
 
 void ExplorerView::onFolderSelectedByTreeView(FileItemPtr folder)
@@ -292,4 +331,10 @@ void ExplorerView::onFolderSelectedByTreeView(FileItemPtr folder)
     m_state->setSelectedFolder(folder);
     if (m_onFolderChanged)
         m_onFolderChanged(folder);
+    m_tree->setSelectedFolder(folder);
+    // The table compares with the folder it was last given, not with one it opened itself
+    // (".." or a double click), so a tap on the tree must force the listing then.
+    const FileItemPtr shown = m_table->currentFolder();
+    const bool elsewhere = !shown || shown->Remote != folder->Remote || shown->Path != folder->Path;
+    m_table->setFolder(folder, elsewhere);
 }

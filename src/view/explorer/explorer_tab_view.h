@@ -4,6 +4,7 @@
 #include "model/file_item.h"
 #include "model/remote_item.h"
 #include "model/settings_state.h"
+#include "view/explorer/explorer_callbacks.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -11,6 +12,8 @@
 
 #include <functional>
 
+class ExplorerListView;
+class ExplorerTreeView;
 class QPushButton;
 class QToolButton;
 
@@ -82,8 +85,8 @@ public:
     ExplorerViewState *state() const { return m_state; }
     ExplorerViewLayout explorerViewLayout() const { return m_split->layoutKind(); }
     ExplorerSplitArea *splitArea() const { return m_split; }
-    QWidget *listView() const { return m_table; }
-    QWidget *treeView() const { return m_tree; }
+    ExplorerListView *listView() const { return m_table; }
+    ExplorerTreeView *treeView() const { return m_tree; }
     QPushButton *syncButton() const { return m_syncButton; }
     QPushButton *mountButton() const { return m_mountButton; }
     QToolButton *closeButton() const { return m_closeButton; }
@@ -103,14 +106,17 @@ private:
     void updatePathRow();
     void logButtonPress() const;
     void onSettingsChanged();
+    ExplorerCallbacks callbacks(std::function<void(FileItemPtr)> onFolderSelected);
+    void requestReload();
+    void checkShownListing();
 
     ExplorerViewState *m_state;
     int m_tabIndex;
     FolderCallback m_onFolderChanged;
     std::function<void()> m_onClose;
     ExplorerViewLayout m_layout;
-    QWidget *m_tree = nullptr;
-    QWidget *m_table = nullptr;
+    ExplorerTreeView *m_tree = nullptr;
+    ExplorerListView *m_table = nullptr;
     ExplorerSplitArea *m_split = nullptr;
     QPushButton *m_syncButton = nullptr;
     QPushButton *m_mountButton = nullptr;
