@@ -5,6 +5,7 @@
 #include "controller/fetch_remote_list.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/selected_connection.h"
+#include "controller/settings_controller.h"
 #include "model/file_table_model.h"
 #include "model/preferences.h"
 #include "model/sync_info.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +41,8 @@ private Q_SLOTS:
     void remoteNamedLocalDiskSurvivesStoredTabs();
     void finishedJobsReloadTheShownFolder();
     void quickSecondNavigationEndsOnSecondFolder();
+    void layoutSettingSwitchesEveryTab();
+    void emptyPaneOffersTheRemotes();
 
 private:
     QString homePath() const { return m_engine.home().mid(1); }
@@ -278,6 +282,49 @@ void TestExplorerPanel::quickSecondNavigationEndsOnSecondFolder()
     QCOMPARE(shownNames(view), QStringList { "inner.txt" });
     QCOMPARE(view->pathRowText(), QStringLiteral("/>") + homePath() + QStringLiteral("/sub"));
     QDir(big).removeRecursively();
+}
+
+void TestExplorerPanel::layoutSettingSwitchesEveryTab()
+{
+    m_pane = std::make_unique<ExplorerPanelView>(true, 0);
+    m_pane->resize(900, 600);
+    m_pane->show();
+    QTRY_COMPARE(m_pane->state()->tabs().size(), 1);
+    m_pane->addTab(QStringLiteral("other"));
+    ExplorerView *local = m_pane->tabContent(0)->view();
+    ExplorerView *remote = m_pane->tabContent(1)->view();
+    local->state()->dragSplit(50, 500);
+    settingsControllerProvider().updateExplorerViewLayout(ExplorerViewLayout::vertical);
+    QCOMPARE(local->splitArea()->layoutKind(), ExplorerViewLayout::vertical);
+    QCOMPARE(remote->splitArea()->layoutKind(), ExplorerViewLayout::vertical);
+    QCOMPARE(local->state()->firstRatio(), 0.4);
+    // The hidden tab follows too, and a tab opened now starts in the new layout.
+    m_pane->addTab(QStringLiteral("other"));
+    QCOMPARE(m_pane->tabContent(2)->view()->splitArea()->layoutKind(), ExplorerViewLayout::vertical);
+    settingsControllerProvider().updateExplorerViewLayout(ExplorerViewLayout::horizontal);
+    QCOMPARE(local->splitArea()->layoutKind(), ExplorerViewLayout::horizontal);
+}
+
+void TestExplorerPanel::emptyPaneOffersTheRemotes()
+{
+    m_pane = std::make_unique<ExplorerPanelView>(false, 2);
+    m_pane->resize(650, 500);
+    m_pane->show();
+    QVERIFY(m_pane->state()->tabs().isEmpty());
+    // With remotes there is no "Add your Storage" card, but one entry per remote.
+    QVERIFY(!m_pane->addYourStorageCard());
+    QPushButton *card = nullptr;
+    for (QPushButton *button : m_pane->emptyPane()->findChildren<QPushButton *>())
+        if (button->text() == QLatin1String("other"))
+            card = button;
+    QVERIFY(card);
+    card->click();
+    QCOMPARE(m_pane->state()->tabs().size(), 1);
+    QCOMPARE(preferences().value(QStringLiteral("tabs_2")).toStringList(), QStringList { "other/alias/" });
+    // Closing the last tab empties the pane and its location.
+    m_pane->state()->removeTabByIndex(0);
+    QCOMPARE(SyncItemsInfo::instance().panels[2], SyncInfo {});
+    QCOMPARE(preferences().value(QStringLiteral("tabs_2")).toStringList(), QStringList());
 }
 
 QTEST_MAIN(TestExplorerPanel)
