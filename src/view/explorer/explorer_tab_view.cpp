@@ -155,6 +155,7 @@ ExplorerView::ExplorerView(ExplorerViewLayout layout, QList<RemoteItem> roots, i
         callbacks([this](FileItemPtr folder) { onFolderSelectedByTreeView(std::move(folder)); }));
     m_table = new ExplorerListView(m_state->selectedFolder(), panelIndex, tabIndex,
         callbacks([this](FileItemPtr folder) { onFolderSelectedByListView(std::move(folder)); }));
+    expectListing(m_state->selectedFolder());
     m_split = new ExplorerSplitArea(m_state, m_tree, m_table, layout, this);
     column->addWidget(m_split, 1);
 
@@ -294,23 +295,35 @@ ExplorerCallbacks ExplorerView::callbacks(std::function<void(FileItemPtr)> onFol
 
 void ExplorerView::requestReload()
 {
+    expectListing(m_state->selectedFolder());
     m_table->setFolder(m_state->selectedFolder(), true);
+}
+
+void ExplorerView::expectListing(const FileItemPtr &folder)
+{
+    m_expectedFolder = folder;
+    m_expectedShown = false;
 }
 
 void ExplorerView::checkShownListing()
 {
     // The table shows whichever listing ends last, so a slow listing of a folder the user
     // has already left could end after the listing of the folder now shown and replace its
-    // rows. Rows of any other folder than the newest are not kept: list it once more.
+    // rows. Those rows are not kept: the folder is listed once more.
     const FileItemPtr shown = m_table->model()->currentFolder();
-    const FileItemPtr wanted = m_table->currentFolder();
-    if (!shown || !wanted)
+    if (!shown || !m_expectedFolder)
         return;
-    if (shown->Remote == wanted->Remote && shown->Path == wanted->Path)
+    if (shown->Remote == m_expectedFolder->Remote && shown->Path == m_expectedFolder->Path) {
+        m_expectedShown = true;
         return;
+    }
+    if (!m_expectedShown)
+        return; // an older listing ended first; the expected one is still on its way
     appLogDebug(QStringLiteral("ExplorerView: discarding the rows of ") + shown->Path + QStringLiteral(", listing ")
-        + wanted->Path + QStringLiteral(" again"));
-    m_table->setFolder(wanted, true);
+        + m_expectedFolder->Path + QStringLiteral(" again"));
+    const FileItemPtr folder = m_expectedFolder;
+    expectListing(folder);
+    m_table->setFolder(folder, true);
 }
 
 void ExplorerView::onFolderSelectedByListView(FileItemPtr folder)
@@ -320,6 +333,7 @@ void ExplorerView::onFolderSelectedByListView(FileItemPtr folder)
     m_state->setSelectedFolder(folder);
     if (m_onFolderChanged)
         m_onFolderChanged(folder);
+    expectListing(folder);
     m_tree->setSelectedFolder(folder);
     m_tree->folderSelected(folder);
 }
@@ -336,5 +350,7 @@ void ExplorerView::onFolderSelectedByTreeView(FileItemPtr folder)
     // (".." or a double click), so a tap on the tree must force the listing then.
     const FileItemPtr shown = m_table->currentFolder();
     const bool elsewhere = !shown || shown->Remote != folder->Remote || shown->Path != folder->Path;
+    if (elsewhere)
+        expectListing(folder);
     m_table->setFolder(folder, elsewhere);
 }
