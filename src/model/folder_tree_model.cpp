@@ -144,6 +144,12 @@ QModelIndex FolderTreeModel::indexOfItem(const FileItemPtr &item) const
 {
     if (!item)
         return {};
+    if (Node *node = nodeFor(item.get()))
+        return indexOfNode(node);
+    // Rows are made when first asked for; make the parent's, up the Parent chain.
+    if (!item->Parent || !indexOfItem(item->Parent).isValid())
+        return {};
+    buildChildren(nodeFor(item->Parent.get()));
     return indexOfNode(nodeFor(item.get()));
 }
 
