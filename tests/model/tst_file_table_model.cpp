@@ -221,12 +221,19 @@ void TestFileTableModel::sortKeepsTheSelection()
     model.singleTap(2, false, false);
     model.singleTap(4, true, false);
     const FileItemList before = model.selectedItems();
-    model.setListing(model.currentFolder(), model.entriesWithoutSyntheticRow(), FileSort { ColumnId::name, false });
+    const FileItemPtr synthetic = model.itemAt(0);
+    model.sortShownRows(FileSort { ColumnId::name, false });
+    QCOMPARE(model.itemAt(0), synthetic);
     QCOMPARE(model.itemAt(1)->Name, QStringLiteral("f5"));
     QCOMPARE(model.itemAt(0)->Name, QStringLiteral("."));
     QCOMPARE(model.selectedItems(), before);
     QVERIFY(model.isSelected(4)); // f2 now
     QCOMPARE(model.anchor(), std::optional<int>(2));
+    QCOMPARE(model.numFiles(), 5);
+
+    // A listing of the same objects keeps them selected too.
+    model.setListing(model.currentFolder(), model.entriesWithoutSyntheticRow());
+    QCOMPARE(model.selectedItems(), before);
 }
 
 void TestFileTableModel::newListingDropsSelectionOfGoneRows()

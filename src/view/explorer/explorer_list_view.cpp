@@ -125,6 +125,7 @@ ExplorerListView::ExplorerListView(
             fitColumns();
     });
 
+    connect(m_table, &FileTableView::viewportResized, this, &ExplorerListView::fitColumns);
     connect(m_table, &FileTableView::rowTapped, this, &ExplorerListView::onDataRowSingleTap);
     connect(m_table, &FileTableView::rowDoubleTapped, this, &ExplorerListView::onDataRowDoubleTap);
     connect(m_table, &FileTableView::rowCheckToggled, this, [this](int row) {
@@ -190,15 +191,18 @@ QCoro::Task<> ExplorerListView::loadListChildren(std::optional<FileSort> sort)
     m_loading = true;
     showState();
     const FileItemPtr folder = m_currentFolder;
+    // A header sort reorders the rows shown without asking the engine.
+    const bool reorder = sort && !m_model->rows().isEmpty();
     FileItemList entries;
-    if (!sort || m_model->rows().isEmpty())
+    if (!reorder)
         entries = co_await fetchChildFileItems(folder, false);
-    else
-        entries = m_model->entriesWithoutSyntheticRow();
     if (!*alive)
         co_return;
     try {
-        m_model->setListing(folder, std::move(entries), sort);
+        if (reorder)
+            m_model->sortShownRows(sort);
+        else
+            m_model->setListing(folder, std::move(entries), sort);
     } catch (const std::exception &e) {
         showFailure(QStringLiteral("Failed to load data: ") + QString::fromUtf8(e.what()));
     }
@@ -414,7 +418,6 @@ void ExplorerListView::paintEvent(QPaintEvent *event)
 void ExplorerListView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    fitColumns();
     if (m_failure->isVisible())
         placeFailure();
 }
