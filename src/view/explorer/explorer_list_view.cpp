@@ -188,15 +188,23 @@ void ExplorerListView::setFolder(FileItemPtr folder, bool reloadRequest)
 QCoro::Task<> ExplorerListView::loadListChildren(std::optional<FileSort> sort)
 {
     const std::shared_ptr<bool> alive = m_alive;
+    const quint64 serial = ++m_listingSerial;
     m_loading = true;
     showState();
     const FileItemPtr folder = m_currentFolder;
     // A header sort reorders the rows shown without asking the engine.
     const bool reorder = sort && !m_model->rows().isEmpty();
     FileItemList entries;
-    if (!reorder)
-        entries = co_await fetchChildFileItems(folder, false);
-    if (!*alive)
+    if (!reorder) {
+        // A statement each: GCC 12 mishandles co_await inside a conditional expression.
+        if (m_lister)
+            entries = co_await m_lister(folder);
+        else
+            entries = co_await fetchChildFileItems(folder, false);
+    }
+    // A listing overtaken by a newer one (the user moved on meanwhile) is dropped: its rows
+    // would stand under the newer folder's name, and pastes would land in the wrong place.
+    if (!*alive || serial != m_listingSerial)
         co_return;
     try {
         if (reorder)
@@ -214,6 +222,7 @@ QCoro::Task<> ExplorerListView::loadListChildren(std::optional<FileSort> sort)
 
 void ExplorerListView::setListing(FileItemList entries, std::optional<FileSort> sort)
 {
+    ++m_listingSerial; // a listing still under way is older than these rows
     m_model->setListing(m_currentFolder, std::move(entries), sort);
     m_loading = false;
     showState();

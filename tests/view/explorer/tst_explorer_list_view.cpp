@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QCoroTimer>
+
 namespace
 {
 
@@ -64,6 +66,7 @@ private Q_SLOTS:
     void clicksOnRowsAndCheckBoxes();
     void desktopDropOnlyOnTheSelectedTab();
     void keyboardCopyAndPasteUnderThePointer();
+    void anOvertakenListingIsDropped();
 
 private:
     std::unique_ptr<ExplorerListView> makeList(const QString &path);
@@ -322,6 +325,28 @@ void TestExplorerListView::keyboardCopyAndPasteUnderThePointer()
     QCOMPARE(m_drops.last().target, list->currentFolder());
     QVERIFY(m_drops.last().isCut);
     QCOMPARE(m_drops.last().items, FileItemList { list->model()->itemAt(6) });
+}
+
+void TestExplorerListView::anOvertakenListingIsDropped()
+{
+    auto list = makeList(m_folder.mid(1));
+    QTRY_VERIFY(!list->isLoading());
+    // The listing of "slow" ends after that of "fast", which the user opened next.
+    list->setLister([](FileItemPtr folder) -> QCoro::Task<FileItemList> {
+        const bool slow = folder->Name == QLatin1String("slow");
+        co_await QCoro::sleepFor(std::chrono::milliseconds(slow ? 300 : 10));
+        co_return FileItemList { FileItem::create(QString(), false, QString(), QString(),
+            slow ? QStringLiteral("old.txt") : QStringLiteral("new.txt"), QString(), 1, folder->Remote) };
+    });
+    QSignalSpy shown(list.get(), &ExplorerListView::listingShown);
+    list->setFolder(folderAt(QStringLiteral("x/slow")));
+    list->setFolder(folderAt(QStringLiteral("x/fast")));
+    QTRY_COMPARE(shown.size(), 1);
+    QTest::qWait(400);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(rowNames(*list->model()), (QStringList { "..", "new.txt" }));
+    QCOMPARE(list->model()->currentFolder()->Name, QStringLiteral("fast"));
+    QVERIFY(!list->isLoading());
 }
 
 QTEST_MAIN(TestExplorerListView)
