@@ -324,7 +324,7 @@ QVariant FolderTreeModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: return item.DisplayName.value_or(item.Name);
-    case Qt::DecorationRole: return fileIcon(FileIconShape::folder);
+    case Qt::DecorationRole: return treeFolderIcon();
     case ItemRole: return QVariant::fromValue(node->item);
     case LoadingRole: return isLoading(item);
     case ListedRole: return isListed(item);

@@ -144,6 +144,8 @@ void TestFileTypeDisplay::everyIconIsDrawn()
                     = QColor(image.pixel(x, y)).rgb() == fileIconColor(shape).rgb() && qAlpha(image.pixel(x, y)) == 255;
         QVERIFY2(found, qPrintable(fileIconResource(shape)));
     }
+    const QImage tree = treeFolderIcon().pixmap(20, 20).toImage();
+    QCOMPARE(QColor(tree.pixel(10, 12)).rgb(), QColor(0xFFC107).rgb());
 }
 
 QTEST_MAIN(TestFileTypeDisplay)

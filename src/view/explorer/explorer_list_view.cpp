@@ -311,6 +311,7 @@ void ExplorerListView::pasteItems()
 
 void ExplorerListView::onClipboardRequest()
 {
+    update(); // the border follows the waiting state
     const CopyCutPasteState state = copyCutPasteStateProvider().value();
     if (!state.isCopyPressed && !state.isCutPressed && !state.isPastePressed)
         return;
