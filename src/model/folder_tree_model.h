@@ -80,7 +80,7 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 Q_SIGNALS:
-    // A node was read (successfully or not); `failed` carries the error text of a failure
+    // A node was read (successfully or not); `failure` carries the error text of a failure
     // other than the engine's (which arrives as an empty listing).
     void childrenLoaded(FileItemPtr node, QString failure);
     // The loading state of some node changed.

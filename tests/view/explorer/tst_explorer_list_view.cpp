@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void desktopDropOnlyOnTheSelectedTab();
     void keyboardCopyAndPasteUnderThePointer();
     void anOvertakenListingIsDropped();
+    void rightClicksAskForTheMenus();
 
 private:
     std::unique_ptr<ExplorerListView> makeList(const QString &path);
@@ -347,6 +349,43 @@ void TestExplorerListView::anOvertakenListingIsDropped()
     QCOMPARE(rowNames(*list->model()), (QStringList { "..", "new.txt" }));
     QCOMPARE(list->model()->currentFolder()->Name, QStringLiteral("fast"));
     QVERIFY(!list->isLoading());
+}
+
+void TestExplorerListView::rightClicksAskForTheMenus()
+{
+    auto list = makeList(m_folder.mid(1));
+    QTRY_VERIFY(!list->isLoading());
+    FileTableView *table = list->tableView();
+    QSignalSpy menus(list.get(), &ExplorerListView::contextMenuRequested);
+    const auto rowPoint = [&](int row) {
+        return table->visualRect(list->model()->index(row, FileTableModel::dateModifiedColumn)).center();
+    };
+
+    // A click on a row: its menu at once, and no background menu later.
+    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, rowPoint(2));
+    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus[0][1].value<FileItemPtr>(), list->model()->itemAt(2));
+    QTest::qWait(500);
+    QCOMPARE(menus.size(), 1);
+
+    // The ".." row has no menu at all.
+    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, rowPoint(0));
+    QTest::qWait(500);
+    QCOMPARE(menus.size(), 1);
+
+    // Below the rows, and on the header: the background menu 400 ms after the press.
+    const QPoint empty(20, table->viewport()->height() - 5);
+    QVERIFY(!table->indexAt(empty).isValid());
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mousePress(table->viewport(), Qt::RightButton, {}, empty);
+    QTRY_COMPARE(menus.size(), 2);
+    QVERIFY(clock.elapsed() >= 390);
+    QVERIFY(!menus[1][1].value<FileItemPtr>());
+    QTest::mouseRelease(table->viewport(), Qt::RightButton, {}, empty);
+    QTest::mousePress(table->horizontalHeader()->viewport(), Qt::RightButton, {}, QPoint(30, 5));
+    QTRY_COMPARE(menus.size(), 3);
+    QVERIFY(!menus[2][1].value<FileItemPtr>());
 }
 
 QTEST_MAIN(TestExplorerListView)
