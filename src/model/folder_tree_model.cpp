@@ -205,6 +205,10 @@ void FolderTreeModel::buildChildren(Node *node) const
     for (int i = 0; i < children->size(); ++i) {
         auto child = std::make_unique<Node>();
         child->item = children->at(i);
+        // A listing kept across a reload of the node above still names the item that the
+        // reload replaced as its Parent; the chain must lead through the item shown now.
+        if (child->item->Parent != node->item)
+            child->item->Parent = node->item;
         child->parent = node;
         child->row = i;
         m_nodes.insert(child->item.get(), child.get());

@@ -156,6 +156,10 @@ void TestFolderTreeModel::reloadDropsTheSubtreesOfVanishedFolders()
     QVERIFY(newAlphabet != alphabet);
     QCOMPARE(names(model.cachedChildren(*newAlphabet)), QStringList { "x" });
     QCOMPARE(model.rowCount(model.indexOfItem(newAlphabet)), 1);
+    // The kept listing hangs below the new item.
+    const FileItemPtr x = child(model.cachedChildren(*newAlphabet), QStringLiteral("x"));
+    QCOMPARE(x->Parent, newAlphabet);
+    QCOMPARE(model.parent(model.indexOfItem(x)), model.indexOfItem(newAlphabet));
 }
 
 void TestFolderTreeModel::reloadRequiredSearchesBreadthFirst()
