@@ -35,6 +35,12 @@ void FileSelection::clear()
     m_holes = 0;
 }
 
+void FileSelection::reserve(qsizetype size)
+{
+    m_members.reserve(size);
+    m_order.reserve(size);
+}
+
 void FileSelection::assign(const FileItemList &items)
 {
     clear();

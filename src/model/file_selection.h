@@ -20,6 +20,7 @@ public:
     // False when it was not selected.
     bool remove(const FileItemPtr &item);
     void clear();
+    void reserve(qsizetype size);
     // Replaces the whole selection with `items` in their order (duplicates once).
     void assign(const FileItemList &items);
 

@@ -64,6 +64,19 @@ void FileTableModel::setListing(FileItemPtr currentFolder, FileItemList entries,
     Q_EMIT selectionChanged();
 }
 
+void FileTableModel::sortShownRows(std::optional<FileSort> sort)
+{
+    if (m_rows.isEmpty() || !isSyntheticName(m_rows.first()->Name))
+        return;
+    FileItemList entries = entriesWithoutSyntheticRow();
+    sortFileItems(entries, sort);
+    entries.prepend(m_rows.first());
+    beginResetModel();
+    m_rows = std::move(entries);
+    m_rowIndex.clear();
+    endResetModel();
+}
+
 void FileTableModel::clearRows()
 {
     if (m_rows.isEmpty())
@@ -169,14 +182,11 @@ Qt::CheckState FileTableModel::selectAllState() const
 void FileTableModel::setSelectAll(Qt::CheckState state)
 {
     if (state == Qt::Checked) {
-        FileItemList all;
-        all.reserve(m_rows.size());
-        for (const FileItemPtr &item : std::as_const(m_rows))
-            if (!isSyntheticName(item->Name))
-                all.append(item);
         // Appends to what is selected already, in table order.
-        for (const FileItemPtr &item : std::as_const(all))
-            m_selection.add(item);
+        m_selection.reserve(m_rows.size());
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (!(i == 0 && isSyntheticName(m_rows[i]->Name)))
+                m_selection.add(m_rows[i]);
     } else {
         m_selection.clear();
     }

@@ -140,3 +140,11 @@ QIcon getDisplayIcon(const FileItem &item)
 {
     return fileIcon(getDisplayIconData(item));
 }
+
+QIcon treeFolderIcon()
+{
+    static QIcon icon;
+    if (icon.isNull())
+        icon = QIcon(QStringLiteral(":/assets/images/file_types/tree_folder.svg"));
+    return icon;
+}

@@ -46,3 +46,5 @@ QString fileIconResource(FileIconShape shape);
 // The shape in its colour; one shared QIcon per shape.
 QIcon fileIcon(FileIconShape shape);
 QIcon getDisplayIcon(const FileItem &item);
+// The folder tree's node icon: the folder shape in amber.
+QIcon treeFolderIcon();

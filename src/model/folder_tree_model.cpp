@@ -144,6 +144,12 @@ QModelIndex FolderTreeModel::indexOfItem(const FileItemPtr &item) const
 {
     if (!item)
         return {};
+    if (Node *node = nodeFor(item.get()))
+        return indexOfNode(node);
+    // Rows are made when first asked for; make the parent's, up the Parent chain.
+    if (!item->Parent || !indexOfItem(item->Parent).isValid())
+        return {};
+    buildChildren(nodeFor(item->Parent.get()));
     return indexOfNode(nodeFor(item.get()));
 }
 
@@ -199,6 +205,10 @@ void FolderTreeModel::buildChildren(Node *node) const
     for (int i = 0; i < children->size(); ++i) {
         auto child = std::make_unique<Node>();
         child->item = children->at(i);
+        // A listing kept across a reload of the node above still names the item that the
+        // reload replaced as its Parent; the chain must lead through the item shown now.
+        if (child->item->Parent != node->item)
+            child->item->Parent = node->item;
         child->parent = node;
         child->row = i;
         m_nodes.insert(child->item.get(), child.get());
@@ -318,7 +328,7 @@ QVariant FolderTreeModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: return item.DisplayName.value_or(item.Name);
-    case Qt::DecorationRole: return fileIcon(FileIconShape::folder);
+    case Qt::DecorationRole: return treeFolderIcon();
     case ItemRole: return QVariant::fromValue(node->item);
     case LoadingRole: return isLoading(item);
     case ListedRole: return isListed(item);

@@ -61,8 +61,8 @@ public:
     // returned. Null when no node has that path.
     FileItemPtr markReloadRequired(const QString &path);
 
-    // The node's index (invalid for an item that is not shown as a node). O(depth) for a
-    // node whose parent chain is shown.
+    // The node's index, made along its Parent chain when its row was not asked for yet;
+    // invalid for an item that is no node of this tree. O(1) for a row made already.
     QModelIndex indexOfItem(const FileItemPtr &item) const;
     FileItemPtr itemAt(const QModelIndex &index) const;
     // The shown node of `folder` under `root` by path segments, or null.
@@ -80,7 +80,7 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 Q_SIGNALS:
-    // A node was read (successfully or not); `failed` carries the error text of a failure
+    // A node was read (successfully or not); `failure` carries the error text of a failure
     // other than the engine's (which arrives as an empty listing).
     void childrenLoaded(FileItemPtr node, QString failure);
     // The loading state of some node changed.

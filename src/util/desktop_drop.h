@@ -40,8 +40,8 @@ struct DroppedPath {
 // Name, Path the parent path, Size -1); every path gives an entry on that root with the
 // parent entry as Parent, `IsDir` from the file system (links followed), `ModTime` and
 // `Size` from the drop or the file (a folder: empty and 0), `Path` and `ID` the parent path,
-// "/" and the name, no MimeType. Paths that are not absolute are left out; an empty list
-// when none is.
+// "/" and the name (the name alone in the root), no MimeType. Paths that are not absolute
+// are left out; an empty list when none is.
 FileItemList entriesFor(const QList<DroppedPath> &paths);
 FileItemList entriesFor(const QStringList &paths);
 

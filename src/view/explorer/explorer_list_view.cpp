@@ -125,6 +125,7 @@ ExplorerListView::ExplorerListView(
             fitColumns();
     });
 
+    connect(m_table, &FileTableView::viewportResized, this, &ExplorerListView::fitColumns);
     connect(m_table, &FileTableView::rowTapped, this, &ExplorerListView::onDataRowSingleTap);
     connect(m_table, &FileTableView::rowDoubleTapped, this, &ExplorerListView::onDataRowDoubleTap);
     connect(m_table, &FileTableView::rowCheckToggled, this, [this](int row) {
@@ -187,18 +188,29 @@ void ExplorerListView::setFolder(FileItemPtr folder, bool reloadRequest)
 QCoro::Task<> ExplorerListView::loadListChildren(std::optional<FileSort> sort)
 {
     const std::shared_ptr<bool> alive = m_alive;
+    const quint64 serial = ++m_listingSerial;
     m_loading = true;
     showState();
     const FileItemPtr folder = m_currentFolder;
+    // A header sort reorders the rows shown without asking the engine.
+    const bool reorder = sort && !m_model->rows().isEmpty();
     FileItemList entries;
-    if (!sort || m_model->rows().isEmpty())
-        entries = co_await fetchChildFileItems(folder, false);
-    else
-        entries = m_model->entriesWithoutSyntheticRow();
-    if (!*alive)
+    if (!reorder) {
+        // A statement each: GCC 12 mishandles co_await inside a conditional expression.
+        if (m_lister)
+            entries = co_await m_lister(folder);
+        else
+            entries = co_await fetchChildFileItems(folder, false);
+    }
+    // A listing overtaken by a newer one (the user moved on meanwhile) is dropped: its rows
+    // would stand under the newer folder's name, and pastes would land in the wrong place.
+    if (!*alive || serial != m_listingSerial)
         co_return;
     try {
-        m_model->setListing(folder, std::move(entries), sort);
+        if (reorder)
+            m_model->sortShownRows(sort);
+        else
+            m_model->setListing(folder, std::move(entries), sort);
     } catch (const std::exception &e) {
         showFailure(QStringLiteral("Failed to load data: ") + QString::fromUtf8(e.what()));
     }
@@ -210,6 +222,7 @@ QCoro::Task<> ExplorerListView::loadListChildren(std::optional<FileSort> sort)
 
 void ExplorerListView::setListing(FileItemList entries, std::optional<FileSort> sort)
 {
+    ++m_listingSerial; // a listing still under way is older than these rows
     m_model->setListing(m_currentFolder, std::move(entries), sort);
     m_loading = false;
     showState();
@@ -298,6 +311,7 @@ void ExplorerListView::pasteItems()
 
 void ExplorerListView::onClipboardRequest()
 {
+    update(); // the border follows the waiting state
     const CopyCutPasteState state = copyCutPasteStateProvider().value();
     if (!state.isCopyPressed && !state.isCutPressed && !state.isPastePressed)
         return;
@@ -414,7 +428,6 @@ void ExplorerListView::paintEvent(QPaintEvent *event)
 void ExplorerListView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    fitColumns();
     if (m_failure->isVisible())
         placeFailure();
 }

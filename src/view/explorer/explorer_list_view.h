@@ -40,7 +40,8 @@ public:
     FileItemPtr currentFolder() const;
 
     // Lists the current folder (without a sort) or reorders the shown rows (with one; the
-    // engine is asked only when nothing is shown yet). The last listing to finish wins.
+    // engine is asked only when nothing is shown yet). Of listings that overlap, the one
+    // started last is shown: rows of a folder the table has left never replace newer ones.
     QCoro::Task<> loadListChildren(std::optional<FileSort> sort = std::nullopt);
     // Shows `entries` as the current folder's listing at once, in one model reset.
     void setListing(FileItemList entries, std::optional<FileSort> sort = std::nullopt);
@@ -72,6 +73,9 @@ public:
     int paneIndex() const { return m_paneIndex; }
     int tabIndex() const { return m_tabIndex; }
     void setCallbacks(ExplorerCallbacks callbacks) { m_callbacks = std::move(callbacks); }
+    // The listing call; the default is fetchChildFileItems(folder, false).
+    using Lister = std::function<QCoro::Task<FileItemList>(FileItemPtr folder)>;
+    void setLister(Lister lister) { m_lister = std::move(lister); }
 
 Q_SIGNALS:
     // Hooks for the context menus: `row` is null for the background menu (opened 400 ms
@@ -112,6 +116,8 @@ private:
     int m_tabIndex;
     ExplorerCallbacks m_callbacks;
     std::function<bool(int, int)> m_tabSelectedCheck;
+    Lister m_lister;
+    quint64 m_listingSerial = 0;
     FileTableModel *m_model;
     FileTableView *m_table;
     QStackedWidget *m_stack;

@@ -47,6 +47,12 @@ QRect FileTableView::checkBoxRect(int row) const
     return QRect(cell.left(), cell.top(), FileTableDelegate::kCheckBoxWidth, cell.height());
 }
 
+void FileTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    Q_EMIT viewportResized();
+}
+
 void FileTableView::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());

@@ -25,8 +25,10 @@ Q_SIGNALS:
     void secondaryPressed(QPoint globalPos);
     // The release of a secondary click on a row.
     void rowSecondaryReleased(int row, QPoint globalPos);
+    void viewportResized();
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;

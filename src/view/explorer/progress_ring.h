@@ -12,7 +12,8 @@ public:
     explicit ProgressRing(int strokeWidth, int diameter, QWidget *parent = nullptr);
 
     QSize sizeHint() const override { return { m_diameter, m_diameter }; }
-    // Paints one frame of a ring of `diameter` centred in `rect` (the tree draws its own).
+    // Paints one frame of the ring inside `rect`, turned by `angle` degrees (the tree draws its
+    // loading nodes with it).
     static void paintRing(QPainter &painter, const QRectF &rect, qreal strokeWidth, int angle, const QColor &color);
 
 protected:
