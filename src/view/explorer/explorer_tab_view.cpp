@@ -155,14 +155,12 @@ ExplorerView::ExplorerView(ExplorerViewLayout layout, QList<RemoteItem> roots, i
         callbacks([this](FileItemPtr folder) { onFolderSelectedByTreeView(std::move(folder)); }));
     m_table = new ExplorerListView(m_state->selectedFolder(), panelIndex, tabIndex,
         callbacks([this](FileItemPtr folder) { onFolderSelectedByListView(std::move(folder)); }));
-    expectListing(m_state->selectedFolder());
     m_split = new ExplorerSplitArea(m_state, m_tree, m_table, layout, this);
     column->addWidget(m_split, 1);
 
     connect(m_state, &ExplorerViewState::selectedFolderChanged, this, &ExplorerView::updatePathRow);
     connect(m_state, &ExplorerViewState::reloadRequested, this, &ExplorerView::requestReload);
     connect(m_state, &ExplorerViewState::treeReloadRequired, m_tree, &ExplorerTreeView::reloadRequired);
-    connect(m_table, &ExplorerListView::listingShown, this, &ExplorerView::checkShownListing);
     connect(&settingsControllerProvider(), &SettingsController::changed, this, &ExplorerView::onSettingsChanged);
     updatePathRow();
 
@@ -295,35 +293,7 @@ ExplorerCallbacks ExplorerView::callbacks(std::function<void(FileItemPtr)> onFol
 
 void ExplorerView::requestReload()
 {
-    expectListing(m_state->selectedFolder());
     m_table->setFolder(m_state->selectedFolder(), true);
-}
-
-void ExplorerView::expectListing(const FileItemPtr &folder)
-{
-    m_expectedFolder = folder;
-    m_expectedShown = false;
-}
-
-void ExplorerView::checkShownListing()
-{
-    // The table shows whichever listing ends last, so a slow listing of a folder the user
-    // has already left could end after the listing of the folder now shown and replace its
-    // rows. Those rows are not kept: the folder is listed once more.
-    const FileItemPtr shown = m_table->model()->currentFolder();
-    if (!shown || !m_expectedFolder)
-        return;
-    if (shown->Remote == m_expectedFolder->Remote && shown->Path == m_expectedFolder->Path) {
-        m_expectedShown = true;
-        return;
-    }
-    if (!m_expectedShown)
-        return; // an older listing ended first; the expected one is still on its way
-    appLogDebug(QStringLiteral("ExplorerView: discarding the rows of ") + shown->Path + QStringLiteral(", listing ")
-        + m_expectedFolder->Path + QStringLiteral(" again"));
-    const FileItemPtr folder = m_expectedFolder;
-    expectListing(folder);
-    m_table->setFolder(folder, true);
 }
 
 void ExplorerView::onFolderSelectedByListView(FileItemPtr folder)
@@ -333,7 +303,6 @@ void ExplorerView::onFolderSelectedByListView(FileItemPtr folder)
     m_state->setSelectedFolder(folder);
     if (m_onFolderChanged)
         m_onFolderChanged(folder);
-    expectListing(folder);
     m_tree->setSelectedFolder(folder);
     m_tree->folderSelected(folder);
 }
@@ -351,6 +320,5 @@ void ExplorerView::onFolderSelectedByTreeView(FileItemPtr folder)
     const FileItemPtr shown = m_table->currentFolder();
     const bool elsewhere = !shown || shown->Remote != folder->Remote || shown->Path != folder->Path;
     if (elsewhere)
-        expectListing(folder);
-    m_table->setFolder(folder, elsewhere);
+        m_table->setFolder(folder, elsewhere);
 }

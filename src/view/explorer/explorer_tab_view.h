@@ -108,9 +108,6 @@ private:
     void onSettingsChanged();
     ExplorerCallbacks callbacks(std::function<void(FileItemPtr)> onFolderSelected);
     void requestReload();
-    void checkShownListing();
-    // The table is to list `folder` (or lists it already on its own).
-    void expectListing(const FileItemPtr &folder);
 
     ExplorerViewState *m_state;
     int m_tabIndex;
@@ -125,9 +122,4 @@ private:
     QToolButton *m_closeButton = nullptr;
     QLabel *m_pathRemote = nullptr;
     QLabel *m_pathFolder = nullptr;
-    // The folder the table must end on, and whether its listing has been shown since it
-    // was asked for: rows of another folder shown after that come from a listing that
-    // began earlier and ended later.
-    FileItemPtr m_expectedFolder;
-    bool m_expectedShown = false;
 };
