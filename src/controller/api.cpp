@@ -11,29 +11,11 @@
 
 #include <QCoroNetworkReply>
 
-#include <algorithm>
 #include <memory>
 
 namespace API {
 
 namespace {
-
-// Appends everything the reply holds now to `to` with one read.
-void appendAvailable(QNetworkReply &reply, QByteArray &to)
-{
-    const qint64 available = reply.bytesAvailable();
-    if (available <= 0)
-        return;
-    const qsizetype before = to.size();
-    const qsizetype needed = before + qsizetype(available);
-    // Room grows by doubling: growing to the exact size each time would copy the whole
-    // body again at every piece of an answer that came without its length.
-    if (needed > to.capacity())
-        to.reserve(std::max(needed, 2 * to.capacity()));
-    to.resize(needed);
-    const qint64 got = reply.read(to.data() + before, available);
-    to.resize(before + qsizetype(std::max<qint64>(got, 0)));
-}
 
 struct SharedState {
     bool built = false;
@@ -131,21 +113,6 @@ QCoro::Task<EngineReply> postTo(QUrl url, QString authorization, std::optional<Q
         QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, timer.get(), &QTimer::stop);
         timer->start(*timeout);
     }
-    // The body is taken as it arrives, at most 1 MB at a time: one readAll() of a finished
-    // 20 MB answer held the event loop for 100 ms and more.
-    auto received = std::make_shared<QByteArray>();
-    reply->setReadBufferSize(qint64(1) << 20);
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [guard, received] {
-        if (!guard)
-            return;
-        const qint64 length = guard->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (length > 0 && length < (qint64(1) << 31))
-            received->reserve(qsizetype(length));
-    });
-    QObject::connect(reply.get(), &QIODevice::readyRead, reply.get(), [guard, received] {
-        if (guard)
-            appendAvailable(*guard, *received);
-    });
     if (!reply->isFinished())
         co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
     if (timer)
@@ -159,8 +126,7 @@ QCoro::Task<EngineReply> postTo(QUrl url, QString authorization, std::optional<Q
         out.errorText = kTimedOut;
     } else if (status.isValid()) {
         out.status = status.toInt();
-        appendAvailable(*reply, *received);
-        out.body = std::move(*received);
+        out.body = reply->readAll();
         out.outcome = out.status == 200 ? EngineReply::Outcome::ok : EngineReply::Outcome::status;
         if (out.status == 200 && reply->error() != QNetworkReply::NoError) {
             // The status came, but the body broke off.
