@@ -1,0 +1,260 @@
+// The explorer over a local folder of 100,000 files and 200 folders, through the real
+// engine, and prints
+//   explorer_100k engine_ms=<n> shown_ms=<n> overhead_pct=<n> sort_ms_max=<n> select_all_ms=<n> gui_stall_ms_max=<n>
+// engine_ms: the raw "operations/list" POST until its whole answer is read; shown_ms: from
+// the navigation of a tab view to its table holding every row; both the best of three.
+// sort_ms_max: the slowest header click of the four columns, each ascending and
+// descending, until the table shows the new order. select_all_ms: the select-all check
+// box until every row is selected and the table has painted. gui_stall_ms_max: the
+// longest gap between ticks of a 10 ms timer while the tab view works. To stderr: the
+// longest stall of each phase beside that of the bare listing call (the engine client
+// reading the 20 MB answer), and the time the table model takes to order and show a
+// listing.
+#include "controller/api.h"
+#include "controller/api_listing.h"
+#include "controller/selected_connection.h"
+#include "model/file_table_model.h"
+#include "support/real_engine.h"
+#include "view/explorer/explorer_list_view.h"
+#include "view/explorer/explorer_tab_view.h"
+#include "view/explorer/file_table_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <QCoroTask>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int kFiles = 100000;
+constexpr int kFolders = 200;
+
+bool makeFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    const QByteArray base = QFile::encodeName(path);
+    for (int i = 0; i < kFiles; ++i) {
+        char name[32];
+        // Sizes and names vary, so that every column has something to order.
+        std::snprintf(name, sizeof name, "/file_%06d.%s", (i * 7919) % kFiles, i % 3 ? "txt" : "jpg");
+        const int fd = ::open((base + name).constData(), O_CREAT | O_WRONLY, 0644);
+        if (fd < 0)
+            return false;
+        if (i % 5 == 0 && ::write(fd, "payload", size_t(i % 7 + 1)) < 0) {
+            ::close(fd);
+            return false;
+        }
+        ::close(fd);
+    }
+    for (int i = 0; i < kFolders; ++i)
+        if (!QDir().mkpath(path + QStringLiteral("/folder_%1").arg(i, 3, 10, QLatin1Char('0'))))
+            return false;
+    return true;
+}
+
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+        m_clock.start();
+        m_timer.start();
+    }
+    void reset()
+    {
+        m_longest = 0;
+        m_clock.restart();
+    }
+    qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// Runs the event loop until `done` holds, checking every millisecond; the loop sleeps in
+// between, so the wait takes no processor from the engine or the decoding threads.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, [&] { loop.exit(1); });
+    check.start();
+    return loop.exec() == 0;
+}
+
+FileItemPtr localFolder(const QString &path)
+{
+    return FileItem::create(
+        path, true, QString(), QString(), path.section(QLatin1Char('/'), -1), path, -1, QStringLiteral("/"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    RealEngine engine;
+    if (!engine.start()) {
+        std::fprintf(stderr, "engine: %s\n", qPrintable(engine.error()));
+        return 1;
+    }
+    ConnectionInfo connection = engine.connection();
+    connection.setOs(QStringLiteral("linux"));
+    SelectedConnection::instance().set(connection);
+    API::updateConnectionInfo();
+    const QString folder = engine.dataDir() + QStringLiteral("/big");
+    const QString small = engine.dataDir() + QStringLiteral("/small");
+    if (!makeFolder(folder) || !QDir().mkpath(small)) {
+        std::fprintf(stderr, "could not create %s\n", qPrintable(folder));
+        return 1;
+    }
+    const QString bigPath = folder.mid(1);
+    const QString smallPath = small.mid(1);
+    const int expectedRows = kFiles + kFolders + 1; // the ".." row
+
+    qint64 engineMs = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        Json body = Json::object();
+        body["fs"] = "/";
+        body["remote"] = bigPath.toStdString();
+        const API::EngineReply reply = QCoro::waitFor(API::post(QStringLiteral("operations/list"), body));
+        if (!reply.ok()) {
+            std::fprintf(stderr, "raw listing failed: %d %s\n", reply.status, qPrintable(reply.errorText));
+            return 1;
+        }
+        engineMs = std::min(engineMs, clock.elapsed());
+    }
+
+    ExplorerView view(ExplorerViewLayout::horizontal,
+        { RemoteItem(QStringLiteral("/"), QStringLiteral("local"), true, smallPath) }, 0, 0, {}, {});
+    view.resize(1400, 900);
+    view.show();
+    auto *table = static_cast<ExplorerListView *>(view.listView());
+    FileTableModel *model = table->model();
+    if (!waitUntil([&] { return !table->isLoading(); })) {
+        std::fprintf(stderr, "the start folder never showed\n");
+        return 1;
+    }
+
+    StallMeter stalls;
+    qint64 stallMs = 0;
+    qint64 navigationStallMs = 0;
+    qint64 sortStallMs = 0;
+    qint64 shownMs = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < 3; ++round) {
+        stalls.reset();
+        QElapsedTimer clock;
+        clock.start();
+        view.onFolderSelectedByTreeView(localFolder(bigPath));
+        if (!waitUntil([&] { return !table->isLoading() && model->rowCount() == expectedRows; })) {
+            std::fprintf(stderr, "the table shows %d rows, expected %d\n", model->rowCount(), expectedRows);
+            return 1;
+        }
+        shownMs = std::min(shownMs, clock.elapsed());
+        navigationStallMs = std::max(navigationStallMs, stalls.longestMs());
+        if (round < 2) {
+            view.onFolderSelectedByTreeView(localFolder(smallPath));
+            waitUntil([&] { return !table->isLoading() && model->rowCount() == 1; });
+        }
+    }
+
+    // Header clicks: each column ascending then descending (Name starts ascending, so its
+    // first click gives descending and its second ascending).
+    QHeaderView *header = table->tableView()->horizontalHeader();
+    qint64 sortMs = 0;
+    for (int column = FileTableModel::nameColumn; column <= FileTableModel::sizeColumn; ++column) {
+        for (int click = 0; click < 2; ++click) {
+            QSignalSpy shown(table, &ExplorerListView::listingShown);
+            stalls.reset();
+            QElapsedTimer clock;
+            clock.start();
+            const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+            if (!waitUntil([&] { return !shown.isEmpty() && !table->isLoading(); })) {
+                std::fprintf(stderr, "sort of column %d never showed\n", column);
+                return 1;
+            }
+            QCoreApplication::processEvents();
+            sortMs = std::max(sortMs, clock.elapsed());
+            sortStallMs = std::max(sortStallMs, stalls.longestMs());
+            if (model->rowCount() != expectedRows) {
+                std::fprintf(stderr, "sort lost rows: %d\n", model->rowCount());
+                return 1;
+            }
+        }
+    }
+
+    stalls.reset();
+    QElapsedTimer clock;
+    clock.start();
+    model->setSelectAll(Qt::Checked);
+    table->tableView()->viewport()->repaint();
+    QCoreApplication::processEvents();
+    const qint64 selectAllMs = clock.elapsed();
+    const qint64 selectAllStallMs = stalls.longestMs();
+    stallMs = std::max({ navigationStallMs, sortStallMs, selectAllStallMs });
+    if (model->selection().size() != expectedRows - 1) {
+        std::fprintf(stderr, "select-all selected %lld rows\n", qlonglong(model->selection().size()));
+        return 1;
+    }
+
+    // The same listing without the explorer: what the engine client alone holds the loop.
+    qint64 listingStallMs = 0;
+    qint64 modelMs = 0;
+    {
+        const FileItemPtr parent = localFolder(bigPath);
+        FileItemList items;
+        for (int round = 0; round < 3; ++round) {
+            items.clear();
+            stalls.reset();
+            items = QCoro::waitFor(fetchChildFileItems(parent, false));
+            listingStallMs = std::max(listingStallMs, stalls.longestMs());
+        }
+        FileTableModel spare;
+        QElapsedTimer modelClock;
+        modelClock.start();
+        spare.setListing(parent, std::move(items));
+        modelMs = modelClock.elapsed();
+    }
+
+    const qint64 overheadPct = engineMs > 0 ? (shownMs - engineMs) * 100 / engineMs : 0;
+    std::printf("explorer_100k engine_ms=%lld shown_ms=%lld overhead_pct=%lld sort_ms_max=%lld select_all_ms=%lld "
+                "gui_stall_ms_max=%lld\n",
+        qlonglong(engineMs), qlonglong(shownMs), qlonglong(overheadPct), qlonglong(sortMs), qlonglong(selectAllMs),
+        qlonglong(stallMs));
+    std::fprintf(stderr,
+        "longest stalls: %lld ms navigating, %lld ms sorting, %lld ms selecting all; %lld ms in the listing call "
+        "alone; the table model takes a listing in %lld ms\n",
+        qlonglong(navigationStallMs), qlonglong(sortStallMs), qlonglong(selectAllStallMs), qlonglong(listingStallMs),
+        qlonglong(modelMs));
+    return 0;
+}

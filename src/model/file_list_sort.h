@@ -1,0 +1,22 @@
+#pragma once
+
+#include "model/file_item.h"
+
+#include <optional>
+
+// The columns of the explorer's file table; `icon` serves the drop confirmation's list.
+enum class ColumnId { icon, name, dateModified, type, size };
+
+struct FileSort {
+    ColumnId column = ColumnId::name;
+    bool ascending = true;
+    friend bool operator==(const FileSort &, const FileSort &) = default;
+};
+
+// Orders a listing in place. Without a sort: folders first, then by Name. With one: Name
+// alone (folders mixed in); ModTime text; Type keeps folders first in both directions, then
+// MimeType text; Size as a number. Texts compare by UTF-16 code units (capitals before
+// small letters). Descending reverses all but the folders-first step. Equal entries keep
+// their relative order. O(n log n) over a flat array of precomputed keys, so 100,000
+// entries never chase their shared pointers during the sort.
+void sortFileItems(FileItemList &items, std::optional<FileSort> sort);

@@ -1,0 +1,524 @@
+#include "view/explorer/explorer_list_view.h"
+
+#include "controller/api_listing.h"
+#include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/ctrl_cmd_keydown_provider.h"
+#include "l10n/localization_notifier.h"
+#include "model/copy_paste.h"
+#include "model/file_table_model.h"
+#include "util/app_log.h"
+#include "util/desktop_drop.h"
+#include "util/file_size_formatter.h"
+#include "util/fire_and_forget.h"
+#include "view/app_theme.h"
+#include "view/explorer/file_table_view.h"
+#include "view/explorer/progress_ring.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace
+{
+
+constexpr int kNameWidth = 450;
+constexpr int kDateWidth = 150;
+constexpr int kTypeWidth = 100;
+constexpr int kSizeWidth = 100;
+constexpr auto kBackgroundMenuDelay = std::chrono::milliseconds(400);
+constexpr auto kFailureShown = std::chrono::seconds(5);
+
+enum Page { tablePage, loadingPage, emptyPage };
+
+ColumnId columnIdOf(int section)
+{
+    switch (section) {
+    case FileTableModel::dateModifiedColumn: return ColumnId::dateModified;
+    case FileTableModel::typeColumn: return ColumnId::type;
+    case FileTableModel::sizeColumn: return ColumnId::size;
+    default: return ColumnId::name;
+    }
+}
+
+bool sameLocation(const FileItemPtr &a, const FileItemPtr &b)
+{
+    return a && b && a->Remote == b->Remote && a->Path == b->Path;
+}
+
+// "No files found" answers a secondary press with the background menu as the table does.
+class EmptyListLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    std::function<void(QPoint)> onSecondaryPress;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::RightButton && onSecondaryPress)
+            onSecondaryPress(event->globalPosition().toPoint());
+        QLabel::mousePressEvent(event);
+    }
+};
+
+} // namespace
+
+ExplorerListView::ExplorerListView(
+    FileItemPtr folder, int paneIndex, int tabIndex, ExplorerCallbacks callbacks, QWidget *parent)
+    : QWidget(parent)
+    , m_configFolder(folder)
+    , m_paneIndex(paneIndex)
+    , m_tabIndex(tabIndex)
+    , m_callbacks(std::move(callbacks))
+    , m_model(new FileTableModel(this))
+    , m_table(new FileTableView(this))
+    , m_stack(new QStackedWidget(this))
+    , m_summary(new QLabel(this))
+    , m_failure(new QLabel(this))
+    , m_rightClickTimer(new QTimer(this))
+{
+    m_currentFolder = std::move(folder);
+    setAcceptDrops(true);
+    m_table->setModel(m_model);
+
+    auto *loading = new ProgressRing(4, 36, this);
+    auto *empty = new EmptyListLabel(this);
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setAutoFillBackground(true);
+    empty->onSecondaryPress = [this](QPoint pos) { startBackgroundMenuTimer(pos); };
+    m_emptyLabel = empty;
+    m_stack->addWidget(m_table);
+    m_stack->addWidget(loading);
+    m_stack->addWidget(empty);
+
+    m_summary->setFixedHeight(40);
+    m_summary->setContentsMargins(10, 0, 10, 0);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1); // room for the border
+    layout->setSpacing(0);
+    layout->addWidget(m_stack, 1);
+    layout->addWidget(m_summary);
+
+    m_failure->hide();
+    m_failure->setWordWrap(true);
+    m_failure->setContentsMargins(12, 8, 12, 8);
+    m_failure->setStyleSheet(QStringLiteral("background-color: #D32F2F; color: white; border-radius: 4px;"));
+
+    QHeaderView *header = m_table->horizontalHeader();
+    header->resizeSection(FileTableModel::nameColumn, kNameWidth);
+    header->resizeSection(FileTableModel::dateModifiedColumn, kDateWidth);
+    header->resizeSection(FileTableModel::typeColumn, kTypeWidth);
+    header->resizeSection(FileTableModel::sizeColumn, kSizeWidth);
+    // The rows come in the default order, under a Name ascending indicator.
+    header->setSortIndicator(FileTableModel::nameColumn, Qt::AscendingOrder);
+    connect(header, &QHeaderView::sectionClicked, this, &ExplorerListView::onHeaderClicked);
+    connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int) {
+        if (section == FileTableModel::nameColumn || section == FileTableModel::dateModifiedColumn)
+            fitColumns();
+    });
+
+    connect(m_table, &FileTableView::viewportResized, this, &ExplorerListView::fitColumns);
+    connect(m_table, &FileTableView::rowTapped, this, &ExplorerListView::onDataRowSingleTap);
+    connect(m_table, &FileTableView::rowDoubleTapped, this, &ExplorerListView::onDataRowDoubleTap);
+    connect(m_table, &FileTableView::rowCheckToggled, this, [this](int row) {
+        if (row == 0 && m_model->data(m_model->index(0, 0), FileTableModel::SyntheticRole).toBool()) {
+            // The three-state cycle: unchecked to checked, checked to mixed, mixed to unchecked.
+            const Qt::CheckState now = m_model->selectAllState();
+            const Qt::CheckState next = now == Qt::Unchecked ? Qt::Checked
+                : now == Qt::Checked                         ? Qt::PartiallyChecked
+                                                             : Qt::Unchecked;
+            appLogDebug(QStringLiteral("onChanged: ")
+                + (next == Qt::Checked          ? QStringLiteral("true")
+                        : next == Qt::Unchecked ? QStringLiteral("false")
+                                                : QStringLiteral("null")));
+            m_model->setSelectAll(next);
+            return;
+        }
+        m_model->setRowChecked(row, !m_model->isSelected(row));
+    });
+    connect(m_table, &FileTableView::secondaryPressed, this, &ExplorerListView::startBackgroundMenuTimer);
+    connect(m_table, &FileTableView::rowSecondaryReleased, this, [this](int row, QPoint pos) {
+        m_rightClickTimer->stop();
+        const FileItemPtr item = m_model->itemAt(row);
+        if (item && item->Name != QLatin1String(".."))
+            Q_EMIT contextMenuRequested(pos, item);
+    });
+
+    m_rightClickTimer->setSingleShot(true);
+    m_rightClickTimer->setInterval(kBackgroundMenuDelay);
+    connect(
+        m_rightClickTimer, &QTimer::timeout, this, [this] { Q_EMIT contextMenuRequested(m_rightClickPos, nullptr); });
+
+    connect(m_model, &FileTableModel::selectionChanged, this, [this] { m_table->viewport()->update(); });
+    connect(
+        &copyCutPasteStateProvider(), &CopyCutPasteStateNotifier::changed, this, &ExplorerListView::onClipboardRequest);
+    connect(&localizationProvider(), &LocalizationNotifier::changed, this, &ExplorerListView::retranslate);
+    connect(&appThemeProvider(), &AppThemeNotifier::changed, this, &ExplorerListView::retranslate);
+
+    updateTexts();
+    showState();
+    fireAndForget(loadListChildren(), QStringLiteral("ExplorerListView.loadListChildren"));
+}
+
+ExplorerListView::~ExplorerListView()
+{
+    *m_alive = false;
+}
+
+void ExplorerListView::setFolder(FileItemPtr folder, bool reloadRequest)
+{
+    if (!folder)
+        return;
+    if (sameLocation(folder, m_configFolder) && !reloadRequest)
+        return;
+    m_configFolder = folder;
+    m_currentFolder = std::move(folder);
+    m_model->clearSelection();
+    fireAndForget(loadListChildren(), QStringLiteral("ExplorerListView.loadListChildren"));
+}
+
+QCoro::Task<> ExplorerListView::loadListChildren(std::optional<FileSort> sort)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const quint64 serial = ++m_listingSerial;
+    m_loading = true;
+    showState();
+    const FileItemPtr folder = m_currentFolder;
+    // A header sort reorders the rows shown without asking the engine.
+    const bool reorder = sort && !m_model->rows().isEmpty();
+    FileItemList entries;
+    if (!reorder) {
+        // A statement each: GCC 12 mishandles co_await inside a conditional expression.
+        if (m_lister)
+            entries = co_await m_lister(folder);
+        else
+            entries = co_await fetchChildFileItems(folder, false);
+    }
+    // A listing overtaken by a newer one (the user moved on meanwhile) is dropped: its rows
+    // would stand under the newer folder's name, and pastes would land in the wrong place.
+    if (!*alive || serial != m_listingSerial)
+        co_return;
+    try {
+        if (reorder)
+            m_model->sortShownRows(sort);
+        else
+            m_model->setListing(folder, std::move(entries), sort);
+    } catch (const std::exception &e) {
+        showFailure(QStringLiteral("Failed to load data: ") + QString::fromUtf8(e.what()));
+    }
+    m_loading = false;
+    showState();
+    updateSummary();
+    Q_EMIT listingShown();
+}
+
+void ExplorerListView::setListing(FileItemList entries, std::optional<FileSort> sort)
+{
+    ++m_listingSerial; // a listing still under way is older than these rows
+    m_model->setListing(m_currentFolder, std::move(entries), sort);
+    m_loading = false;
+    showState();
+    updateSummary();
+}
+
+void ExplorerListView::setLoading()
+{
+    m_loading = true;
+    showState();
+}
+
+bool ExplorerListView::isTabSelected() const
+{
+    return !m_tabSelectedCheck || m_tabSelectedCheck(m_paneIndex, m_tabIndex);
+}
+
+void ExplorerListView::setTabSelectedCheck(std::function<bool(int, int)> check)
+{
+    m_tabSelectedCheck = std::move(check);
+}
+
+FileItemPtr ExplorerListView::currentFolder() const
+{
+    return m_currentFolder;
+}
+
+void ExplorerListView::onDataRowSingleTap(int row)
+{
+    const FileItemPtr item = m_model->itemAt(row);
+    if (!item)
+        return;
+    switch (m_model->singleTap(row, ctrlKeyHeld, shiftKeyHeld)) {
+    case FileTableModel::TapOutcome::navigate:
+        m_currentFolder = item;
+        if (m_callbacks.onFolderSelected)
+            m_callbacks.onFolderSelected(item);
+        break;
+    case FileTableModel::TapOutcome::selectionChanged:
+    case FileTableModel::TapOutcome::nothing: break;
+    }
+}
+
+void ExplorerListView::onDataRowDoubleTap(int row)
+{
+    const FileItemPtr item = m_model->itemAt(row);
+    if (!item)
+        return;
+    if (item->IsDir) {
+        m_currentFolder = item;
+        if (m_callbacks.onFolderSelected)
+            m_callbacks.onFolderSelected(item);
+        return;
+    }
+    Q_EMIT fileActivated(item);
+}
+
+void ExplorerListView::copySelectedItems()
+{
+    CutCopyPaste::clearItems();
+    const FileItemList items = m_model->selectedItems();
+    if (!items.isEmpty())
+        CutCopyPaste::setItems(items, false);
+}
+
+void ExplorerListView::cutSelectedItems()
+{
+    CutCopyPaste::clearItems();
+    const FileItemList items = m_model->selectedItems();
+    if (!items.isEmpty())
+        CutCopyPaste::setItems(items, true);
+}
+
+void ExplorerListView::pasteItems()
+{
+    if (!CutCopyPaste::hasItems())
+        return;
+    const FileItemPtr first = m_model->selection().first();
+    const FileItemPtr target = first && first->IsDir ? first : m_currentFolder;
+    const FileItemList items = CutCopyPaste::items();
+    const bool isCut = CutCopyPaste::isCut();
+    if (m_callbacks.onDrop)
+        m_callbacks.onDrop(items, target, ctrlKeyHeld, true, isCut);
+    CutCopyPaste::clearItems();
+}
+
+void ExplorerListView::onClipboardRequest()
+{
+    update(); // the border follows the waiting state
+    const CopyCutPasteState state = copyCutPasteStateProvider().value();
+    if (!state.isCopyPressed && !state.isCutPressed && !state.isPastePressed)
+        return;
+    // After the frame in which the request was seen; only the table under the pointer acts.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_pointerInside)
+            return;
+        CopyCutPasteStateNotifier &notifier = copyCutPasteStateProvider();
+        const CopyCutPasteState now = notifier.value();
+        if (now.isCopyPressed || now.isCutPressed) {
+            if (m_model->selection().isEmpty()) {
+                notifier.resetState();
+                return;
+            }
+            if (now.isCopyPressed)
+                copySelectedItems();
+            else
+                cutSelectedItems();
+            notifier.resetState();
+            notifier.setCopyWaiting();
+        } else if (now.isPastePressed) {
+            pasteItems();
+            notifier.resetState();
+        }
+    });
+}
+
+void ExplorerListView::dropDesktopPaths(const QStringList &paths)
+{
+    if (paths.isEmpty() || !isTabSelected())
+        return;
+    const FileItemList entries = desktopDrop::entriesFor(paths);
+    m_dragOver = false;
+    m_dropAccepted = false;
+    updateBorder();
+    if (entries.isEmpty())
+        return;
+    if (m_callbacks.onDrop)
+        m_callbacks.onDrop(entries, m_currentFolder, false, false, false);
+}
+
+QString ExplorerListView::summaryText() const
+{
+    const auto texts = localizationProvider().value();
+    return texts->nFiles(m_model->numFiles()) + QStringLiteral(", ") + texts->nFolders(m_model->numFolders())
+        + QStringLiteral(", ") + texts->totalFileSize() + QStringLiteral(": ")
+        + FileSizeFormatter::readableFileSize(std::int64_t(m_model->totalSize()));
+}
+
+void ExplorerListView::enterEvent(QEnterEvent *event)
+{
+    m_pointerInside = true;
+    updateBorder();
+    // A request that found no view under the pointer is carried out by the next one entered.
+    onClipboardRequest();
+    QWidget::enterEvent(event);
+}
+
+void ExplorerListView::leaveEvent(QEvent *event)
+{
+    m_pointerInside = false;
+    updateBorder();
+    QWidget::leaveEvent(event);
+}
+
+void ExplorerListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!isTabSelected() || !event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    m_dragOver = true;
+    m_dropAccepted = true;
+    updateBorder();
+    event->acceptProposedAction();
+}
+
+void ExplorerListView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    m_dragOver = false;
+    m_dropAccepted = false;
+    updateBorder();
+    QWidget::dragLeaveEvent(event);
+}
+
+void ExplorerListView::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.append(QDir::toNativeSeparators(url.toLocalFile()));
+    event->acceptProposedAction();
+    dropDesktopPaths(paths);
+    m_dragOver = false;
+    m_dropAccepted = false;
+    updateBorder();
+}
+
+void ExplorerListView::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    QColor border = Qt::transparent;
+    if (m_dragOver)
+        border = m_dropAccepted ? QColor(Qt::green) : QColor(Qt::red);
+    else if (copyCutPasteStateProvider().value().isCopyWaiting && m_pointerInside)
+        border = QColor(Qt::green);
+    if (border.alpha() == 0)
+        return;
+    QPainter painter(this);
+    painter.setPen(QPen(border, 1));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void ExplorerListView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_failure->isVisible())
+        placeFailure();
+}
+
+void ExplorerListView::showState()
+{
+    // Loading first; then "No files found" (no listing stored yet); then the table.
+    if (m_loading)
+        m_stack->setCurrentIndex(loadingPage);
+    else if (m_model->rows().isEmpty())
+        m_stack->setCurrentIndex(emptyPage);
+    else
+        m_stack->setCurrentIndex(tablePage);
+    m_summary->setVisible(!m_loading && !m_model->rows().isEmpty());
+}
+
+void ExplorerListView::updateSummary()
+{
+    m_summary->setText(summaryText());
+}
+
+void ExplorerListView::updateBorder()
+{
+    update();
+}
+
+void ExplorerListView::updateTexts()
+{
+    m_emptyLabel->setText(localizationProvider().value()->noFilesFound());
+    QPalette emptyPalette = m_emptyLabel->palette();
+    emptyPalette.setColor(
+        QPalette::Window, appThemeProvider().value().isDark() ? QColor(0x42, 0x42, 0x42) : QColor(0xEE, 0xEE, 0xEE));
+    m_emptyLabel->setPalette(emptyPalette);
+    m_summary->setStyleSheet(QStringLiteral("color: #9E9E9E; border-top: 1px solid #E0E0E0;"));
+    updateSummary();
+}
+
+void ExplorerListView::retranslate()
+{
+    // The header texts follow the language; the indicator starts again at Name ascending.
+    m_model->retranslate();
+    m_table->horizontalHeader()->setSortIndicator(FileTableModel::nameColumn, Qt::AscendingOrder);
+    m_sort.reset();
+    updateTexts();
+}
+
+void ExplorerListView::fitColumns()
+{
+    QHeaderView *header = m_table->horizontalHeader();
+    const int fixed
+        = header->sectionSize(FileTableModel::nameColumn) + header->sectionSize(FileTableModel::dateModifiedColumn);
+    const int spare = m_table->viewport()->width() - fixed - kTypeWidth - kSizeWidth;
+    const int extra = std::max(0, spare);
+    const QSignalBlocker block(header);
+    header->resizeSection(FileTableModel::typeColumn, kTypeWidth + extra / 2);
+    header->resizeSection(FileTableModel::sizeColumn, kSizeWidth + extra - extra / 2);
+}
+
+void ExplorerListView::onHeaderClicked(int section)
+{
+    // Ascending, or descending when that column is sorted ascending; never unsorted.
+    const ColumnId column = columnIdOf(section);
+    const bool wasAscendingHere = m_sort ? (m_sort->column == column && m_sort->ascending)
+                                         : column == ColumnId::name; // the indicator starts at Name ascending
+    m_sort = FileSort { column, !wasAscendingHere };
+    m_table->horizontalHeader()->setSortIndicator(
+        section, m_sort->ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    fireAndForget(loadListChildren(m_sort), QStringLiteral("ExplorerListView.loadListChildren"));
+}
+
+void ExplorerListView::startBackgroundMenuTimer(QPoint globalPos)
+{
+    m_rightClickPos = globalPos;
+    m_rightClickTimer->start();
+}
+
+void ExplorerListView::showFailure(const QString &text)
+{
+    appLogDebug(text);
+    Q_EMIT loadFailed(text);
+    m_failure->setText(text);
+    m_failure->show();
+    m_failure->raise();
+    placeFailure();
+    QTimer::singleShot(kFailureShown, m_failure, &QWidget::hide);
+}
+
+void ExplorerListView::placeFailure()
+{
+    const int width = std::min(this->width() - 20, 600);
+    m_failure->setFixedWidth(std::max(width, 100));
+    m_failure->adjustSize();
+    m_failure->move((this->width() - m_failure->width()) / 2, height() - m_failure->height() - 10);
+}

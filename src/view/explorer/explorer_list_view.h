@@ -1,0 +1,135 @@
+#pragma once
+
+#include "model/file_item.h"
+#include "model/file_list_sort.h"
+#include "view/explorer/explorer_callbacks.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class FileTableModel;
+class FileTableView;
+class QLabel;
+class QStackedWidget;
+class QTimer;
+
+// The file table of one explorer tab: the entries of one folder under the columns Name,
+// Date Modified, Type and Size, the synthetic "."/".." row first, a summary row below, and
+// the loading and "No files found" states. Clicks follow the explorer's selection rules;
+// commands leave through the callbacks and the hook signals. One QTableView over
+// FileTableModel: no widget per row.
+class ExplorerListView : public QWidget
+{
+    Q_OBJECT
+public:
+    // Lists `folder` at once.
+    ExplorerListView(
+        FileItemPtr folder, int paneIndex, int tabIndex, ExplorerCallbacks callbacks, QWidget *parent = nullptr);
+    ~ExplorerListView() override;
+
+    // A new configuration from the tab view: nothing when `folder` has the Remote and Path of
+    // the last configuration's folder and no reload is asked; otherwise the folder becomes
+    // the current one, the selection empties and the folder is listed again.
+    void setFolder(FileItemPtr folder, bool reloadRequest = false);
+    FileItemPtr currentFolder() const;
+
+    // Lists the current folder (without a sort) or reorders the shown rows (with one; the
+    // engine is asked only when nothing is shown yet). Of listings that overlap, the one
+    // started last is shown: rows of a folder the table has left never replace newer ones.
+    QCoro::Task<> loadListChildren(std::optional<FileSort> sort = std::nullopt);
+    // Shows `entries` as the current folder's listing at once, in one model reset.
+    void setListing(FileItemList entries, std::optional<FileSort> sort = std::nullopt);
+    // Shows the progress indicator until the next listing ends.
+    void setLoading();
+    bool isLoading() const { return m_loading; }
+
+    // Whether this table's tab is the selected tab of its pane; the pane answers through
+    // the check it installs (true when none is installed).
+    bool isTabSelected() const;
+    void setTabSelectedCheck(std::function<bool(int paneIndex, int tabIndex)> check);
+
+    // Row gestures, by row of the model (0 is the synthetic row).
+    void onDataRowSingleTap(int row);
+    void onDataRowDoubleTap(int row);
+
+    // Keyboard clipboard commands (the explorer clipboard).
+    void copySelectedItems();
+    void cutSelectedItems();
+    void pasteItems();
+
+    // A desktop drop of these local paths onto the table (only while the tab is selected).
+    void dropDesktopPaths(const QStringList &paths);
+
+    FileTableModel *model() const { return m_model; }
+    FileTableView *tableView() const { return m_table; }
+    // The summary row's text, e.g. "3 files, 1 folder, Total file size: 1.5 MB".
+    QString summaryText() const;
+    int paneIndex() const { return m_paneIndex; }
+    int tabIndex() const { return m_tabIndex; }
+    void setCallbacks(ExplorerCallbacks callbacks) { m_callbacks = std::move(callbacks); }
+    // The listing call; the default is fetchChildFileItems(folder, false).
+    using Lister = std::function<QCoro::Task<FileItemList>(FileItemPtr folder)>;
+    void setLister(Lister lister) { m_lister = std::move(lister); }
+
+Q_SIGNALS:
+    // Hooks for the context menus: `row` is null for the background menu (opened 400 ms
+    // after a secondary press on the table area); positions are global.
+    void contextMenuRequested(QPoint globalPos, FileItemPtr row);
+    // A double click on a file: the download of that one file.
+    void fileActivated(FileItemPtr file);
+    // A listing failed other than by the engine (which shows as an empty folder).
+    void loadFailed(QString message);
+    // A listing was shown (for the tab view and tests).
+    void listingShown();
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showState();
+    void updateSummary();
+    void updateTexts();
+    void retranslate();
+    void placeFailure();
+    void updateBorder();
+    void fitColumns();
+    void onHeaderClicked(int section);
+    void onClipboardRequest();
+    void startBackgroundMenuTimer(QPoint globalPos);
+    void showFailure(const QString &text);
+
+    FileItemPtr m_configFolder; // the folder of the last configuration
+    FileItemPtr m_currentFolder; // the folder listed
+    int m_paneIndex;
+    int m_tabIndex;
+    ExplorerCallbacks m_callbacks;
+    std::function<bool(int, int)> m_tabSelectedCheck;
+    Lister m_lister;
+    quint64 m_listingSerial = 0;
+    FileTableModel *m_model;
+    FileTableView *m_table;
+    QStackedWidget *m_stack;
+    QLabel *m_summary;
+    QLabel *m_emptyLabel = nullptr;
+    QLabel *m_failure;
+    QTimer *m_rightClickTimer;
+    QPoint m_rightClickPos;
+    std::optional<FileSort> m_sort; // the header's sort; none while the indicator shows its start
+    bool m_loading = true;
+    bool m_pointerInside = false;
+    bool m_dragOver = false;
+    bool m_dropAccepted = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

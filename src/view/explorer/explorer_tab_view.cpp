@@ -1,0 +1,324 @@
+#include "view/explorer/explorer_tab_view.h"
+
+#include "controller/settings_controller.h"
+#include "l10n/localization_notifier.h"
+#include "model/file_table_model.h"
+#include "model/sync_info.h"
+#include "util/app_log.h"
+#include "util/engine_paths.h"
+#include "view/components/not_built_view.h"
+#include "view/explorer/explorer_list_view.h"
+#include "view/explorer/explorer_tree_view.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <l10n/app_localizations.h>
+
+namespace
+{
+
+QString layoutName(ExplorerViewLayout layout)
+{
+    return layout == ExplorerViewLayout::vertical ? QStringLiteral("vertical") : QStringLiteral("horizontal");
+}
+
+} // namespace
+
+ExplorerSplitHandle::ExplorerSplitHandle(QWidget *parent)
+    : QWidget(parent)
+{
+    setCursor(Qt::SplitHCursor);
+}
+
+void ExplorerSplitHandle::setOrientation(Qt::Orientation orientation)
+{
+    m_orientation = orientation;
+    setCursor(orientation == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor);
+    update();
+}
+
+void ExplorerSplitHandle::paintEvent(QPaintEvent *)
+{
+    // A grip of three dots across the handle, turned with the split.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::Mid));
+    const QPointF centre = rect().center();
+    for (int i = -1; i <= 1; ++i) {
+        const QPointF offset = m_orientation == Qt::Horizontal ? QPointF(0, i * 4) : QPointF(i * 4, 0);
+        painter.drawEllipse(centre + offset, 1.5, 1.5);
+    }
+}
+
+void ExplorerSplitHandle::mousePressEvent(QMouseEvent *event)
+{
+    m_last = event->globalPosition();
+}
+
+void ExplorerSplitHandle::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPointF now = event->globalPosition();
+    const QPointF step = now - m_last;
+    m_last = now;
+    Q_EMIT dragged(m_orientation == Qt::Horizontal ? step.x() : step.y());
+}
+
+ExplorerSplitArea::ExplorerSplitArea(
+    ExplorerViewState *state, QWidget *tree, QWidget *table, ExplorerViewLayout layout, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_tree(tree)
+    , m_table(table)
+    , m_handle(new ExplorerSplitHandle(this))
+    , m_layout(layout)
+{
+    m_tree->setParent(this);
+    m_table->setParent(this);
+    m_handle->setOrientation(layout == ExplorerViewLayout::vertical ? Qt::Vertical : Qt::Horizontal);
+    connect(m_handle, &ExplorerSplitHandle::dragged, this, [this](double delta) {
+        if (!m_state)
+            return;
+        m_state->dragSplit(delta, splitExtent());
+        place();
+    });
+}
+
+void ExplorerSplitArea::setLayoutKind(ExplorerViewLayout layout)
+{
+    if (layout == m_layout)
+        return;
+    m_layout = layout;
+    m_handle->setOrientation(layout == ExplorerViewLayout::vertical ? Qt::Vertical : Qt::Horizontal);
+    place();
+}
+
+int ExplorerSplitArea::splitExtent() const
+{
+    return m_layout == ExplorerViewLayout::vertical ? height() - kHandle : width() - kHandle;
+}
+
+void ExplorerSplitArea::resizeEvent(QResizeEvent *)
+{
+    place();
+}
+
+void ExplorerSplitArea::place()
+{
+    const bool vertical = m_layout == ExplorerViewLayout::vertical;
+    const int splitWidth = vertical ? width() : width() - kHandle;
+    const int splitHeight = vertical ? height() - kHandle : height();
+    const bool fits = splitWidth >= 0 && splitHeight >= 0 && m_state;
+    m_tree->setVisible(fits);
+    m_table->setVisible(fits);
+    m_handle->setVisible(fits);
+    if (!fits)
+        return;
+    if (vertical) {
+        const int treeHeight = int(splitHeight * m_state->firstRatio());
+        const int tableHeight = int(splitHeight * m_state->secondRatio());
+        m_tree->setGeometry(0, 0, splitWidth, treeHeight);
+        m_handle->setGeometry(0, treeHeight, splitWidth, kHandle);
+        m_table->setGeometry(0, treeHeight + kHandle, splitWidth, tableHeight);
+    } else {
+        const int treeWidth = int(splitWidth * m_state->firstRatio());
+        const int tableWidth = int(splitWidth * m_state->secondRatio());
+        m_tree->setGeometry(0, 0, treeWidth, splitHeight);
+        m_handle->setGeometry(treeWidth, 0, kHandle, splitHeight);
+        m_table->setGeometry(treeWidth + kHandle, 0, tableWidth, splitHeight);
+    }
+}
+
+ExplorerView::ExplorerView(ExplorerViewLayout layout, QList<RemoteItem> roots, int panelIndex, int tabIndex,
+    FolderCallback onFolderChanged, std::function<void()> onClose, QWidget *parent)
+    : QWidget(parent)
+    , m_state(new ExplorerViewState(std::move(roots), panelIndex, &jobStatusProvider(), this))
+    , m_tabIndex(tabIndex)
+    , m_onFolderChanged(std::move(onFolderChanged))
+    , m_onClose(std::move(onClose))
+    , m_layout(layout)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildToolbar());
+    column->addWidget(buildPathRow());
+
+    m_tree = new ExplorerTreeView(m_state->rootFolders(), m_state->selectedFolder(), panelIndex,
+        callbacks([this](FileItemPtr folder) { onFolderSelectedByTreeView(std::move(folder)); }));
+    m_table = new ExplorerListView(m_state->selectedFolder(), panelIndex, tabIndex,
+        callbacks([this](FileItemPtr folder) { onFolderSelectedByListView(std::move(folder)); }));
+    m_split = new ExplorerSplitArea(m_state, m_tree, m_table, layout, this);
+    column->addWidget(m_split, 1);
+
+    connect(m_state, &ExplorerViewState::selectedFolderChanged, this, &ExplorerView::updatePathRow);
+    connect(m_state, &ExplorerViewState::reloadRequested, this, &ExplorerView::requestReload);
+    connect(m_state, &ExplorerViewState::treeReloadRequired, m_tree, &ExplorerTreeView::reloadRequired);
+    connect(&settingsControllerProvider(), &SettingsController::changed, this, &ExplorerView::onSettingsChanged);
+    updatePathRow();
+
+    // After the first frame: the tab and the pane location learn the start folder.
+    QTimer::singleShot(0, this, [this] {
+        const FileItemPtr folder = m_state->selectedFolder();
+        if (m_onFolderChanged)
+            m_onFolderChanged(folder);
+        SyncItemsInfo::instance().setSyncInfo(m_state->panelIndex(), m_state->firstRoot().remoteName, folder->Path);
+    });
+}
+
+ExplorerView::~ExplorerView() = default;
+
+QWidget *ExplorerView::buildToolbar()
+{
+    const auto texts = localizationProvider().value();
+    auto *bar = new QWidget(this);
+    bar->setFixedHeight(40);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(0);
+
+    m_syncButton = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), texts->sync(), bar);
+    m_syncButton->setIconSize(QSize(24, 24));
+    m_syncButton->setFlat(true);
+    connect(m_syncButton, &QPushButton::clicked, this, [this] {
+        logButtonPress();
+        const FileItemPtr folder = m_state->selectedFolder();
+        SyncItemsInfo::instance().setSyncInfo(
+            m_state->panelIndex(), enginePaths::deleteColonInString(folder->Remote.value_or(QString())), folder->Path);
+        showNotBuiltYet(this, QStringLiteral("Sync"));
+    });
+    row->addWidget(m_syncButton);
+    row->addSpacing(10);
+
+    if (!m_state->firstRoot().isLocal) {
+        m_mountButton = new QPushButton(style()->standardIcon(QStyle::SP_DriveNetIcon), texts->mount(), bar);
+        m_mountButton->setIconSize(QSize(24, 24));
+        m_mountButton->setFlat(true);
+        connect(m_mountButton, &QPushButton::clicked, this, [this] {
+            logButtonPress();
+            showNotBuiltYet(this, QStringLiteral("Mount"));
+        });
+        row->addWidget(m_mountButton);
+    }
+    row->addStretch(1);
+    if (!m_state->firstRoot().isLocal) {
+        m_closeButton = new QToolButton(bar);
+        m_closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+        m_closeButton->setIconSize(QSize(18, 18));
+        m_closeButton->setAutoRaise(true);
+        connect(m_closeButton, &QToolButton::clicked, this, [this] {
+            if (m_onClose)
+                m_onClose();
+        });
+        row->addWidget(m_closeButton);
+    }
+    return bar;
+}
+
+QWidget *ExplorerView::buildPathRow()
+{
+    auto *frame = new QWidget(this);
+    frame->setFixedHeight(40);
+    auto *outer = new QHBoxLayout(frame);
+    outer->setContentsMargins(4, 2, 4, 2);
+    auto *box = new QFrame(frame);
+    box->setObjectName(QStringLiteral("explorerPathRow"));
+    box->setStyleSheet(QStringLiteral("#explorerPathRow { border: 1px solid palette(mid); border-radius: 4px; }"));
+    outer->addWidget(box);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(8);
+    m_pathRemote = new QLabel(box);
+    QFont bold = m_pathRemote->font();
+    bold.setBold(true);
+    m_pathRemote->setFont(bold);
+    auto *chevron = new QLabel(box);
+    chevron->setPixmap(style()->standardIcon(QStyle::SP_ArrowRight).pixmap(16, 16));
+    m_pathFolder = new QLabel(box);
+    m_pathFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(m_pathRemote);
+    row->addWidget(chevron);
+    row->addWidget(m_pathFolder, 1);
+    return frame;
+}
+
+void ExplorerView::updatePathRow()
+{
+    const FileItemPtr folder = m_state->selectedFolder();
+    m_pathRemote->setText(folder->Remote.value_or(folder->Name));
+    m_pathFolder->setText(folder->Path);
+}
+
+QString ExplorerView::pathRowText() const
+{
+    return m_pathRemote->text() + QLatin1Char('>') + m_pathFolder->text();
+}
+
+void ExplorerView::logButtonPress() const
+{
+    appLogDebug(QStringLiteral("tabBarViewIndex = ") + QString::number(m_state->panelIndex()));
+    appLogDebug(QStringLiteral("selectedItem.Path = ") + m_state->selectedFolder()->Path);
+}
+
+void ExplorerView::onSettingsChanged()
+{
+    const ExplorerViewLayout next = settingsControllerProvider().state()->explorerViewLayout;
+    appLogDebug(QStringLiteral("ExplorerView: settingsControllerProvider: ") + layoutName(m_layout)
+        + QStringLiteral(", ") + layoutName(next));
+    if (next == m_layout)
+        return;
+    m_layout = next;
+    m_split->setLayoutKind(next);
+}
+
+void ExplorerView::setTabIndex(int tabIndex)
+{
+    m_tabIndex = tabIndex;
+}
+
+ExplorerCallbacks ExplorerView::callbacks(std::function<void(FileItemPtr)> onFolderSelected)
+{
+    ExplorerCallbacks out;
+    out.onFolderSelected = std::move(onFolderSelected);
+    out.onReload = [this](QWidget *, FileItemPtr) { requestReload(); };
+    return out;
+}
+
+void ExplorerView::requestReload()
+{
+    m_table->setFolder(m_state->selectedFolder(), true);
+}
+
+void ExplorerView::onFolderSelectedByListView(FileItemPtr folder)
+{
+    if (!folder)
+        return;
+    m_state->setSelectedFolder(folder);
+    if (m_onFolderChanged)
+        m_onFolderChanged(folder);
+    m_tree->setSelectedFolder(folder);
+    m_tree->folderSelected(folder);
+}
+
+void ExplorerView::onFolderSelectedByTreeView(FileItemPtr folder)
+{
+    if (!folder)
+        return;
+    m_state->setSelectedFolder(folder);
+    if (m_onFolderChanged)
+        m_onFolderChanged(folder);
+    m_tree->setSelectedFolder(folder);
+    // The table compares with the folder it was last given, not with one it opened itself
+    // (".." or a double click), so a tap on the tree must force the listing then.
+    const FileItemPtr shown = m_table->currentFolder();
+    const bool elsewhere = !shown || shown->Remote != folder->Remote || shown->Path != folder->Path;
+    if (elsewhere)
+        m_table->setFolder(folder, elsewhere);
+}

@@ -1,0 +1,326 @@
+#include "view/explorer/explorer_tree_view.h"
+
+#include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/ctrl_cmd_keydown_provider.h"
+#include "model/copy_paste.h"
+#include "model/folder_tree_model.h"
+#include "util/app_log.h"
+#include "util/fire_and_forget.h"
+#include "view/explorer/folder_tree_widget.h"
+
+#include <QEasingCurve>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <QCoroTimer>
+
+namespace
+{
+
+constexpr auto kScrollDelay = std::chrono::milliseconds(500);
+constexpr int kScrollDuration = 500;
+constexpr auto kFailureShown = std::chrono::seconds(5);
+
+// `path` is `ancestor` or lies below it by whole segments; the empty root path holds all.
+bool isAtOrBelow(const QString &path, const QString &ancestor)
+{
+    if (ancestor.isEmpty() || path == ancestor)
+        return true;
+    return path.size() > ancestor.size() && path.startsWith(ancestor) && path[ancestor.size()] == QLatin1Char('/');
+}
+
+} // namespace
+
+ExplorerTreeView::ExplorerTreeView(
+    FileItemList rootFolders, FileItemPtr selectedFolder, int paneIndex, ExplorerCallbacks callbacks, QWidget *parent)
+    : QWidget(parent)
+    , m_paneIndex(paneIndex)
+    , m_callbacks(std::move(callbacks))
+    , m_model(new FolderTreeModel(std::move(rootFolders), this))
+    , m_tree(new FolderTreeWidget(this))
+    , m_failure(new QLabel(this))
+{
+    m_tree->setModel(m_model);
+    m_model->setSelectedFolder(selectedFolder);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1); // room for the border
+    layout->addWidget(m_tree);
+
+    m_failure->hide();
+    m_failure->setWordWrap(true);
+    m_failure->setContentsMargins(12, 8, 12, 8);
+    m_failure->setStyleSheet(QStringLiteral("background-color: #D32F2F; color: white; border-radius: 4px;"));
+
+    connect(m_tree, &FolderTreeWidget::nodeClicked, this, [this](const QModelIndex &index) {
+        if (const FileItemPtr node = m_model->itemAt(index); node && m_callbacks.onFolderSelected)
+            m_callbacks.onFolderSelected(node);
+    });
+    connect(m_tree, &FolderTreeWidget::leadingPressed, this, [this](const QModelIndex &index) {
+        const FileItemPtr node = m_model->itemAt(index);
+        if (!node || m_model->isLoading(*node))
+            return;
+        if (!m_model->isListed(*node)) {
+            fireAndForget(loadTreeChildren(node), QStringLiteral("ExplorerTreeView.loadTreeChildren"));
+            return;
+        }
+        if (m_model->hasChildren(index))
+            m_tree->setExpanded(index, !m_tree->isExpanded(index));
+    });
+    connect(m_tree, &FolderTreeWidget::nodeSecondaryPressed, this, [this](const QModelIndex &index, QPoint pos) {
+        if (const FileItemPtr node = m_model->itemAt(index))
+            Q_EMIT contextMenuRequested(pos, node);
+    });
+    connect(
+        m_tree, &QTreeView::expanded, this, [this] { QTimer::singleShot(0, this, [this] { reloadDirtyNodes(); }); });
+    connect(m_model, &FolderTreeModel::childrenLoaded, this, [this](const FileItemPtr &, const QString &failure) {
+        if (!failure.isEmpty())
+            showFailure(QStringLiteral("Failed to load data: ") + failure);
+    });
+    connect(
+        &copyCutPasteStateProvider(), &CopyCutPasteStateNotifier::changed, this, &ExplorerTreeView::onClipboardRequest);
+
+    // After the current task, as the tab is being built.
+    QTimer::singleShot(0, this, [this] {
+        fireAndForget(expandToFolder(m_model->selectedFolder()), QStringLiteral("ExplorerTreeView.expandToFolder"));
+    });
+}
+
+ExplorerTreeView::~ExplorerTreeView()
+{
+    *m_alive = false;
+}
+
+void ExplorerTreeView::setSelectedFolder(FileItemPtr folder)
+{
+    m_model->setSelectedFolder(std::move(folder));
+}
+
+FileItemPtr ExplorerTreeView::selectedFolder() const
+{
+    return m_model->selectedFolder();
+}
+
+void ExplorerTreeView::folderSelected(FileItemPtr folder)
+{
+    QTimer::singleShot(0, this,
+        [this, folder] { fireAndForget(expandToFolder(folder), QStringLiteral("ExplorerTreeView.expandToFolder")); });
+}
+
+void ExplorerTreeView::reloadRequired(const QString &path)
+{
+    if (m_model->markReloadRequired(path))
+        QTimer::singleShot(0, this, [this] { reloadDirtyNodes(); });
+}
+
+QCoro::Task<> ExplorerTreeView::loadTreeChildren(FileItemPtr node, bool expand, bool force, bool updateState)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const bool read = co_await m_model->loadChildren(node, force, updateState);
+    if (!*alive || !read || !expand)
+        co_return;
+    const QModelIndex index = m_model->indexOfItem(node);
+    if (index.isValid())
+        m_tree->expand(index);
+}
+
+QCoro::Task<> ExplorerTreeView::expandToFolder(FileItemPtr folder)
+{
+    if (!folder)
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    const FileItemList &roots = m_model->rootFolders();
+    if (roots.isEmpty())
+        co_return;
+    FileItemPtr node = roots.first();
+    for (const FileItemPtr &root : roots) {
+        if (root->Remote == folder->Remote && isAtOrBelow(folder->Path, root->Path)) {
+            node = root;
+            break;
+        }
+    }
+    // Down the folders above the target: each is read when it never was, and opened.
+    while (node && node->Path != folder->Path) {
+        co_await loadTreeChildren(node, true, false, false);
+        if (!*alive)
+            co_return;
+        const QModelIndex index = m_model->indexOfItem(node);
+        if (!index.isValid())
+            break;
+        m_tree->expand(index);
+        FileItemPtr next;
+        if (const FileItemList *children = m_model->cachedChildren(*node)) {
+            for (const FileItemPtr &child : *children) {
+                if (isAtOrBelow(folder->Path, child->Path)) {
+                    next = child;
+                    break;
+                }
+            }
+        }
+        if (!next)
+            break;
+        node = next;
+    }
+    if (node)
+        scrollToFolderLater(node);
+}
+
+void ExplorerTreeView::scrollToFolderLater(FileItemPtr node)
+{
+    QTimer::singleShot(kScrollDelay, this, [this, node] {
+        const QModelIndex index = m_model->indexOfItem(node);
+        if (!index.isValid())
+            return;
+        QScrollBar *bar = m_tree->verticalScrollBar();
+        const int target = std::clamp(bar->value() + m_tree->visualRect(index).top(), bar->minimum(), bar->maximum());
+        if (!m_scroll) {
+            m_scroll = new QVariantAnimation(this);
+            m_scroll->setDuration(kScrollDuration);
+            // The usual "ease" curve: cubic-bezier(0.25, 0.1, 0.25, 1).
+            QEasingCurve ease(QEasingCurve::BezierSpline);
+            ease.addCubicBezierSegment(QPointF(0.25, 0.1), QPointF(0.25, 1.0), QPointF(1.0, 1.0));
+            m_scroll->setEasingCurve(ease);
+            connect(m_scroll, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant &value) { m_tree->verticalScrollBar()->setValue(value.toInt()); });
+        }
+        m_scroll->stop();
+        m_scroll->setStartValue(bar->value());
+        m_scroll->setEndValue(target);
+        m_scroll->start();
+    });
+}
+
+void ExplorerTreeView::reloadDirtyNodes()
+{
+    // The shown nodes: the roots and the children of open nodes.
+    QList<QModelIndex> pending;
+    for (int i = 0; i < m_model->rowCount(); ++i)
+        pending.append(m_model->index(i, 0));
+    while (!pending.isEmpty()) {
+        const QModelIndex index = pending.takeFirst();
+        const FileItemPtr node = m_model->itemAt(index);
+        if (node && node->Dirty.value_or(false))
+            fireAndForget(reloadDirtyNode(node), QStringLiteral("ExplorerTreeView.reloadDirtyNode"));
+        if (m_tree->isExpanded(index))
+            for (int i = 0; i < m_model->rowCount(index); ++i)
+                pending.append(m_model->index(i, 0, index));
+    }
+}
+
+QCoro::Task<> ExplorerTreeView::reloadDirtyNode(FileItemPtr node)
+{
+    node->Dirty = false;
+    const std::shared_ptr<bool> alive = m_alive;
+    co_await m_model->loadChildren(node, true, false);
+    if (!*alive)
+        co_return;
+    // A folder below the reloaded node may be gone: the tab's selection moves up to the node.
+    const FileItemPtr selected = m_model->selectedFolder();
+    if (selected && selected->Path != node->Path && isAtOrBelow(selected->Path, node->Path)
+        && m_callbacks.onFolderSelected)
+        m_callbacks.onFolderSelected(node);
+}
+
+bool ExplorerTreeView::isExpanded(const FileItemPtr &node) const
+{
+    const QModelIndex index = m_model->indexOfItem(node);
+    return index.isValid() && m_tree->isExpanded(index);
+}
+
+void ExplorerTreeView::setExpanded(const FileItemPtr &node, bool expanded)
+{
+    const QModelIndex index = m_model->indexOfItem(node);
+    if (index.isValid())
+        m_tree->setExpanded(index, expanded);
+}
+
+void ExplorerTreeView::copySelectedItems()
+{
+    CutCopyPaste::clearItems();
+    if (const FileItemPtr selected = m_model->selectedFolder())
+        CutCopyPaste::copyItem(selected);
+}
+
+void ExplorerTreeView::cutSelectedItems()
+{
+    CutCopyPaste::clearItems();
+    if (const FileItemPtr selected = m_model->selectedFolder())
+        CutCopyPaste::cutItem(selected);
+}
+
+void ExplorerTreeView::pasteItems()
+{
+    if (!CutCopyPaste::hasItems())
+        return;
+    const FileItemList items = CutCopyPaste::items();
+    const bool isCut = CutCopyPaste::isCut();
+    if (m_callbacks.onDrop)
+        m_callbacks.onDrop(items, m_model->selectedFolder(), ctrlKeyHeld, true, isCut);
+    CutCopyPaste::clearItems();
+}
+
+void ExplorerTreeView::onClipboardRequest()
+{
+    update(); // the border follows the waiting state
+    const CopyCutPasteState state = copyCutPasteStateProvider().value();
+    if (!state.isCopyPressed && !state.isCutPressed && !state.isPastePressed)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_pointerInside)
+            return;
+        CopyCutPasteStateNotifier &notifier = copyCutPasteStateProvider();
+        const CopyCutPasteState now = notifier.value();
+        if (now.isCopyPressed || now.isCutPressed) {
+            if (now.isCopyPressed)
+                copySelectedItems();
+            else
+                cutSelectedItems();
+            notifier.resetState();
+            notifier.setCopyWaiting();
+        } else if (now.isPastePressed) {
+            pasteItems();
+            notifier.resetState();
+        }
+    });
+}
+
+void ExplorerTreeView::enterEvent(QEnterEvent *event)
+{
+    m_pointerInside = true;
+    update();
+    onClipboardRequest();
+    QWidget::enterEvent(event);
+}
+
+void ExplorerTreeView::leaveEvent(QEvent *event)
+{
+    m_pointerInside = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void ExplorerTreeView::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!(copyCutPasteStateProvider().value().isCopyWaiting && m_pointerInside))
+        return;
+    QPainter painter(this);
+    painter.setPen(QPen(QColor(Qt::green), 1));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void ExplorerTreeView::showFailure(const QString &text)
+{
+    appLogDebug(text);
+    Q_EMIT loadFailed(text);
+    m_failure->setText(text);
+    m_failure->setFixedWidth(std::max(100, width() - 20));
+    m_failure->adjustSize();
+    m_failure->move(10, height() - m_failure->height() - 10);
+    m_failure->show();
+    m_failure->raise();
+    QTimer::singleShot(kFailureShown, m_failure, &QWidget::hide);
+}

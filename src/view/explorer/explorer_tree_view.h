@@ -1,0 +1,85 @@
+#pragma once
+
+#include "model/file_item.h"
+#include "view/explorer/explorer_callbacks.h"
+
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <memory>
+
+class FolderTreeModel;
+class FolderTreeWidget;
+class QLabel;
+class QVariantAnimation;
+
+// The folder tree of one explorer tab: the tab's roots with their subfolders, read from the
+// engine the first time a node opens and cached until the node is reloaded. It highlights
+// the tab's selected folder, opens the way to a folder the table navigated to and scrolls it
+// into view, and reloads a node marked Dirty once the node shows.
+class ExplorerTreeView : public QWidget
+{
+    Q_OBJECT
+public:
+    // Opens the way to `selectedFolder` after the current task.
+    ExplorerTreeView(FileItemList rootFolders, FileItemPtr selectedFolder, int paneIndex, ExplorerCallbacks callbacks,
+        QWidget *parent = nullptr);
+    ~ExplorerTreeView() override;
+
+    // The tab's selected folder changed (the highlight follows; nothing is read).
+    void setSelectedFolder(FileItemPtr folder);
+    FileItemPtr selectedFolder() const;
+
+    // The table navigated: after the current task, open the way to `folder` and scroll to it.
+    void folderSelected(FileItemPtr folder);
+    // Marks the first node, breadth-first, whose Path is `path` for reload; it is read again
+    // as soon as it shows (at once when it shows already).
+    void reloadRequired(const QString &path);
+    // Reads again every shown node whose Dirty flag is set (for a flag set directly on an item).
+    void reloadDirtyNodes();
+
+    // Reads a node's subfolders (not again when listed, unless `force`) and opens it.
+    QCoro::Task<> loadTreeChildren(FileItemPtr node, bool expand = true, bool force = false, bool updateState = true);
+    // Reads and opens every folder above `folder` (not the folder itself), then scrolls it
+    // into view 500 ms later with a 500 ms animation.
+    QCoro::Task<> expandToFolder(FileItemPtr folder);
+
+    // Keyboard clipboard commands: copy and cut act on the selected folder.
+    void copySelectedItems();
+    void cutSelectedItems();
+    void pasteItems();
+
+    bool isExpanded(const FileItemPtr &node) const;
+    void setExpanded(const FileItemPtr &node, bool expanded);
+    FolderTreeModel *model() const { return m_model; }
+    FolderTreeWidget *treeView() const { return m_tree; }
+    int paneIndex() const { return m_paneIndex; }
+    void setCallbacks(ExplorerCallbacks callbacks) { m_callbacks = std::move(callbacks); }
+
+Q_SIGNALS:
+    // Hook for the tree's context menu (global position), opened at once on a secondary press.
+    void contextMenuRequested(QPoint globalPos, FileItemPtr node);
+    // A node read failed other than by the engine.
+    void loadFailed(QString message);
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QCoro::Task<> reloadDirtyNode(FileItemPtr node);
+    void scrollToFolderLater(FileItemPtr node);
+    void onClipboardRequest();
+    void showFailure(const QString &text);
+
+    int m_paneIndex;
+    ExplorerCallbacks m_callbacks;
+    FolderTreeModel *m_model;
+    FolderTreeWidget *m_tree;
+    QLabel *m_failure;
+    QVariantAnimation *m_scroll = nullptr;
+    bool m_pointerInside = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

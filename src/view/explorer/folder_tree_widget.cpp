@@ -1,0 +1,197 @@
+#include "view/explorer/folder_tree_widget.h"
+
+#include "model/folder_tree_model.h"
+#include "view/app_theme.h"
+#include "view/explorer/progress_ring.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+namespace
+{
+
+constexpr int kIndent = 22;
+constexpr int kLeading = 24;
+constexpr int kIconSize = 20;
+constexpr int kIconGap = 6;
+
+void drawChevron(QPainter &painter, const QRectF &area, bool down, const QColor &color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 1.8);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    const QPointF c = area.center();
+    QPainterPath path;
+    if (down) {
+        path.moveTo(c.x() - 4, c.y() - 2);
+        path.lineTo(c.x(), c.y() + 2);
+        path.lineTo(c.x() + 4, c.y() - 2);
+    } else {
+        path.moveTo(c.x() - 2, c.y() - 4);
+        path.lineTo(c.x() + 2, c.y());
+        path.lineTo(c.x() - 2, c.y() + 4);
+    }
+    painter.drawPath(path);
+    painter.restore();
+}
+
+} // namespace
+
+FolderTreeWidget::FolderTreeWidget(QWidget *parent)
+    : QTreeView(parent)
+    , m_spinner(new QTimer(this))
+{
+    setHeaderHidden(true);
+    setIndentation(kIndent);
+    setUniformRowHeights(true);
+    setRootIsDecorated(true);
+    setMouseTracking(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setExpandsOnDoubleClick(false);
+    setFocusPolicy(Qt::NoFocus);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setItemDelegate(new FolderTreeDelegate(this));
+    m_spinner->setInterval(16);
+    connect(m_spinner, &QTimer::timeout, this, [this] {
+        m_angle = (m_angle + 6) % 360;
+        viewport()->update();
+    });
+}
+
+void FolderTreeWidget::setModel(QAbstractItemModel *model)
+{
+    QTreeView::setModel(model);
+    if (auto *tree = qobject_cast<FolderTreeModel *>(model)) {
+        connect(tree, &FolderTreeModel::loadingChanged, this, [this, tree] {
+            // The rings turn only while some path loads.
+            if (tree->isAnyLoading())
+                m_spinner->start();
+            else
+                m_spinner->stop();
+            viewport()->update();
+        });
+    }
+}
+
+QRect FolderTreeWidget::leadingRect(const QModelIndex &index) const
+{
+    const QRect row = visualRect(index);
+    // The branch area ends where the item starts; the button is its last indentation step.
+    return QRect(row.left() - kLeading, row.top(), kLeading, row.height());
+}
+
+void FolderTreeWidget::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
+{
+    Q_UNUSED(rect);
+    const QRect area = leadingRect(index);
+    const QColor color = palette().color(QPalette::Text);
+    if (index.data(FolderTreeModel::LoadingRole).toBool()) {
+        ProgressRing::paintRing(*painter, QRectF(area).adjusted(6, 6, -6, -6).intersected(QRectF(area)), 2, m_angle,
+            appThemeProvider().value().colors().primary);
+        return;
+    }
+    if (!index.data(FolderTreeModel::ListedRole).toBool()) {
+        drawChevron(*painter, area, isExpanded(index), color);
+        return;
+    }
+    if (model()->hasChildren(index))
+        drawChevron(*painter, area, isExpanded(index), color);
+}
+
+void FolderTreeWidget::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    event->accept();
+    if (!index.isValid())
+        return;
+    if (event->button() == Qt::RightButton) {
+        if (visualRect(index).contains(pos))
+            Q_EMIT nodeSecondaryPressed(index, event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() == Qt::LeftButton && leadingRect(index).contains(pos))
+        Q_EMIT leadingPressed(index);
+}
+
+void FolderTreeWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    event->accept();
+    if (event->button() == Qt::LeftButton && index.isValid() && visualRect(index).contains(pos))
+        Q_EMIT nodeClicked(index);
+}
+
+void FolderTreeWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // Each click of a double click is a click of its own.
+    mousePressEvent(event);
+}
+
+void FolderTreeWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const QModelIndex hovered
+        = index.isValid() && visualRect(index).contains(event->position().toPoint()) ? index : QModelIndex();
+    if (hovered != m_hovered) {
+        m_hovered = hovered;
+        Q_EMIT hoveredChanged(hovered);
+        viewport()->update();
+    }
+    event->accept();
+}
+
+void FolderTreeWidget::leaveEvent(QEvent *event)
+{
+    if (m_hovered.isValid()) {
+        m_hovered = QModelIndex();
+        Q_EMIT hoveredChanged({});
+        viewport()->update();
+    }
+    QTreeView::leaveEvent(event);
+}
+
+void FolderTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    painter->save();
+    const QRect iconRect(option.rect.left(), option.rect.center().y() - kIconSize / 2, kIconSize, kIconSize);
+    index.data(Qt::DecorationRole).value<QIcon>().paint(painter, iconRect);
+    const QString label = index.data(Qt::DisplayRole).toString();
+    const QFontMetrics metrics(opt.font);
+    const int textLeft = iconRect.right() + 1 + kIconGap;
+    QRect labelRect(textLeft, option.rect.top() + 3, metrics.horizontalAdvance(label) + 10, option.rect.height() - 6);
+    const auto &colors = appThemeProvider().value().colors();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (index.data(FolderTreeModel::SelectedFolderRole).toBool()) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colors.secondary);
+        painter->drawRoundedRect(labelRect, 4, 4);
+    }
+    const auto *tree = qobject_cast<const FolderTreeWidget *>(option.widget);
+    if (tree && tree->hoveredIndex() == index) {
+        painter->setPen(QPen(colors.secondary, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(labelRect).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+    painter->setPen(index.data(FolderTreeModel::SelectedFolderRole).toBool() ? colors.onSecondary
+                                                                             : opt.palette.color(QPalette::Text));
+    painter->setFont(opt.font);
+    painter->drawText(labelRect.adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, label);
+    painter->restore();
+}
+
+QSize FolderTreeDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QFontMetrics metrics(option.font);
+    const int width = kIconSize + kIconGap + metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 16;
+    return QSize(width, std::max(30, metrics.height() + 12));
+}

@@ -1,0 +1,116 @@
+#include "model/file_list_sort.h"
+
+#include <QTest>
+
+namespace
+{
+
+struct Entry {
+    const char16_t *name;
+    bool isDir;
+    const char *modTime;
+    const char *mimeType;
+    qint64 size;
+};
+
+// The listing in the engine's order; dates are unique so every column has one order.
+const Entry kListing[] = {
+    { u"b.txt", false, "2024-01-02T00:00:00Z", "text/plain", 10 },
+    { u"A", true, "2024-01-05T00:00:00Z", "inode/directory", -1 },
+    { u"a.txt", false, "2024-01-01T00:00:00Z", "text/plain", 5 },
+    { u"c", true, "2024-01-04T00:00:00Z", "inode/directory", -1 },
+    { u"B", true, "2024-01-03T00:00:00Z", "inode/directory", -1 },
+    { u"Z.pdf", false, "2023-12-31T00:00:00Z", "application/pdf", 100 },
+};
+
+FileItemList listing()
+{
+    FileItemList items;
+    for (const Entry &e : kListing)
+        items.append(
+            FileItem::create(std::nullopt, e.isDir, QString::fromLatin1(e.mimeType), QString::fromLatin1(e.modTime),
+                QString::fromUtf16(e.name), QString::fromUtf16(e.name), e.size, QStringLiteral("/")));
+    return items;
+}
+
+QStringList names(const FileItemList &items)
+{
+    QStringList out;
+    for (const FileItemPtr &item : items)
+        out << item->Name;
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<FileSort>)
+
+class TestFileListSort : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ordersByColumn_data();
+    void ordersByColumn();
+    void namesCompareByUtf16CodeUnits();
+    void keepsTheItemsThemselves();
+};
+
+void TestFileListSort::ordersByColumn_data()
+{
+    QTest::addColumn<std::optional<FileSort>>("sort");
+    QTest::addColumn<QStringList>("expected");
+    auto by = [](ColumnId column, bool ascending) { return std::optional<FileSort>(FileSort { column, ascending }); };
+    const auto list = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
+
+    QTest::newRow("default: folders first, capitals before small letters")
+        << std::optional<FileSort>() << list("A B c Z.pdf a.txt b.txt");
+    QTest::newRow("name ascending mixes folders and files")
+        << by(ColumnId::name, true) << list("A B Z.pdf a.txt b.txt c");
+    QTest::newRow("name descending") << by(ColumnId::name, false) << list("c b.txt a.txt Z.pdf B A");
+    QTest::newRow("date ascending by the text") << by(ColumnId::dateModified, true) << list("Z.pdf a.txt b.txt B c A");
+    QTest::newRow("date descending") << by(ColumnId::dateModified, false) << list("A c B b.txt a.txt Z.pdf");
+    QTest::newRow("type ascending: folders first, then MIME type")
+        << by(ColumnId::type, true) << list("A c B Z.pdf b.txt a.txt");
+    QTest::newRow("type descending keeps folders first")
+        << by(ColumnId::type, false) << list("A c B b.txt a.txt Z.pdf");
+    QTest::newRow("size ascending, folders at their -1") << by(ColumnId::size, true) << list("A c B a.txt b.txt Z.pdf");
+    QTest::newRow("size descending") << by(ColumnId::size, false) << list("Z.pdf b.txt a.txt A c B");
+    QTest::newRow("the icon column leaves the order") << by(ColumnId::icon, true) << list("b.txt A a.txt c B Z.pdf");
+}
+
+void TestFileListSort::ordersByColumn()
+{
+    QFETCH(std::optional<FileSort>, sort);
+    QFETCH(QStringList, expected);
+    FileItemList items = listing();
+    sortFileItems(items, sort);
+    QCOMPARE(names(items), expected);
+}
+
+void TestFileListSort::namesCompareByUtf16CodeUnits()
+{
+    // By code points U+FF5A would come first; its code unit is above the surrogate D83D.
+    const QStringList input = { QStringLiteral("\uFF5A"), QString::fromUtf16(u"\U0001F600"), QStringLiteral("\u00E9"),
+        QStringLiteral("z"), QStringLiteral("Z") };
+    FileItemList items;
+    for (const QString &name : input)
+        items.append(FileItem::create(std::nullopt, false, QString(), QString(), name, name, 1));
+    sortFileItems(items, std::nullopt);
+    QCOMPARE(names(items),
+        (QStringList { QStringLiteral("Z"), QStringLiteral("z"), QStringLiteral("\u00E9"),
+            QString::fromUtf16(u"\U0001F600"), QStringLiteral("\uFF5A") }));
+}
+
+void TestFileListSort::keepsTheItemsThemselves()
+{
+    FileItemList items = listing();
+    const FileItemList before = items;
+    sortFileItems(items, FileSort { ColumnId::size, true });
+    for (const FileItemPtr &item : before)
+        QVERIFY(items.contains(item));
+    QCOMPARE(items.size(), before.size());
+}
+
+QTEST_GUILESS_MAIN(TestFileListSort)
+#include "tst_file_list_sort.moc"

@@ -1,0 +1,392 @@
+// ctest-labels: gui;engine
+#include "controller/provider/copy_paste_provider.h"
+#include "model/copy_paste.h"
+#include "model/file_table_model.h"
+#include "support/real_engine.h"
+#include "util/engine_paths.h"
+#include "view/explorer/explorer_list_view.h"
+#include "view/explorer/file_table_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <QCoroTimer>
+
+namespace
+{
+
+FileItemPtr folderAt(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return FileItem::create(QString(), true, QString(), QString(), path.mid(slash + 1), path, -1, QStringLiteral("/"));
+}
+
+QStringList rowNames(const FileTableModel &model)
+{
+    QStringList out;
+    for (const FileItemPtr &item : model.rows())
+        out << item->Name;
+    return out;
+}
+
+void writeFile(const QString &path, qsizetype size)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(size, 'x'));
+}
+
+struct Drop {
+    FileItemList items;
+    FileItemPtr target;
+    bool ctrl = false;
+    bool isKeyPaste = false;
+    bool isCut = false;
+};
+
+} // namespace
+
+class TestExplorerListView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void listsAFolderBelowItsParentRow();
+    void anEmptyFolderShowsItsSummary();
+    void headerClicksSortWithoutAskingTheEngine();
+    void parentRowAndDoubleClicksNavigate();
+    void aNewFolderListsAndEmptiesTheSelection();
+    void clicksOnRowsAndCheckBoxes();
+    void desktopDropOnlyOnTheSelectedTab();
+    void keyboardCopyAndPasteUnderThePointer();
+    void anOvertakenListingIsDropped();
+    void rightClicksAskForTheMenus();
+
+private:
+    std::unique_ptr<ExplorerListView> makeList(const QString &path);
+    void pointerEnters(QWidget *widget);
+
+    RealEngine m_engine;
+    QString m_folder;
+    FileItemList m_selected;
+    QList<Drop> m_drops;
+};
+
+void TestExplorerListView::initTestCase()
+{
+    QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
+    m_engine.select();
+    m_folder = m_engine.dataDir() + QStringLiteral("/list");
+    for (const char *dir : { "/Docs", "/apps", "/empty" })
+        QVERIFY(QDir().mkpath(m_folder + QString::fromLatin1(dir)));
+    writeFile(m_folder + QStringLiteral("/b.txt"), 1000);
+    writeFile(m_folder + QStringLiteral("/A.pdf"), 24);
+    writeFile(m_folder + QStringLiteral("/c.zip"), 2000);
+}
+
+void TestExplorerListView::init()
+{
+    m_selected.clear();
+    m_drops.clear();
+    CutCopyPaste::clearItems();
+    copyCutPasteStateProvider().resetState();
+}
+
+std::unique_ptr<ExplorerListView> TestExplorerListView::makeList(const QString &path)
+{
+    ExplorerCallbacks callbacks;
+    callbacks.onFolderSelected = [this](FileItemPtr folder) { m_selected.append(folder); };
+    callbacks.onDrop = [this](FileItemList items, FileItemPtr target, bool ctrl, bool isKeyPaste, bool isCut) {
+        m_drops.append(Drop { items, target, ctrl, isKeyPaste, isCut });
+    };
+    auto list = std::make_unique<ExplorerListView>(folderAt(path), 0, 1, callbacks);
+    list->resize(900, 400);
+    list->show();
+    return list;
+}
+
+void TestExplorerListView::pointerEnters(QWidget *widget)
+{
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(widget, &enter);
+}
+
+void TestExplorerListView::listsAFolderBelowItsParentRow()
+{
+    auto list = makeList(m_folder.mid(1));
+    QTRY_VERIFY(!list->isLoading());
+    QCOMPARE(rowNames(*list->model()), (QStringList { "..", "Docs", "apps", "empty", "A.pdf", "b.txt", "c.zip" }));
+    QCOMPARE(list->model()->itemAt(0)->Path, enginePaths::getParentPath(m_folder.mid(1)));
+    QCOMPARE(list->summaryText(), QStringLiteral("3 files, 3 folders, Total file size: 3 KB"));
+    QCOMPARE(list->tableView()->verticalHeader()->defaultSectionSize(), 32);
+    QCOMPARE(list->tableView()->horizontalHeader()->sectionSize(FileTableModel::nameColumn), 450);
+    QCOMPARE(list->tableView()->horizontalHeader()->sectionSize(FileTableModel::dateModifiedColumn), 150);
+}
+
+void TestExplorerListView::anEmptyFolderShowsItsSummary()
+{
+    auto list = makeList(m_folder.mid(1) + QStringLiteral("/empty"));
+    QTRY_VERIFY(!list->isLoading());
+    QCOMPARE(rowNames(*list->model()), QStringList { ".." });
+    QCOMPARE(list->summaryText(), QStringLiteral("No files, No folders, Total file size: 0 B"));
+}
+
+void TestExplorerListView::headerClicksSortWithoutAskingTheEngine()
+{
+    auto list = makeList(m_folder.mid(1));
+    QTRY_VERIFY(!list->isLoading());
+    QHeaderView *header = list->tableView()->horizontalHeader();
+    QSignalSpy shown(list.get(), &ExplorerListView::listingShown);
+    const auto click = [&](int section) {
+        const int before = int(shown.size());
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(section) + 20, header->height() / 2));
+        QTRY_COMPARE(int(shown.size()), before + 1);
+    };
+    // The indicator starts at Name ascending, so the first click on Name sorts descending.
+    click(FileTableModel::nameColumn);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(rowNames(*list->model()), (QStringList { "..", "empty", "c.zip", "b.txt", "apps", "Docs", "A.pdf" }));
+    click(FileTableModel::nameColumn);
+    QCOMPARE(rowNames(*list->model()), (QStringList { "..", "A.pdf", "Docs", "apps", "b.txt", "c.zip", "empty" }));
+    click(FileTableModel::sizeColumn);
+    QCOMPARE(header->sortIndicatorSection(), int(FileTableModel::sizeColumn));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(rowNames(*list->model()).mid(4), (QStringList { "A.pdf", "b.txt", "c.zip" }));
+    click(FileTableModel::sizeColumn);
+    QCOMPARE(rowNames(*list->model()).mid(1, 3), (QStringList { "c.zip", "b.txt", "A.pdf" }));
+
+    // A sort keeps the same objects, so the selection stays.
+    list->onDataRowSingleTap(1);
+    const FileItemPtr picked = list->model()->itemAt(1);
+    click(FileTableModel::typeColumn);
+    QCOMPARE(list->model()->selectedItems(), FileItemList { picked });
+    QCOMPARE(rowNames(*list->model()).mid(1, 3), (QStringList { "Docs", "apps", "empty" }));
+}
+
+void TestExplorerListView::parentRowAndDoubleClicksNavigate()
+{
+    auto list = makeList(m_folder.mid(1));
+    QTRY_VERIFY(!list->isLoading());
+    QSignalSpy activated(list.get(), &ExplorerListView::fileActivated);
+
+    list->onDataRowDoubleTap(1); // Docs
+    QCOMPARE(m_selected.size(), 1);
+    QCOMPARE(m_selected.last()->Name, QStringLiteral("Docs"));
+    list->onDataRowDoubleTap(5); // b.txt: the download hook
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated[0][0].value<FileItemPtr>()->Name, QStringLiteral("b.txt"));
+
+    const FileItemPtr parentRow = list->model()->itemAt(0);
+    list->onDataRowSingleTap(0);
+    QCOMPARE(m_selected.size(), 2);
+    QCOMPARE(m_selected.last(), parentRow);
+    QCOMPARE(parentRow->Name, enginePaths::getParentPath(m_folder.mid(1)).section(QLatin1Char('/'), -1));
+    QCOMPARE(list->currentFolder(), parentRow);
+}
+
+void TestExplorerListView::aNewFolderListsAndEmptiesTheSelection()
+{
+    auto list = makeList(m_folder.mid(1));
+    QTRY_VERIFY(!list->isLoading());
+    QSignalSpy shown(list.get(), &ExplorerListView::listingShown);
+    list->onDataRowSingleTap(2);
+    QCOMPARE(list->model()->selection().size(), 1);
+
+    // The same folder again: nothing.
+    list->setFolder(folderAt(m_folder.mid(1)));
+    QTest::qWait(50);
+    QCOMPARE(shown.size(), 0);
+    QCOMPARE(list->model()->selection().size(), 1);
+
+    // A reload request lists it once more and empties the selection; the anchor stays.
+    list->setFolder(folderAt(m_folder.mid(1)), true);
+    QTRY_COMPARE(shown.size(), 1);
+    QVERIFY(list->model()->selection().isEmpty());
+    QCOMPARE(list->model()->anchor(), std::optional<int>(2));
+
+    list->setFolder(folderAt(m_folder.mid(1) + QStringLiteral("/Docs")));
+    QTRY_COMPARE(shown.size(), 2);
+    QCOMPARE(rowNames(*list->model()), QStringList { ".." });
+}
+
+void TestExplorerListView::clicksOnRowsAndCheckBoxes()
+{
+    auto list = makeList(m_folder.mid(1));
+    QTRY_VERIFY(!list->isLoading());
+    FileTableView *table = list->tableView();
+    const auto nameAt = [&](int row) {
+        const QRect cell = table->visualRect(list->model()->index(row, FileTableModel::nameColumn));
+        return QPoint(cell.left() + 80, cell.center().y());
+    };
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, nameAt(4));
+    // A single click counts once the double-click interval has passed.
+    QTRY_COMPARE(list->model()->selectedItems().size(), 1);
+    QCOMPARE(list->model()->selectedItems().first()->Name, QStringLiteral("A.pdf"));
+
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->checkBoxRect(6).center());
+    QCOMPARE(list->model()->selectedItems().size(), 2);
+    // The select-all box of the ".." row: mixed now, so a click clears.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->checkBoxRect(0).center());
+    QVERIFY(list->model()->selection().isEmpty());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->checkBoxRect(0).center());
+    QCOMPARE(list->model()->selectedItems().size(), 6);
+    QCOMPARE(list->model()->selectAllState(), Qt::Checked);
+
+    // A double click on a folder opens it and is no single click.
+    list->model()->clearSelection();
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, nameAt(2));
+    QCOMPARE(m_selected.size(), 1);
+    QCOMPARE(m_selected.first()->Name, QStringLiteral("apps"));
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QVERIFY(list->model()->selection().isEmpty());
+}
+
+void TestExplorerListView::desktopDropOnlyOnTheSelectedTab()
+{
+    auto list = makeList(m_folder.mid(1));
+    QTRY_VERIFY(!list->isLoading());
+    const QString dropped = QDir::toNativeSeparators(m_folder + QStringLiteral("/b.txt"));
+
+    bool selectedTab = false;
+    list->setTabSelectedCheck([&](int pane, int tab) { return pane == 0 && tab == 1 && selectedTab; });
+    list->dropDesktopPaths({ dropped });
+    QVERIFY(m_drops.isEmpty());
+
+    selectedTab = true;
+    list->dropDesktopPaths({ dropped });
+    QCOMPARE(m_drops.size(), 1);
+    const Drop &drop = m_drops.first();
+    QCOMPARE(drop.target, list->currentFolder());
+    QVERIFY(!drop.ctrl);
+    QVERIFY(!drop.isKeyPaste);
+    QVERIFY(!drop.isCut);
+    QCOMPARE(drop.items.size(), 1);
+    QCOMPARE(drop.items.first()->Name, QStringLiteral("b.txt"));
+    QCOMPARE(drop.items.first()->Size, 1000);
+    QCOMPARE(drop.items.first()->Remote, std::optional<QString>(QStringLiteral("/")));
+    QCOMPARE(drop.items.first()->Path, m_folder.mid(1) + QStringLiteral("/b.txt"));
+}
+
+void TestExplorerListView::keyboardCopyAndPasteUnderThePointer()
+{
+    auto list = makeList(m_folder.mid(1));
+    QTRY_VERIFY(!list->isLoading());
+    CopyCutPasteStateNotifier &keys = copyCutPasteStateProvider();
+    const FileItemPtr earlier = FileItem::create(
+        QString(), false, QString(), QString(), QStringLiteral("kept"), QStringLiteral("kept"), 1, QStringLiteral("/"));
+    CutCopyPaste::copyItem(earlier);
+
+    // The pointer is elsewhere: the request waits for the view it enters.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(list.get(), &leave);
+    list->onDataRowSingleTap(5);
+    keys.setCopyPressed();
+    QTest::qWait(20);
+    QVERIFY(keys.value().isCopyPressed);
+    QCOMPARE(CutCopyPaste::items(), FileItemList { earlier });
+
+    pointerEnters(list.get());
+    QTRY_VERIFY(!keys.value().isCopyPressed);
+    QVERIFY(keys.value().isCopyWaiting);
+    QCOMPARE(CutCopyPaste::items(), FileItemList { list->model()->itemAt(5) });
+    QVERIFY(!CutCopyPaste::isCut());
+
+    // Paste with a folder selected first goes into that folder, and empties the clipboard.
+    list->onDataRowSingleTap(1);
+    keys.setPastePressed();
+    QTRY_COMPARE(m_drops.size(), 1);
+    QCOMPARE(m_drops.first().target, list->model()->itemAt(1));
+    QVERIFY(m_drops.first().isKeyPaste);
+    QVERIFY(!CutCopyPaste::hasItems());
+    QVERIFY(!keys.value().isPastePressed);
+
+    // Copy with nothing selected leaves the clipboard and sets no waiting state.
+    CutCopyPaste::copyItem(earlier);
+    list->model()->clearSelection();
+    keys.setCopyPressed();
+    QTRY_VERIFY(!keys.value().isCopyPressed);
+    QVERIFY(!keys.value().isCopyWaiting);
+    QCOMPARE(CutCopyPaste::items(), FileItemList { earlier });
+
+    // Cut of a file, pasted with a file selected: into the listed folder.
+    list->onDataRowSingleTap(6);
+    keys.setCutPressed();
+    QTRY_VERIFY(CutCopyPaste::isCut());
+    list->onDataRowSingleTap(5);
+    keys.setPastePressed();
+    QTRY_COMPARE(m_drops.size(), 2);
+    QCOMPARE(m_drops.last().target, list->currentFolder());
+    QVERIFY(m_drops.last().isCut);
+    QCOMPARE(m_drops.last().items, FileItemList { list->model()->itemAt(6) });
+}
+
+void TestExplorerListView::anOvertakenListingIsDropped()
+{
+    auto list = makeList(m_folder.mid(1));
+    QTRY_VERIFY(!list->isLoading());
+    // The listing of "slow" ends after that of "fast", which the user opened next.
+    list->setLister([](FileItemPtr folder) -> QCoro::Task<FileItemList> {
+        const bool slow = folder->Name == QLatin1String("slow");
+        co_await QCoro::sleepFor(std::chrono::milliseconds(slow ? 300 : 10));
+        co_return FileItemList { FileItem::create(QString(), false, QString(), QString(),
+            slow ? QStringLiteral("old.txt") : QStringLiteral("new.txt"), QString(), 1, folder->Remote) };
+    });
+    QSignalSpy shown(list.get(), &ExplorerListView::listingShown);
+    list->setFolder(folderAt(QStringLiteral("x/slow")));
+    list->setFolder(folderAt(QStringLiteral("x/fast")));
+    QTRY_COMPARE(shown.size(), 1);
+    QTest::qWait(400);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(rowNames(*list->model()), (QStringList { "..", "new.txt" }));
+    QCOMPARE(list->model()->currentFolder()->Name, QStringLiteral("fast"));
+    QVERIFY(!list->isLoading());
+}
+
+void TestExplorerListView::rightClicksAskForTheMenus()
+{
+    auto list = makeList(m_folder.mid(1));
+    QTRY_VERIFY(!list->isLoading());
+    FileTableView *table = list->tableView();
+    QSignalSpy menus(list.get(), &ExplorerListView::contextMenuRequested);
+    const auto rowPoint = [&](int row) {
+        return table->visualRect(list->model()->index(row, FileTableModel::dateModifiedColumn)).center();
+    };
+
+    // A click on a row: its menu at once, and no background menu later.
+    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, rowPoint(2));
+    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus[0][1].value<FileItemPtr>(), list->model()->itemAt(2));
+    QTest::qWait(500);
+    QCOMPARE(menus.size(), 1);
+
+    // The ".." row has no menu at all.
+    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, rowPoint(0));
+    QTest::qWait(500);
+    QCOMPARE(menus.size(), 1);
+
+    // Below the rows, and on the header: the background menu 400 ms after the press.
+    const QPoint empty(20, table->viewport()->height() - 5);
+    QVERIFY(!table->indexAt(empty).isValid());
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mousePress(table->viewport(), Qt::RightButton, {}, empty);
+    QTRY_COMPARE(menus.size(), 2);
+    QVERIFY(clock.elapsed() >= 390);
+    QVERIFY(!menus[1][1].value<FileItemPtr>());
+    QTest::mouseRelease(table->viewport(), Qt::RightButton, {}, empty);
+    QTest::mousePress(table->horizontalHeader()->viewport(), Qt::RightButton, {}, QPoint(30, 5));
+    QTRY_COMPARE(menus.size(), 3);
+    QVERIFY(!menus[2][1].value<FileItemPtr>());
+}
+
+QTEST_MAIN(TestExplorerListView)
+#include "tst_explorer_list_view.moc"

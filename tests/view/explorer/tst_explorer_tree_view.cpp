@@ -1,0 +1,208 @@
+// ctest-labels: gui;engine
+#include "controller/api_listing.h"
+#include "model/folder_tree_model.h"
+#include "support/real_engine.h"
+#include "view/explorer/explorer_tree_view.h"
+#include "view/explorer/folder_tree_widget.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace
+{
+
+FileItemPtr folderAt(const QString &remote, const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return FileItem::create(QString(), true, QString(), QString(), path.mid(slash + 1), path, -1, remote);
+}
+
+FileItemPtr childNamed(const FolderTreeModel &model, const FileItemPtr &node, const QString &name)
+{
+    if (const FileItemList *children = model.cachedChildren(*node))
+        for (const FileItemPtr &child : *children)
+            if (child->Name == name)
+                return child;
+    return nullptr;
+}
+
+} // namespace
+
+class TestExplorerTreeView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void opensTheWayToTheSelectedFolder();
+    void aTabOnItsRootReadsNothing();
+    void followsTheTableAndScrollsToTheFolder();
+    void reopeningALoadedNodeAsksNothing();
+    void aReloadOfAFolderAboveTheSelectionMovesItUp();
+    void aReloadOfTheSelectedFolderLeavesIt();
+
+private:
+    std::unique_ptr<ExplorerTreeView> makeTree(const FileItemPtr &selected);
+
+    RealEngine m_engine;
+    QString m_folder;
+    FileItemPtr m_root;
+    int m_listings = 0;
+    FileItemList m_selections;
+};
+
+void TestExplorerTreeView::initTestCase()
+{
+    QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
+    m_engine.select();
+}
+
+void TestExplorerTreeView::init()
+{
+    static int round = 0;
+    m_folder = m_engine.dataDir() + QStringLiteral("/t%1").arg(++round);
+    for (const char *dir : { "/a/b/c", "/a/b2", "/ab/x", "/z" })
+        QVERIFY(QDir().mkpath(m_folder + QString::fromLatin1(dir)));
+    // Enough siblings that the deep folder lies below the visible rows.
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/a/b/c/k%1").arg(i, 2, 10, QLatin1Char('0'))));
+    m_root = FileItem::create(QString(), true, QString(), QString(), QStringLiteral("/"), m_folder.mid(1), -1,
+        QStringLiteral("/"), nullptr, std::nullopt, QStringLiteral("Local Disk"));
+    m_listings = 0;
+    m_selections.clear();
+}
+
+std::unique_ptr<ExplorerTreeView> TestExplorerTreeView::makeTree(const FileItemPtr &selected)
+{
+    ExplorerCallbacks callbacks;
+    callbacks.onFolderSelected = [this](FileItemPtr folder) { m_selections.append(folder); };
+    auto tree = std::make_unique<ExplorerTreeView>(FileItemList { m_root }, selected, 0, callbacks);
+    tree->model()->setLister([this](FileItemPtr folder) {
+        ++m_listings;
+        return API::fetchChildFileItems(std::move(folder), true);
+    });
+    tree->resize(300, 200);
+    tree->show();
+    return tree;
+}
+
+void TestExplorerTreeView::opensTheWayToTheSelectedFolder()
+{
+    const FileItemPtr selected = folderAt(QStringLiteral("/"), m_root->Path + QStringLiteral("/a/b"));
+    auto tree = makeTree(selected);
+    FolderTreeModel &model = *tree->model();
+    QTRY_VERIFY(model.isListed(*m_root));
+    QTRY_VERIFY(tree->isExpanded(m_root));
+    const FileItemPtr a = childNamed(model, m_root, QStringLiteral("a"));
+    QVERIFY(a);
+    QTRY_VERIFY(tree->isExpanded(a));
+    const FileItemPtr b = childNamed(model, a, QStringLiteral("b"));
+    QVERIFY(b);
+    // The folders above it are read and opened; the folder itself is not.
+    QVERIFY(!model.isListed(*b));
+    QCOMPARE(m_listings, 2);
+    QVERIFY(model.data(model.indexOfItem(b), FolderTreeModel::SelectedFolderRole).toBool());
+    QVERIFY(!model.data(model.indexOfItem(a), FolderTreeModel::SelectedFolderRole).toBool());
+    // "ab" merely begins like "a": it is not on the way.
+    QVERIFY(!model.isListed(*childNamed(model, m_root, QStringLiteral("ab"))));
+    QCOMPARE(model.data(model.indexOfItem(m_root), Qt::DisplayRole).toString(), QStringLiteral("Local Disk"));
+}
+
+void TestExplorerTreeView::aTabOnItsRootReadsNothing()
+{
+    auto tree = makeTree(folderAt(QStringLiteral("/"), m_root->Path));
+    QTest::qWait(50);
+    QCOMPARE(m_listings, 0);
+    QVERIFY(!tree->model()->isListed(*m_root));
+}
+
+void TestExplorerTreeView::followsTheTableAndScrollsToTheFolder()
+{
+    auto tree = makeTree(folderAt(QStringLiteral("/"), m_root->Path));
+    const FileItemPtr deep = folderAt(QStringLiteral("/"), m_root->Path + QStringLiteral("/a/b/c/k59"));
+    tree->setSelectedFolder(deep);
+    tree->folderSelected(deep);
+    FolderTreeModel &model = *tree->model();
+    QTRY_VERIFY(model.isListed(*m_root));
+    const FileItemPtr a = childNamed(model, m_root, QStringLiteral("a"));
+    QTRY_VERIFY(a && model.isListed(*a));
+    const FileItemPtr b = childNamed(model, a, QStringLiteral("b"));
+    QTRY_VERIFY(b && model.isListed(*b));
+    const FileItemPtr c = childNamed(model, b, QStringLiteral("c"));
+    QTRY_VERIFY(c && model.isListed(*c));
+    QTRY_VERIFY(tree->isExpanded(c));
+    const FileItemPtr k59 = childNamed(model, c, QStringLiteral("k59"));
+    QVERIFY(k59);
+    // Half a second later the tree scrolls, in half a second, until the folder shows.
+    const QModelIndex index = model.indexOfItem(k59);
+    QTRY_VERIFY_WITH_TIMEOUT(tree->treeView()->viewport()->rect().contains(tree->treeView()->visualRect(index)), 3000);
+}
+
+void TestExplorerTreeView::reopeningALoadedNodeAsksNothing()
+{
+    auto tree = makeTree(folderAt(QStringLiteral("/"), m_root->Path));
+    QCoro::waitFor(tree->loadTreeChildren(m_root));
+    QVERIFY(tree->isExpanded(m_root));
+    QCOMPARE(m_listings, 1);
+    tree->setExpanded(m_root, false);
+    // Reading a listed node again does nothing, and does not open it either.
+    QCoro::waitFor(tree->loadTreeChildren(m_root));
+    QVERIFY(!tree->isExpanded(m_root));
+    tree->setExpanded(m_root, true);
+    QCOMPARE(m_listings, 1);
+    // Opening nodes by their leading button never moves the selection.
+    QVERIFY(m_selections.isEmpty());
+}
+
+void TestExplorerTreeView::aReloadOfAFolderAboveTheSelectionMovesItUp()
+{
+    const FileItemPtr selected = folderAt(QStringLiteral("/"), m_root->Path + QStringLiteral("/a/b"));
+    auto tree = makeTree(selected);
+    FolderTreeModel &model = *tree->model();
+    QTRY_VERIFY(childNamed(model, m_root, QStringLiteral("a")));
+    const FileItemPtr a = childNamed(model, m_root, QStringLiteral("a"));
+    QTRY_VERIFY(model.isListed(*a));
+    const int before = m_listings;
+    const FileItemPtr oldB = childNamed(model, a, QStringLiteral("b"));
+    QVERIFY(QDir(m_folder + QStringLiteral("/a/b2")).removeRecursively());
+
+    tree->reloadRequired(a->Path);
+    QTRY_COMPARE(m_selections.size(), 1);
+    QCOMPARE(m_selections.first(), a);
+    QCOMPARE(m_listings, before + 1);
+    QVERIFY(!a->Dirty.value_or(true));
+    QVERIFY(!childNamed(model, a, QStringLiteral("b2")));
+    // The subfolders of a reloaded node are new and closed.
+    const FileItemPtr newB = childNamed(model, a, QStringLiteral("b"));
+    QVERIFY(newB && newB != oldB);
+    QVERIFY(!tree->isExpanded(newB));
+}
+
+void TestExplorerTreeView::aReloadOfTheSelectedFolderLeavesIt()
+{
+    const FileItemPtr selected = folderAt(QStringLiteral("/"), m_root->Path + QStringLiteral("/a"));
+    auto tree = makeTree(selected);
+    FolderTreeModel &model = *tree->model();
+    QTRY_VERIFY(tree->isExpanded(m_root));
+    const FileItemPtr a = childNamed(model, m_root, QStringLiteral("a"));
+    QVERIFY(a);
+    const int before = m_listings;
+    tree->reloadRequired(a->Path);
+    QTRY_VERIFY(model.isListed(*a));
+    QCOMPARE(m_listings, before + 1);
+    QTest::qWait(20);
+    QVERIFY(m_selections.isEmpty());
+    // A node that does not show is read once it shows.
+    const FileItemPtr z = childNamed(model, m_root, QStringLiteral("z"));
+    tree->setExpanded(m_root, false);
+    tree->reloadRequired(z->Path);
+    QTest::qWait(20);
+    QVERIFY(!model.isListed(*z));
+    tree->setExpanded(m_root, true);
+    QTRY_VERIFY(model.isListed(*z));
+}
+
+QTEST_MAIN(TestExplorerTreeView)
+#include "tst_explorer_tree_view.moc"
