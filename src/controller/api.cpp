@@ -3,13 +3,16 @@
 #include "controller/selected_connection.h"
 #include "util/redact.h"
 
+#include <QFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QPromise>
+#include <QThread>
 #include <QTimer>
 
-#include <QCoroNetworkReply>
+#include <QCoroFuture>
 
 #include <memory>
 
@@ -37,25 +40,12 @@ const SharedState &shared()
     return rawState();
 }
 
-QNetworkAccessManager &network()
-{
-    // One manager for the GUI thread; it lives as long as the process.
-    static QNetworkAccessManager *manager = new QNetworkAccessManager;
-    return *manager;
-}
-
 QString basicCredential(const QString &user, const QString &password)
 {
     return QString::fromLatin1((user + QLatin1Char(':') + password).toUtf8().toBase64());
 }
 
 const QString kTimedOut = QStringLiteral("Request timed out");
-
-// The coroutine resumes inside the reply's finished() (or the timer's timeout()) signal;
-// deleting either there would pull it from under its own emission.
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 } // namespace
 
@@ -88,6 +78,84 @@ void updateConnectionInfo()
     rawState() = std::move(next);
 }
 
+namespace {
+
+// Requests run on a thread of their own: reading a listing's answer of tens of megabytes
+// out of the reply takes the reader a tenth of a second, which must not be the GUI's.
+class NetworkWorker : public QObject {
+public:
+    using Result = std::shared_ptr<QPromise<EngineReply>>;
+
+    void send(QNetworkRequest request, std::optional<QByteArray> body,
+              std::optional<std::chrono::milliseconds> timeout, Result result)
+    {
+        QNetworkReply *reply = m_manager.post(request, body ? *body : QByteArray());
+        auto timedOut = std::make_shared<bool>(false);
+        QTimer *timer = nullptr;
+        if (timeout) {
+            // Only the start of the response is timed; reading a long body is not.
+            timer = new QTimer(reply);
+            timer->setSingleShot(true);
+            QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
+                *timedOut = true;
+                reply->abort();
+            });
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, &QTimer::stop);
+            timer->start(*timeout);
+        }
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, timer, timedOut, result] {
+            if (timer)
+                timer->stop();
+            result->addResult(readReply(*reply, *timedOut));
+            result->finish();
+            reply->deleteLater();
+        });
+    }
+
+private:
+    static EngineReply readReply(QNetworkReply &reply, bool timedOut)
+    {
+        EngineReply out;
+        const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (timedOut) {
+            out.outcome = EngineReply::Outcome::error;
+            out.timedOut = true;
+            out.errorText = kTimedOut;
+        } else if (status.isValid()) {
+            out.status = status.toInt();
+            out.body = reply.readAll();
+            out.outcome = out.status == 200 ? EngineReply::Outcome::ok : EngineReply::Outcome::status;
+            if (out.status == 200 && reply.error() != QNetworkReply::NoError) {
+                // The status came, but the body broke off.
+                out.outcome = EngineReply::Outcome::error;
+                out.errorText = redact::text(reply.errorString());
+            }
+        } else {
+            out.outcome = EngineReply::Outcome::error;
+            out.errorText = redact::text(reply.errorString());
+        }
+        return out;
+    }
+
+    QNetworkAccessManager m_manager{this};
+};
+
+NetworkWorker &networkWorker()
+{
+    // Both live as long as the process; the thread ends with it.
+    static NetworkWorker *worker = [] {
+        auto *thread = new QThread;
+        thread->setObjectName(QStringLiteral("Engine requests"));
+        auto *w = new NetworkWorker;
+        w->moveToThread(thread);
+        thread->start();
+        return w;
+    }();
+    return *worker;
+}
+
+} // namespace
+
 QCoro::Task<EngineReply> postTo(QUrl url, QString authorization, std::optional<QByteArray> body,
                                 std::optional<std::chrono::milliseconds> timeout)
 {
@@ -96,48 +164,14 @@ QCoro::Task<EngineReply> postTo(QUrl url, QString authorization, std::optional<Q
     if (body)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
 
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(network().post(request, body ? *body : QByteArray()));
-    // Guards a reply whose owner is gone by the time a timer fires.
-    QPointer<QNetworkReply> guard(reply.get());
-    auto timedOut = std::make_shared<bool>(false);
-    std::unique_ptr<QTimer, DeleteLater> timer;
-    if (timeout) {
-        // Only the start of the response is timed; reading a long body is not.
-        timer.reset(new QTimer);
-        timer->setSingleShot(true);
-        QObject::connect(timer.get(), &QTimer::timeout, reply.get(), [guard, timedOut] {
-            *timedOut = true;
-            if (guard)
-                guard->abort();
-        });
-        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, timer.get(), &QTimer::stop);
-        timer->start(*timeout);
-    }
-    if (!reply->isFinished())
-        co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
-    if (timer)
-        timer->stop();
-
-    EngineReply out;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (*timedOut) {
-        out.outcome = EngineReply::Outcome::error;
-        out.timedOut = true;
-        out.errorText = kTimedOut;
-    } else if (status.isValid()) {
-        out.status = status.toInt();
-        out.body = reply->readAll();
-        out.outcome = out.status == 200 ? EngineReply::Outcome::ok : EngineReply::Outcome::status;
-        if (out.status == 200 && reply->error() != QNetworkReply::NoError) {
-            // The status came, but the body broke off.
-            out.outcome = EngineReply::Outcome::error;
-            out.errorText = redact::text(reply->errorString());
-        }
-    } else {
-        out.outcome = EngineReply::Outcome::error;
-        out.errorText = redact::text(reply->errorString());
-    }
-    co_return out;
+    auto result = std::make_shared<QPromise<EngineReply>>();
+    QFuture<EngineReply> future = result->future();
+    result->start();
+    NetworkWorker *worker = &networkWorker();
+    QMetaObject::invokeMethod(worker, [worker, request, body = std::move(body), timeout, result]() mutable {
+        worker->send(request, std::move(body), timeout, result);
+    }, Qt::QueuedConnection);
+    co_return co_await future;
 }
 
 QCoro::Task<EngineReply> post(QString endpoint, Json args, RequestOptions options)

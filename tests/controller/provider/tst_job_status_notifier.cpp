@@ -278,7 +278,7 @@ void TestJobStatusNotifier::failingCallbackLeavesTheJobToALaterPass()
     QVERIFY(logLines(QStringLiteral("debug"))
                 .contains(QStringLiteral("Error fetching job status for job %1: boom").arg(id)));
     QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 15000);
-    QVERIFY(m_running->value().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_running->value().isEmpty(), 15000);
 }
 
 void TestJobStatusNotifier::callbackThatHandsOverANewJobDoesNotDeadlock()
