@@ -119,6 +119,7 @@ int ExplorerPanelViewState::indexOfKey(quint64 key) const
 void ExplorerPanelViewState::start()
 {
     if (m_isFirstPanel) {
+        m_storedTabsPending = true;
         QTimer::singleShot(0, this, [this] { fireAndForget(startFirstPanel(), QStringLiteral("startFirstPanel")); });
     } else {
         loadTabs();
@@ -131,7 +132,9 @@ QCoro::Task<> ExplorerPanelViewState::startFirstPanel()
     co_await addLocalDiskTab();
     if (!self)
         co_return;
-    loadTabs();
+    // A reset meanwhile has replaced the stored tabs already.
+    if (m_storedTabsPending)
+        loadTabs();
     selectTab(0);
 }
 
@@ -229,6 +232,8 @@ void ExplorerPanelViewState::resetTabs()
 {
     m_tabs.clear();
     m_selectedIndex = 0;
+    // A reset replaces whatever was stored, read yet or not.
+    m_storedTabsPending = false;
     Q_EMIT tabsChanged();
     if (m_isFirstPanel)
         fireAndForget(addLocalDiskTab(), QStringLiteral("addLocalDiskTab"));
@@ -237,6 +242,10 @@ void ExplorerPanelViewState::resetTabs()
 
 void ExplorerPanelViewState::saveTabs() const
 {
+    if (m_storedTabsPending) {
+        m_saveWhenLoaded = true;
+        return;
+    }
     QStringList texts;
     for (const ExplorerTab &tab : m_tabs)
         if (!tab.isLocal())
@@ -245,6 +254,16 @@ void ExplorerPanelViewState::saveTabs() const
 }
 
 void ExplorerPanelViewState::loadTabs()
+{
+    readStoredTabs();
+    m_storedTabsPending = false;
+    if (m_saveWhenLoaded) {
+        m_saveWhenLoaded = false;
+        saveTabs();
+    }
+}
+
+void ExplorerPanelViewState::readStoredTabs()
 {
     const QString key = storedTabsKey(m_panelIndex);
     if (!preferences().contains(key))

@@ -79,6 +79,7 @@ public:
     void resetTabs();
     void saveTabs() const;
     void loadTabs();
+    void readStoredTabs();
     // Completes once the tab is added, or at once when none is built (no drive, an
     // unsupported OS, or a newer build started meanwhile).
     QCoro::Task<> addLocalDiskTab();
@@ -97,6 +98,10 @@ private:
 
     bool m_isFirstPanel;
     int m_panelIndex;
+    // The first pane reads its stored tabs only after the engine listed its drives; storing
+    // before that would overwrite them with the few tabs open so far.
+    bool m_storedTabsPending = false;
+    mutable bool m_saveWhenLoaded = false;
     QList<ExplorerTab> m_tabs;
     int m_selectedIndex = 0;
     // A Local Disk build whose number is no longer the newest is dropped when its drive

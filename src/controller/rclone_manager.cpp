@@ -559,6 +559,12 @@ private:
 QCoro::Task<bool> RcloneManager::restart(
     bool logEnabled, QString logFilePath, QString logLevel, QString globalFlags, QString configPath, QString rclonePath)
 {
+    // A restart and a self-update each stop and start the engine: overlapping, either could
+    // stop the engine the other just started.
+    if (isBusy()) {
+        appLogWarning(QStringLiteral("Restart skipped: the engine is being restarted or updated"));
+        co_return false;
+    }
     const ActivityScope scope(this, &m_restarting);
     const bool restarted
         = co_await restartSteps(logEnabled, logFilePath, logLevel, globalFlags, configPath, rclonePath);
@@ -623,6 +629,10 @@ QCoro::Task<int> RcloneManager::runCommandAsAdminWin(QString executable)
 
 QCoro::Task<int> RcloneManager::selfUpdate()
 {
+    if (isBusy()) {
+        appLogWarning(QStringLiteral("Self update skipped: the engine is being restarted or updated"));
+        co_return -4;
+    }
     const ActivityScope scope(this, &m_selfUpdating);
     const int code = co_await selfUpdateSteps();
     co_return code;

@@ -83,6 +83,8 @@ public:
     // Whether a restart() or a selfUpdate() is under way; activityChanged() tells.
     bool isRestarting() const { return m_restarting; }
     bool isSelfUpdating() const { return m_selfUpdating; }
+    // A restart or a self-update runs; neither starts while the other does.
+    bool isBusy() const { return m_restarting || m_selfUpdating; }
     // What the running engine reported about itself ("linux", "1.60.1-DEV", …).
     QString engineOs() const { return m_engineOs; }
     QString engineVersion() const { return m_engineVersion; }
@@ -96,7 +98,8 @@ public:
     QCoro::Task<bool> restart(bool logEnabled, QString logFilePath, QString logLevel, QString globalFlags,
         QString configPath, QString rclonePath);
     // 0 updated and answering again; -1 no executable; -2 the update failed (the engine
-    // was started again all the same); -3 no engine after the update.
+    // was started again all the same); -3 no engine after the update; -4 a restart or another
+    // update was running, nothing done.
     QCoro::Task<int> selfUpdate();
     // Ends the process this manager started, if any; port() becomes -1.
     void stop();

@@ -66,7 +66,8 @@ void FolderTreeModel::setSelectedFolder(FileItemPtr folder)
 
 QString FolderTreeModel::cacheKey(const FileItem &node)
 {
-    return node.Remote.value_or(QString()) + node.Path;
+    // A separator no remote name holds: ("ab", "c") and ("a", "bc") are different nodes.
+    return node.Remote.value_or(QString()) + QLatin1Char('\n') + node.Path;
 }
 
 const FileItemList *FolderTreeModel::cachedChildren(const FileItem &node) const

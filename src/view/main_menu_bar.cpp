@@ -301,34 +301,30 @@ void MainMenuBar::addNewRemote(RibbonRow *row)
         [this] { viewOpeners::showNewRemoteDialog(this, localizationProvider().value()->newRemote()); }));
 }
 
-void MainMenuBar::addRemoteManager(RibbonRow *row)
+void MainMenuBar::addOpener(
+    RibbonRow *row, const char *name, const char *glyphName, const QString &label, void (*open)(QWidget *))
 {
-    row->addButton(buildMenuButton("remoteManager", glyph("remote_manager"),
-        localizationProvider().value()->remoteManagerMenuBar(), [this] { viewOpeners::showRemoteManager(this); }));
+    row->addButton(buildMenuButton(name, glyph(glyphName), label, [this, open] { open(this); }));
 }
 
-void MainMenuBar::addMountManager(RibbonRow *row)
+void MainMenuBar::addRemoteButtons(RibbonRow *row)
 {
-    row->addButton(buildMenuButton("mountManager", glyph("mount_manager"),
-        localizationProvider().value()->mountManagerMenuBar(), [this] { viewOpeners::showMountManager(this); }));
+    const auto texts = localizationProvider().value();
+    addNewRemote(row);
+    addOpener(row, "remoteManager", "remote_manager", texts->remoteManagerMenuBar(), viewOpeners::showRemoteManager);
+    addOpener(row, "mountManager", "mount_manager", texts->mountManagerMenuBar(), viewOpeners::showMountManager);
+    row->addSeparator();
+    addOpener(row, "jobManager", "job_manager", texts->jobManager(), viewOpeners::showJobManager);
 }
 
-void MainMenuBar::addJobManager(RibbonRow *row)
+void MainMenuBar::addSettingsButtons(RibbonRow *row)
 {
-    row->addButton(buildMenuButton("jobManager", glyph("job_manager"), localizationProvider().value()->jobManager(),
-        [this] { viewOpeners::showJobManager(this); }));
-}
-
-void MainMenuBar::addConnectManager(RibbonRow *row)
-{
-    row->addButton(buildMenuButton("connectManager", glyph("connect_manager"),
-        localizationProvider().value()->connectManager(), [this] { viewOpeners::showConnectionManager(this); }));
-}
-
-void MainMenuBar::addGeneralSettings(RibbonRow *row)
-{
-    row->addButton(buildMenuButton("generalSettings", glyph("settings"),
-        localizationProvider().value()->generalSettings(), [this] { viewOpeners::showSettingsDialog(this); }));
+    const auto texts = localizationProvider().value();
+    addOpener(row, "connectManager", "connect_manager", texts->connectManager(), viewOpeners::showConnectionManager);
+    addOpener(row, "generalSettings", "settings", texts->generalSettings(), viewOpeners::showSettingsDialog);
+    row->addSeparator();
+    addViewCount(row);
+    addLayout(row);
 }
 
 void MainMenuBar::addViewCount(RibbonRow *row)
@@ -356,39 +352,23 @@ RibbonRow *MainMenuBar::buildHomeMenu()
     auto *row = new RibbonRow;
     row->addButton(buildMenuButton("newWindow", glyph("new_window"), localizationProvider().value()->newWindow(),
         [] { windowLifecycle::createClientWindow(); }));
-    addNewRemote(row);
-    addRemoteManager(row);
-    addMountManager(row);
+    addRemoteButtons(row);
     row->addSeparator();
-    addJobManager(row);
-    row->addSeparator();
-    addConnectManager(row);
-    addGeneralSettings(row);
-    row->addSeparator();
-    addViewCount(row);
-    addLayout(row);
+    addSettingsButtons(row);
     return finishRow(row);
 }
 
 RibbonRow *MainMenuBar::buildRemoteMenu()
 {
     auto *row = new RibbonRow;
-    addNewRemote(row);
-    addRemoteManager(row);
-    addMountManager(row);
-    row->addSeparator();
-    addJobManager(row);
+    addRemoteButtons(row);
     return finishRow(row);
 }
 
 RibbonRow *MainMenuBar::buildSettingsMenu()
 {
     auto *row = new RibbonRow;
-    addConnectManager(row);
-    addGeneralSettings(row);
-    row->addSeparator();
-    addViewCount(row);
-    addLayout(row);
+    addSettingsButtons(row);
     return finishRow(row);
 }
 

@@ -235,11 +235,6 @@ bool MainPage::isUpdateCheckDue(const std::optional<QDateTime> &lastCheck, const
 
 QCoro::Task<> MainPage::checkForMonthlyUpdate()
 {
-    const QVariant stored = preferences().value(PreferenceKeys::lastUpdateCheck);
-    if (stored.isValid()) {
-        const QDateTime parsed = QDateTime::fromString(stored.toString(), Qt::ISODateWithMs);
-        m_lastUpdateCheckTime = parsed.isValid() ? std::optional<QDateTime>(parsed) : std::nullopt;
-    }
     return runMonthlyUpdateCheck(m_hooks.now, m_hooks.checkForUpdates);
 }
 
@@ -264,13 +259,9 @@ QCoro::Task<bool> MainPage::testSelectedConnection()
 
 QCoro::Task<> MainPage::initializeControllers(QPointer<MainPage> page)
 {
-    const std::optional<ConnectionInfo> before = SelectedConnection::instance().value();
     const bool answered = co_await testSelectedConnection();
     if (!page)
         co_return;
-    // The probe's update of the same connection is no change of selection.
-    if (page->m_activeConnection && before && *page->m_activeConnection == *before)
-        page->m_activeConnection = SelectedConnection::instance().value();
     if (answered) {
         co_await page->m_hooks.startEngineServices();
         co_return;
@@ -314,11 +305,25 @@ DialogOverlay *MainPage::showNoConnectionDialog(QWidget *context)
     return overlay;
 }
 
+namespace {
+// The same engine as seen by the panes: what a probe or a self-update refreshes (version,
+// operating system) is no change of connection and must not reset the user's tabs.
+bool sameEndpoint(const ConnectionInfo &a, const ConnectionInfo &b)
+{
+    return a.isInternal() == b.isInternal() && a.displayName() == b.displayName()
+        && a.remoteAddress() == b.remoteAddress() && a.userName() == b.userName();
+}
+} // namespace
+
 void MainPage::onConnectionStoreChanged()
 {
     const std::optional<ConnectionInfo> selected = connectionControllerProvider().currentConnection();
-    if (!selected || (m_activeConnection && *selected == *m_activeConnection))
+    if (!selected)
         return;
+    if (m_activeConnection && sameEndpoint(*selected, *m_activeConnection)) {
+        m_activeConnection = selected;
+        return;
+    }
     const bool hadConnection = m_activeConnection.has_value();
     m_activeConnection = selected;
     if (!hadConnection) {

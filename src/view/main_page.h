@@ -57,7 +57,6 @@ public:
     int viewCount() const { return m_viewCount; }
     double jobsAreaHeight() const { return m_jobsAreaHeight; }
     std::optional<ConnectionInfo> activeConnection() const { return m_activeConnection; }
-    std::optional<QDateTime> lastUpdateCheckTime() const { return m_lastUpdateCheckTime; }
     bool showsLogView() const;
 
     // The ribbon's pane-count button: 2 → 3 → 1 → 2, stored under "viewCount".
@@ -113,7 +112,6 @@ private:
     int m_viewCount = 1;
     double m_jobsAreaHeight = kInitialJobsAreaHeight;
     std::optional<ConnectionInfo> m_activeConnection;
-    std::optional<QDateTime> m_lastUpdateCheckTime;
 
     TitleBar *m_titleBar;
     QStackedWidget *m_body;

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void localDiskTabOpensAtHomeWithoutLeadingSlash_data();
     void localDiskTabOpensAtHomeWithoutLeadingSlash();
     void resetLeavesOnlyANewLocalDiskTab();
+    void tabOpenedBeforeTheStoredOnesAreReadKeepsThem();
     void finishedPathsHandledOncePerPublication();
     void finishedPathsOfOtherRemotesAreLeftAlone();
     void splitRatiosStayWithinBounds();
@@ -254,6 +255,17 @@ void TestExplorerState::localDiskTabOpensAtHomeWithoutLeadingSlash()
     QVERIFY(SyncItemsInfo::instance().localRoots.contains(QStringLiteral("/")));
     pane.saveTabs();
     QCOMPARE(preferences().value(storedTabsKey(0)).toStringList(), QStringList());
+}
+
+void TestExplorerState::tabOpenedBeforeTheStoredOnesAreReadKeepsThem()
+{
+    preferences().setValue(storedTabsKey(0), QStringList { "kept/alias/" });
+    SelectedConnection::instance().set(connectionFor(QStringLiteral("linux"), false));
+    ExplorerPanelViewState pane(true, 0);
+    pane.start(); // reads the stored tabs after the Local Disk tab, from the event loop
+    pane.addTab(QStringLiteral("early"), QString(), QStringLiteral("alias"));
+    QTRY_COMPARE(pane.tabs().size(), 3);
+    QCOMPARE(preferences().value(storedTabsKey(0)).toStringList(), (QStringList { "early/alias/", "kept/alias/" }));
 }
 
 void TestExplorerState::resetLeavesOnlyANewLocalDiskTab()

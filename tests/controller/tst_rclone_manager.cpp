@@ -12,6 +12,7 @@
 #include "support/real_engine.h"
 #include "support/sync_http.h"
 #include "util/app_log.h"
+#include "util/fire_and_forget.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void selfUpdateReportsTheExitCode_data();
     void selfUpdateReportsTheExitCode();
     void restartKeepsPortAndRenewsTheSelection();
+    void nothingStartsWhileAnUpdateRuns();
     void firstStartWithEmptyPreferences();
     void externalSelectionSurvivesTheEngineStart();
 
@@ -317,6 +319,32 @@ void TestRcloneManager::selfUpdateReportsTheExitCode()
     QVERIFY(QFile::exists(marker));
     QVERIFY(!engine_process::isRunning(before));
     QVERIFY(manager.port() != -1);
+    QCOMPARE(versionStatus(manager.port(), QCoro::waitFor(manager.credential())), 200);
+    QCoro::waitFor(manager.kill());
+}
+
+void TestRcloneManager::nothingStartsWhileAnUpdateRuns()
+{
+    script(QStringLiteral("app/rclone"), QStringLiteral("[ \"$1\" = selfupdate ] && { sleep 1; exit 0; }\nexit 9"));
+    const QString engine = QStandardPaths::findExecutable(QStringLiteral("rclone"));
+    RcloneManager manager(options(freeRange(1)));
+    QVERIFY(QCoro::waitFor(manager.start({}, QStringLiteral("--no-check-certificate"), false, {}, {}, engine)));
+    track(manager.processId());
+
+    int updated = 1;
+    bool done = false;
+    fireAndForget([](RcloneManager &m, int &code, bool &finished) -> QCoro::Task<> {
+        code = co_await m.selfUpdate();
+        finished = true;
+    }(manager, updated, done), QStringLiteral("selfUpdate"));
+    QVERIFY(manager.isBusy());
+    // Either would stop the engine the update is about to start again.
+    QVERIFY(!QCoro::waitFor(manager.restart(false, {}, {}, QStringLiteral("--no-check-certificate"), {}, engine)));
+    QCOMPARE(QCoro::waitFor(manager.selfUpdate()), -4);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+    QCOMPARE(updated, 0);
+    QVERIFY(!manager.isBusy());
+    track(manager.processId());
     QCOMPARE(versionStatus(manager.port(), QCoro::waitFor(manager.credential())), 200);
     QCoro::waitFor(manager.kill());
 }

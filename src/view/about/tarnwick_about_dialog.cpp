@@ -63,7 +63,7 @@ QLabel *linkLabel(const QString &html, const char *name, std::function<void(QStr
 void openInBrowser(const QString &address)
 {
     // Nothing is shown when the address cannot be opened; the log says why.
-    fireAndForget(TarnwickAboutDialog::launchURL(address), QStringLiteral("launchURL"));
+    fireAndForget(launchURL(address), QStringLiteral("launchURL"));
 }
 
 QLabel *plain(const QString &text, const char *name = nullptr)
@@ -149,11 +149,6 @@ DialogOverlay *openBox(QWidget *context, AboutBoxFrame *box)
 constexpr const char *kLinkBlue = "#1E88E5";
 
 } // namespace
-
-QCoro::Task<> TarnwickAboutDialog::launchURL(QString address)
-{
-    co_await ::launchURL(address);
-}
 
 QString TarnwickAboutDialog::versionLine()
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QString>
 
 class AboutBoxFrame;
@@ -16,9 +15,6 @@ public:
     // The engine's and the toolkit's boxes, above the box they are opened from.
     static DialogOverlay *showAboutRcloneDialog(QWidget *context);
     static DialogOverlay *showAboutQtDialog(QWidget *context);
-
-    // Opens a web address in the user's browser; fails with "Could not launch <address>".
-    static QCoro::Task<> launchURL(QString address);
 
     // The box bodies; `closeRequested` of each closes it.
     static AboutBoxFrame *buildMainAboutDialog(QWidget *context);

@@ -182,6 +182,8 @@ void ExplorerListView::setFolder(FileItemPtr folder, bool reloadRequest)
     m_configFolder = folder;
     m_currentFolder = std::move(folder);
     m_model->clearSelection();
+    // A listing comes in the default order, which the header must then show.
+    resetSort();
     fireAndForget(loadListChildren(), QStringLiteral("ExplorerListView.loadListChildren"));
 }
 
@@ -298,14 +300,14 @@ void ExplorerListView::cutSelectedItems()
 
 void ExplorerListView::pasteItems()
 {
-    if (!CutCopyPaste::hasItems())
+    // Without a handler nothing is pasted, so the clipboard keeps what the user copied.
+    if (!CutCopyPaste::hasItems() || !m_callbacks.onDrop)
         return;
     const FileItemPtr first = m_model->selection().first();
     const FileItemPtr target = first && first->IsDir ? first : m_currentFolder;
     const FileItemList items = CutCopyPaste::items();
     const bool isCut = CutCopyPaste::isCut();
-    if (m_callbacks.onDrop)
-        m_callbacks.onDrop(items, target, ctrlKeyHeld, true, isCut);
+    m_callbacks.onDrop(items, target, ctrlKeyHeld, true, isCut);
     CutCopyPaste::clearItems();
 }
 
@@ -469,8 +471,7 @@ void ExplorerListView::retranslate()
 {
     // The header texts follow the language; the indicator starts again at Name ascending.
     m_model->retranslate();
-    m_table->horizontalHeader()->setSortIndicator(FileTableModel::nameColumn, Qt::AscendingOrder);
-    m_sort.reset();
+    resetSort();
     updateTexts();
 }
 
@@ -484,6 +485,12 @@ void ExplorerListView::fitColumns()
     const QSignalBlocker block(header);
     header->resizeSection(FileTableModel::typeColumn, kTypeWidth + extra / 2);
     header->resizeSection(FileTableModel::sizeColumn, kSizeWidth + extra - extra / 2);
+}
+
+void ExplorerListView::resetSort()
+{
+    m_table->horizontalHeader()->setSortIndicator(FileTableModel::nameColumn, Qt::AscendingOrder);
+    m_sort.reset();
 }
 
 void ExplorerListView::onHeaderClicked(int section)

@@ -105,6 +105,7 @@ private:
     void placeFailure();
     void updateBorder();
     void fitColumns();
+    void resetSort();
     void onHeaderClicked(int section);
     void onClipboardRequest();
     void startBackgroundMenuTimer(QPoint globalPos);

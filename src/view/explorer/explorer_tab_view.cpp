@@ -304,6 +304,7 @@ void ExplorerView::onFolderSelectedByListView(FileItemPtr folder)
     if (m_onFolderChanged)
         m_onFolderChanged(folder);
     m_tree->setSelectedFolder(folder);
+    m_table->setFolder(folder, false);
     m_tree->folderSelected(folder);
 }
 
@@ -315,10 +316,5 @@ void ExplorerView::onFolderSelectedByTreeView(FileItemPtr folder)
     if (m_onFolderChanged)
         m_onFolderChanged(folder);
     m_tree->setSelectedFolder(folder);
-    // The table compares with the folder it was last given, not with one it opened itself
-    // (".." or a double click), so a tap on the tree must force the listing then.
-    const FileItemPtr shown = m_table->currentFolder();
-    const bool elsewhere = !shown || shown->Remote != folder->Remote || shown->Path != folder->Path;
-    if (elsewhere)
-        m_table->setFolder(folder, elsewhere);
+    m_table->setFolder(folder, false);
 }

@@ -253,12 +253,12 @@ void ExplorerTreeView::cutSelectedItems()
 
 void ExplorerTreeView::pasteItems()
 {
-    if (!CutCopyPaste::hasItems())
+    // Without a handler nothing is pasted, so the clipboard keeps what the user copied.
+    if (!CutCopyPaste::hasItems() || !m_callbacks.onDrop)
         return;
     const FileItemList items = CutCopyPaste::items();
     const bool isCut = CutCopyPaste::isCut();
-    if (m_callbacks.onDrop)
-        m_callbacks.onDrop(items, m_model->selectedFolder(), ctrlKeyHeld, true, isCut);
+    m_callbacks.onDrop(items, m_model->selectedFolder(), ctrlKeyHeld, true, isCut);
     CutCopyPaste::clearItems();
 }
 
@@ -274,6 +274,10 @@ void ExplorerTreeView::onClipboardRequest()
         CopyCutPasteStateNotifier &notifier = copyCutPasteStateProvider();
         const CopyCutPasteState now = notifier.value();
         if (now.isCopyPressed || now.isCutPressed) {
+            if (!m_model->selectedFolder()) {
+                notifier.resetState();
+                return;
+            }
             if (now.isCopyPressed)
                 copySelectedItems();
             else

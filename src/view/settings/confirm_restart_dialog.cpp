@@ -31,7 +31,6 @@ QCoro::Task<bool> restartEmbeddedEngine(SettingsStatePtr settings)
 
 void confirmRestartDialog(QWidget *context)
 {
-    const SettingsStatePtr settings = settingsControllerProvider().state();
     const auto texts = localizationProvider().value();
     auto *message = new QLabel(texts->confirmRestartRclone());
     message->setObjectName(QStringLiteral("confirmMessage"));
@@ -48,11 +47,13 @@ void confirmRestartDialog(QWidget *context)
     if (!overlay)
         return;
     QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });
-    QObject::connect(proceed, &QPushButton::clicked, overlay, [overlay, settings] {
+    QObject::connect(proceed, &QPushButton::clicked, overlay, [overlay] {
         overlay->finish(true);
-        // A second restart would kill the engine this one is starting.
-        if (!RcloneManager::instance().isRestarting())
-            fireAndForget(restartEmbeddedEngine(settings), QStringLiteral("restartEmbeddedEngine"));
+        // A second restart or a self-update would kill the engine this one is starting.
+        // The settings are read now: a change stored while the question was open counts.
+        if (!RcloneManager::instance().isBusy())
+            fireAndForget(restartEmbeddedEngine(settingsControllerProvider().state()),
+                          QStringLiteral("restartEmbeddedEngine"));
     });
 }
 
@@ -61,9 +62,9 @@ QPushButton *restartRcloneButton()
     auto *button = new QPushButton(localizationProvider().value()->restartRclone());
     button->setObjectName(QStringLiteral("restartRcloneButton"));
     RcloneManager &manager = RcloneManager::instance();
-    button->setEnabled(!manager.isRestarting());
+    button->setEnabled(!manager.isBusy());
     QObject::connect(&manager, &RcloneManager::activityChanged, button,
-        [button] { button->setEnabled(!RcloneManager::instance().isRestarting()); });
+        [button] { button->setEnabled(!RcloneManager::instance().isBusy()); });
     QObject::connect(&localizationProvider(), &LocalizationNotifier::changed, button,
         [button] { button->setText(localizationProvider().value()->restartRclone()); });
     QObject::connect(button, &QPushButton::clicked, button, [button] { confirmRestartDialog(button); });

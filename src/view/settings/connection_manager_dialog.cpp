@@ -358,7 +358,7 @@ QCoro::Task<> ConnectionManagerDialog::selfUpdate()
     const QString title = texts->confirmSelfUpdate();
     const QString proceed = texts->proceed();
     const bool confirmed = co_await askTwoButtons(self, title, content, proceed, true);
-    if (!confirmed || manager.isSelfUpdating())
+    if (!confirmed || manager.isBusy())
         co_return;
     // The manager's busy state follows the engine manager, so that a manager opened again
     // meanwhile shows the update running too.

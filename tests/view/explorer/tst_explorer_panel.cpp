@@ -41,6 +41,7 @@ private Q_SLOTS:
     void remoteNamedLocalDiskSurvivesStoredTabs();
     void finishedJobsReloadTheShownFolder();
     void quickSecondNavigationEndsOnSecondFolder();
+    void openingAFolderInTheTableListsIt();
     void layoutSettingSwitchesEveryTab();
     void emptyPaneOffersTheRemotes();
 
@@ -282,6 +283,35 @@ void TestExplorerPanel::quickSecondNavigationEndsOnSecondFolder()
     QCOMPARE(shownNames(view), QStringList { "inner.txt" });
     QCOMPARE(view->pathRowText(), QStringLiteral("/>") + homePath() + QStringLiteral("/sub"));
     QDir(big).removeRecursively();
+}
+
+void TestExplorerPanel::openingAFolderInTheTableListsIt()
+{
+    m_pane = std::make_unique<ExplorerPanelView>(true, 0);
+    m_pane->resize(900, 600);
+    m_pane->show();
+    QTRY_COMPARE(m_pane->state()->tabs().size(), 1);
+    ExplorerView *view = m_pane->tabContent(0)->view();
+    auto *table = static_cast<ExplorerListView *>(view->listView());
+    QTRY_VERIFY(!table->isLoading());
+    QTRY_VERIFY(shownNames(view).contains(QStringLiteral("sub")));
+
+    const auto rowNamed = [table](const QString &name) {
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            if (table->model()->itemAt(row)->Name == name)
+                return row;
+        return -1;
+    };
+    table->onDataRowDoubleTap(rowNamed(QStringLiteral("sub")));
+    QTRY_COMPARE(shownNames(view), QStringList { "inner.txt" });
+    QCOMPARE(view->pathRowText(), QStringLiteral("/>") + homePath() + QStringLiteral("/sub"));
+
+    // Back up through the ".." row, then into the same folder again from the tree.
+    table->onDataRowDoubleTap(0);
+    QTRY_VERIFY(shownNames(view).contains(QStringLiteral("sub")));
+    view->onFolderSelectedByTreeView(FileItem::create(homePath() + QStringLiteral("/sub"), true, QString(),
+        QString(), QStringLiteral("sub"), homePath() + QStringLiteral("/sub"), -1, QStringLiteral("/")));
+    QTRY_COMPARE(shownNames(view), QStringList { "inner.txt" });
 }
 
 void TestExplorerPanel::layoutSettingSwitchesEveryTab()
