@@ -133,8 +133,11 @@ QList<TransferredJobContent> buildCompletedRows(const TransferredJob &entry)
         row.totalBytes = job.totalBytes;
         row.startTime = job.startTime;
         row.elapsedTime = item.getTransferTime();
+        // What moved, not the file's size: a transfer cut short (stopped, failed) moved
+        // less, and a file only compared moved nothing.
         const double seconds = transferSeconds(item);
-        row.speed = seconds > 0 ? double(item.size.value_or(0)) / seconds : 0;
+        const qint64 moved = item.bytes.value_or(item.size.value_or(0));
+        row.speed = seconds > 0 ? double(moved) / seconds : 0;
         row.error = item.error.value_or(QString());
         row.fileName = item.name.value_or(QString());
         row.isChild = true;

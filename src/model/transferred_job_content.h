@@ -54,7 +54,8 @@ struct TransferredJobContent {
 // The rows of one completed-jobs entry: its job row and, while it is expanded, one row per
 // finished transfer; none for a job whose group the monitor hides.
 //
-// A job's time spent and speed come from the engine's transfer time; an engine that leaves
+// A file's speed is the bytes it moved over its transfer's time. A job's time spent and
+// speed come from the engine's transfer time; an engine that leaves
 // it at 0 (1.60 does, for every job) gets the job's own run time from its final status once
 // it has finished, so that a finished job does not read 00:00:00 at 0 B/s.
 QList<TransferredJobContent> buildCompletedRows(const TransferredJob &entry);

@@ -405,8 +405,9 @@ void TestTransferRows::completedRowsOfAJob()
     info->transfers = 2;
     info->totalTransfers = 3;
     info->transferTime = 2.5;
-    const QList<TransferredItem> items { finished(QStringLiteral("tmp/src/a.bin"), 2000),
-        finished(QStringLiteral("tmp/src/b.bin"), 1000, QStringLiteral("permission denied")),
+    TransferredItem cutShort = finished(QStringLiteral("tmp/src/b.bin"), 1000, QStringLiteral("permission denied"));
+    cutShort.bytes = 500;
+    const QList<TransferredItem> items { finished(QStringLiteral("tmp/src/a.bin"), 2000), cutShort,
         finished(QStringLiteral("tmp/src/c.bin"), 0, QString(), true, QStringLiteral("2024-03-05T14:07:09Z"),
             QStringLiteral("2024-03-05T14:07:09Z")) };
 
@@ -437,6 +438,9 @@ void TestTransferRows::completedRowsOfAJob()
     const TransferredJobContent &b = rows.at(2);
     QCOMPARE(b.statusText(), QStringLiteral("permission denied"));
     QCOMPARE(b.statusToolTip(), QStringLiteral("permission denied"));
+    // Half the file moved in its two seconds.
+    QCOMPARE(b.displaySpeed(), QStringLiteral("250.00 B/s"));
+    QCOMPARE(b.displaySize(), QStringLiteral("500 B"));
     // Compared, not transferred; equal times give no speed.
     const TransferredJobContent &c = rows.at(3);
     QCOMPARE(c.getFiles(), QStringLiteral("-"));

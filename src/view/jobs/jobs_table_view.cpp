@@ -114,7 +114,8 @@ void JobsTableView::applyTheme()
     p.setColor(QPalette::WindowText, colors.text);
     setPalette(p);
     horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none;"
+        QStringLiteral("QHeaderView { background: %1; border: none; }"
+                       " QHeaderView::section { background: %1; color: %2; border: none;"
                        " border-right: 1px solid %3; padding: 0 4px; font-weight: bold; }")
             .arg(colors.header.name(), colors.headerText.name(), colors.gridLine.name()));
     viewport()->update();
