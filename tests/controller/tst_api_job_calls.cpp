@@ -5,6 +5,7 @@
 
 #include "controller/api_job_calls.h"
 #include "controller/api_status_calls.h"
+#include "controller/drive_listing.h"
 #include "model/windows_drive.h"
 #include "support/real_engine.h"
 #include "util/engine_paths.h"
@@ -293,7 +294,7 @@ void TestApiJobCalls::missingEndpointsGiveFallbacks()
     // Without "core/du" the drive list of an external engine is empty after 26 requests.
     if (duStatus == 404) {
         clearLogs();
-        QCOMPARE(QCoro::waitFor(WindowsDrive::getDrives(false)).size(), 0);
+        QCOMPARE(QCoro::waitFor(driveListing::getDrives(false)).size(), 0);
         QCOMPARE(countStartingWith(logLines("error"), QStringLiteral("Failed to fetch stats. Status Code: 404")), 26);
     }
 }

@@ -1,5 +1,6 @@
 // The path rules between panes and engine arguments, pane locations and the drive listing.
 #include "controller/api.h"
+#include "controller/drive_listing.h"
 #include "controller/selected_connection.h"
 #include "model/sync_info.h"
 #include "model/windows_drive.h"
@@ -291,9 +292,9 @@ void TestEnginePaths::driveListing()
 void TestEnginePaths::embeddedDrivesOutsideWindows()
 {
 #ifdef Q_OS_WIN
-    QVERIFY(!QCoro::waitFor(WindowsDrive::getDrives(true)).isEmpty());
+    QVERIFY(!QCoro::waitFor(driveListing::getDrives(true)).isEmpty());
 #else
-    QVERIFY(QCoro::waitFor(WindowsDrive::getDrives(true)).isEmpty());
+    QVERIFY(QCoro::waitFor(driveListing::getDrives(true)).isEmpty());
 #endif
 }
 
