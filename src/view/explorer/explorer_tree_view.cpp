@@ -1,5 +1,6 @@
 #include "view/explorer/explorer_tree_view.h"
 
+#include "controller/api_listing.h"
 #include "controller/provider/copy_paste_provider.h"
 #include "controller/provider/ctrl_cmd_keydown_provider.h"
 #include "model/copy_paste.h"
@@ -40,7 +41,9 @@ ExplorerTreeView::ExplorerTreeView(
     : QWidget(parent)
     , m_paneIndex(paneIndex)
     , m_callbacks(std::move(callbacks))
-    , m_model(new FolderTreeModel(std::move(rootFolders), this))
+    , m_model(new FolderTreeModel(
+          std::move(rootFolders), [](FileItemPtr folder) { return API::fetchChildFileItems(std::move(folder), true); },
+          this))
     , m_tree(new FolderTreeWidget(this))
     , m_failure(new QLabel(this))
 {
