@@ -21,22 +21,22 @@ ExplorerActions &ExplorerActions::instance()
 
 void ExplorerActions::copySelectedItems(ExplorerCommandTarget &target)
 {
-    CutCopyPaste &clipboard = CutCopyPaste::instance();
-    const FileItemList items = target.itemsToCopy();
-    if (items.isEmpty())
-        clipboard.clearItems();
-    else
-        clipboard.setItems(items, false);
+    takeItems(target, false);
 }
 
 void ExplorerActions::cutSelectedItems(ExplorerCommandTarget &target)
+{
+    takeItems(target, true);
+}
+
+void ExplorerActions::takeItems(ExplorerCommandTarget &target, bool isCut)
 {
     CutCopyPaste &clipboard = CutCopyPaste::instance();
     const FileItemList items = target.itemsToCopy();
     if (items.isEmpty())
         clipboard.clearItems();
     else
-        clipboard.setItems(items, true);
+        clipboard.setItems(items, isCut);
 }
 
 void ExplorerActions::pasteItems(ExplorerCommandTarget &target)

@@ -30,6 +30,7 @@ public:
 
 private:
     using QObject::QObject;
+    void takeItems(ExplorerCommandTarget &target, bool isCut);
     void scheduleRequest();
     void carryOutRequest();
     ExplorerCommandTarget *targetUnderPointer() const;
