@@ -72,7 +72,7 @@ QVariant CompletedTableModel::data(const QModelIndex &index, int role) const
         case destinationColumn: return row.getDstRemotePath();
         case statusColumn: return row.statusText();
         case startedAtColumn: return row.getFormattedStartTime();
-        case timeSpentColumn: return row.elapsedTime;
+        case timeSpentColumn: return row.elapsedTime();
         case filesColumn: return row.getFiles();
         case sizeColumn: return row.displaySize();
         case speedColumn: return row.displaySpeed();

@@ -59,6 +59,10 @@ protected:
             resetTo(std::move(blocks)); // a job listed twice: no job-wise diff
             return;
         }
+        qsizetype total = 0;
+        for (const auto &block : std::as_const(blocks))
+            total += block.second.size();
+        m_rows.reserve(std::max(total, m_rows.size()));
         // Blocks of jobs no longer listed go first, from the back so earlier starts hold.
         for (qsizetype b = m_blocks.size() - 1; b >= 0; --b)
             if (!next.contains(m_blocks.at(b).jobId))

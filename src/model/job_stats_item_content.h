@@ -41,3 +41,6 @@ struct JobStatsItemContent {
 // transfer; none for a job whose group the monitor hides. Samples the group's smoothed
 // speed (calculateSpeed), so a caller builds a job's rows once per refresh.
 QList<JobStatsItemContent> buildTransferringRows(const JobStatsItemJobId &entry);
+
+// Plain values: the model's row list moves them as bytes.
+Q_DECLARE_TYPEINFO(JobStatsItemContent, Q_RELOCATABLE_TYPE);

@@ -4,6 +4,8 @@
 #include "model/transfer_row_texts.h"
 #include "util/file_size_formatter.h"
 
+#include <cmath>
+
 QString TransferredJobContent::getSrcRemotePath() const
 {
     return transferRowTexts::srcRemotePath(jobTypeName, source, isChild, fileName);
@@ -12,6 +14,11 @@ QString TransferredJobContent::getSrcRemotePath() const
 QString TransferredJobContent::getDstRemotePath() const
 {
     return transferRowTexts::dstRemotePath(jobTypeName, destination, isChild, fileName);
+}
+
+QString TransferredJobContent::elapsedTime() const
+{
+    return elapsedSeconds ? transferRowTexts::clockText(*elapsedSeconds) : QString();
 }
 
 QString TransferredJobContent::getFormattedStartTime() const
@@ -54,17 +61,16 @@ QString TransferredJobContent::statusToolTip() const
 namespace
 {
 
-// Seconds from the transfer's start to its end, counted in whole milliseconds; 0 when a
-// time is missing.
-double transferSeconds(const TransferredItem &item)
+// The transfer's duration in microseconds; none when a time is missing or unreadable.
+std::optional<qint64> transferMicros(const TransferredItem &item)
 {
     if (!item.started_at || !item.completed_at)
-        return 0;
+        return std::nullopt;
     const std::optional<qint64> start = timetext::parseIsoMicros(*item.started_at);
     const std::optional<qint64> end = timetext::parseIsoMicros(*item.completed_at);
     if (!start || !end)
-        return 0;
-    return double((*end - *start) / 1000) / 1000.0;
+        return std::nullopt;
+    return *end - *start;
 }
 
 // The job's time spent in seconds: the engine's transfer time, or its run time once it
@@ -109,13 +115,14 @@ QList<TransferredJobContent> buildCompletedRows(const TransferredJob &entry)
     if (info) {
         const double seconds = jobSeconds(*info);
         job.startTime = info->startTime;
-        job.elapsedTime = formatTransferTime(seconds);
+        // As the registry writes a job's transfer time: whole seconds, rounded down.
+        job.elapsedSeconds = std::isfinite(seconds) && seconds > 0 ? qint64(std::floor(seconds)) : 0;
         job.speed = seconds > 0 ? double(job.totalBytes) / seconds : 0;
         job.totalFiles = info->totalTransfers;
         job.files = info->transfers;
         job.jobError = jobFailure(*info);
     } else {
-        job.elapsedTime = formatTransferTime(0);
+        job.elapsedSeconds = 0;
     }
 
     QList<TransferredJobContent> rows;
@@ -132,10 +139,13 @@ QList<TransferredJobContent> buildCompletedRows(const TransferredJob &entry)
         row.fileBytes = item.bytes.value_or(0);
         row.totalBytes = job.totalBytes;
         row.startTime = job.startTime;
-        row.elapsedTime = item.getTransferTime();
+        // getTransferTime's figure, from one reading of the two times.
+        const std::optional<qint64> micros = transferMicros(item);
+        if (micros)
+            row.elapsedSeconds = *micros / 1000000;
         // What moved, not the file's size: a transfer cut short (stopped, failed) moved
-        // less, and a file only compared moved nothing.
-        const double seconds = transferSeconds(item);
+        // less, and a file only compared moved nothing. Whole milliseconds, as seconds.
+        const double seconds = micros ? double(*micros / 1000) / 1000.0 : 0.0;
         const qint64 moved = item.bytes.value_or(item.size.value_or(0));
         row.speed = seconds > 0 ? double(moved) / seconds : 0;
         row.error = item.error.value_or(QString());

@@ -18,7 +18,9 @@ struct TransferredJobContent {
     qint64 fileBytes = 0; // 0 on a job row
     qint64 totalBytes = 0; // the job's, on every row of it
     QDateTime startTime;
-    QString elapsedTime; // "HH:MM:SS"
+    // The time spent in whole seconds; none for a transfer without its two times. Kept as a
+    // number and written when shown: a list of 10,000 transfers builds no 10,000 texts.
+    std::optional<qint64> elapsedSeconds;
     double speed = 0; // bytes per second
     QString error; // a file row's transfer error; empty when it succeeded
     QString fileName; // empty on a job row
@@ -35,6 +37,8 @@ struct TransferredJobContent {
 
     QString getSrcRemotePath() const;
     QString getDstRemotePath() const;
+    // "HH:MM:SS", hours not wrapped; empty without a time spent.
+    QString elapsedTime() const;
     // "2024/03/05 14:07:09"
     QString getFormattedStartTime() const;
     // "-" when nothing was expected or done, else "3/10".
@@ -59,3 +63,6 @@ struct TransferredJobContent {
 // it at 0 (1.60 does, for every job) gets the job's own run time from its final status once
 // it has finished, so that a finished job does not read 00:00:00 at 0 B/s.
 QList<TransferredJobContent> buildCompletedRows(const TransferredJob &entry);
+
+// Plain values: the model's row list moves them as bytes.
+Q_DECLARE_TYPEINFO(TransferredJobContent, Q_RELOCATABLE_TYPE);

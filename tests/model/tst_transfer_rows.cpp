@@ -92,6 +92,8 @@ private Q_SLOTS:
     void jobLevelFailureShowsErrorOnTheJobRowOnly_data();
     void jobLevelFailureShowsErrorOnTheJobRowOnly();
 
+    void engineTimes_data();
+    void engineTimes();
     void logCells();
     void jobTypeIcons();
     void jobTabTargets_data();
@@ -415,7 +417,7 @@ void TestTransferRows::completedRowsOfAJob()
     QCOMPARE(collapsed.size(), 1);
     const TransferredJobContent &job = collapsed.first();
     QCOMPARE(job.getFormattedStartTime(), QStringLiteral("2024/03/05 14:07:09"));
-    QCOMPARE(job.elapsedTime, QStringLiteral("00:00:02"));
+    QCOMPARE(job.elapsedTime(), QStringLiteral("00:00:02"));
     QCOMPARE(job.displaySpeed(), QStringLiteral("1.17 kB/s"));
     QCOMPARE(job.getFiles(), QStringLiteral("2/3"));
     QCOMPARE(job.displaySize(), QStringLiteral("3 KB"));
@@ -428,7 +430,7 @@ void TestTransferRows::completedRowsOfAJob()
     QCOMPARE(rows.size(), 4);
     const TransferredJobContent &a = rows.at(1);
     QVERIFY(a.isChild);
-    QCOMPARE(a.elapsedTime, QStringLiteral("00:00:02"));
+    QCOMPARE(a.elapsedTime(), QStringLiteral("00:00:02"));
     QCOMPARE(a.displaySpeed(), QStringLiteral("1000.00 B/s"));
     QCOMPARE(a.statusText(), QStringLiteral("Success"));
     QCOMPARE(a.getFiles(), QStringLiteral("1/1"));
@@ -446,7 +448,7 @@ void TestTransferRows::completedRowsOfAJob()
     QCOMPARE(c.getFiles(), QStringLiteral("-"));
     QCOMPARE(c.displaySpeed(), QStringLiteral("0.00 B/s"));
     QCOMPARE(c.displaySize(), QStringLiteral("0"));
-    QCOMPARE(c.elapsedTime, QStringLiteral("00:00:00"));
+    QCOMPARE(c.elapsedTime(), QStringLiteral("00:00:00"));
 
     // Absent values of a finished transfer count as 0 and empty texts.
     const QList<TransferredJobContent> bare = buildCompletedRows({ id, { TransferredItem {} }, info, true });
@@ -454,7 +456,7 @@ void TestTransferRows::completedRowsOfAJob()
     QCOMPARE(bare.at(1).fileBytes, 0);
     QCOMPARE(bare.at(1).fileName, QString());
     QCOMPARE(bare.at(1).statusText(), QStringLiteral("Success"));
-    QCOMPARE(bare.at(1).elapsedTime, QString());
+    QCOMPARE(bare.at(1).elapsedTime(), QString());
 }
 
 void TestTransferRows::finishedJobUsesItsRunTimeWhereTheEngineGivesNoTransferTime()
@@ -466,7 +468,7 @@ void TestTransferRows::finishedJobUsesItsRunTimeWhereTheEngineGivesNoTransferTim
     info->transferTime = 0; // what Debian's engine reports for every job
     const TransferredJob entry { id, { finished(QStringLiteral("f.bin"), 20 * 1048576) }, info, false };
     // Still running: the engine's own figure, whatever it is.
-    QCOMPARE(buildCompletedRows(entry).first().elapsedTime, QStringLiteral("00:00:00"));
+    QCOMPARE(buildCompletedRows(entry).first().elapsedTime(), QStringLiteral("00:00:00"));
     QCOMPARE(buildCompletedRows(entry).first().speed, 0.0);
 
     JobStatus status;
@@ -477,13 +479,13 @@ void TestTransferRows::finishedJobUsesItsRunTimeWhereTheEngineGivesNoTransferTim
     status.duration = 10.4;
     info->finalStatus = status;
     const TransferredJobContent job = buildCompletedRows(entry).first();
-    QCOMPARE(job.elapsedTime, QStringLiteral("00:00:10"));
+    QCOMPARE(job.elapsedTime(), QStringLiteral("00:00:10"));
     QCOMPARE(job.displaySpeed(), QStringLiteral("1.92 MB/s"));
     QCOMPARE(job.statusText(), QStringLiteral("Success"));
 
     // An engine that fills the transfer time keeps it.
     info->transferTime = 20;
-    QCOMPARE(buildCompletedRows(entry).first().elapsedTime, QStringLiteral("00:00:20"));
+    QCOMPARE(buildCompletedRows(entry).first().elapsedTime(), QStringLiteral("00:00:20"));
     QCOMPARE(buildCompletedRows(entry).first().displaySpeed(), QStringLiteral("1.00 MB/s"));
 }
 
@@ -530,6 +532,36 @@ void TestTransferRows::jobLevelFailureShowsErrorOnTheJobRowOnly()
     QTEST(rows.at(0).statusToolTip(), "toolTip");
     // The file itself went through.
     QCOMPARE(rows.at(1).statusText(), QStringLiteral("Success"));
+}
+
+void TestTransferRows::engineTimes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("micros"); // since 2024-03-05T14:07:09Z; -1: unreadable
+    QTest::newRow("nine digits") << "2024-03-05T14:07:09.123456789Z" << 123456LL;
+    QTest::newRow("no fraction") << "2024-03-05T14:07:09Z" << 0LL;
+    QTest::newRow("three digits") << "2024-03-05T14:07:09.5Z" << 500000LL;
+    QTest::newRow("an offset") << "2024-03-05T15:07:09.000001+01:00" << 1LL;
+    QTest::newRow("a negative offset") << "2024-03-05T13:37:09-00:30" << 0LL;
+    QTest::newRow("a blank for the T") << "2024-03-05 14:07:09Z" << 0LL;
+    QTest::newRow("an offset without colon") << "2024-03-05T16:07:09+0200" << 0LL;
+    QTest::newRow("no zone counts as UTC") << "2024-03-05T14:07:09" << 0LL;
+    QTest::newRow("no date") << "2024-02-30T14:07:09Z" << -1LL;
+    QTest::newRow("no time") << "2024-03-05T25:07:09Z" << -1LL;
+    QTest::newRow("a dot without digits") << "2024-03-05T14:07:09.Z" << -1LL;
+    QTest::newRow("text") << "yesterday" << -1LL;
+}
+
+void TestTransferRows::engineTimes()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, micros);
+    const qint64 base = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC).toMSecsSinceEpoch() * 1000;
+    const std::optional<qint64> read = timetext::parseIsoMicros(text);
+    if (micros < 0)
+        QVERIFY(!read);
+    else
+        QCOMPARE(read, std::optional<qint64>(base + micros));
 }
 
 void TestTransferRows::logCells()
