@@ -1,6 +1,5 @@
 #include "model/completed_table_model.h"
 
-#include "l10n/localization_notifier.h"
 #include "model/job_type_icon.h"
 
 #include <array>
@@ -8,23 +7,19 @@
 namespace
 {
 
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment kCentre = Qt::AlignCenter;
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-
 const std::array<JobTableColumn, CompletedTableModel::columnCount_> kColumns { {
-    { 50, kCentre, JobCellKind::expandButton, false },
-    { 110, kCentre, JobCellKind::jobType },
-    { 200, kLeft, JobCellKind::text },
-    { 200, kLeft, JobCellKind::text },
-    { 100, kCentre, JobCellKind::selectableText },
-    { 165, kCentre, JobCellKind::text },
-    { 110, kCentre, JobCellKind::text },
-    { 80, kRight, JobCellKind::text },
-    { 90, kRight, JobCellKind::text },
-    { 100, kRight, JobCellKind::text },
-    { 75, kCentre, JobCellKind::text },
-    { 70, kCentre, JobCellKind::deleteButton },
+    { 50, kCellCentre, JobCellKind::expandButton, false },
+    { 110, kCellCentre, JobCellKind::jobType },
+    { 200, kCellLeft, JobCellKind::text },
+    { 200, kCellLeft, JobCellKind::text },
+    { 100, kCellCentre, JobCellKind::selectableText },
+    { 165, kCellCentre, JobCellKind::text },
+    { 110, kCellCentre, JobCellKind::text },
+    { 80, kCellRight, JobCellKind::text },
+    { 90, kCellRight, JobCellKind::text },
+    { 100, kCellRight, JobCellKind::text },
+    { 75, kCellCentre, JobCellKind::text },
+    { 70, kCellCentre, JobCellKind::deleteButton },
 } };
 
 } // namespace
@@ -37,8 +32,6 @@ const JobTableColumn &CompletedTableModel::column(int column)
 CompletedTableModel::CompletedTableModel(QObject *parent)
     : JobBlockTableModel(parent)
 {
-    connect(&localizationProvider(), &LocalizationNotifier::changed, this,
-        [this] { Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount_ - 1); });
 }
 
 void CompletedTableModel::setEntries(const QList<TransferredJob> &entries)
@@ -79,43 +72,27 @@ QVariant CompletedTableModel::data(const QModelIndex &index, int role) const
         case jobIdColumn: return row.isChild ? QString() : QString::number(row.jobId);
         default: return {};
         }
-    case Qt::TextAlignmentRole: return int(kColumns.at(c).alignment);
-    case CellKindRole: {
-        const JobCellKind kind = kColumns.at(c).kind;
-        const bool jobRowOnly
-            = kind == JobCellKind::expandButton || kind == JobCellKind::jobType || kind == JobCellKind::deleteButton;
-        return int(row.isChild && jobRowOnly ? JobCellKind::empty : kind);
-    }
     case FullTextRole: return c == statusColumn ? row.statusToolTip() : QVariant();
-    case JobIdRole: return row.jobId;
-    case IsChildRole: return row.isChild;
-    case ExpandedRole: return row.expanded;
-    case IconRole: return c == jobColumn && !row.isChild ? getImagePathForJobType(row.jobTypeName) : QVariant();
-    default: return {};
+    default: return jobRowRole(row, kColumns.at(c), c == jobColumn, role, getImagePathForJobType).value_or(QVariant());
     }
 }
 
 QVariant CompletedTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount_)
-        return {};
-    if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignCenter);
-    if (role != Qt::DisplayRole)
-        return {};
-    const auto texts = localizationProvider().value();
-    switch (section) {
-    case jobColumn: return texts->job();
-    case sourceColumn: return texts->source();
-    case destinationColumn: return texts->destination();
-    case statusColumn: return texts->status();
-    case startedAtColumn: return texts->startedAt();
-    case timeSpentColumn: return texts->timeSpent();
-    case filesColumn: return texts->files();
-    case sizeColumn: return texts->size();
-    case speedColumn: return texts->speed();
-    case jobIdColumn: return texts->jobId();
-    case deleteColumn: return texts->deleteLabel();
-    default: return QString();
-    }
+    return jobTableHeader(section, columnCount_, orientation, role, [](const AppLocalizations &texts, int column) {
+        switch (column) {
+        case jobColumn: return texts.job();
+        case sourceColumn: return texts.source();
+        case destinationColumn: return texts.destination();
+        case statusColumn: return texts.status();
+        case startedAtColumn: return texts.startedAt();
+        case timeSpentColumn: return texts.timeSpent();
+        case filesColumn: return texts.files();
+        case sizeColumn: return texts.size();
+        case speedColumn: return texts.speed();
+        case jobIdColumn: return texts.jobId();
+        case deleteColumn: return texts.deleteLabel();
+        default: return QString();
+        }
+    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "l10n/localization_notifier.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
@@ -19,7 +21,13 @@
 template <typename Row> class JobBlockTableModel : public QAbstractTableModel
 {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    // The header titles follow the interface language.
+    explicit JobBlockTableModel(QObject *parent = nullptr)
+        : QAbstractTableModel(parent)
+    {
+        connect(&localizationProvider(), &LocalizationNotifier::changed, this,
+            [this] { Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); });
+    }
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     const QList<Row> &rows() const { return m_rows; }

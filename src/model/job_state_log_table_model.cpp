@@ -7,15 +7,12 @@
 namespace
 {
 
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment kCentre = Qt::AlignCenter;
-
 const std::array<JobTableColumn, JobStateLogTableModel::columnCount_> kColumns { {
-    { 220, kLeft, JobCellKind::text },
-    { 100, kCentre, JobCellKind::text },
-    { 120, kCentre, JobCellKind::text },
-    { 350, kCentre, JobCellKind::selectableText },
-    { 100, kLeft, JobCellKind::selectableText, true, true },
+    { 220, kCellLeft, JobCellKind::text },
+    { 100, kCellCentre, JobCellKind::text },
+    { 120, kCellCentre, JobCellKind::text },
+    { 350, kCellCentre, JobCellKind::selectableText },
+    { 100, kCellLeft, JobCellKind::selectableText, true, true },
 } };
 
 bool sameEntry(const JobStateLogItem &a, const JobStateLogItem &b)
@@ -110,19 +107,14 @@ QVariant JobStateLogTableModel::data(const QModelIndex &index, int role) const
 
 QVariant JobStateLogTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount_)
-        return {};
-    if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignCenter);
-    if (role != Qt::DisplayRole)
-        return {};
-    const auto texts = localizationProvider().value();
-    switch (section) {
-    case timeColumn: return texts->time();
-    case eventTypeColumn: return texts->eventType();
-    case jobTypeColumn: return texts->jobType();
-    case messageColumn: return texts->message();
-    case detailsColumn: return texts->details();
-    default: return QString();
-    }
+    return jobTableHeader(section, columnCount_, orientation, role, [](const AppLocalizations &texts, int column) {
+        switch (column) {
+        case timeColumn: return texts.time();
+        case eventTypeColumn: return texts.eventType();
+        case jobTypeColumn: return texts.jobType();
+        case messageColumn: return texts.message();
+        case detailsColumn: return texts.details();
+        default: return QString();
+        }
+    });
 }

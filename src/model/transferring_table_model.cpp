@@ -1,6 +1,5 @@
 #include "model/transferring_table_model.h"
 
-#include "l10n/localization_notifier.h"
 #include "model/job_type_icon.h"
 
 #include <array>
@@ -8,22 +7,18 @@
 namespace
 {
 
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment kCentre = Qt::AlignCenter;
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-
 const std::array<JobTableColumn, TransferringTableModel::columnCount_> kColumns { {
-    { 50, kCentre, JobCellKind::expandButton },
-    { 110, kCentre, JobCellKind::jobType },
-    { 190, kLeft, JobCellKind::text },
-    { 190, kLeft, JobCellKind::text },
-    { 140, kRight, JobCellKind::text },
-    { 90, kRight, JobCellKind::text },
-    { 130, kLeft, JobCellKind::progress },
-    { 100, kCentre, JobCellKind::text },
-    { 80, kCentre, JobCellKind::text },
-    { 70, kCentre, JobCellKind::text },
-    { 70, kCentre, JobCellKind::cancelButton },
+    { 50, kCellCentre, JobCellKind::expandButton },
+    { 110, kCellCentre, JobCellKind::jobType },
+    { 190, kCellLeft, JobCellKind::text },
+    { 190, kCellLeft, JobCellKind::text },
+    { 140, kCellRight, JobCellKind::text },
+    { 90, kCellRight, JobCellKind::text },
+    { 130, kCellLeft, JobCellKind::progress },
+    { 100, kCellCentre, JobCellKind::text },
+    { 80, kCellCentre, JobCellKind::text },
+    { 70, kCellCentre, JobCellKind::text },
+    { 70, kCellCentre, JobCellKind::cancelButton },
 } };
 
 } // namespace
@@ -36,8 +31,6 @@ const JobTableColumn &TransferringTableModel::column(int column)
 TransferringTableModel::TransferringTableModel(QObject *parent)
     : JobBlockTableModel(parent)
 {
-    connect(&localizationProvider(), &LocalizationNotifier::changed, this,
-        [this] { Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount_ - 1); });
 }
 
 void TransferringTableModel::setEntries(const QList<JobStatsItemJobId> &entries)
@@ -68,42 +61,26 @@ QVariant TransferringTableModel::data(const QModelIndex &index, int role) const
         case jobIdColumn: return row.isChild ? QString() : QString::number(row.jobId);
         default: return {};
         }
-    case Qt::TextAlignmentRole: return int(kColumns.at(c).alignment);
-    case CellKindRole: {
-        const JobCellKind kind = kColumns.at(c).kind;
-        const bool jobRowOnly
-            = kind == JobCellKind::expandButton || kind == JobCellKind::jobType || kind == JobCellKind::cancelButton;
-        return int(row.isChild && jobRowOnly ? JobCellKind::empty : kind);
-    }
-    case JobIdRole: return row.jobId;
-    case IsChildRole: return row.isChild;
-    case ExpandedRole: return row.expanded;
     case ProgressRole: return row.getProgress();
-    case IconRole: return c == jobColumn && !row.isChild ? getImagePathForJobType(row.jobTypeName) : QVariant();
-    default: return {};
+    default: return jobRowRole(row, kColumns.at(c), c == jobColumn, role, getImagePathForJobType).value_or(QVariant());
     }
 }
 
 QVariant TransferringTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount_)
-        return {};
-    if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignCenter);
-    if (role != Qt::DisplayRole)
-        return {};
-    const auto texts = localizationProvider().value();
-    switch (section) {
-    case jobColumn: return texts->job();
-    case sourceColumn: return texts->source();
-    case destinationColumn: return texts->destination();
-    case receivedSizeColumn: return texts->receivedSize();
-    case speedColumn: return texts->speed();
-    case progressColumn: return texts->progress();
-    case percentageColumn: return texts->percentage();
-    case timeLeftColumn: return texts->timeLeft();
-    case jobIdColumn: return texts->jobId();
-    case cancelColumn: return texts->cancel();
-    default: return QString();
-    }
+    return jobTableHeader(section, columnCount_, orientation, role, [](const AppLocalizations &texts, int column) {
+        switch (column) {
+        case jobColumn: return texts.job();
+        case sourceColumn: return texts.source();
+        case destinationColumn: return texts.destination();
+        case receivedSizeColumn: return texts.receivedSize();
+        case speedColumn: return texts.speed();
+        case progressColumn: return texts.progress();
+        case percentageColumn: return texts.percentage();
+        case timeLeftColumn: return texts.timeLeft();
+        case jobIdColumn: return texts.jobId();
+        case cancelColumn: return texts.cancel();
+        default: return QString();
+        }
+    });
 }
