@@ -110,6 +110,10 @@ std::unique_ptr<ExplorerListView> TestExplorerListView::makeList(const QString &
     auto list = std::make_unique<ExplorerListView>(folderAt(path), 0, 1, callbacks);
     list->resize(900, 400);
     list->show();
+    // The window system's own enter and leave events come with the first exposure: let them
+    // pass before a test sends its own.
+    if (!QTest::qWaitForWindowExposed(list.get()))
+        qWarning("the table was not exposed");
     return list;
 }
 
