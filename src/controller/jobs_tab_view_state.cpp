@@ -52,11 +52,12 @@ JobsTabViewState::JobsTabViewState(int index, TransferMonitorLists lists, Monoto
         break;
     case Kind::completed:
         m_completed = new CompletedTableModel(this);
+        m_completed->setEntries(m_lists.completed->value());
+        connect(
+            m_lists.completed, &CoreTransferredNotifier::rowsChanged, this, &JobsTabViewState::onCompletedRowsChanged);
         connect(m_lists.completed, &CoreTransferredNotifier::changed, this, &JobsTabViewState::onCompletedChanged);
-        connect(m_lists.running, &JobStatsByJobIdNotifier::changed, this,
+        connect(m_lists.running, &JobStatsByJobIdNotifier::rowsChanged, this,
             &JobsTabViewState::refreshCompletedOfFinishedJobs);
-        for (const JobStatsItemJobId &entry : m_lists.running->value())
-            m_runningJobIds.insert(entry.jobId);
         onCompletedChanged();
         break;
     case Kind::log:
@@ -116,9 +117,28 @@ void JobsTabViewState::onRunningChanged()
 
 void JobsTabViewState::onCompletedChanged()
 {
-    const QList<TransferredJob> list = m_lists.completed->value();
-    m_completed->setEntries(list);
-    setShowsTable(!list.isEmpty());
+    setShowsTable(!m_lists.completed->value().isEmpty());
+}
+
+// Only the jobs the change names are built again: a refresh of one job among 10,000
+// finished transfers touches that job's rows.
+void JobsTabViewState::onCompletedRowsChanged(const JobListChange &change)
+{
+    const CoreTransferredNotifier &list = *m_lists.completed;
+    // Many jobs leaving at once (the list cleared) go as one difference, not one by one.
+    const bool manyRemoved = change.kind == JobListChange::Kind::removed && change.count > 1;
+    if (change.jobIds.size() != change.count || manyRemoved) {
+        m_completed->setEntries(list.value());
+        return;
+    }
+    for (qsizetype i = 0; i < change.jobIds.size(); ++i) {
+        const qint64 jobId = change.jobIds.at(i);
+        if (change.kind == JobListChange::Kind::removed) {
+            m_completed->removeEntry(jobId);
+        } else if (const TransferredJob *entry = list.row(jobId)) {
+            m_completed->setEntry(change.first + i, *entry);
+        }
+    }
 }
 
 void JobsTabViewState::onLogChanged()
@@ -131,18 +151,11 @@ void JobsTabViewState::onLogChanged()
 // A job's final status (its failure, its run time) is in its registry entry by the time it
 // leaves the running list; its Completed rows are built again to show it, also when the
 // engine sends no last list of finished transfers (a job it no longer knows).
-void JobsTabViewState::refreshCompletedOfFinishedJobs()
+void JobsTabViewState::refreshCompletedOfFinishedJobs(const JobListChange &change)
 {
-    QSet<qint64> now;
-    for (const JobStatsItemJobId &entry : m_lists.running->value())
-        now.insert(entry.jobId);
-    QSet<qint64> ended = m_runningJobIds;
-    ended.subtract(now);
-    m_runningJobIds = std::move(now);
-    if (ended.isEmpty())
+    if (change.kind != JobListChange::Kind::removed)
         return;
-    const QList<TransferredJob> list = m_lists.completed->value();
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (ended.contains(list.at(i).jobId))
-            m_completed->setEntry(i, list.at(i));
+    for (const qint64 jobId : change.jobIds)
+        if (const TransferredJob *entry = m_lists.completed->row(jobId))
+            m_completed->refreshEntry(*entry);
 }

@@ -9,7 +9,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 
 #include <chrono>
 #include <functional>
@@ -96,8 +95,9 @@ private:
     void setShowsTable(bool shows);
     void onRunningChanged();
     void onCompletedChanged();
+    void onCompletedRowsChanged(const JobListChange &change);
     void onLogChanged();
-    void refreshCompletedOfFinishedJobs();
+    void refreshCompletedOfFinishedJobs(const JobListChange &change);
 
     int m_index;
     Kind m_kind;
@@ -108,6 +108,4 @@ private:
     TransferringTableModel *m_transferring = nullptr;
     CompletedTableModel *m_completed = nullptr;
     JobStateLogTableModel *m_log = nullptr;
-    // Completed: the running jobs of the last look, to see which one just ended.
-    QSet<qint64> m_runningJobIds;
 };

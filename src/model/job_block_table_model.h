@@ -59,6 +59,10 @@ protected:
     // of the list, in its order. A list whose kept jobs changed their order resets.
     void setBlocks(QList<std::pair<qint64, QList<Row>>> blocks)
     {
+        if (blocks.isEmpty()) {
+            removeAll(); // a cleared list of thousands of jobs is one removal
+            return;
+        }
         QHash<qint64, qsizetype> next;
         next.reserve(blocks.size());
         for (qsizetype i = 0; i < blocks.size(); ++i)
@@ -181,6 +185,20 @@ private:
         reindex(position);
         if (count > 0)
             endInsertRows();
+    }
+
+    void removeAll()
+    {
+        if (m_blocks.isEmpty())
+            return;
+        const bool hasRows = !m_rows.isEmpty();
+        if (hasRows)
+            beginRemoveRows({}, 0, int(m_rows.size()) - 1);
+        m_rows.clear();
+        m_blocks.clear();
+        m_blockOf.clear();
+        if (hasRows)
+            endRemoveRows();
     }
 
     void removeBlock(qsizetype b)

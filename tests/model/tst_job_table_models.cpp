@@ -219,6 +219,15 @@ void TestJobTableModels::completedTakesOneJobAtATime()
     model.removeEntry(a);
     QCOMPARE(log.take(), QStringList { QStringLiteral("remove 1-3") });
     QCOMPARE(model.rowCount(), 1);
+    // An emptied list (Clear All Completed Jobs) is one removal of every row.
+    model.setEntries({ { b, { one }, infoB, true }, { a, { two, one }, infoA, true } });
+    log.take();
+    model.setEntries({});
+    QCOMPARE(log.take(), QStringList { QStringLiteral("remove 0-4") });
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.jobRow(a), -1);
+    model.setEntry(0, { a, { one }, infoA, false });
+    QCOMPARE(log.take(), QStringList { QStringLiteral("insert 0-0") });
     QCOMPARE(model.resetCount(), 0);
 }
 

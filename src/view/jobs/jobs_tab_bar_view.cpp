@@ -90,9 +90,7 @@ void JobsTabBarView::selectTab(int index)
 
 void JobsTabBarView::clearCompleted()
 {
-    CoreTransferredNotifier *completed = m_sources.lists.completed;
-    for (const TransferredJob &entry : completed->value())
-        completed->removeTransferredItem(entry.jobId);
+    m_sources.lists.completed->clear();
     rebuild();
 }
 
