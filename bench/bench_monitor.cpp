@@ -109,8 +109,7 @@ int main(int argc, char **argv)
             n += entry.items.size();
         return n;
     };
-    while ((watcher.isPolling() || transfersListed() < kFinishedJobs * kFilesPerFinishedJob)
-        && !finishing.hasExpired())
+    while ((watcher.isPolling() || transfersListed() < kFinishedJobs * kFilesPerFinishedJob) && !finishing.hasExpired())
         spin(200);
     const qint64 finishedTransfers = transfersListed();
     for (const TransferredJob &entry : completed.value())
@@ -126,7 +125,16 @@ int main(int argc, char **argv)
     QElapsedTimer runningClock;
     QElapsedTimer completedClock;
     QObject::connect(&running, &JobStatsByJobIdNotifier::changed, [&] { runningClock.start(); });
-    QObject::connect(&completed, &CoreTransferredNotifier::changed, [&] { completedClock.start(); });
+    // A change of the completed list says which rows first (rowsChanged), then changed().
+    bool completedOpen = false;
+    QObject::connect(&completed, &CoreTransferredNotifier::rowsChanged, [&] {
+        completedClock.start();
+        completedOpen = true;
+    });
+    QObject::connect(&completed, &CoreTransferredNotifier::changed, [&] {
+        if (!completedOpen)
+            completedClock.start();
+    });
 
     JobsTabBarView panel(nullptr, sources);
     panel.resize(1600, 900);
@@ -166,6 +174,7 @@ int main(int argc, char **argv)
     int completedChanges = 0;
     bool measuring = false;
     QObject::connect(&completed, &CoreTransferredNotifier::changed, [&] {
+        completedOpen = false;
         if (done->isVisible())
             done->table()->viewport()->repaint();
         if (!measuring)
