@@ -11,6 +11,9 @@
 #include <QHostAddress>
 #include <QUrl>
 
+#include <QCoroTimer>
+
+#include <chrono>
 #include <exception>
 #include <vector>
 
@@ -150,6 +153,28 @@ QCoro::Task<FileOperationResult> collect(std::vector<QCoro::Task<qint64>> pendin
         result.jobIds.append(jobId);
     }
     co_return result;
+}
+
+// Starts the request of item i and hands its job over when it answers.
+using StartRequest = std::function<QCoro::Task<qint64>(qsizetype i)>;
+
+// Starts `count` requests in order, letting the event loop run between batches, and waits
+// for them all. Starting one costs this thread a few tenths of a millisecond (its body,
+// log lines and job-state row), so a thousand at once would hold the window still for a
+// third of a second. Yielding is no wait for an answer: the requests still go out one
+// after another, as fast as the loop allows.
+QCoro::Task<FileOperationResult> issueAll(qsizetype count, StartRequest start)
+{
+    constexpr qsizetype kBatch = 16;
+    constexpr std::chrono::milliseconds kYield { 0 };
+    std::vector<QCoro::Task<qint64>> pending;
+    pending.reserve(size_t(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0 && i % kBatch == 0)
+            co_await QCoro::sleepFor(kYield);
+        pending.push_back(start(i));
+    }
+    co_return co_await collect(std::move(pending));
 }
 
 FileOperationResult withOutcome(Outcome outcome)
@@ -341,11 +366,8 @@ QCoro::Task<FileOperationResult> FileOperation::copyFileItems(FileItemList items
     items.removeAll(nullptr);
     if (!target || items.isEmpty())
         co_return withOutcome(Outcome::nothingToDo);
-    std::vector<QCoro::Task<qint64>> pending;
-    pending.reserve(size_t(items.size()));
-    for (const FileItemPtr &item : std::as_const(items))
-        pending.push_back(copyOne(env, item, target));
-    co_return co_await collect(std::move(pending));
+    const StartRequest start = [env, items, target](qsizetype i) { return copyOne(env, items.at(i), target); };
+    co_return co_await issueAll(items.size(), start);
 }
 
 QCoro::Task<FileOperationResult> FileOperation::moveFileItems(FileItemList items, FileItemPtr target)
@@ -355,11 +377,9 @@ QCoro::Task<FileOperationResult> FileOperation::moveFileItems(FileItemList items
     if (!target || kept.isEmpty())
         co_return withOutcome(Outcome::nothingToDo);
     auto answersToCome = std::make_shared<qsizetype>(kept.size());
-    std::vector<QCoro::Task<qint64>> pending;
-    pending.reserve(size_t(kept.size()));
-    for (const FileItemPtr &item : kept)
-        pending.push_back(moveOne(env, item, target, answersToCome));
-    co_return co_await collect(std::move(pending));
+    const StartRequest start
+        = [env, kept, target, answersToCome](qsizetype i) { return moveOne(env, kept.at(i), target, answersToCome); };
+    co_return co_await issueAll(kept.size(), start);
 }
 
 QCoro::Task<FileOperationResult> FileOperation::deleteFileItems(FileItemList items)
@@ -369,11 +389,9 @@ QCoro::Task<FileOperationResult> FileOperation::deleteFileItems(FileItemList ite
     if (kept.isEmpty())
         co_return withOutcome(Outcome::nothingToDo);
     auto answersToCome = std::make_shared<qsizetype>(kept.size());
-    std::vector<QCoro::Task<qint64>> pending;
-    pending.reserve(size_t(kept.size()));
-    for (const FileItemPtr &item : kept)
-        pending.push_back(deleteOne(env, item, answersToCome));
-    co_return co_await collect(std::move(pending));
+    const StartRequest start
+        = [env, kept, answersToCome](qsizetype i) { return deleteOne(env, kept.at(i), answersToCome); };
+    co_return co_await issueAll(kept.size(), start);
 }
 
 QCoro::Task<FileOperationResult> FileOperation::createDirectory(FileItemPtr folder, QString name)
@@ -463,11 +481,8 @@ QCoro::Task<FileOperationResult> FileOperation::uploadFilesLocalRclone(FileItemP
     files.removeAll(QString());
     if (files.isEmpty())
         co_return withOutcome(Outcome::cancelled);
-    std::vector<QCoro::Task<qint64>> pending;
-    pending.reserve(size_t(files.size()));
-    for (const QString &file : std::as_const(files))
-        pending.push_back(uploadOne(env, file, target));
-    co_return co_await collect(std::move(pending));
+    const StartRequest start = [env, files, target](qsizetype i) { return uploadOne(env, files.at(i), target); };
+    co_return co_await issueAll(files.size(), start);
 }
 
 QCoro::Task<FileOperationResult> FileOperation::downloadFilesLocalRclone(FileItemList items)
@@ -492,11 +507,8 @@ QCoro::Task<FileOperationResult> FileOperation::downloadFilesLocalRclone(FileIte
     }
     target.replace(QLatin1Char('\\'), QLatin1Char('/'));
     appLogDebug(QStringLiteral("Selected directory: ") + target);
-    std::vector<QCoro::Task<qint64>> pending;
-    pending.reserve(size_t(items.size()));
-    for (const FileItemPtr &item : std::as_const(items))
-        pending.push_back(downloadOne(env, item, target));
-    co_return co_await collect(std::move(pending));
+    const StartRequest start = [env, items, target](qsizetype i) { return downloadOne(env, items.at(i), target); };
+    co_return co_await issueAll(items.size(), start);
 }
 
 bool FileOperation::engineSharesThisMachine() const
