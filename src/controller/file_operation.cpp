@@ -35,11 +35,17 @@ std::optional<ConnectionInfo> connectionOf(const Environment &env)
     return env->connection ? env->connection() : std::nullopt;
 }
 
-// The engine host's OS, as the engine reported it; never this machine's.
-bool windowsEngine(const Environment &env)
+// The engine host's OS, as the engine reported it; never this machine's. Empty when
+// nothing is selected.
+QString engineOsOf(const Environment &env)
 {
     const std::optional<ConnectionInfo> connection = connectionOf(env);
-    return connection && connection->os() == QLatin1String("windows");
+    return connection ? connection->os() : QString();
+}
+
+bool windowsEngine(const Environment &env)
+{
+    return engineOsOf(env) == QLatin1String("windows");
 }
 
 SettingsStatePtr settingsOf(const Environment &env)
@@ -232,7 +238,7 @@ QCoro::Task<qint64> moveOne(
     const QString srcFs = fsString(srcRemote, item->Path);
     const QString dstFs = fsString(dstRemote, destination);
     // Split now, with the engine this request goes to.
-    const std::pair<QString, QString> source = enginePaths::getFsPath(srcRemote, item->Path, windowsEngine(env));
+    const std::pair<QString, QString> source = enginePaths::getFsPath(srcRemote, item->Path, engineOsOf(env));
     qint64 jobId = -1;
     if (item->IsDir)
         jobId = co_await API::syncMoveJob(srcFs, dstFs, JobGroupType::move);
@@ -262,7 +268,7 @@ QCoro::Task<qint64> moveOne(
 QCoro::Task<qint64> deleteOne(Environment env, FileItemPtr item, std::shared_ptr<qsizetype> answersToCome)
 {
     const QString remote = remoteOf(*item);
-    const std::pair<QString, QString> fsPath = enginePaths::getFsPath(remote, item->Path, windowsEngine(env));
+    const std::pair<QString, QString> fsPath = enginePaths::getFsPath(remote, item->Path, engineOsOf(env));
     qint64 jobId = -1;
     if (item->IsDir)
         jobId = co_await API::deleteDirectoryJob(fsPath.first, fsPath.second);
@@ -406,7 +412,7 @@ QCoro::Task<FileOperationResult> FileOperation::createDirectory(FileItemPtr fold
         co_return withOutcome(Outcome::nothingToDo);
     }
     const QString remote = remoteOf(*folder);
-    const std::pair<QString, QString> fsPath = enginePaths::getFsPath(remote, folder->Path, windowsEngine(env));
+    const std::pair<QString, QString> fsPath = enginePaths::getFsPath(remote, folder->Path, engineOsOf(env));
     const QString newPath = joinPath(fsPath.second, name);
     appLogDebug(QStringLiteral("createDirectory: ") + fsPath.first);
     appLogDebug(QStringLiteral("createDirectory: ") + newPath);
@@ -447,7 +453,7 @@ QCoro::Task<FileOperationResult> FileOperation::renameFileItem(FileItemPtr item,
             // move, and the old one stays until it is removed. The result is not needed:
             // the move is what counts.
             co_await API::createDirectoryJob(bucketFs, newPath, JobGroupType::rename, false);
-            removeOldFolder = removeFolderWhenDone(enginePaths::getFsPath(remote, item->Path, windows));
+            removeOldFolder = removeFolderWhenDone(enginePaths::getFsPath(remote, item->Path, engineOsOf(env)));
         }
         jobId = co_await API::syncMoveJob(srcFs, dstFs, JobGroupType::rename);
     } else {
