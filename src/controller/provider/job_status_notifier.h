@@ -87,6 +87,9 @@ public:
     QCoro::Task<> fetchJobStatus();
     QCoro::Task<> stopFetchJobStatus();
     QCoro::Task<> removeJobStatusFetch(qint64 jobId);
+    // Every followed job ends now as failed with `reason` (its engine has gone): callbacks
+    // run and folders are published as for a job the engine reported finished.
+    QCoro::Task<> endAllFollowedJobs(QString reason);
     void removePath(const QString &path);
     void removePathAfterDelay(const QString &path);
     void dispose();
@@ -106,6 +109,8 @@ private:
     };
 
     QCoro::Task<> pollJob(qint64 jobId);
+    // `lost`: the engine no longer knows the job, so it has no finished transfers to read.
+    QCoro::Task<> finishJob(qint64 jobId, JobStatus status, bool lost);
     void publish(const QString &path);
     qsizetype indexOf(qint64 jobId) const;
 
