@@ -1,7 +1,5 @@
 #include "util/app_log.h"
 
-#include "model/global.h"
-
 #include <QLoggingCategory>
 
 #include <stdexcept>
@@ -31,6 +29,12 @@ void AppLogger::write(const QString &level, const QString &message)
     Q_EMIT entryAdded(entry);
 }
 
+AppLogger &appLogger()
+{
+    static AppLogger *instance = new AppLogger;
+    return *instance;
+}
+
 void appLog(const QString &level, const QString &message)
 {
     static const QStringList levels{QStringLiteral("debug"),   QStringLiteral("info"),
@@ -38,7 +42,7 @@ void appLog(const QString &level, const QString &message)
                                     QStringLiteral("verbose"), QStringLiteral("critical")};
     if (!levels.contains(level))
         throw std::invalid_argument(("Invalid log level: " + level).toStdString());
-    Global::logger().write(level, message);
+    appLogger().write(level, message);
     mirror(level, message);
 }
 
