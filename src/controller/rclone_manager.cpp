@@ -914,7 +914,7 @@ QCoro::Task<bool> RcloneManager::restartSteps(
         const ConnectionInfo &base
             = selected->isInternal() && store.internalConnection() ? *store.internalConnection() : *selected;
         auto probe = std::make_shared<ConnectionInfo>(ConnectionInfo::copy(base));
-        co_await API::getVersion(probe);
+        co_await ConnectionController::probe(probe);
         const ConnectionInfo next = *probe;
         co_await store.selectConnection(next);
     }
