@@ -23,6 +23,7 @@
 #elif defined(Q_OS_MACOS)
 #include <arpa/inet.h>
 #include <libproc.h>
+#include <sys/proc.h>
 #include <sys/proc_info.h>
 #include <sys/sysctl.h>
 #include <unistd.h>
@@ -252,7 +253,7 @@ bool ownsListeningSocket(qint64 pid, int port)
         if (socket.psi.soi_kind != SOCKINFO_TCP)
             continue;
         const tcp_sockinfo &tcp = socket.psi.soi_proto.pri_tcp;
-        if (tcp.tcpsi_state == TSI_S_LISTEN && ntohs(tcp.tcpsi_ini.insi_lport) == port)
+        if (tcp.tcpsi_state == TSI_S_LISTEN && int(ntohs(uint16_t(tcp.tcpsi_ini.insi_lport))) == port)
             return true;
     }
     return false;
