@@ -2,6 +2,7 @@
 
 #include "model/folder_tree_model.h"
 #include "view/app_theme.h"
+#include "view/components/tree_glyphs.h"
 #include "view/explorer/progress_ring.h"
 
 #include <QMouseEvent>
@@ -16,29 +17,6 @@ constexpr int kIndent = 22;
 constexpr int kLeading = 24;
 constexpr int kIconSize = 20;
 constexpr int kIconGap = 6;
-
-void drawChevron(QPainter &painter, const QRectF &area, bool down, const QColor &color)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, 1.8);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    const QPointF c = area.center();
-    QPainterPath path;
-    if (down) {
-        path.moveTo(c.x() - 4, c.y() - 2);
-        path.lineTo(c.x(), c.y() + 2);
-        path.lineTo(c.x() + 4, c.y() - 2);
-    } else {
-        path.moveTo(c.x() - 2, c.y() - 4);
-        path.lineTo(c.x() + 2, c.y());
-        path.lineTo(c.x() - 2, c.y() + 4);
-    }
-    painter.drawPath(path);
-    painter.restore();
-}
 
 } // namespace
 
@@ -97,11 +75,11 @@ void FolderTreeWidget::drawBranches(QPainter *painter, const QRect &rect, const 
         return;
     }
     if (!index.data(FolderTreeModel::ListedRole).toBool()) {
-        drawChevron(*painter, area, isExpanded(index), color);
+        drawTreeChevron(*painter, area, isExpanded(index), color);
         return;
     }
     if (model()->hasChildren(index))
-        drawChevron(*painter, area, isExpanded(index), color);
+        drawTreeChevron(*painter, area, isExpanded(index), color);
 }
 
 void FolderTreeWidget::mousePressEvent(QMouseEvent *event)
