@@ -1,6 +1,5 @@
 #include "model/folder_tree_model.h"
 
-#include "controller/api_listing.h"
 #include "model/file_type_display.h"
 #include "util/fire_and_forget.h"
 
@@ -31,10 +30,10 @@ bool isAtOrBelow(const QString &path, const QString &ancestor)
 
 } // namespace
 
-FolderTreeModel::FolderTreeModel(FileItemList rootFolders, QObject *parent)
+FolderTreeModel::FolderTreeModel(FileItemList rootFolders, Lister lister, QObject *parent)
     : QAbstractItemModel(parent)
     , m_roots(std::move(rootFolders))
-    , m_lister([](FileItemPtr folder) { return API::fetchChildFileItems(std::move(folder), true); })
+    , m_lister(std::move(lister))
 {
     for (int i = 0; i < m_roots.size(); ++i) {
         auto node = std::make_unique<Node>();

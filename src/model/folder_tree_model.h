@@ -28,10 +28,10 @@ public:
         SelectedFolderRole, // bool: same Remote and Path as the selected folder
     };
 
-    // The subfolders of a folder; the default is fetchChildFileItems(folder, true).
+    // The subfolders of a folder (the view gives the engine's listing of folders only).
     using Lister = std::function<QCoro::Task<FileItemList>(FileItemPtr folder)>;
 
-    explicit FolderTreeModel(FileItemList rootFolders, QObject *parent = nullptr);
+    FolderTreeModel(FileItemList rootFolders, Lister lister, QObject *parent = nullptr);
     ~FolderTreeModel() override;
 
     void setLister(Lister lister) { m_lister = std::move(lister); }

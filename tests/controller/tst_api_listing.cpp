@@ -2,7 +2,6 @@
 #include "controller/api.h"
 #include "controller/api_listing.h"
 #include "controller/selected_connection.h"
-#include "model/global.h"
 #include "support/fake_engine.h"
 #include "support/real_engine.h"
 #include "util/app_log.h"
@@ -30,7 +29,7 @@ QString enginePath(const QString &localPath)
 QStringList debugLines()
 {
     QStringList out;
-    for (const AppLogEntry &e : Global::logger().history())
+    for (const AppLogEntry &e : appLogger().history())
         if (e.level == QLatin1String("debug"))
             out << e.message;
     return out;
@@ -60,7 +59,7 @@ class TestApiListing : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void init() { Global::logger().clearHistory(); }
+    void init() { appLogger().clearHistory(); }
 
     void fsArgument_data();
     void fsArgument();
@@ -184,7 +183,7 @@ void TestApiListing::parentWithoutRemoteSendsNothing()
     parent->Remote.reset();
     QVERIFY(QCoro::waitFor(fetchChildFileItems(parent, false)).isEmpty());
     QVERIFY(fake.requests().isEmpty());
-    QVERIFY(Global::logger().history().isEmpty());
+    QVERIFY(appLogger().history().isEmpty());
     m_engine.select();
 }
 

@@ -96,8 +96,7 @@ FolderTreeModel::Lister TestFolderTreeModel::countingLister()
 void TestFolderTreeModel::listsFoldersOnlyAndOnce()
 {
     const FileItemPtr root = makeRoot();
-    FolderTreeModel model({ root });
-    model.setLister(countingLister());
+    FolderTreeModel model({ root }, countingLister());
     QVERIFY(!model.isListed(*root));
     QVERIFY(model.hasChildren(model.indexOfItem(root))); // unread: the chevron that reads it
 
@@ -125,7 +124,7 @@ void TestFolderTreeModel::listsFoldersOnlyAndOnce()
 void TestFolderTreeModel::anEmptyListingRemovesTheChevron()
 {
     const FileItemPtr root = makeRoot();
-    FolderTreeModel model({ root });
+    FolderTreeModel model({ root }, countingLister());
     QCoro::waitFor(model.loadChildren(root));
     const FileItemPtr beta = child(model.cachedChildren(*root), QStringLiteral("beta"));
     const QModelIndex index = model.indexOfItem(beta);
@@ -139,7 +138,7 @@ void TestFolderTreeModel::anEmptyListingRemovesTheChevron()
 void TestFolderTreeModel::reloadDropsTheSubtreesOfVanishedFolders()
 {
     const FileItemPtr root = makeRoot();
-    FolderTreeModel model({ root });
+    FolderTreeModel model({ root }, countingLister());
     QCoro::waitFor(model.loadChildren(root));
     const FileItemPtr alpha = child(model.cachedChildren(*root), QStringLiteral("alpha"));
     const FileItemPtr alphabet = child(model.cachedChildren(*root), QStringLiteral("alphabet"));
@@ -167,7 +166,7 @@ void TestFolderTreeModel::reloadRequiredSearchesBreadthFirst()
     const FileItemPtr root = makeRoot();
     const FileItemPtr other = FileItem::create(
         QString(), true, QString(), QString(), QStringLiteral("/"), QString(), -1, QStringLiteral("box"));
-    FolderTreeModel model({ root, other });
+    FolderTreeModel model({ root, other }, countingLister());
     QCoro::waitFor(model.loadChildren(root));
     const FileItemPtr alpha = child(model.cachedChildren(*root), QStringLiteral("alpha"));
     QCoro::waitFor(model.loadChildren(alpha)); // cached but never opened: still searched
@@ -184,8 +183,7 @@ void TestFolderTreeModel::reloadRequiredSearchesBreadthFirst()
 void TestFolderTreeModel::aViewOpeningAnUnreadNodeReadsIt()
 {
     const FileItemPtr root = makeRoot();
-    FolderTreeModel model({ root });
-    model.setLister(countingLister());
+    FolderTreeModel model({ root }, countingLister());
     QSignalSpy loaded(&model, &FolderTreeModel::childrenLoaded);
     const QModelIndex index = model.indexOfItem(root);
     QVERIFY(model.canFetchMore(index));
@@ -201,8 +199,7 @@ void TestFolderTreeModel::aViewOpeningAnUnreadNodeReadsIt()
 void TestFolderTreeModel::aFailedReadIsReportedAndCleansUp()
 {
     const FileItemPtr root = makeRoot();
-    FolderTreeModel model({ root });
-    model.setLister([](FileItemPtr) -> QCoro::Task<FileItemList> {
+    FolderTreeModel model({ root }, [](FileItemPtr) -> QCoro::Task<FileItemList> {
         throw std::runtime_error("disk on fire");
         co_return FileItemList {};
     });

@@ -3,6 +3,7 @@
 #include "model/file_item.h"
 #include "model/file_list_sort.h"
 #include "view/explorer/explorer_callbacks.h"
+#include "view/explorer/explorer_command_target.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,7 +25,7 @@ class QTimer;
 // the loading and "No files found" states. Clicks follow the explorer's selection rules;
 // commands leave through the callbacks and the hook signals. One QTableView over
 // FileTableModel: no widget per row.
-class ExplorerListView : public QWidget
+class ExplorerListView : public QWidget, public ExplorerCommandTarget
 {
     Q_OBJECT
 public:
@@ -58,10 +59,11 @@ public:
     void onDataRowSingleTap(int row);
     void onDataRowDoubleTap(int row);
 
-    // Keyboard clipboard commands (the explorer clipboard).
-    void copySelectedItems();
-    void cutSelectedItems();
-    void pasteItems();
+    // What the explorer's commands act on: a copy takes the selection; a paste goes into the
+    // first selected entry when that is a folder, else into the listed folder.
+    FileItemList itemsToCopy() const override;
+    FileItemPtr pasteTarget() const override;
+    const ExplorerCallbacks &commandCallbacks() const override { return m_callbacks; }
 
     // A desktop drop of these local paths onto the table (only while the tab is selected).
     void dropDesktopPaths(const QStringList &paths);
@@ -103,11 +105,9 @@ private:
     void updateTexts();
     void retranslate();
     void placeFailure();
-    void updateBorder();
     void fitColumns();
     void resetSort();
     void onHeaderClicked(int section);
-    void onClipboardRequest();
     void startBackgroundMenuTimer(QPoint globalPos);
     void showFailure(const QString &text);
 
@@ -129,8 +129,5 @@ private:
     QPoint m_rightClickPos;
     std::optional<FileSort> m_sort; // the header's sort; none while the indicator shows its start
     bool m_loading = true;
-    bool m_pointerInside = false;
-    bool m_dragOver = false;
-    bool m_dropAccepted = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

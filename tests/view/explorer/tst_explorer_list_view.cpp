@@ -1,6 +1,5 @@
 // ctest-labels: gui;engine
 #include "controller/provider/copy_paste_provider.h"
-#include "model/copy_paste.h"
 #include "model/file_table_model.h"
 #include "support/real_engine.h"
 #include "util/engine_paths.h"
@@ -96,8 +95,8 @@ void TestExplorerListView::init()
 {
     m_selected.clear();
     m_drops.clear();
-    CutCopyPaste::clearItems();
-    copyCutPasteStateProvider().resetState();
+    CutCopyPaste::instance().clearItems();
+    CutCopyPaste::instance().resetState();
 }
 
 std::unique_ptr<ExplorerListView> TestExplorerListView::makeList(const QString &path)
@@ -280,49 +279,49 @@ void TestExplorerListView::keyboardCopyAndPasteUnderThePointer()
 {
     auto list = makeList(m_folder.mid(1));
     QTRY_VERIFY(!list->isLoading());
-    CopyCutPasteStateNotifier &keys = copyCutPasteStateProvider();
+    CutCopyPaste &clipboard = CutCopyPaste::instance();
     const FileItemPtr earlier = FileItem::create(
         QString(), false, QString(), QString(), QStringLiteral("kept"), QStringLiteral("kept"), 1, QStringLiteral("/"));
-    CutCopyPaste::copyItem(earlier);
+    clipboard.copyItem(earlier);
 
     // The pointer is elsewhere: the request waits for the view it enters.
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(list.get(), &leave);
     list->onDataRowSingleTap(5);
-    keys.setCopyPressed();
+    clipboard.setCopyPressed();
     QTest::qWait(20);
-    QVERIFY(keys.value().isCopyPressed);
-    QCOMPARE(CutCopyPaste::items(), FileItemList { earlier });
+    QVERIFY(clipboard.state().isCopyPressed);
+    QCOMPARE(clipboard.items(), FileItemList { earlier });
 
     pointerEnters(list.get());
-    QTRY_VERIFY(!keys.value().isCopyPressed);
-    QVERIFY(keys.value().isCopyWaiting);
-    QCOMPARE(CutCopyPaste::items(), FileItemList { list->model()->itemAt(5) });
-    QVERIFY(!CutCopyPaste::isCut());
+    QTRY_VERIFY(!clipboard.state().isCopyPressed);
+    QVERIFY(clipboard.state().isCopyWaiting);
+    QCOMPARE(clipboard.items(), FileItemList { list->model()->itemAt(5) });
+    QVERIFY(!clipboard.isCut());
 
     // Paste with a folder selected first goes into that folder, and empties the clipboard.
     list->onDataRowSingleTap(1);
-    keys.setPastePressed();
+    clipboard.setPastePressed();
     QTRY_COMPARE(m_drops.size(), 1);
     QCOMPARE(m_drops.first().target, list->model()->itemAt(1));
     QVERIFY(m_drops.first().isKeyPaste);
-    QVERIFY(!CutCopyPaste::hasItems());
-    QVERIFY(!keys.value().isPastePressed);
+    QVERIFY(!clipboard.hasItems());
+    QVERIFY(!clipboard.state().isPastePressed);
 
     // Copy with nothing selected leaves the clipboard and sets no waiting state.
-    CutCopyPaste::copyItem(earlier);
+    clipboard.copyItem(earlier);
     list->model()->clearSelection();
-    keys.setCopyPressed();
-    QTRY_VERIFY(!keys.value().isCopyPressed);
-    QVERIFY(!keys.value().isCopyWaiting);
-    QCOMPARE(CutCopyPaste::items(), FileItemList { earlier });
+    clipboard.setCopyPressed();
+    QTRY_VERIFY(!clipboard.state().isCopyPressed);
+    QVERIFY(!clipboard.state().isCopyWaiting);
+    QCOMPARE(clipboard.items(), FileItemList { earlier });
 
     // Cut of a file, pasted with a file selected: into the listed folder.
     list->onDataRowSingleTap(6);
-    keys.setCutPressed();
-    QTRY_VERIFY(CutCopyPaste::isCut());
+    clipboard.setCutPressed();
+    QTRY_VERIFY(clipboard.isCut());
     list->onDataRowSingleTap(5);
-    keys.setPastePressed();
+    clipboard.setPastePressed();
     QTRY_COMPARE(m_drops.size(), 2);
     QCOMPARE(m_drops.last().target, list->currentFolder());
     QVERIFY(m_drops.last().isCut);
