@@ -1,5 +1,6 @@
 #include "controller/folder_picker_state.h"
 
+#include "controller/api_listing.h"
 #include "util/app_log.h"
 #include "util/fire_and_forget.h"
 
@@ -14,6 +15,7 @@ FolderPickerState::FolderPickerState(QString remoteName, Logging logging, QObjec
     : QObject(parent)
     , m_remoteName(std::move(remoteName))
     , m_logging(logging)
+    , m_lister([](FileItemPtr folder) { return API::fetchChildFileItems(std::move(folder), true); })
 {
     makeTree(m_remoteName);
 }
@@ -41,9 +43,7 @@ void FolderPickerState::makeTree(const QString &remote)
     // listings still under way find it gone and are dropped.
     if (m_model)
         m_model->deleteLater();
-    m_model = new FolderTreeModel({ m_root });
-    if (m_lister)
-        m_model->setLister(m_lister);
+    m_model = new FolderTreeModel({ m_root }, m_lister);
     m_model->setSelectedFolder(m_selectedFolder);
 }
 

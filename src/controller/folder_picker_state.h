@@ -30,7 +30,8 @@ public:
     FolderPickerState(QString remoteName, Logging logging, QObject *parent = nullptr);
     ~FolderPickerState() override;
 
-    // Replaces the listing of the current and every later tree (tests).
+    // Replaces the listing (the engine's folders-only listing) of the current and every
+    // later tree (tests).
     void setLister(FolderTreeModel::Lister lister);
 
     QString selectedRemote() const { return m_selectedRemote; }
