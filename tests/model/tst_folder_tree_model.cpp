@@ -50,6 +50,7 @@ private Q_SLOTS:
     void reloadRequiredSearchesBreadthFirst();
     void aViewOpeningAnUnreadNodeReadsIt();
     void aFailedReadIsReportedAndCleansUp();
+    void aFolderTheEngineCannotListStaysUnread();
 
 private:
     FileItemPtr makeRoot() const;
@@ -89,7 +90,7 @@ FolderTreeModel::Lister TestFolderTreeModel::countingLister()
 {
     return [this](FileItemPtr folder) {
         ++m_listings;
-        return API::fetchChildFileItems(std::move(folder), true);
+        return API::fetchFolderListing(std::move(folder), true);
     };
 }
 
@@ -199,9 +200,9 @@ void TestFolderTreeModel::aViewOpeningAnUnreadNodeReadsIt()
 void TestFolderTreeModel::aFailedReadIsReportedAndCleansUp()
 {
     const FileItemPtr root = makeRoot();
-    FolderTreeModel model({ root }, [](FileItemPtr) -> QCoro::Task<FileItemList> {
+    FolderTreeModel model({ root }, [](FileItemPtr) -> QCoro::Task<FolderListing> {
         throw std::runtime_error("disk on fire");
-        co_return FileItemList {};
+        co_return FolderListing {};
     });
     QSignalSpy loaded(&model, &FolderTreeModel::childrenLoaded);
     QVERIFY(!QCoro::waitFor(model.loadChildren(root)));
@@ -209,6 +210,31 @@ void TestFolderTreeModel::aFailedReadIsReportedAndCleansUp()
     QCOMPARE(loaded[0][1].toString(), QStringLiteral("disk on fire"));
     QVERIFY(!model.isLoading(*root));
     QVERIFY(!model.isListed(*root));
+}
+
+void TestFolderTreeModel::aFolderTheEngineCannotListStaysUnread()
+{
+    const QString path = m_folder + QStringLiteral("/later");
+    const FileItemPtr later = FileItem::create(
+        QString(), true, QString(), QString(), QStringLiteral("later"), path.mid(1), -1, QStringLiteral("/"));
+    FolderTreeModel model({ later }, countingLister());
+    const QModelIndex index = model.indexOfItem(later);
+    QSignalSpy loaded(&model, &FolderTreeModel::childrenLoaded);
+    QVERIFY(!QCoro::waitFor(model.loadChildren(later)));
+    QCOMPARE(loaded.size(), 1);
+    // The engine's own reason, not an empty folder.
+    QVERIFY2(
+        loaded[0][1].toString().contains(QStringLiteral("directory not found")), qPrintable(loaded[0][1].toString()));
+    QVERIFY(!model.isListed(*later));
+    QVERIFY(!model.isLoading(*later));
+    QVERIFY(model.hasChildren(index)); // the chevron that reads it again
+    QVERIFY(!model.canFetchMore(index)); // a view laying out its rows does not ask again
+    QCOMPARE(m_listings, 1);
+
+    QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    QVERIFY(QCoro::waitFor(model.loadChildren(later)));
+    QCOMPARE(names(model.cachedChildren(*later)), QStringList { "inside" });
+    QCOMPARE(loaded.last()[1].toString(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestFolderTreeModel)

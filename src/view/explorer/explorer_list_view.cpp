@@ -193,23 +193,32 @@ QCoro::Task<> ExplorerListView::loadListChildren(std::optional<FileSort> sort)
     const FileItemPtr folder = m_currentFolder;
     // A header sort reorders the rows shown without asking the engine.
     const bool reorder = sort && !m_model->rows().isEmpty();
-    FileItemList entries;
+    FolderListing listing;
     if (!reorder) {
         // A statement each: GCC 12 mishandles co_await inside a conditional expression.
         if (m_lister)
-            entries = co_await m_lister(folder);
+            listing = co_await m_lister(folder);
         else
-            entries = co_await fetchChildFileItems(folder, false);
+            listing = co_await API::fetchFolderListing(folder, false);
     }
     // A listing overtaken by a newer one (the user moved on meanwhile) is dropped: its rows
     // would stand under the newer folder's name, and pastes would land in the wrong place.
     if (!*alive || serial != m_listingSerial)
         co_return;
     try {
-        if (reorder)
+        if (reorder) {
             m_model->sortShownRows(sort);
-        else
-            m_model->setListing(folder, std::move(entries), sort);
+        } else {
+            // A folder that could not be listed shows its own synthetic row alone, so ".."
+            // still leads up and nothing of the folder left behind stands under its name.
+            m_model->setListing(folder, std::move(listing.items), sort);
+            m_listingFailure = listing.failure;
+            if (m_listingFailure) {
+                const QString text = QStringLiteral("Failed to load data: ") + *m_listingFailure;
+                appLogDebug(text);
+                Q_EMIT loadFailed(text);
+            }
+        }
     } catch (const std::exception &e) {
         showFailure(QStringLiteral("Failed to load data: ") + QString::fromUtf8(e.what()));
     }
@@ -223,6 +232,7 @@ void ExplorerListView::setListing(FileItemList entries, std::optional<FileSort> 
 {
     ++m_listingSerial; // a listing still under way is older than these rows
     m_model->setListing(m_currentFolder, std::move(entries), sort);
+    m_listingFailure.reset();
     m_loading = false;
     showState();
     updateSummary();
@@ -305,6 +315,8 @@ void ExplorerListView::dropDesktopPaths(const QStringList &paths)
 
 QString ExplorerListView::summaryText() const
 {
+    if (m_listingFailure)
+        return QStringLiteral("Failed to load data: ") + *m_listingFailure;
     const auto texts = localizationProvider().value();
     return texts->nFiles(m_model->numFiles()) + QStringLiteral(", ") + texts->nFolders(m_model->numFolders())
         + QStringLiteral(", ") + texts->totalFileSize() + QStringLiteral(": ")
@@ -379,6 +391,12 @@ void ExplorerListView::showState()
 void ExplorerListView::updateSummary()
 {
     m_summary->setText(summaryText());
+    // The failure stays in sight in place of the counts, in the theme's error red.
+    const bool dark = appThemeProvider().value().isDark();
+    const QString color = !m_listingFailure ? QStringLiteral("#9E9E9E")
+        : dark                              ? QStringLiteral("#EF9A9A")
+                                            : QStringLiteral("#C62828");
+    m_summary->setStyleSheet(QStringLiteral("color: %1; border-top: 1px solid #E0E0E0;").arg(color));
 }
 
 void ExplorerListView::updateTexts()
@@ -388,7 +406,6 @@ void ExplorerListView::updateTexts()
     emptyPalette.setColor(
         QPalette::Window, appThemeProvider().value().isDark() ? QColor(0x42, 0x42, 0x42) : QColor(0xEE, 0xEE, 0xEE));
     m_emptyLabel->setPalette(emptyPalette);
-    m_summary->setStyleSheet(QStringLiteral("color: #9E9E9E; border-top: 1px solid #E0E0E0;"));
     updateSummary();
 }
 

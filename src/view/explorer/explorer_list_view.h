@@ -2,6 +2,7 @@
 
 #include "model/file_item.h"
 #include "model/file_list_sort.h"
+#include "model/folder_listing.h"
 #include "view/explorer/explorer_callbacks.h"
 #include "view/explorer/explorer_command_target.h"
 
@@ -70,13 +71,16 @@ public:
 
     FileTableModel *model() const { return m_model; }
     FileTableView *tableView() const { return m_table; }
-    // The summary row's text, e.g. "3 files, 1 folder, Total file size: 1.5 MB".
+    // The summary row's text, e.g. "3 files, 1 folder, Total file size: 1.5 MB"; after a
+    // listing that failed, "Failed to load data: " and the reason.
     QString summaryText() const;
+    // Why the last listing failed; none after one that succeeded.
+    std::optional<QString> listingFailure() const { return m_listingFailure; }
     int paneIndex() const { return m_paneIndex; }
     int tabIndex() const { return m_tabIndex; }
     void setCallbacks(ExplorerCallbacks callbacks) { m_callbacks = std::move(callbacks); }
-    // The listing call; the default is fetchChildFileItems(folder, false).
-    using Lister = std::function<QCoro::Task<FileItemList>(FileItemPtr folder)>;
+    // The listing call; the default is the engine's listing of the folder (files too).
+    using Lister = std::function<QCoro::Task<FolderListing>(FileItemPtr folder)>;
     void setLister(Lister lister) { m_lister = std::move(lister); }
 
 Q_SIGNALS:
@@ -85,7 +89,7 @@ Q_SIGNALS:
     void contextMenuRequested(QPoint globalPos, FileItemPtr row);
     // A double click on a file: the download of that one file.
     void fileActivated(FileItemPtr file);
-    // A listing failed other than by the engine (which shows as an empty folder).
+    // A listing failed ("Failed to load data: " and the reason).
     void loadFailed(QString message);
     // A listing was shown (for the tab view and tests).
     void listingShown();
@@ -128,6 +132,7 @@ private:
     QTimer *m_rightClickTimer;
     QPoint m_rightClickPos;
     std::optional<FileSort> m_sort; // the header's sort; none while the indicator shows its start
+    std::optional<QString> m_listingFailure;
     bool m_loading = true;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -40,7 +40,7 @@ ExplorerTreeView::ExplorerTreeView(
     , m_paneIndex(paneIndex)
     , m_callbacks(std::move(callbacks))
     , m_model(new FolderTreeModel(
-          std::move(rootFolders), [](FileItemPtr folder) { return API::fetchChildFileItems(std::move(folder), true); },
+          std::move(rootFolders), [](FileItemPtr folder) { return API::fetchFolderListing(std::move(folder), true); },
           this))
     , m_tree(new FolderTreeWidget(this))
     , m_failure(new QLabel(this))
@@ -147,7 +147,8 @@ QCoro::Task<> ExplorerTreeView::expandToFolder(FileItemPtr folder)
         if (!*alive)
             co_return;
         const QModelIndex index = m_model->indexOfItem(node);
-        if (!index.isValid())
+        // A folder on the way that could not be read stays closed; the way ends there.
+        if (!index.isValid() || !m_model->isListed(*node))
             break;
         m_tree->expand(index);
         FileItemPtr next;

@@ -62,7 +62,7 @@ public:
 Q_SIGNALS:
     // Hook for the tree's context menu (global position), opened at once on a secondary press.
     void contextMenuRequested(QPoint globalPos, FileItemPtr node);
-    // A node read failed other than by the engine.
+    // A node could not be read ("Failed to load data: " and the reason).
     void loadFailed(QString message);
 
 protected:

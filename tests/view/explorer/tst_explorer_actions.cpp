@@ -105,6 +105,9 @@ void TestExplorerActions::init()
     layout->addWidget(m_list);
     m_host->resize(900, 400);
     m_host->show();
+    // The window system's own enter and leave events come with the first exposure: let them
+    // pass before the test sends its own.
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
     QTRY_VERIFY(!m_list->isLoading());
     pointerLeaves(m_tree);
     pointerLeaves(m_list);

@@ -60,6 +60,7 @@ private Q_SLOTS:
 
     void listsAFolderBelowItsParentRow();
     void anEmptyFolderShowsItsSummary();
+    void aFolderThatCannotBeListedSaysWhy();
     void headerClicksSortWithoutAskingTheEngine();
     void parentRowAndDoubleClicksNavigate();
     void aNewFolderListsAndEmptiesTheSelection();
@@ -109,6 +110,10 @@ std::unique_ptr<ExplorerListView> TestExplorerListView::makeList(const QString &
     auto list = std::make_unique<ExplorerListView>(folderAt(path), 0, 1, callbacks);
     list->resize(900, 400);
     list->show();
+    // The window system's own enter and leave events come with the first exposure: let them
+    // pass before a test sends its own.
+    if (!QTest::qWaitForWindowExposed(list.get()))
+        qWarning("the table was not exposed");
     return list;
 }
 
@@ -136,6 +141,32 @@ void TestExplorerListView::anEmptyFolderShowsItsSummary()
     QTRY_VERIFY(!list->isLoading());
     QCOMPARE(rowNames(*list->model()), QStringList { ".." });
     QCOMPARE(list->summaryText(), QStringLiteral("No files, No folders, Total file size: 0 B"));
+}
+
+void TestExplorerListView::aFolderThatCannotBeListedSaysWhy()
+{
+    auto list = makeList(m_folder.mid(1));
+    QTRY_VERIFY(!list->isLoading());
+    QSignalSpy failed(list.get(), &ExplorerListView::loadFailed);
+
+    // A folder that is gone: its ".." row alone, and the engine's reason in place of the
+    // counts of an empty folder.
+    const QString gone = m_folder.mid(1) + QStringLiteral("/gone");
+    list->setFolder(folderAt(gone));
+    QTRY_COMPARE(failed.size(), 1);
+    QVERIFY(!list->isLoading());
+    QCOMPARE(rowNames(*list->model()), QStringList { ".." });
+    QCOMPARE(list->model()->itemAt(0)->Path, m_folder.mid(1));
+    QVERIFY2(list->summaryText().startsWith(QStringLiteral("Failed to load data: ")), qPrintable(list->summaryText()));
+    QVERIFY2(list->summaryText().contains(QStringLiteral("directory not found")), qPrintable(list->summaryText()));
+    QCOMPARE(failed[0][0].toString(), list->summaryText());
+    QVERIFY(list->listingFailure());
+
+    // The next listing that works shows its folder as usual.
+    list->setFolder(folderAt(m_folder.mid(1) + QStringLiteral("/Docs")));
+    QTRY_VERIFY(!list->listingFailure() && !list->isLoading());
+    QCOMPARE(list->summaryText(), QStringLiteral("No files, No folders, Total file size: 0 B"));
+    QCOMPARE(failed.size(), 1);
 }
 
 void TestExplorerListView::headerClicksSortWithoutAskingTheEngine()
@@ -333,11 +364,13 @@ void TestExplorerListView::anOvertakenListingIsDropped()
     auto list = makeList(m_folder.mid(1));
     QTRY_VERIFY(!list->isLoading());
     // The listing of "slow" ends after that of "fast", which the user opened next.
-    list->setLister([](FileItemPtr folder) -> QCoro::Task<FileItemList> {
+    list->setLister([](FileItemPtr folder) -> QCoro::Task<FolderListing> {
         const bool slow = folder->Name == QLatin1String("slow");
         co_await QCoro::sleepFor(std::chrono::milliseconds(slow ? 300 : 10));
-        co_return FileItemList { FileItem::create(QString(), false, QString(), QString(),
-            slow ? QStringLiteral("old.txt") : QStringLiteral("new.txt"), QString(), 1, folder->Remote) };
+        co_return FolderListing { { FileItem::create(QString(), false, QString(), QString(),
+                                      slow ? QStringLiteral("old.txt") : QStringLiteral("new.txt"), QString(), 1,
+                                      folder->Remote) },
+            std::nullopt };
     });
     QSignalSpy shown(list.get(), &ExplorerListView::listingShown);
     list->setFolder(folderAt(QStringLiteral("x/slow")));
