@@ -6,6 +6,24 @@
 
 #include <QCoroSignal>
 
+namespace
+{
+
+// The pickers show a folder that cannot be listed as an empty one: it is listed (and
+// never asked again), with nothing in it.
+QCoro::Task<FolderListing> listedEvenOnFailure(FolderPickerState::Lister lister, FileItemPtr folder)
+{
+    FileItemList items = co_await lister(std::move(folder));
+    co_return FolderListing { std::move(items), std::nullopt };
+}
+
+FolderTreeModel::Lister treeLister(FolderPickerState::Lister lister)
+{
+    return [lister = std::move(lister)](FileItemPtr folder) { return listedEvenOnFailure(lister, std::move(folder)); };
+}
+
+} // namespace
+
 FileItemPtr folderPickerRoot(const QString &remote)
 {
     return FileItem::create(QString(), true, QString(), QString(), QStringLiteral("/"), QString(), -1, remote);
@@ -25,11 +43,11 @@ FolderPickerState::~FolderPickerState()
     delete m_model;
 }
 
-void FolderPickerState::setLister(FolderTreeModel::Lister lister)
+void FolderPickerState::setLister(Lister lister)
 {
     m_lister = std::move(lister);
     if (m_model)
-        m_model->setLister(m_lister);
+        m_model->setLister(treeLister(m_lister));
 }
 
 void FolderPickerState::makeTree(const QString &remote)
@@ -43,7 +61,7 @@ void FolderPickerState::makeTree(const QString &remote)
     // listings still under way find it gone and are dropped.
     if (m_model)
         m_model->deleteLater();
-    m_model = new FolderTreeModel({ m_root }, m_lister);
+    m_model = new FolderTreeModel({ m_root }, treeLister(m_lister));
     m_model->setSelectedFolder(m_selectedFolder);
 }
 

@@ -10,6 +10,8 @@
 
 #include <QCoroTask>
 
+#include <functional>
+
 // The working state of a folder picker: one storage's folder tree with a single root "/",
 // read one folder at a time and each folder at most once, the folders shown expanded and
 // the chosen folder. The remote-and-folder picker and the folder picker share it; their
@@ -30,9 +32,12 @@ public:
     FolderPickerState(QString remoteName, Logging logging, QObject *parent = nullptr);
     ~FolderPickerState() override;
 
+    // The subfolders of a folder; a listing that fails gives none, so that the folder
+    // looks empty.
+    using Lister = std::function<QCoro::Task<FileItemList>(FileItemPtr folder)>;
     // Replaces the listing (the engine's folders-only listing) of the current and every
     // later tree (tests).
-    void setLister(FolderTreeModel::Lister lister);
+    void setLister(Lister lister);
 
     QString selectedRemote() const { return m_selectedRemote; }
     FolderTreeModel *model() const { return m_model; }
@@ -77,7 +82,7 @@ private:
     FileItemPtr m_root;
     FileItemPtr m_selectedFolder;
     QPointer<FolderTreeModel> m_model;
-    FolderTreeModel::Lister m_lister;
+    Lister m_lister;
     QSet<const FileItem *> m_expanded; // items of the current tree, which keeps them alive
     quint64 m_generation = 0; // counts trees, so a walk on a replaced tree stops
 };

@@ -51,7 +51,7 @@ QStringList childNames(FolderPickerState &state, const FileItemPtr &node)
 // Listings by path, through the real engine.
 struct CountingLister {
     std::shared_ptr<QStringList> listed = std::make_shared<QStringList>();
-    FolderTreeModel::Lister lister() const
+    FolderPickerState::Lister lister() const
     {
         return [listed = listed](FileItemPtr folder) -> QCoro::Task<FileItemList> {
             listed->append(folder->Path);
@@ -73,6 +73,7 @@ private Q_SLOTS:
     void walks_data();
     void walks();
     void expanderListsOnceThenToggles();
+    void aFailedListingLooksEmpty();
     void rowCountForTheScroll();
 
     void pickerReturnsTheWalkedFolderOfAnAlias();
@@ -243,6 +244,24 @@ void TestFolderPickers::expanderListsOnceThenToggles()
     QCoro::waitFor(state.walkPath(QStringLiteral("/2023/winter")));
     QCOMPARE(counting.listed->count(QStringLiteral("2023")), 1);
     QCOMPARE(state.selectedFolder()->Path, QStringLiteral("2023/winter"));
+}
+
+void TestFolderPickers::aFailedListingLooksEmpty()
+{
+    // A remote the engine does not have: its root cannot be listed.
+    FolderPickerState state(QStringLiteral("nosuchremote"), {});
+    CountingLister counting;
+    state.setLister(counting.lister());
+    LogCapture log;
+    QCoro::waitFor(state.walkPath(QStringLiteral("/a")));
+    QVERIFY(state.model()->isListed(*state.rootItem()));
+    QVERIFY(state.model()->cachedChildren(*state.rootItem())->isEmpty());
+    QVERIFY(log.contains(QStringLiteral("item not found: a")));
+    QCOMPARE(state.selectedFolder(), state.rootItem());
+    // Listed once, and not again.
+    state.pressExpander(state.rootItem());
+    QCoro::waitFor(state.walkPath(QStringLiteral("/a")));
+    QCOMPARE(*counting.listed, QStringList { "" });
 }
 
 void TestFolderPickers::rowCountForTheScroll()
