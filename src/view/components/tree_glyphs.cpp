@@ -3,31 +3,7 @@
 #include "model/remote_item.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
-
-void drawTreeChevron(QPainter &painter, const QRectF &area, bool down, const QColor &color)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, 1.8);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    const QPointF c = area.center();
-    QPainterPath path;
-    if (down) {
-        path.moveTo(c.x() - 4, c.y() - 2);
-        path.lineTo(c.x(), c.y() + 2);
-        path.lineTo(c.x() + 4, c.y() - 2);
-    } else {
-        path.moveTo(c.x() - 2, c.y() - 4);
-        path.lineTo(c.x() + 2, c.y());
-        path.lineTo(c.x() - 2, c.y() + 4);
-    }
-    painter.drawPath(path);
-    painter.restore();
-}
 
 QIcon remoteIconOrQuestionMark(const RemoteItem &remote, int size)
 {

@@ -3,7 +3,7 @@
 #include "controller/folder_picker_state.h"
 #include "model/folder_tree_model.h"
 #include "view/app_theme.h"
-#include "view/components/tree_glyphs.h"
+#include "view/explorer/chevron.h"
 #include "view/explorer/progress_ring.h"
 
 #include <QMouseEvent>
@@ -125,7 +125,7 @@ void PickerFolderDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         ProgressRing::paintRing(
             *painter, QRectF(expander).adjusted(5, 5, -5, -5), 2, tree->spinnerAngle(), colors.primary);
     else if (!index.data(FolderTreeModel::ListedRole).toBool() || tree->model()->hasChildren(index))
-        drawTreeChevron(*painter, expander, expanded, text);
+        drawChevron(*painter, expander, expanded, text);
 
     const int iconLeft = expander.right() + 1;
     const QRect iconRect(iconLeft, option.rect.center().y() - PickerFolderTree::kIconSize / 2 + 1,
