@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <QCoroSignal>
+
 void CoreTransferredNotifier::publish(const std::optional<JobListChange> &change)
 {
     if (change)
@@ -12,12 +14,74 @@ void CoreTransferredNotifier::publish(const std::optional<JobListChange> &change
     Q_EMIT changed();
 }
 
-QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId)
+namespace
+{
+// A shared answer worth its cost carries about what the followed jobs need; beyond this
+// many items for each job it served (and this many in all), own-group requests are cheaper.
+constexpr qsizetype kSharedItemsPerJob = 200;
+constexpr qsizetype kSharedItemsFloor = 2000;
+constexpr std::chrono::seconds kOwnGroupsFor { 30 };
+} // namespace
+
+std::shared_ptr<CoreTransferredNotifier::SharedAnswer> CoreTransferredNotifier::sharedAnswerFor(qint64 jobId)
+{
+    const Clock::time_point now = Clock::now();
+    if (m_ownGroupsUntil && now < *m_ownGroupsUntil)
+        return nullptr;
+    m_ownGroupsUntil.reset();
+    if (m_shared && now - m_shared->askedAt <= sharedAnswerMaxAge) {
+        m_shared->served.insert(jobId);
+        return m_shared;
+    }
+    const std::shared_ptr<SharedAnswer> previous = m_shared;
+    if (previous && previous->arrived && previous->items > kSharedItemsFloor
+        && previous->items > kSharedItemsPerJob * previous->served.size()) {
+        appLogDebug(QStringLiteral("The engine's finished transfers hold %1 items for %2 followed jobs: asking each "
+                                   "job's group for a while")
+                        .arg(previous->items)
+                        .arg(previous->served.size()));
+        m_shared.reset();
+        m_ownGroupsUntil = now + kOwnGroupsFor;
+        return nullptr;
+    }
+    m_shared = std::make_shared<SharedAnswer>();
+    m_shared->askedAt = now;
+    m_shared->served.insert(jobId);
+    return m_shared;
+}
+
+QCoro::Task<QList<TransferredItem>> CoreTransferredNotifier::sharedItems(
+    qint64 jobId, std::shared_ptr<SharedAnswer> answer)
+{
+    QPointer<CoreTransferredNotifier> self(this);
+    if (!answer->asked) {
+        answer->asked = true;
+        answer->byGroup = co_await API::fetchTransferredByGroup();
+        answer->arrived = true;
+        if (answer->byGroup)
+            for (const QList<TransferredItem> &items : std::as_const(*answer->byGroup))
+                answer->items += items.size();
+        if (self)
+            Q_EMIT sharedAnswerArrived();
+    }
+    while (self && !answer->arrived)
+        co_await qCoro(self.data(), &CoreTransferredNotifier::sharedAnswerArrived);
+    if (!answer->arrived || !answer->byGroup)
+        co_return {};
+    co_return answer->byGroup->value(jobGroupName(jobId));
+}
+
+QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId, Source source)
 {
     appLogDebug(QStringLiteral("Fetching fetchTransferredByJob : jobId = %1").arg(jobId));
     QPointer<CoreTransferredNotifier> self(this);
     const std::shared_ptr<AsyncMutex> lock = m_lock;
-    QList<TransferredItem> items = co_await API::fetchTransferredJob(jobId);
+    const std::shared_ptr<SharedAnswer> shared = source == Source::sharedAnswer ? sharedAnswerFor(jobId) : nullptr;
+    QList<TransferredItem> items;
+    if (shared)
+        items = co_await sharedItems(jobId, shared);
+    else
+        items = co_await API::fetchTransferredJob(jobId);
     if (!self || items.isEmpty())
         co_return;
     const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));

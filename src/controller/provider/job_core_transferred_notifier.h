@@ -5,12 +5,16 @@
 #include "model/transferred_job.h"
 #include "util/async_mutex.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 // The completed-jobs list: one row of finished transfers per job, newest job first.
 // One immutable list, replaced whole on every change. Beside changed(), rowsChanged()
@@ -26,8 +30,21 @@ public:
     // O(1); null without a row.
     const TransferredJob *row(qint64 jobId) const { return m_rows.find(jobId); }
 
+    // Where a refresh takes the job's finished transfers from.
+    enum class Source {
+        // "core/transferred" for the job's group, asked now.
+        ownGroup,
+        // One "core/transferred" answer for every group, shared by the refreshes of all
+        // followed jobs within sharedAnswerMaxAge of it: a thousand followed jobs cost
+        // about two requests a second instead of a thousand. Where the engine's answer
+        // holds far more than the followed jobs need (many old groups), own-group
+        // requests are made for a while instead.
+        sharedAnswer,
+    };
+    std::chrono::milliseconds sharedAnswerMaxAge { 500 };
+
     // The "core/transferred" request runs outside the lock; only the list update is inside.
-    QCoro::Task<> fetchTransferredByJob(qint64 jobId);
+    QCoro::Task<> fetchTransferredByJob(qint64 jobId, Source source = Source::ownGroup);
     void removeTransferredItem(qint64 jobId);
     void toggleExpand(qint64 jobId);
     // Errors among the items of the job's row; 0 without a row. O(items).
@@ -37,11 +54,29 @@ Q_SIGNALS:
     // Right after value() changed, before changed().
     void rowsChanged(const JobListChange &change);
     void changed();
+    // A shared answer arrived (for the refreshes waiting on it).
+    void sharedAnswerArrived();
 
 private:
+    using Clock = std::chrono::steady_clock;
+    struct SharedAnswer {
+        Clock::time_point askedAt;
+        bool asked = false;
+        bool arrived = false;
+        std::optional<QHash<QString, QList<TransferredItem>>> byGroup; // none: it failed
+        qsizetype items = 0;
+        QSet<qint64> served;
+    };
+
     void publish(const std::optional<JobListChange> &change);
+    // Null: ask the job's own group instead.
+    std::shared_ptr<SharedAnswer> sharedAnswerFor(qint64 jobId);
+    // The job's items of the answer: the first refresh asks, the others wait for it.
+    QCoro::Task<QList<TransferredItem>> sharedItems(qint64 jobId, std::shared_ptr<SharedAnswer> answer);
 
     JobRows<TransferredJob> m_rows;
+    std::shared_ptr<SharedAnswer> m_shared; // the newest, asked or answered
+    std::optional<Clock::time_point> m_ownGroupsUntil;
     std::shared_ptr<AsyncMutex> m_lock = std::make_shared<AsyncMutex>();
 };
 
