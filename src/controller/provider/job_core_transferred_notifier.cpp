@@ -77,6 +77,7 @@ QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId, Sourc
     QPointer<CoreTransferredNotifier> self(this);
     const std::shared_ptr<AsyncMutex> lock = m_lock;
     const std::shared_ptr<SharedAnswer> shared = source == Source::sharedAnswer ? sharedAnswerFor(jobId) : nullptr;
+    const Clock::time_point askedAt = shared ? shared->askedAt : Clock::now();
     QList<TransferredItem> items;
     if (shared)
         items = co_await sharedItems(jobId, shared);
@@ -92,6 +93,10 @@ QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId, Sourc
         appLogDebug(QStringLiteral("Error fetch transferred by job %1: the job group is not registered").arg(jobId));
         co_return;
     }
+    const auto asked = m_rowAskedAt.constFind(jobId);
+    if (asked != m_rowAskedAt.cend() && askedAt < *asked && m_rows.find(jobId))
+        co_return;
+    m_rowAskedAt.insert(jobId, askedAt);
     TransferredJob fresh;
     fresh.jobId = jobId;
     fresh.items = std::move(items);
@@ -101,6 +106,7 @@ QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId, Sourc
 
 void CoreTransferredNotifier::removeTransferredItem(qint64 jobId)
 {
+    m_rowAskedAt.remove(jobId);
     publish(m_rows.remove(jobId));
 }
 

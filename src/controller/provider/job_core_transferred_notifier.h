@@ -44,6 +44,8 @@ public:
     std::chrono::milliseconds sharedAnswerMaxAge { 500 };
 
     // The "core/transferred" request runs outside the lock; only the list update is inside.
+    // Refreshes may come back out of order (a shared answer asked earlier can arrive after
+    // a job's own, newer one): a row is only replaced by items asked no earlier than its own.
     QCoro::Task<> fetchTransferredByJob(qint64 jobId, Source source = Source::ownGroup);
     void removeTransferredItem(qint64 jobId);
     void toggleExpand(qint64 jobId);
@@ -77,6 +79,8 @@ private:
     JobRows<TransferredJob> m_rows;
     std::shared_ptr<SharedAnswer> m_shared; // the newest, asked or answered
     std::optional<Clock::time_point> m_ownGroupsUntil;
+    // When the items each row holds were asked for.
+    QHash<qint64, Clock::time_point> m_rowAskedAt;
     std::shared_ptr<AsyncMutex> m_lock = std::make_shared<AsyncMutex>();
 };
 

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void aThousandRunningJobsAreLookedUpByJobId();
     void oneSharedAnswerServesEveryFollowedJob();
     void sharedAnswerIsAskedOnceForManyJobs();
+    void aLateSharedAnswerLeavesTheNewerRow();
 
 private:
     qint64 finishedCopy(const QString &name);
@@ -321,6 +322,28 @@ void TestJobListChanges::sharedAnswerIsAskedOnceForManyJobs()
     const auto asked = fake.requestsTo(QStringLiteral("core/transferred"));
     QCOMPARE(asked.size(), 3);
     QVERIFY(json::parse(asked.last().body) == (Json { { "group", "job/31" } }));
+}
+
+void TestJobListChanges::aLateSharedAnswerLeavesTheNewerRow()
+{
+    // A shared answer asked while the job still ran comes back after the job's last own
+    // refresh (a large answer on another connection): the row keeps the newer items.
+    FakeEngine fake;
+    QVERIFY(fake.listen());
+    fake.script(QStringLiteral("core/transferred"), 200,
+        R"({"transferred":[{"name":"a","size":1,"bytes":1,"error":"","checked":false,"group":"job/41"}]})", 400);
+    fake.script(QStringLiteral("core/transferred"), 200,
+        R"({"transferred":[{"name":"a","size":1,"bytes":1,"error":"","checked":false,"group":"job/41"},)"
+        R"({"name":"b","size":2,"bytes":2,"error":"","checked":false,"group":"job/41"}]})");
+    selectAddress(fake.url());
+    QCoro::waitFor(addJobGroupInfo({ .groupName = jobGroupName(41), .jobGroupType = JobGroupType::copy }));
+    CoreTransferredNotifier completed;
+    QCoro::Task<> late = completed.fetchTransferredByJob(41, CoreTransferredNotifier::Source::sharedAnswer);
+    QCoro::waitFor(completed.fetchTransferredByJob(41));
+    QCOMPARE(completed.row(41)->items.size(), 2);
+    QCoro::waitFor(std::move(late));
+    QCOMPARE(fake.requestsTo(QStringLiteral("core/transferred")).size(), 2);
+    QCOMPARE(completed.row(41)->items.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestJobListChanges)
