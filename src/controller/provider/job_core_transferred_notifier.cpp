@@ -3,9 +3,9 @@
 #include "controller/api_status_calls.h"
 #include "util/app_log.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QPointer>
-
-#include <QCoroSignal>
 
 void CoreTransferredNotifier::publish(const std::optional<JobListChange> &change)
 {
@@ -50,6 +50,14 @@ std::shared_ptr<CoreTransferredNotifier::SharedAnswer> CoreTransferredNotifier::
     return m_shared;
 }
 
+void CoreTransferredNotifier::SharedAnswer::arrive()
+{
+    arrived = true;
+    for (const std::coroutine_handle<> waiter : std::exchange(waiters, {}))
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+}
+
 QCoro::Task<QList<TransferredItem>> CoreTransferredNotifier::sharedItems(
     qint64 jobId, std::shared_ptr<SharedAnswer> answer)
 {
@@ -57,16 +65,14 @@ QCoro::Task<QList<TransferredItem>> CoreTransferredNotifier::sharedItems(
     if (!answer->asked) {
         answer->asked = true;
         answer->byGroup = co_await API::fetchTransferredByGroup();
-        answer->arrived = true;
         if (answer->byGroup)
             for (const QList<TransferredItem> &items : std::as_const(*answer->byGroup))
                 answer->items += items.size();
-        if (self)
-            Q_EMIT sharedAnswerArrived();
+        answer->arrive();
+    } else {
+        co_await answer->arrival();
     }
-    while (self && !answer->arrived)
-        co_await qCoro(self.data(), &CoreTransferredNotifier::sharedAnswerArrived);
-    if (!answer->arrived || !answer->byGroup)
+    if (!self || !answer->byGroup)
         co_return {};
     co_return answer->byGroup->value(jobGroupName(jobId));
 }

@@ -13,8 +13,10 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <coroutine>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The completed-jobs list: one row of finished transfers per job, newest job first.
 // One immutable list, replaced whole on every change. Beside changed(), rowsChanged()
@@ -56,8 +58,6 @@ Q_SIGNALS:
     // Right after value() changed, before changed().
     void rowsChanged(const JobListChange &change);
     void changed();
-    // A shared answer arrived (for the refreshes waiting on it).
-    void sharedAnswerArrived();
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -68,6 +68,19 @@ private:
         std::optional<QHash<QString, QList<TransferredItem>>> byGroup; // none: it failed
         qsizetype items = 0;
         QSet<qint64> served;
+        // The refreshes waiting for the answer; resumed from the event loop once it arrived.
+        // Held here rather than behind a signal: a queued signal emitted twice before its
+        // first delivery would resume a refresh that has already ended.
+        std::vector<std::coroutine_handle<>> waiters;
+
+        struct Arrival {
+            SharedAnswer *answer;
+            bool await_ready() const noexcept { return answer->arrived; }
+            void await_suspend(std::coroutine_handle<> waiter) { answer->waiters.push_back(waiter); }
+            void await_resume() const noexcept { }
+        };
+        Arrival arrival() { return { this }; }
+        void arrive();
     };
 
     void publish(const std::optional<JobListChange> &change);

@@ -19,6 +19,7 @@
 
 #include <QCoroTimer>
 
+#include <thread>
 #include <vector>
 
 using namespace testing;
@@ -96,6 +97,7 @@ private Q_SLOTS:
     void oneSharedAnswerServesEveryFollowedJob();
     void sharedAnswerIsAskedOnceForManyJobs();
     void aLateSharedAnswerLeavesTheNewerRow();
+    void twoSharedAnswersArrivingTogether();
 
 private:
     qint64 finishedCopy(const QString &name);
@@ -344,6 +346,30 @@ void TestJobListChanges::aLateSharedAnswerLeavesTheNewerRow()
     QCoro::waitFor(std::move(late));
     QCOMPARE(fake.requestsTo(QStringLiteral("core/transferred")).size(), 2);
     QCOMPARE(completed.row(41)->items.size(), 2);
+}
+
+void TestJobListChanges::twoSharedAnswersArrivingTogether()
+{
+    // Two shared answers come back in one turn of the event loop while refreshes wait on
+    // the first: each waiting refresh is resumed once, and only for its own answer.
+    const qint64 first = finishedCopy(QStringLiteral("t1"));
+    const qint64 second = finishedCopy(QStringLiteral("t2"));
+    QVERIFY(first > 0 && second > 0);
+    using Source = CoreTransferredNotifier::Source;
+    CoreTransferredNotifier completed;
+    completed.sharedAnswerMaxAge = std::chrono::milliseconds(40);
+    std::vector<QCoro::Task<>> refreshes;
+    refreshes.push_back(completed.fetchTransferredByJob(first, Source::sharedAnswer));
+    refreshes.push_back(completed.fetchTransferredByJob(second, Source::sharedAnswer));
+    std::this_thread::sleep_for(60ms);
+    refreshes.push_back(completed.fetchTransferredByJob(first, Source::sharedAnswer));
+    // The engine answers both while the event loop is busy.
+    std::this_thread::sleep_for(500ms);
+    for (QCoro::Task<> &refresh : refreshes)
+        QCoro::waitFor(std::move(refresh));
+    QTest::qWait(50);
+    QCOMPARE(completed.value().size(), 2);
+    QVERIFY(completed.row(second) && !completed.row(second)->items.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestJobListChanges)
