@@ -152,6 +152,34 @@ QCoro::Task<QList<TransferredItem>> fetchTransferredJob(qint64 jobId)
     co_return {};
 }
 
+QCoro::Task<std::optional<QHash<QString, QList<TransferredItem>>>> fetchTransferredByGroup()
+{
+    const CallLog log
+        = plainLog(QStringLiteral("Failed to fetch transferred"), QStringLiteral("fetchTransferredByGroup"));
+    const EngineReply reply = co_await post(QStringLiteral("core/transferred"), Json::object());
+    if (reply.outcome == EngineReply::Outcome::status) {
+        logStatusFailure(log, reply.status);
+        co_return std::nullopt;
+    }
+    if (reply.outcome == EngineReply::Outcome::error) {
+        logError(log, reply.errorText);
+        co_return std::nullopt;
+    }
+    try {
+        QList<TransferredItem> items = decodeTransferredAnswer(json::parse(reply.body));
+        QHash<QString, QList<TransferredItem>> byGroup;
+        for (TransferredItem &item : items)
+            if (item.group)
+                byGroup[*item.group].append(std::move(item));
+        co_return byGroup;
+    } catch (const DecodeError &e) {
+        logError(log, e.text());
+    } catch (const Json::exception &e) {
+        logError(log, QString::fromUtf8(e.what()));
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<DiskUsage>> getDiskUsage(QString dir)
 {
     Json body = Json::object();

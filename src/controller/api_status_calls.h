@@ -8,6 +8,7 @@
 #include "util/json.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,9 @@ QCoro::Task<JobStatusAnswer> getJobStatusAnswer(qint64 jobId);
 QCoro::Task<StatsItem> coreStatsJob(qint64 jobId);
 // Failure: an empty list (one bad element loses the whole list).
 QCoro::Task<QList<TransferredItem>> fetchTransferredJob(qint64 jobId);
+// The finished transfers of every job group in one "core/transferred" answer (without a
+// group; each item names its own), by group name. Failure: none.
+QCoro::Task<std::optional<QHash<QString, QList<TransferredItem>>>> fetchTransferredByGroup();
 // Failure (rclone 1.60 has no "core/du"): none.
 QCoro::Task<std::optional<DiskUsage>> getDiskUsage(QString dir);
 // Failure (rclone 1.60 has no "config/paths"): the empty text.

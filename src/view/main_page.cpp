@@ -252,8 +252,9 @@ QCoro::Task<bool> MainPage::testSelectedConnection()
     const std::optional<ConnectionInfo> selected = SelectedConnection::instance().value();
     if (!selected)
         co_return false;
-    auto probe = std::make_shared<ConnectionInfo>(ConnectionInfo::copy(*selected));
-    const bool answered = co_await API::getVersion(probe);
+    const std::pair<ConnectionProbe, ConnectionInfo> tested = co_await ConnectionController::probeCopy(*selected);
+    const bool answered = tested.first.ok();
+    const ConnectionInfo *probe = &tested.second;
     if (probe->isInternal())
         ConnectionController::instance().saveRcloneVersionInternalConnection(ConnectionInfo::copy(*probe));
     // The selected record carries what its engine reported (version, operating system), as

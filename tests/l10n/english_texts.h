@@ -110,6 +110,8 @@ inline const EnglishText englishTexts[] = {
     {"connecting", &AppLocalizations::connecting, u"Connecting..."},
     {"connectionFailed", &AppLocalizations::connectionFailed, u"Connection failed"},
     {"unableToConnectPleaseCheck", &AppLocalizations::unableToConnectPleaseCheck, u"Unable to connect to the server. Please check your connection settings and server status and try again."},
+    {"credentialsRefused", &AppLocalizations::credentialsRefused, u"The user name or password was refused."},
+    {"nothingListensAtAddress", &AppLocalizations::nothingListensAtAddress, u"Nothing listens at that address."},
     {"confirmSelfUpdate", &AppLocalizations::confirmSelfUpdate, u"Confirm Self Update"},
     {"areYouSureYouWantToUpdateRclone", &AppLocalizations::areYouSureYouWantToUpdateRclone, u"Are you sure you want to update rclone?"},
     {"thisWillStopAllActiveTransfers", &AppLocalizations::thisWillStopAllActiveTransfers, u"This will stop all active transfers."},

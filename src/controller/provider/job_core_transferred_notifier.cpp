@@ -3,6 +3,8 @@
 #include "controller/api_status_calls.h"
 #include "util/app_log.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QPointer>
 
 void CoreTransferredNotifier::publish(const std::optional<JobListChange> &change)
@@ -12,12 +14,81 @@ void CoreTransferredNotifier::publish(const std::optional<JobListChange> &change
     Q_EMIT changed();
 }
 
-QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId)
+namespace
+{
+// A shared answer worth its cost carries about what the followed jobs need; beyond this
+// many items for each job it served (and this many in all), own-group requests are cheaper.
+constexpr qsizetype kSharedItemsPerJob = 200;
+constexpr qsizetype kSharedItemsFloor = 2000;
+constexpr std::chrono::seconds kOwnGroupsFor { 30 };
+} // namespace
+
+std::shared_ptr<CoreTransferredNotifier::SharedAnswer> CoreTransferredNotifier::sharedAnswerFor(qint64 jobId)
+{
+    const Clock::time_point now = Clock::now();
+    if (m_ownGroupsUntil && now < *m_ownGroupsUntil)
+        return nullptr;
+    m_ownGroupsUntil.reset();
+    if (m_shared && now - m_shared->askedAt <= sharedAnswerMaxAge) {
+        m_shared->served.insert(jobId);
+        return m_shared;
+    }
+    const std::shared_ptr<SharedAnswer> previous = m_shared;
+    if (previous && previous->arrived && previous->items > kSharedItemsFloor
+        && previous->items > kSharedItemsPerJob * previous->served.size()) {
+        appLogDebug(QStringLiteral("The engine's finished transfers hold %1 items for %2 followed jobs: asking each "
+                                   "job's group for a while")
+                        .arg(previous->items)
+                        .arg(previous->served.size()));
+        m_shared.reset();
+        m_ownGroupsUntil = now + kOwnGroupsFor;
+        return nullptr;
+    }
+    m_shared = std::make_shared<SharedAnswer>();
+    m_shared->askedAt = now;
+    m_shared->served.insert(jobId);
+    return m_shared;
+}
+
+void CoreTransferredNotifier::SharedAnswer::arrive()
+{
+    arrived = true;
+    for (const std::coroutine_handle<> waiter : std::exchange(waiters, {}))
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<QList<TransferredItem>> CoreTransferredNotifier::sharedItems(
+    qint64 jobId, std::shared_ptr<SharedAnswer> answer)
+{
+    QPointer<CoreTransferredNotifier> self(this);
+    if (!answer->asked) {
+        answer->asked = true;
+        answer->byGroup = co_await API::fetchTransferredByGroup();
+        if (answer->byGroup)
+            for (const QList<TransferredItem> &items : std::as_const(*answer->byGroup))
+                answer->items += items.size();
+        answer->arrive();
+    } else {
+        co_await answer->arrival();
+    }
+    if (!self || !answer->byGroup)
+        co_return {};
+    co_return answer->byGroup->value(jobGroupName(jobId));
+}
+
+QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId, Source source)
 {
     appLogDebug(QStringLiteral("Fetching fetchTransferredByJob : jobId = %1").arg(jobId));
     QPointer<CoreTransferredNotifier> self(this);
     const std::shared_ptr<AsyncMutex> lock = m_lock;
-    QList<TransferredItem> items = co_await API::fetchTransferredJob(jobId);
+    const std::shared_ptr<SharedAnswer> shared = source == Source::sharedAnswer ? sharedAnswerFor(jobId) : nullptr;
+    const Clock::time_point askedAt = shared ? shared->askedAt : Clock::now();
+    QList<TransferredItem> items;
+    if (shared)
+        items = co_await sharedItems(jobId, shared);
+    else
+        items = co_await API::fetchTransferredJob(jobId);
     if (!self)
         co_return;
     const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
@@ -34,6 +105,10 @@ QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId)
         appLogDebug(QStringLiteral("Error fetch transferred by job %1: the job group is not registered").arg(jobId));
         co_return;
     }
+    const auto asked = m_rowAskedAt.constFind(jobId);
+    if (asked != m_rowAskedAt.cend() && askedAt < *asked && m_rows.find(jobId))
+        co_return;
+    m_rowAskedAt.insert(jobId, askedAt);
     TransferredJob fresh;
     fresh.jobId = jobId;
     fresh.items = std::move(items);
@@ -43,6 +118,7 @@ QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId)
 
 void CoreTransferredNotifier::removeTransferredItem(qint64 jobId)
 {
+    m_rowAskedAt.remove(jobId);
     publish(m_rows.remove(jobId));
 }
 

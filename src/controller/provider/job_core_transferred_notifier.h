@@ -5,12 +5,18 @@
 #include "model/transferred_job.h"
 #include "util/async_mutex.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <QCoroTask>
 
+#include <chrono>
+#include <coroutine>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // The completed-jobs list: one row of finished transfers per job, newest job first.
 // One immutable list, replaced whole on every change. Beside changed(), rowsChanged()
@@ -26,8 +32,23 @@ public:
     // O(1); null without a row.
     const TransferredJob *row(qint64 jobId) const { return m_rows.find(jobId); }
 
+    // Where a refresh takes the job's finished transfers from.
+    enum class Source {
+        // "core/transferred" for the job's group, asked now.
+        ownGroup,
+        // One "core/transferred" answer for every group, shared by the refreshes of all
+        // followed jobs within sharedAnswerMaxAge of it: a thousand followed jobs cost
+        // about two requests a second instead of a thousand. Where the engine's answer
+        // holds far more than the followed jobs need (many old groups), own-group
+        // requests are made for a while instead.
+        sharedAnswer,
+    };
+    std::chrono::milliseconds sharedAnswerMaxAge { 500 };
+
     // The "core/transferred" request runs outside the lock; only the list update is inside.
-    QCoro::Task<> fetchTransferredByJob(qint64 jobId);
+    // Refreshes may come back out of order (a shared answer asked earlier can arrive after
+    // a job's own, newer one): a row is only replaced by items asked no earlier than its own.
+    QCoro::Task<> fetchTransferredByJob(qint64 jobId, Source source = Source::ownGroup);
     void removeTransferredItem(qint64 jobId);
     // Every job's rows at once, as one removal.
     void clear();
@@ -41,9 +62,40 @@ Q_SIGNALS:
     void changed();
 
 private:
+    using Clock = std::chrono::steady_clock;
+    struct SharedAnswer {
+        Clock::time_point askedAt;
+        bool asked = false;
+        bool arrived = false;
+        std::optional<QHash<QString, QList<TransferredItem>>> byGroup; // none: it failed
+        qsizetype items = 0;
+        QSet<qint64> served;
+        // The refreshes waiting for the answer; resumed from the event loop once it arrived.
+        // Held here rather than behind a signal: a queued signal emitted twice before its
+        // first delivery would resume a refresh that has already ended.
+        std::vector<std::coroutine_handle<>> waiters;
+
+        struct Arrival {
+            SharedAnswer *answer;
+            bool await_ready() const noexcept { return answer->arrived; }
+            void await_suspend(std::coroutine_handle<> waiter) { answer->waiters.push_back(waiter); }
+            void await_resume() const noexcept { }
+        };
+        Arrival arrival() { return { this }; }
+        void arrive();
+    };
+
     void publish(const std::optional<JobListChange> &change);
+    // Null: ask the job's own group instead.
+    std::shared_ptr<SharedAnswer> sharedAnswerFor(qint64 jobId);
+    // The job's items of the answer: the first refresh asks, the others wait for it.
+    QCoro::Task<QList<TransferredItem>> sharedItems(qint64 jobId, std::shared_ptr<SharedAnswer> answer);
 
     JobRows<TransferredJob> m_rows;
+    std::shared_ptr<SharedAnswer> m_shared; // the newest, asked or answered
+    std::optional<Clock::time_point> m_ownGroupsUntil;
+    // When the items each row holds were asked for.
+    QHash<qint64, Clock::time_point> m_rowAskedAt;
     std::shared_ptr<AsyncMutex> m_lock = std::make_shared<AsyncMutex>();
 };
 

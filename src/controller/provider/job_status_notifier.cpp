@@ -214,7 +214,8 @@ QCoro::Task<> JobStatusNotifier::pollJob(qint64 jobId)
         if (m_running)
             fireAndForget(m_running->fetchJobStatusById(jobId), QStringLiteral("fetchJobStatusById"));
         if (m_completed)
-            fireAndForget(m_completed->fetchTransferredByJob(jobId), QStringLiteral("fetchTransferredByJob"));
+            fireAndForget(m_completed->fetchTransferredByJob(jobId, CoreTransferredNotifier::Source::sharedAnswer),
+                QStringLiteral("fetchTransferredByJob"));
     }
     if (!status.finished.value_or(false))
         co_return;

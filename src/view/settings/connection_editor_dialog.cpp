@@ -191,7 +191,11 @@ QCoro::Task<> NewConnectionDialog::testConnection()
     const quint64 generation = m_generation;
     const auto record = m_connectionInfo;
     QPointer<DialogOverlay> progress = showConnectingDialog(this);
-    const bool answered = co_await API::getVersion(record, &jobStateLogProvider());
+    ProbeOptions options;
+    options.log = &jobStateLogProvider();
+    options.proveAccess = true;
+    const ConnectionProbe result = co_await ConnectionController::probe(record, options);
+    const bool answered = result.ok();
     if (progress)
         progress->finish(false);
     if (!self)
@@ -202,7 +206,7 @@ QCoro::Task<> NewConnectionDialog::testConnection()
     if (answered)
         showSnackBar(texts->connectionTest(), texts->successfullyConnected(), this);
     else
-        showAlertDialog(texts->ok(), texts->failedToConnect(), this, texts->connectionTest());
+        showAlertDialog(texts->ok(), withProbeReason(texts->failedToConnect(), result), this, texts->connectionTest());
 }
 
 bool NewConnectionDialog::isDuplicateDisplayName(const QString &displayName) const

@@ -300,23 +300,26 @@ QCoro::Task<> ConnectionManagerDialog::connectTo(ConnectionInfo connection)
 {
     QPointer<ConnectionManagerDialog> self(this);
     QPointer<DialogOverlay> progress = showConnectingDialog(this);
-    auto probe = std::make_shared<ConnectionInfo>(ConnectionInfo::copy(connection));
+    ProbeOptions options;
     // Only the embedded card's test goes into the job-state log.
-    JobStateLogNotifier *log = connection.isInternal() ? &jobStateLogProvider() : nullptr;
-    const bool answered = co_await API::getVersion(probe, log);
+    options.log = connection.isInternal() ? &jobStateLogProvider() : nullptr;
+    options.proveAccess = true;
+    const std::pair<ConnectionProbe, ConnectionInfo> tested
+        = co_await ConnectionController::probeCopy(connection, options);
     if (progress)
         progress->finish(false);
     const auto texts = localizationProvider().value();
-    if (answered) {
+    if (tested.first.ok()) {
         showSnackBar(texts->connectionTest(), texts->successfullyConnected(), self);
-        const ConnectionInfo next = ConnectionInfo::copy(*probe);
+        const ConnectionInfo next = ConnectionInfo::copy(tested.second);
         co_await connectionControllerProvider().selectConnection(next);
         if (self)
             self->redraw();
         co_return;
     }
     showSnackBar(texts->connectionTest(), texts->failedToConnect(), self);
-    showAlertDialog(texts->close(), texts->unableToConnectPleaseCheck(), self, texts->connectionFailed());
+    showAlertDialog(texts->close(), withProbeReason(texts->unableToConnectPleaseCheck(), tested.first), self,
+        texts->connectionFailed());
 }
 
 QCoro::Task<> ConnectionManagerDialog::deleteConnection(ConnectionInfo connection)

@@ -9,6 +9,7 @@
 #include "controller/provider/job_core_transferred_notifier.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
 #include "model/job_group_info.h"
+#include "support/fake_engine.h"
 #include "support/real_engine.h"
 
 #include <QAbstractItemModelTester>
@@ -17,6 +18,9 @@
 #include <QTest>
 
 #include <QCoroTimer>
+
+#include <thread>
+#include <vector>
 
 using namespace testing;
 using namespace std::chrono_literals;
@@ -90,6 +94,10 @@ private Q_SLOTS:
     void completedRowsArriveNewestFirst();
     void jobStateLogTellsNewAndClearedRows();
     void aThousandRunningJobsAreLookedUpByJobId();
+    void oneSharedAnswerServesEveryFollowedJob();
+    void sharedAnswerIsAskedOnceForManyJobs();
+    void aLateSharedAnswerLeavesTheNewerRow();
+    void twoSharedAnswersArrivingTogether();
 
 private:
     qint64 finishedCopy(const QString &name);
@@ -270,6 +278,109 @@ void TestJobListChanges::aThousandRunningJobsAreLookedUpByJobId()
     QCOMPARE(changes.takeLast().at(0).value<JobListChange>(), (JobListChange { Kind::updated, 776, 1, { 20777 } }));
     QCOMPARE(running.value().at(776).jobId, 20777);
     QCOMPARE(model.rows(), running.value());
+}
+
+void TestJobListChanges::oneSharedAnswerServesEveryFollowedJob()
+{
+    // The watcher's refreshes share one "core/transferred" for all groups: each job's row
+    // holds exactly what its own group's request gives.
+    const qint64 first = finishedCopy(QStringLiteral("s1"));
+    const qint64 second = finishedCopy(QStringLiteral("s2"));
+    QVERIFY(first > 0 && second > 0);
+    using Source = CoreTransferredNotifier::Source;
+    CoreTransferredNotifier own;
+    CoreTransferredNotifier shared;
+    for (const qint64 id : { first, second }) {
+        QCoro::waitFor(own.fetchTransferredByJob(id));
+        QCoro::waitFor(shared.fetchTransferredByJob(id, Source::sharedAnswer));
+    }
+    QCOMPARE(shared.value().size(), 2);
+    QCOMPARE(shared.value(), own.value());
+}
+
+void TestJobListChanges::sharedAnswerIsAskedOnceForManyJobs()
+{
+    FakeEngine fake;
+    QVERIFY(fake.listen());
+    fake.script(QStringLiteral("core/transferred"), 200,
+        R"({"transferred":[{"name":"a","size":1,"bytes":1,"error":"","checked":false,"group":"job/31"},)"
+        R"({"name":"b","size":2,"bytes":2,"error":"boom","checked":false,"group":"job/32"},)"
+        R"({"name":"c","size":3,"bytes":3,"error":"","checked":false,"group":"job/99"}]})");
+    selectAddress(fake.url());
+    for (const qint64 id : { 31, 32, 33 })
+        QCoro::waitFor(addJobGroupInfo({ .groupName = jobGroupName(id), .jobGroupType = JobGroupType::copy }));
+    using Source = CoreTransferredNotifier::Source;
+    CoreTransferredNotifier completed;
+    completed.sharedAnswerMaxAge = std::chrono::milliseconds(60000);
+    std::vector<QCoro::Task<>> refreshes;
+    for (const qint64 id : { 31, 32, 33 })
+        refreshes.push_back(completed.fetchTransferredByJob(id, Source::sharedAnswer));
+    for (QCoro::Task<> &refresh : refreshes)
+        QCoro::waitFor(std::move(refresh));
+    QCOMPARE(fake.requestsTo(QStringLiteral("core/transferred")).size(), 1);
+    QVERIFY(json::parse(fake.requests().first().body) == Json::object());
+    // A group without finished transfers gets no row; the others one each, newest first.
+    QCOMPARE(completed.value().size(), 2);
+    QCOMPARE(completed.row(31)->items.first().name, std::optional<QString>(QStringLiteral("a")));
+    QCOMPARE(completed.countErrorsForJob(32), 1);
+    QCOMPARE(completed.row(33), nullptr);
+
+    // Once the answer is older than allowed, the next refresh asks again; the last refresh
+    // of a finished job always asks its own group.
+    completed.sharedAnswerMaxAge = std::chrono::milliseconds(0);
+    QTest::qWait(5);
+    QCoro::waitFor(completed.fetchTransferredByJob(31, Source::sharedAnswer));
+    QCOMPARE(fake.requestsTo(QStringLiteral("core/transferred")).size(), 2);
+    QCoro::waitFor(completed.fetchTransferredByJob(31));
+    const auto asked = fake.requestsTo(QStringLiteral("core/transferred"));
+    QCOMPARE(asked.size(), 3);
+    QVERIFY(json::parse(asked.last().body) == (Json { { "group", "job/31" } }));
+}
+
+void TestJobListChanges::aLateSharedAnswerLeavesTheNewerRow()
+{
+    // A shared answer asked while the job still ran comes back after the job's last own
+    // refresh (a large answer on another connection): the row keeps the newer items.
+    FakeEngine fake;
+    QVERIFY(fake.listen());
+    fake.script(QStringLiteral("core/transferred"), 200,
+        R"({"transferred":[{"name":"a","size":1,"bytes":1,"error":"","checked":false,"group":"job/41"}]})", 400);
+    fake.script(QStringLiteral("core/transferred"), 200,
+        R"({"transferred":[{"name":"a","size":1,"bytes":1,"error":"","checked":false,"group":"job/41"},)"
+        R"({"name":"b","size":2,"bytes":2,"error":"","checked":false,"group":"job/41"}]})");
+    selectAddress(fake.url());
+    QCoro::waitFor(addJobGroupInfo({ .groupName = jobGroupName(41), .jobGroupType = JobGroupType::copy }));
+    CoreTransferredNotifier completed;
+    QCoro::Task<> late = completed.fetchTransferredByJob(41, CoreTransferredNotifier::Source::sharedAnswer);
+    QCoro::waitFor(completed.fetchTransferredByJob(41));
+    QCOMPARE(completed.row(41)->items.size(), 2);
+    QCoro::waitFor(std::move(late));
+    QCOMPARE(fake.requestsTo(QStringLiteral("core/transferred")).size(), 2);
+    QCOMPARE(completed.row(41)->items.size(), 2);
+}
+
+void TestJobListChanges::twoSharedAnswersArrivingTogether()
+{
+    // Two shared answers come back in one turn of the event loop while refreshes wait on
+    // the first: each waiting refresh is resumed once, and only for its own answer.
+    const qint64 first = finishedCopy(QStringLiteral("t1"));
+    const qint64 second = finishedCopy(QStringLiteral("t2"));
+    QVERIFY(first > 0 && second > 0);
+    using Source = CoreTransferredNotifier::Source;
+    CoreTransferredNotifier completed;
+    completed.sharedAnswerMaxAge = std::chrono::milliseconds(40);
+    std::vector<QCoro::Task<>> refreshes;
+    refreshes.push_back(completed.fetchTransferredByJob(first, Source::sharedAnswer));
+    refreshes.push_back(completed.fetchTransferredByJob(second, Source::sharedAnswer));
+    std::this_thread::sleep_for(60ms);
+    refreshes.push_back(completed.fetchTransferredByJob(first, Source::sharedAnswer));
+    // The engine answers both while the event loop is busy.
+    std::this_thread::sleep_for(500ms);
+    for (QCoro::Task<> &refresh : refreshes)
+        QCoro::waitFor(std::move(refresh));
+    QTest::qWait(50);
+    QCOMPARE(completed.value().size(), 2);
+    QVERIFY(completed.row(second) && !completed.row(second)->items.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestJobListChanges)

@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
 #include "model/preferences.h"
+#include "support/fake_engine.h"
 #include "support/real_engine.h"
 #include "view/components/dialog_overlay.h"
 #include "view/settings/connection_editor_dialog.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +39,8 @@ private Q_SLOTS:
     void saveRefusesInOrder();
     void editingNeverShowsTheStoredPasswordAndKeepsIt();
     void typedPasswordReplacesTheStoredOne();
+    void failedTestSaysWhy_data();
+    void failedTestSaysWhy();
 
 private:
     NewConnectionDialog *openEditor(std::optional<ConnectionInfo> edited = std::nullopt);
@@ -269,13 +273,57 @@ void TestConnectionEditor::typedPasswordReplacesTheStoredOne()
     QTest::keyClicks(editor->passwordField(), QStringLiteral("not-it"));
     QCoro::waitFor(editor->testConnection());
     QVERIFY(!editor->isTested());
-    QCOMPARE(openAlertText(), localizationProvider().value()->failedToConnect());
+    QCOMPARE(openAlertText(),
+        localizationProvider().value()->failedToConnect() + QLatin1Char('\n')
+            + localizationProvider().value()->credentialsRefused());
     DialogOverlay::openOn(m_window.get()).last()->finish(true);
     // Emptied again, the field is required: the stored password is no longer what counts.
     editor->passwordField()->clear();
     QVERIFY(editor->findChild<QLabel *>(QStringLiteral("passwordFieldRequired"))->isVisibleTo(editor));
     m_overlay->finish(QVariant());
     QCOMPARE(store.connections().first().password(), m_engine.password());
+}
+
+void TestConnectionEditor::failedTestSaysWhy_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    const auto texts = localizationProvider().value();
+    QTest::newRow("wrong password") << "password" << texts->credentialsRefused();
+    QTest::newRow("nothing listens") << "closed" << texts->nothingListensAtAddress();
+    // Newer engines answer core/version to anyone and refuse the rest with 403.
+    QTest::newRow("version answered, access refused") << "403" << texts->credentialsRefused();
+    QTest::newRow("not an engine") << "404" << QString();
+}
+
+void TestConnectionEditor::failedTestSaysWhy()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    FakeEngine fake;
+    QVERIFY(fake.listen());
+    NewConnectionDialog *editor = openEditor();
+    fill(editor, QStringLiteral("Office"), m_engine.password());
+    if (kind == QLatin1String("password")) {
+        editor->passwordField()->setText(QStringLiteral("wrong"));
+    } else if (kind == QLatin1String("closed")) {
+        QTcpServer port;
+        QVERIFY(port.listen(QHostAddress::LocalHost, 0));
+        editor->remoteAddressField()->setText(QStringLiteral("http://127.0.0.1:%1").arg(port.serverPort()));
+    } else {
+        fake.script(QStringLiteral("core/version"), 200, R"({"os":"linux","version":"v1.75.0"})");
+        if (kind == QLatin1String("403"))
+            fake.script(QStringLiteral("config/listremotes"), 403, R"({"error":"forbidden","status":403})");
+        editor->remoteAddressField()->setText(fake.url());
+    }
+    const int rowsBefore = int(jobStateLogProvider().value().size());
+    QCoro::waitFor(editor->testConnection());
+    QVERIFY(!editor->isTested());
+    const QString failed = localizationProvider().value()->failedToConnect();
+    QCOMPARE(openAlertText(), reason.isEmpty() ? failed : failed + QLatin1Char('\n') + reason);
+    QVERIFY(jobStateLogProvider().value().size() > rowsBefore);
+    QCOMPARE(jobStateLogProvider().value().first().eventType, QStringLiteral("ERROR"));
+    DialogOverlay::openOn(m_window.get()).last()->finish(true);
 }
 
 QTEST_MAIN(TestConnectionEditor)

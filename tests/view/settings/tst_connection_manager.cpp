@@ -125,7 +125,7 @@ void TestConnectionManager::connectToADeadAddressKeepsTheSelectionAndSaysWhy()
     QLabel *why = nullptr;
     QTRY_VERIFY(
         !openDialogs().isEmpty() && (why = openDialogs().last()->findChild<QLabel *>(QStringLiteral("alertMessage"))));
-    QCOMPARE(why->text(), texts->unableToConnectPleaseCheck());
+    QCOMPARE(why->text(), texts->unableToConnectPleaseCheck() + QLatin1Char('\n') + texts->nothingListensAtAddress());
     QCOMPARE(
         openDialogs().last()->findChild<QLabel *>(QStringLiteral("alertTitle"))->text(), texts->connectionFailed());
     auto *bar = m_window->findChild<SnackBar *>();
