@@ -43,6 +43,10 @@ QString getCredentials();
 // Rebuilds the shared address and authorization from the selected connection.
 void updateConnectionInfo();
 
+// The "error" text of an engine's failure answer ({"error": …, "status": 500}), when it
+// has one; a 401 answers plain text.
+std::optional<QString> engineErrorText(const QByteArray &body);
+
 // POSTs args (or nothing) to serverURL()/endpoint with the shared headers.
 QCoro::Task<EngineReply> post(QString endpoint, Json args = Json::object(), RequestOptions options = {});
 // The same frame to any address and authorization value ("Basic …").
