@@ -14,8 +14,10 @@
 #include "view/components/custom_buttons.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
+#include "view/components/dialog_title_row.h"
 #include "view/components/dialogs.h"
 #include "view/components/remote_icon.h"
+#include "view/mount_and_sync/browse_folder_select_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +27,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,7 +49,8 @@ QCoro::Task<std::optional<QString>> pickFolder(QWidget *context, QString remoteN
 {
     if (folderPicker())
         co_return co_await folderPicker()(context, std::move(remoteName), std::move(initialPath));
-    co_return std::nullopt;
+    co_return co_await BrowseFolderSelectDialog::pick(
+        context, std::move(remoteName), std::move(initialPath), { .barrierDismissible = false });
 }
 
 MountEngineHost selectedHost()
@@ -617,15 +619,9 @@ DialogOverlay *MountDialog::open(QWidget *context, int paneIndex, bool barrierDi
     const auto texts = localizationProvider().value();
     auto *dialogBody = new MountDialog(paneIndex, *defaults);
 
-    auto *titleRow = new QWidget;
-    QHBoxLayout *row = rowLayout(titleRow);
-    QLabel *title = plainLabel(texts->mount(), "mountDialogTitle");
-    row->addWidget(title, 1);
-    auto *close = new QToolButton;
-    close->setObjectName(QStringLiteral("mountDialogCloseIcon"));
-    close->setAutoRaise(true);
-    close->setIcon(titleRow->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    row->addWidget(close, 0, Qt::AlignTop);
+    const DialogTitleRow titleRow = makeDialogTitleRow(texts->mount(), "mountDialogTitle", "mountDialogCloseIcon");
+    QLabel *title = titleRow.title;
+    QToolButton *close = titleRow.close;
 
     auto *container = new CustomContainerInDlg(kContainerWidth, std::nullopt, QMargins(16, 16, 16, 16), dialogBody);
     auto *cancel = new CustomFilledButton([] {}, std::nullopt, texts->cancel());
@@ -644,7 +640,7 @@ DialogOverlay *MountDialog::open(QWidget *context, int paneIndex, bool barrierDi
         cancel->setText(now->cancel());
         mountButton->setText(now->mount());
     });
-    auto *dialog = new CustomDialog(titleRow, container, { cancel, mountButton });
+    auto *dialog = new CustomDialog(titleRow.row, container, { cancel, mountButton });
     QPointer<DialogOverlay> overlay
         = DialogOverlay::open(context, dialog, { .barrierDismissible = barrierDismissible, .dismissResult = false });
     if (!overlay)

@@ -11,6 +11,7 @@
 #include "view/components/custom_buttons.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
+#include "view/components/dialog_title_row.h"
 #include "view/components/dialogs.h"
 #include "view/components/remote_icon.h"
 #include "view/explorer/progress_ring.h"
@@ -21,7 +22,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -247,20 +247,14 @@ DialogOverlay *MountManagerDlg::show(QWidget *context)
 {
     const auto texts = localizationProvider().value();
     auto *manager = new MountManagerDlg;
-    auto *titleRow = new QWidget;
-    auto *row = new QHBoxLayout(titleRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    QLabel *title = plainLabel(texts->mountManager(), "mountManagerTitle");
-    row->addWidget(title, 1);
-    auto *close = new QToolButton;
-    close->setObjectName(QStringLiteral("mountManagerCloseIcon"));
-    close->setAutoRaise(true);
-    close->setIcon(titleRow->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    row->addWidget(close, 0, Qt::AlignTop);
+    const DialogTitleRow titleRow
+        = makeDialogTitleRow(texts->mountManager(), "mountManagerTitle", "mountManagerCloseIcon");
+    QLabel *title = titleRow.title;
+    QToolButton *close = titleRow.close;
     QObject::connect(&localizationProvider(), &LocalizationNotifier::changed, title,
         [title] { title->setText(localizationProvider().value()->mountManager()); });
     auto *body = new CustomContainerInDlg(kWidth, kHeight, QMargins(12, 12, 12, 12), manager);
-    auto *dialog = new CustomDialog(titleRow, body, {});
+    auto *dialog = new CustomDialog(titleRow.row, body, {});
     QPointer<DialogOverlay> overlay = DialogOverlay::open(context, dialog);
     if (!overlay)
         return nullptr;

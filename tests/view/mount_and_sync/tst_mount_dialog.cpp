@@ -42,6 +42,7 @@ private Q_SLOTS:
     void linuxEngineMakesTheFolderThenMounts();
     void aFolderThatCannotBeMadeStopsTheMount();
     void aFailedMountKeepsTheDialogOpen();
+    void browseHandsThePickedFolderOver();
     void noRemoteSelected_data();
     void noRemoteSelected();
     void driverCheckAlerts_data();
@@ -250,6 +251,40 @@ void TestMountDialog::aFailedMountKeepsTheDialogOpen()
     QCOMPARE(m_engine->requestsTo(QStringLiteral("mount/mount")).size(), 1);
     // No mount types reported: the request names none, and the row is not offered.
     QVERIFY(lastBody(QStringLiteral("mount/mount"))["mountType"] == "");
+}
+
+void TestMountDialog::browseHandsThePickedFolderOver()
+{
+    QList<QStringList> asked;
+    std::optional<QString> answer = QStringLiteral("Photos/2024");
+    MountDialog::setFolderPickerForTesting(
+        [&](QWidget *, QString remote, QString initial) -> QCoro::Task<std::optional<QString>> {
+            asked.append({ remote, initial });
+            co_return answer;
+        });
+    selectEngine(QStringLiteral("linux"), true);
+    MountDialog *dialog = openDialog(-1);
+    QVERIFY(dialog);
+    // Without a remote there is nothing to browse.
+    QCoro::waitFor(dialog->browseRemotePath());
+    QVERIFY(asked.isEmpty());
+
+    dialog->state().chooseRemote(QStringLiteral("gdrive"));
+    QCoro::waitFor(dialog->browseRemotePath());
+    QCOMPARE(asked, (QList<QStringList> { { "gdrive", "/" } }));
+    QCOMPARE(dialog->state().remotePath, QStringLiteral("/Photos/2024"));
+    QTRY_COMPARE(
+        dialog->findChild<QLineEdit *>(QStringLiteral("remotePathField"))->text(), QStringLiteral("/Photos/2024"));
+    // Cancel in the picker keeps the path.
+    answer.reset();
+    QCoro::waitFor(dialog->browseRemotePath());
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked.last(), (QStringList { "gdrive", "/Photos/2024" }));
+    QCOMPARE(dialog->state().remotePath, QStringLiteral("/Photos/2024"));
+    // The root comes back empty and is shown as "/".
+    answer = QString();
+    QCoro::waitFor(dialog->browseRemotePath());
+    QCOMPARE(dialog->state().remotePath, QStringLiteral("/"));
 }
 
 void TestMountDialog::noRemoteSelected_data()
