@@ -46,6 +46,18 @@ Timeouts &timeouts()
 
 QString serverURL() { return shared().serverURL; }
 
+std::optional<QString> engineErrorText(const QByteArray &body)
+{
+    try {
+        const Json answer = json::parse(body);
+        if (answer.is_object())
+            if (std::optional<QString> text = json::optText(answer, "error"); text && !text->isEmpty())
+                return text;
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}
+
 QMap<QString, QString> headers() { return shared().headers; }
 
 QString getCredentials()

@@ -43,6 +43,10 @@ QString getCredentials();
 // Rebuilds the shared address and authorization from the selected connection.
 void updateConnectionInfo();
 
+// The "error" text of an engine's failure answer ({"error": …, "status": 500}), when it
+// has one; a 401 answers plain text.
+std::optional<QString> engineErrorText(const QByteArray &body);
+
 // Told of each request to the shared address that got no answer at all (refused, reset;
 // not a time-out): the engine manager tells from it that its engine has gone.
 void setUnansweredRequestObserver(std::function<void(const QUrl &)> observer);

@@ -28,8 +28,9 @@ struct StartJob {
 };
 
 // The common sequence of every job start: body line, POST without a time-out, the
-// answer's job id, one log line and one job-state row.
-QCoro::Task<qint64> startJob(StartJob job, Json body)
+// answer's job id (-1 for a failed start, with the engine's reason), one log line and one
+// job-state row.
+QCoro::Task<JobStart> startJobWithReason(StartJob job, Json body)
 {
     // fs strings may be connection strings whose parameters carry secrets.
     appLogDebug(job.bodyLinePrefix + redact::text(json::dump(redact::json(body))));
@@ -38,25 +39,32 @@ QCoro::Task<qint64> startJob(StartJob job, Json body)
         appLogDebug(QStringLiteral("responseString: ") + QString::fromUtf8(reply.body));
     if (reply.outcome == EngineReply::Outcome::status) {
         logStatusFailure(job.log, reply.status);
-        co_return -1;
+        co_return JobStart { -1,
+            engineErrorText(reply.body).value_or(QStringLiteral("Status Code: %1").arg(reply.status)) };
     }
     if (reply.outcome == EngineReply::Outcome::error) {
         logError(job.log, reply.errorText);
-        co_return -1;
+        co_return JobStart { -1, reply.errorText };
     }
     if (!job.logEveryAnswer)
         appLogDebug(QString::fromUtf8(reply.body));
-    qint64 jobId = -1;
     try {
         const Json answer = json::parse(reply.body);
-        jobId = decodeJobId(answer);
+        const qint64 jobId = decodeJobId(answer);
         logSuccess(job.log, json::dump(answer));
+        co_return JobStart { jobId, QString() };
     } catch (const DecodeError &e) {
         logError(job.log, e.text());
+        co_return JobStart { -1, e.text() };
     } catch (const Json::exception &e) {
         logError(job.log, QString::fromUtf8(e.what()));
+        co_return JobStart { -1, QString::fromUtf8(e.what()) };
     }
-    co_return jobId;
+}
+
+QCoro::Task<qint64> startJob(StartJob job, Json body)
+{
+    co_return (co_await startJobWithReason(std::move(job), std::move(body))).jobId;
 }
 
 CallLog jobLog(const QString &failurePrefix, const QString &operation, const QString &jobType)
@@ -217,13 +225,18 @@ QCoro::Task<qint64> syncMoveJob(QString srcFs, QString dstFs, JobGroupType type)
         std::move(body));
 }
 
-QCoro::Task<qint64> createDirectoryJob(QString fs, QString remote, JobGroupType type, bool async)
+QCoro::Task<JobStart> createDirectory(QString fs, QString remote, JobGroupType type, bool async)
 {
     appLogDebug(fsLine("createDirectoryJob", fs, remote) + QStringLiteral(", async=") + flag(async));
     StartJob job(QStringLiteral("operations/mkdir"),
         jobLog(QStringLiteral("Failed to create directory"), QStringLiteral("createDirectoryJob"), displayName(type)));
     job.logEveryAnswer = true;
-    co_return co_await startJob(std::move(job), fsBody(fs, remote, async));
+    co_return co_await startJobWithReason(std::move(job), fsBody(fs, remote, async));
+}
+
+QCoro::Task<qint64> createDirectoryJob(QString fs, QString remote, JobGroupType type, bool async)
+{
+    co_return (co_await createDirectory(std::move(fs), std::move(remote), type, async)).jobId;
 }
 
 QCoro::Task<qint64> deleteFileJob(QString fs, QString remote)

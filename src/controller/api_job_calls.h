@@ -23,6 +23,13 @@ QCoro::Task<qint64> moveFileJob(
 QCoro::Task<qint64> syncCopyJob(QString srcFs, QString dstFs, JobGroupType type);
 QCoro::Task<qint64> syncMoveJob(QString srcFs, QString dstFs, JobGroupType type);
 QCoro::Task<qint64> createDirectoryJob(QString fs, QString remote, JobGroupType type, bool async = false);
+// A job start with the reason of a failure: the engine's "error" text, or the transport's.
+struct JobStart {
+    qint64 jobId = -1;
+    QString error; // empty unless jobId is -1
+};
+// createDirectoryJob that says why the folder could not be made.
+QCoro::Task<JobStart> createDirectory(QString fs, QString remote, JobGroupType type, bool async = false);
 QCoro::Task<qint64> deleteFileJob(QString fs, QString remote);
 QCoro::Task<qint64> deleteDirectoryJob(QString fs, QString remote);
 QCoro::Task<qint64> deleteEmptyDirectoryJob(QString fs, QString remote);

@@ -65,20 +65,6 @@ QCoro::Task<DecodedList> decodeOffThread(QByteArray body, FileItemPtr parent)
     co_return co_await future;
 }
 
-// The "error" text of an engine's failure answer ({"error": …, "status": 500}), when it
-// has one; a 401 answers plain text.
-std::optional<QString> engineErrorText(const QByteArray &body)
-{
-    try {
-        const Json answer = json::parse(body);
-        if (answer.is_object())
-            if (std::optional<QString> text = json::optText(answer, "error"); text && !text->isEmpty())
-                return text;
-    } catch (const std::exception &) {
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 QString listingFs(const QString &remote)

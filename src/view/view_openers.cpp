@@ -2,10 +2,12 @@
 
 #include "view/about/tarnwick_about_dialog.h"
 #include "view/components/not_built_view.h"
+#include "view/mount_and_sync/mount_dialog.h"
+#include "view/mount_and_sync/mount_manager_dlg.h"
 #include "view/settings/connection_manager_dialog.h"
 #include "view/settings/settings_dialog.h"
 
-// The views of remotes, mounts and saved jobs are not in this build yet; their entries say so.
+// The views of remotes and saved jobs are not in this build yet; their entries say so.
 namespace viewOpeners
 {
 
@@ -21,7 +23,12 @@ void showRemoteManager(QWidget *context)
 
 void showMountManager(QWidget *context)
 {
-    showNotBuiltYet(context, QStringLiteral("Mount Manager"));
+    MountManagerDlg::show(context);
+}
+
+void showMountDialog(QWidget *context, int paneIndex)
+{
+    MountDialog::show(context, paneIndex);
 }
 
 void showJobManager(QWidget *context)

@@ -13,6 +13,9 @@ namespace viewOpeners
 void showNewRemoteDialog(QWidget *context, const QString &title);
 void showRemoteManager(QWidget *context);
 void showMountManager(QWidget *context);
+// The mount dialog on the location of explorer pane `paneIndex` (the tab view's Mount
+// button and the tree menu's Mount entry).
+void showMountDialog(QWidget *context, int paneIndex);
 void showJobManager(QWidget *context);
 void showConnectionManager(QWidget *context);
 void showSettingsDialog(QWidget *context);

@@ -10,6 +10,7 @@
 #include "view/explorer/chevron.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tree_view.h"
+#include "view/view_openers.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -204,7 +205,7 @@ QWidget *ExplorerView::buildToolbar()
         m_mountButton->setFlat(true);
         connect(m_mountButton, &QPushButton::clicked, this, [this] {
             logButtonPress();
-            showNotBuiltYet(this, QStringLiteral("Mount"));
+            viewOpeners::showMountDialog(this, m_state->panelIndex());
         });
         row->addWidget(m_mountButton);
     }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "controller/mount_dialog_state.h"
+
+#include <QList>
+#include <QString>
+
+#include <QCoroTask>
+
+// The mount requests of the mount dialog and the mount manager, with what they change in
+// the explorer's local roots: a mount point that mounted joins them with a "/" after it,
+// and one that was unmounted leaves them, so the explorer never offers a vanished drive.
+namespace mountRequests
+{
+
+// What a mount request ended in.
+struct MountOutcome {
+    bool mounted = false;
+    // Why it failed when the engine said: the folder creation's error text.
+    QString reason;
+};
+
+// Sends the plan: makes its folder first (a folder that cannot be made stops the mount,
+// with the engine's reason), then "mount/mount". A mount point that mounted joins the local
+// roots with a "/" after it.
+QCoro::Task<MountOutcome> performMount(MountPlan plan);
+
+// "mount/unmount" of one mount point; true when the engine ended it.
+QCoro::Task<bool> unmount(QString mountPoint);
+// "mount/unmountall"; on success the mount points given (the ones listed) leave the local
+// roots.
+QCoro::Task<bool> unmountAll(QStringList mountPoints);
+
+// Removes "<mountPoint>/" from the local roots.
+void forgetMountPoint(const QString &mountPoint);
+
+} // namespace mountRequests
