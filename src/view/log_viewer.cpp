@@ -1,4 +1,5 @@
 #include "view/log_viewer.h"
+#include "view/components/shown_text.h"
 
 #include "l10n/localization_notifier.h"
 #include "model/global.h"
@@ -119,7 +120,7 @@ DialogOverlay *openLogView(QWidget *context)
     title->setTextFormat(Qt::PlainText);
     auto *viewer = new LogViewer(Global::logger());
     viewer->setFixedSize(800, 800);
-    auto *close = new QPushButton(texts->close());
+    auto *close = new QPushButton(asWritten(texts->close()));
     close->setObjectName(QStringLiteral("closeButton"));
     close->setFlat(true);
     auto *dialog = new CustomDialog(title, viewer, {close});

@@ -1,5 +1,7 @@
 #include "view/view_openers.h"
 
+#include "l10n/localization_notifier.h"
+
 #include "view/about/tarnwick_about_dialog.h"
 #include "view/components/not_built_view.h"
 #include "view/settings/connection_manager_dialog.h"
@@ -11,22 +13,22 @@ namespace viewOpeners
 
 void showNewRemoteDialog(QWidget *context, const QString &)
 {
-    showNotBuiltYet(context, QStringLiteral("New Remote"));
+    showNotBuiltYet(context, localizationProvider().value()->newRemote());
 }
 
 void showRemoteManager(QWidget *context)
 {
-    showNotBuiltYet(context, QStringLiteral("Remote Manager"));
+    showNotBuiltYet(context, localizationProvider().value()->remoteManagerMenuBar());
 }
 
 void showMountManager(QWidget *context)
 {
-    showNotBuiltYet(context, QStringLiteral("Mount Manager"));
+    showNotBuiltYet(context, localizationProvider().value()->mountManagerMenuBar());
 }
 
 void showJobManager(QWidget *context)
 {
-    showNotBuiltYet(context, QStringLiteral("Job Manager"));
+    showNotBuiltYet(context, localizationProvider().value()->jobManager());
 }
 
 void showConnectionManager(QWidget *context)

@@ -463,7 +463,9 @@ void ExplorerListView::updateTexts()
     emptyPalette.setColor(
         QPalette::Window, appThemeProvider().value().isDark() ? QColor(0x42, 0x42, 0x42) : QColor(0xEE, 0xEE, 0xEE));
     m_emptyLabel->setPalette(emptyPalette);
-    m_summary->setStyleSheet(QStringLiteral("color: #9E9E9E; border-top: 1px solid #E0E0E0;"));
+    m_summary->setStyleSheet(
+        QStringLiteral("border-top: 1px solid %1;").arg(appThemeProvider().value().colors().divider.name()));
+    m_summary->setForegroundRole(QPalette::PlaceholderText);
     updateSummary();
 }
 

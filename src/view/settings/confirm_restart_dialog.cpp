@@ -1,4 +1,5 @@
 #include "view/settings/confirm_restart_dialog.h"
+#include "view/components/shown_text.h"
 
 #include "controller/rclone_manager.h"
 #include "controller/settings_controller.h"
@@ -59,14 +60,14 @@ void confirmRestartDialog(QWidget *context)
 
 QPushButton *restartRcloneButton()
 {
-    auto *button = new QPushButton(localizationProvider().value()->restartRclone());
+    auto *button = new QPushButton(asWritten(localizationProvider().value()->restartRclone()));
     button->setObjectName(QStringLiteral("restartRcloneButton"));
     RcloneManager &manager = RcloneManager::instance();
     button->setEnabled(!manager.isBusy());
     QObject::connect(&manager, &RcloneManager::activityChanged, button,
         [button] { button->setEnabled(!RcloneManager::instance().isBusy()); });
     QObject::connect(&localizationProvider(), &LocalizationNotifier::changed, button,
-        [button] { button->setText(localizationProvider().value()->restartRclone()); });
+        [button] { button->setText(asWritten(localizationProvider().value()->restartRclone())); });
     QObject::connect(button, &QPushButton::clicked, button, [button] { confirmRestartDialog(button); });
     return button;
 }

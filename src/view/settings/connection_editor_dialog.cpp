@@ -1,4 +1,5 @@
 #include "view/settings/connection_editor_dialog.h"
+#include "view/components/shown_text.h"
 
 #include "controller/api.h"
 #include "controller/connection_controller.h"
@@ -59,7 +60,7 @@ NewConnectionDialog::NewConnectionDialog(
     layout->addWidget(m_displayName->parentWidget());
     layout->addWidget(m_remoteAddress->parentWidget());
 
-    m_useAccount = new QCheckBox(texts->thisConnectionUsesAnAccount());
+    m_useAccount = new QCheckBox(asWritten(texts->thisConnectionUsesAnAccount()));
     m_useAccount->setObjectName(QStringLiteral("useAccountBox"));
     m_useAccount->setChecked(m_connectionInfo->useAccount());
     layout->addWidget(m_useAccount);
