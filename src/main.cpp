@@ -3,8 +3,7 @@
 #include "controller/provider/job_stats_by_job_id_notifier.h"
 #include "controller/quit_flow.h"
 #include "controller/rclone_manager.h"
-#include "model/copy_paste.h"
-#include "model/global.h"
+#include "global.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "tarnwick.h"
@@ -165,7 +164,7 @@ int main(int argc, char *argv[])
     window.setCloseHandler(close);
     QObject::connect(&QuitSignalWatcher::instance(), &QuitSignalWatcher::quitRequested, &window,
         [&window] { quitOnSignal(&window); });
-    KeyboardHandler keys(close, [] { CutCopyPaste::clearItems(); });
+    KeyboardHandler keys(close);
     keys.install();
     fireAndForget(startUp(&window, tray.get()), QStringLiteral("startUp"));
     return app.exec();

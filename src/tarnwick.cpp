@@ -1,8 +1,8 @@
 #include "tarnwick.h"
 
 #include "controller/settings_controller.h"
+#include "global.h"
 #include "l10n/localization_notifier.h"
-#include "model/global.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "view/app_theme.h"

@@ -1,11 +1,11 @@
 #include "view/log_viewer.h"
-#include "view/components/shown_text.h"
 
 #include "l10n/localization_notifier.h"
-#include "model/global.h"
+#include "util/app_log.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
+#include "view/components/shown_text.h"
 
 #include <QLabel>
 #include <QListView>
@@ -118,7 +118,7 @@ DialogOverlay *openLogView(QWidget *context)
     const auto texts = localizationProvider().value();
     auto *title = new QLabel(texts->applicationLog());
     title->setTextFormat(Qt::PlainText);
-    auto *viewer = new LogViewer(Global::logger());
+    auto *viewer = new LogViewer(appLogger());
     viewer->setFixedSize(800, 800);
     auto *close = new QPushButton(asWritten(texts->close()));
     close->setObjectName(QStringLiteral("closeButton"));

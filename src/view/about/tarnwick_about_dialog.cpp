@@ -1,13 +1,13 @@
 #include "view/about/tarnwick_about_dialog.h"
-#include "view/components/shown_text.h"
 
+#include "global.h"
 #include "l10n/localization_notifier.h"
 #include "model/app_links.h"
-#include "model/global.h"
 #include "view/about/about_box_frame.h"
 #include "view/app_theme.h"
 #include "view/components/address_opener.h"
 #include "view/components/dialog_overlay.h"
+#include "view/components/shown_text.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "view/components/custom_buttons.h"
-#include "view/components/shown_text.h"
 
 #include "view/app_theme.h"
+#include "view/components/shown_text.h"
 
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>

@@ -1,11 +1,11 @@
 #include "view/components/dialogs.h"
-#include "view/components/shown_text.h"
 
 #include "controller/provider/alert_notifier.h"
 #include "l10n/localization_notifier.h"
 #include "util/app_log.h"
 #include "view/app_theme.h"
 #include "view/components/custom_dialog.h"
+#include "view/components/shown_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

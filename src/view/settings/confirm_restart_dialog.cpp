@@ -1,5 +1,4 @@
 #include "view/settings/confirm_restart_dialog.h"
-#include "view/components/shown_text.h"
 
 #include "controller/rclone_manager.h"
 #include "controller/settings_controller.h"
@@ -9,6 +8,7 @@
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
+#include "view/components/shown_text.h"
 
 #include <QLabel>
 #include <QPointer>

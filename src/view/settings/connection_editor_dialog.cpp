@@ -1,5 +1,4 @@
 #include "view/settings/connection_editor_dialog.h"
-#include "view/components/shown_text.h"
 
 #include "controller/api.h"
 #include "controller/connection_controller.h"
@@ -11,6 +10,7 @@
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
+#include "view/components/shown_text.h"
 #include "view/components/snack_bar.h"
 #include "view/settings/connecting_dialog.h"
 

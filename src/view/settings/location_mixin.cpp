@@ -1,8 +1,8 @@
 #include "view/settings/location_mixin.h"
-#include "view/components/shown_text.h"
 
 #include "l10n/localization_notifier.h"
 #include "util/app_log.h"
+#include "view/components/shown_text.h"
 
 #include <QDir>
 #include <QFileDialog>
