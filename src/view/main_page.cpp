@@ -350,7 +350,7 @@ void MainPage::showNoConnectionState()
         if (shown)
             shown->resetTabs();
     m_activeConnection.reset();
-    m_logView = new LogViewer(Global::logger(), m_body);
+    m_logView = new LogViewer(appLogger(), m_body);
     m_body->addWidget(m_logView);
     m_body->setCurrentWidget(m_logView);
     if (m_mainView) {
