@@ -11,6 +11,7 @@
 #include "util/comm_client.h"
 #include "util/comm_server.h"
 #include "util/fire_and_forget.h"
+#include "util/quit_signals.h"
 #include "util/single_instance.h"
 #include "util/startup.h"
 #include "util/window_processes.h"
@@ -84,6 +85,24 @@ void quitApplication()
     fireAndForget(processMainAppQuit(Global::commServer, hooks), QStringLiteral("processMainAppQuit"));
 }
 
+// A request to end from the system (a logout, Ctrl+C in the terminal) has been decided
+// already: the main window quits without asking, ending the engine as the setting says; a
+// client window closes. Requests while the quit runs change nothing.
+void quitOnSignal(QWidget *window)
+{
+    static bool quitting = false;
+    if (quitting)
+        return;
+    quitting = true;
+    if (Global::windowId != 0) {
+        windowLifecycle::closeWindow(window, false, {});
+        return;
+    }
+    QuitHooks hooks = defaultQuitHooks();
+    hooks.confirm = [](QString) -> QCoro::Task<bool> { co_return true; };
+    fireAndForget(processMainAppQuit(Global::commServer, hooks), QStringLiteral("processMainAppQuit"));
+}
+
 QCoro::Task<> closeAfterNotice(QPointer<TarnwickWindow> window, bool trayShown)
 {
     // The notice belongs to a window that hides into the tray; a quit needs none.
@@ -153,6 +172,8 @@ int main(int argc, char *argv[])
         fireAndForget(closeAfterNotice(&window, trayShown), QStringLiteral("closeWindow"));
     };
     window.setCloseHandler(close);
+    QObject::connect(&QuitSignalWatcher::instance(), &QuitSignalWatcher::quitRequested, &window,
+        [&window] { quitOnSignal(&window); });
     KeyboardHandler keys(close);
     keys.install();
     fireAndForget(startUp(&window, tray.get(), &instance), QStringLiteral("startUp"));

@@ -2,9 +2,11 @@
 
 #include "controller/settings_controller.h"
 #include "global.h"
+#include "l10n/localization_notifier.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "view/app_theme.h"
+#include "view/components/wheel_guard.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,6 +21,7 @@ TarnwickWindow::TarnwickWindow(QWidget *parent) : QWidget(parent)
     SettingsController &settings = settingsControllerProvider();
     m_languageCode = settings.state()->locale.languageCode;
     installApplicationTheme(m_languageCode);
+    WheelGuard::install();
     applySettings();
     connect(&settings, &SettingsController::changed, this, &TarnwickWindow::applySettings);
 }
@@ -42,6 +45,8 @@ void TarnwickWindow::setPage(QWidget *page)
 void TarnwickWindow::applySettings()
 {
     const SettingsStatePtr state = settingsControllerProvider().state();
+    // The stored language from the first frame on, in every window; a no-op once it is in force.
+    localizationProvider().setLocale(state->locale);
     appThemeProvider().setTheme(state->themeColor, state->themeMode);
     if (state->locale.languageCode != m_languageCode) {
         m_languageCode = state->locale.languageCode;

@@ -188,11 +188,15 @@ QCoro::Task<> AutoUpdater::checkForUpdates()
 
     const AppcastItem newest = parseAppcast(body);
     m_lastFound = newest;
-    const QVersionNumber running = QVersionNumber::fromString(m_currentVersion);
-    if (newest.version > running)
+    if (updateAvailable())
         appLogInfo(QStringLiteral("Update available: Tarnwick %1 (running %2)").arg(newest.displayVersion, m_currentVersion));
     else
         appLogInfo(QStringLiteral("No update available: Tarnwick %1 is the newest").arg(m_currentVersion));
+}
+
+bool AutoUpdater::updateAvailable() const
+{
+    return m_lastFound && m_lastFound->version > QVersionNumber::fromString(m_currentVersion);
 }
 
 void setAutoUpdater(int windowId)

@@ -46,6 +46,8 @@ public:
 
     // What the last successful check found.
     std::optional<AppcastItem> lastFound() const { return m_lastFound; }
+    // Whether the last successful check found a release newer than the one running.
+    bool updateAvailable() const;
 
     // Tests trust their own certificate authority and run against their own version.
     void setExtraCaCertificatesForTesting(const QList<QSslCertificate> &certificates) { m_extraCa = certificates; }

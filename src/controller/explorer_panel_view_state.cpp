@@ -1,6 +1,7 @@
 #include "controller/explorer_panel_view_state.h"
 
 #include "controller/drive_listing.h"
+#include "controller/explorer_view_state.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/selected_connection.h"
 #include "l10n/localization_notifier.h"
@@ -160,8 +161,7 @@ void ExplorerPanelViewState::addTabWithRootItems(QList<RemoteItem> roots, const 
     if (roots.isEmpty())
         return;
     for (RemoteItem &root : roots)
-        root.displayName = root.isLocal ? localDiskText() + QStringLiteral(" (") + root.remoteName + QLatin1Char(')')
-                                        : root.remoteName;
+        root.displayName = root.isLocal ? localRootDisplayName(root.remoteName) : root.remoteName;
     ExplorerTab tab;
     tab.key = nextTabKey();
     tab.tabLabel = tabLabel.isEmpty() ? roots.first().remoteName : tabLabel;

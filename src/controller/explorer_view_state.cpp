@@ -1,5 +1,7 @@
 #include "controller/explorer_view_state.h"
 
+#include "l10n/localization_notifier.h"
+
 #include <algorithm>
 
 namespace
@@ -36,6 +38,11 @@ std::optional<FinishedFolder> parseFinishedPath(const QString &text)
     return folder;
 }
 
+QString localRootDisplayName(const QString &remoteName)
+{
+    return localizationProvider().value()->localDisk() + QStringLiteral(" (") + remoteName + QLatin1Char(')');
+}
+
 FileItemPtr rootFolderOf(const RemoteItem &root)
 {
     FileItemPtr folder = FileItem::create(QString(), true, QString(), QString(),
@@ -61,6 +68,13 @@ ExplorerViewState::ExplorerViewState(
     for (const RemoteItem &root : std::as_const(m_roots))
         m_rootFolders.append(rootFolderOf(root));
     m_selectedFolder = startFolderOf(m_roots.first());
+    connect(&localizationProvider(), &LocalizationNotifier::changed, this, [this] {
+        for (qsizetype i = 0; i < m_roots.size(); ++i) {
+            if (m_roots[i].isLocal)
+                m_rootFolders[i]->DisplayName = m_roots[i].displayName = localRootDisplayName(m_roots[i].remoteName);
+        }
+        Q_EMIT rootFoldersRelabelled();
+    });
     if (m_watcher) {
         m_handledSequence = m_watcher->lastSequence();
         connect(m_watcher, &JobStatusNotifier::changed, this, [this] {

@@ -24,6 +24,9 @@ std::optional<FinishedFolder> parseFinishedPath(const QString &text);
 FileItemPtr rootFolderOf(const RemoteItem &root);
 FileItemPtr startFolderOf(const RemoteItem &root);
 
+// The name a local root shows: the catalogue's "Local Disk" and the root in brackets.
+QString localRootDisplayName(const QString &remoteName);
+
 // The non-widget state of one explorer tab view: its roots, its current folder, the
 // split ratios and the watch of the job watcher's finished paths. It lives as long as its
 // tab, hidden or not.
@@ -58,6 +61,8 @@ public:
 
 Q_SIGNALS:
     void selectedFolderChanged();
+    // The local roots' names follow a change of language ("Local Disk (/)").
+    void rootFoldersRelabelled();
     // One more listing of the unchanged current folder.
     void reloadRequested();
     // The tree marks the first node with this Path for reload.

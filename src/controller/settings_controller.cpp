@@ -179,6 +179,7 @@ void SettingsController::restoreAll()
     updateRcloneLogLevel(RcloneLogLevel::notice);
     updateRcloneLogEnabled(false);
     updateKillRcloneWithApp(true);
+    updateConfirmDragAndDrop(true);
 }
 
 SettingsController &settingsControllerProvider()

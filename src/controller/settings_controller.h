@@ -40,7 +40,7 @@ public:
     void updateKillRcloneWithApp(bool value);
     void updateConfirmDragAndDrop(bool value);
 
-    // Every setting but confirmDragAndDrop back to its default, one setter at a time.
+    // Every setting back to its default, one setter at a time; each writes only what differs.
     void restoreAll();
 
 Q_SIGNALS:

@@ -281,6 +281,12 @@ void FolderTreeModel::forgetNodes(Node *node)
         forgetNodes(child.get());
 }
 
+void FolderTreeModel::rootsRenamed()
+{
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), { Qt::DisplayRole, Qt::ToolTipRole });
+}
+
 QModelIndex FolderTreeModel::index(int row, int column, const QModelIndex &parent) const
 {
     if (column != 0 || row < 0)

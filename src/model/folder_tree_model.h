@@ -38,6 +38,8 @@ public:
     void setLister(Lister lister) { m_lister = std::move(lister); }
 
     const FileItemList &rootFolders() const { return m_roots; }
+    // The roots' items were renamed in place: their rows are drawn again.
+    void rootsRenamed();
     FileItemPtr selectedFolder() const { return m_selectedFolder; }
     // Repaints the highlight of the old and the new selected folder.
     void setSelectedFolder(FileItemPtr folder);

@@ -1,5 +1,8 @@
 #include "model/theme_color_scheme.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 ThemeColorScheme scheme(std::uint32_t lightPrimary, std::uint32_t lightSecondary, std::uint32_t lightOnSurface,
@@ -27,6 +30,25 @@ QColor argb(std::uint32_t value)
 {
     return QColor::fromRgba(value);
 }
+
+double relativeLuminance(const QColor &color)
+{
+    const QColor rgb = color.toRgb();
+    const auto channel
+        = [](float c) { return c <= 0.03928f ? double(c) / 12.92 : std::pow((double(c) + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
+QColor mixed(const QColor &from, const QColor &to, double t)
+{
+    const QColor a = from.toRgb();
+    const QColor b = to.toRgb();
+    const auto mix = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
+    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+}
+
+const QColor kLightText(0xFF, 0xFF, 0xFF);
+const QColor kDarkText(0x00, 0x00, 0x00);
 
 } // namespace
 
@@ -82,7 +104,58 @@ Brightness resolveBrightness(ThemeMode mode, Brightness platform)
     return platform;
 }
 
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double x = relativeLuminance(a);
+    const double y = relativeLuminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+QColor readableTextOn(const QColor &background, const QColor &preferred)
+{
+    if (contrastRatio(background, preferred) >= kMinimumContrast)
+        return preferred.toRgb();
+    const bool preferredIsLight = relativeLuminance(preferred) > 0.18;
+    const QColor &same = preferredIsLight ? kLightText : kDarkText;
+    const QColor &other = preferredIsLight ? kDarkText : kLightText;
+    if (contrastRatio(background, same) >= kMinimumContrast)
+        return same;
+    return contrastRatio(background, other) >= contrastRatio(background, same) ? other : same;
+}
+
+QColor legibleOn(const QColor &background, const QColor &color)
+{
+    if (contrastRatio(background, color) >= kMinimumContrast)
+        return color.toRgb();
+    // Away from the background's side: darker on a light background, lighter on a dark one.
+    const QColor &target
+        = contrastRatio(background, kDarkText) >= contrastRatio(background, kLightText) ? kDarkText : kLightText;
+    double low = 0;
+    double high = 1;
+    for (int step = 0; step < 16; ++step) {
+        const double t = (low + high) / 2;
+        if (contrastRatio(background, mixed(color, target, t)) >= kMinimumContrast)
+            high = t;
+        else
+            low = t;
+    }
+    return mixed(color, target, high);
+}
+
 AppColorScheme AppColorScheme::create(std::uint32_t themeColor, Brightness brightness)
+{
+    AppColorScheme scheme = fromThemeColors(themeColor, brightness);
+    scheme.textOnPrimary = readableTextOn(scheme.primary, scheme.onPrimary);
+    scheme.textOnSecondary = readableTextOn(scheme.secondary, scheme.onSecondary);
+    scheme.textOnSurface = readableTextOn(scheme.surface, scheme.onSurface);
+    // The surface is the darker of the two grounds in the light theme and the lighter in the
+    // dark one: what reads on it reads on the background too.
+    scheme.outline = legibleOn(scheme.surface, scheme.divider);
+    scheme.mutedText = legibleOn(scheme.surface, QColor(0x80, 0x80, 0x80));
+    return scheme;
+}
+
+AppColorScheme AppColorScheme::fromThemeColors(std::uint32_t themeColor, Brightness brightness)
 {
     const ThemeColorScheme s
         = ThemeColorScheme::find(themeColor).value_or(*ThemeColorScheme::find(ThemeColorScheme::kBlue));

@@ -34,6 +34,23 @@ std::optional<ThemeMode> themeModeFromName(const QString &name);
 // `system` follows the platform's brightness.
 Brightness resolveBrightness(ThemeMode mode, Brightness platform);
 
+// The WCAG 2 contrast ratio of two colours (their alpha ignored): 1 for equal colours, 21 for
+// black on white.
+double contrastRatio(const QColor &a, const QColor &b);
+
+// What every text and control outline reaches against what it is drawn on.
+inline constexpr double kMinimumContrast = 4.5;
+
+// Text over a filled area: `preferred` when it reaches kMinimumContrast against `background`,
+// else white or black, the one on the same side of mid-grey as `preferred` first. White on the
+// yellow theme colour becomes black.
+QColor readableTextOn(const QColor &background, const QColor &preferred);
+
+// A colour that must keep its hue (a link, a label written in its own colour, an outline):
+// `color` itself when it reaches kMinimumContrast against `background`, else the least mix of
+// it with black or white that does.
+QColor legibleOn(const QColor &background, const QColor &color);
+
 // The colour roles every themed widget reads.
 struct AppColorScheme {
     Brightness brightness;
@@ -41,9 +58,18 @@ struct AppColorScheme {
         onBackground;
     // Badges and dividers.
     QColor badgeBackground, badgeText, divider;
+    // The on-colours above as the theme gives them, made readable on the colour they go with.
+    QColor textOnPrimary {}, textOnSecondary {}, textOnSurface {};
+    // Outlines of controls and muted text (disabled entries, hints): readable on the
+    // background and on the surface alike.
+    QColor outline {}, mutedText {};
 
     friend bool operator==(const AppColorScheme &, const AppColorScheme &) = default;
 
     // A theme colour that is none of the seven keys takes the blue scheme.
     static AppColorScheme create(std::uint32_t themeColor, Brightness brightness);
+
+private:
+    // The roles as the theme colour's scheme gives them, before the readable ones are derived.
+    static AppColorScheme fromThemeColors(std::uint32_t themeColor, Brightness brightness);
 };

@@ -1,9 +1,12 @@
 #include "view/app_theme.h"
 
+#include "view/app_style.h"
+
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPointer>
 #include <QVariantAnimation>
-#include <QFontDatabase>
+#include <QWidget>
 
 void AppThemeNotifier::setTheme(std::uint32_t themeColor, ThemeMode themeMode)
 {
@@ -46,18 +49,47 @@ QPalette paletteFor(const AppColorScheme &c)
     p.setColor(QPalette::Base, c.background);
     p.setColor(QPalette::AlternateBase, c.surface);
     p.setColor(QPalette::Text, c.onBackground);
-    p.setColor(QPalette::PlaceholderText, c.onSecondaryFixed);
+    p.setColor(QPalette::PlaceholderText, c.mutedText);
     p.setColor(QPalette::Button, c.surface);
-    p.setColor(QPalette::ButtonText, c.onSurface);
+    p.setColor(QPalette::ButtonText, c.textOnSurface);
+    p.setColor(QPalette::BrightText, c.onBackground);
     p.setColor(QPalette::Highlight, c.primary);
-    p.setColor(QPalette::HighlightedText, c.onPrimary);
+    p.setColor(QPalette::HighlightedText, c.textOnPrimary);
     p.setColor(QPalette::ToolTipBase, c.surface);
-    p.setColor(QPalette::ToolTipText, c.onSurface);
-    p.setColor(QPalette::Link, c.primary);
-    p.setColor(QPalette::Mid, c.divider);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, c.onSecondaryFixed);
+    p.setColor(QPalette::ToolTipText, c.textOnSurface);
+    p.setColor(QPalette::Link, legibleOn(c.background, c.primary));
+    p.setColor(QPalette::LinkVisited, legibleOn(c.background, c.primary));
+    // The style draws control outlines in Mid; Dark and Shadow are the bevels of a few controls.
+    p.setColor(QPalette::Mid, c.outline);
+    p.setColor(QPalette::Dark, c.outline);
+    p.setColor(QPalette::Shadow, c.outline);
+    for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::Mid })
+        p.setColor(QPalette::Disabled, role, c.mutedText);
     return p;
+}
+
+QPalette paletteOn(const QColor &ground, std::uint32_t themeColor)
+{
+    const bool light = contrastRatio(ground, Qt::black) >= contrastRatio(ground, Qt::white);
+    const AppColorScheme scheme = AppColorScheme::create(themeColor, light ? Brightness::light : Brightness::dark);
+    QPalette p = paletteFor(scheme);
+    p.setColor(QPalette::Window, ground);
+    p.setColor(QPalette::WindowText, readableTextOn(ground, scheme.onBackground));
+    p.setColor(QPalette::Mid, legibleOn(ground, scheme.outline));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, legibleOn(ground, scheme.mutedText));
+    return p;
+}
+
+void refreshStyledWidgets()
+{
+    // A widget under a style sheet takes its colours when the sheet is applied and keeps them
+    // through a change of the application palette: apply each sheet again.
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (!widget->styleSheet().isEmpty())
+            widget->setStyleSheet(widget->styleSheet());
+    }
+    for (QWidget *widget : QApplication::allWidgets())
+        widget->update();
 }
 
 QStringList loadApplicationFonts()
@@ -109,6 +141,10 @@ void installApplicationTheme(const QString &languageCode)
     font.setFamilies(applicationFontFamilies(languageCode));
     QApplication::setFont(font);
 
+    // Fusion draws every control from the palette, on every platform alike; the native styles
+    // of Windows and macOS keep their own colours and would ignore the dark theme.
+    if (!qobject_cast<AppStyle *>(QApplication::style()))
+        QApplication::setStyle(new AppStyle);
     QApplication::setPalette(paletteFor(appThemeProvider().value().colors()));
     static QMetaObject::Connection connection;
     QObject::disconnect(connection);
@@ -154,7 +190,10 @@ void animatePaletteTo(const QPalette &target)
         QApplication::setPalette(interpolatePalette(start, target, value.toReal()));
     });
     // A stopped animation leaves the palette to the one that stopped it.
-    QObject::connect(animation, &QAbstractAnimation::finished, qApp, [target] { QApplication::setPalette(target); });
+    QObject::connect(animation, &QAbstractAnimation::finished, qApp, [target] {
+        QApplication::setPalette(target);
+        refreshStyledWidgets();
+    });
     running = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -48,8 +48,18 @@ private:
 // The process's one theme holder, created on first use.
 AppThemeNotifier &appThemeProvider();
 
-// The application palette of a colour scheme, for Qt's standard controls.
+// The application palette of a colour scheme, for Qt's standard controls: every text role
+// readable on the ground it is drawn on, control outlines (Mid) and disabled texts too.
 QPalette paletteFor(const AppColorScheme &colors);
+
+// The palette for controls placed on a panel of the colour `ground` (a dialog body filled
+// with a theme colour): the light theme's roles on a light ground, the dark theme's on a dark
+// one, each text and outline made readable on the ground itself.
+QPalette paletteOn(const QColor &ground, std::uint32_t themeColor);
+
+// Applies every widget's style sheet again and repaints every widget, once a change of theme
+// has settled.
+void refreshStyledWidgets();
 
 // Registers the bundled "Poppins" faces from the resources; returns the families added (empty
 // when none could be read).

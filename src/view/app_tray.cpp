@@ -1,6 +1,7 @@
 #include "view/app_tray.h"
 
 #include "l10n/localization_notifier.h"
+#include "view/components/shown_text.h"
 
 #include <QAction>
 #include <QCursor>
@@ -29,9 +30,9 @@ void AppTray::retitle()
     const auto texts = localizationProvider().value();
     for (QAction *action : m_menu->actions()) {
         if (action->objectName() == QLatin1String("show_window"))
-            action->setText(texts->showWindow());
+            action->setText(asWritten(texts->showWindow()));
         else if (action->objectName() == QLatin1String("exit_app"))
-            action->setText(texts->exit());
+            action->setText(asWritten(texts->exit()));
     }
 }
 

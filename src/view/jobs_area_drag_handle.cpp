@@ -22,7 +22,7 @@ void JobsAreaDragHandle::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), c.surface);
     const QSize glyph(24, kHeight);
     const QPixmap grip
-        = tintedSvgPixmap(QStringLiteral(":/assets/images/grip.svg"), c.divider, QSize(24, 24), devicePixelRatioF());
+        = tintedSvgPixmap(QStringLiteral(":/assets/images/grip.svg"), c.outline, QSize(24, 24), devicePixelRatioF());
     // The glyph's two strokes sit in its middle third; show just that band.
     const QRectF source(0, grip.height() * 7.0 / 24.0, grip.width(), grip.height() * 10.0 / 24.0);
     painter.drawPixmap(QRectF(QPointF((width() - glyph.width()) / 2.0, 0), QSizeF(glyph)), grip, source);

@@ -5,6 +5,7 @@
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
+#include "view/components/shown_text.h"
 
 #include <QLabel>
 #include <QListView>
@@ -119,7 +120,7 @@ DialogOverlay *openLogView(QWidget *context)
     title->setTextFormat(Qt::PlainText);
     auto *viewer = new LogViewer(appLogger());
     viewer->setFixedSize(800, 800);
-    auto *close = new QPushButton(texts->close());
+    auto *close = new QPushButton(asWritten(texts->close()));
     close->setObjectName(QStringLiteral("closeButton"));
     close->setFlat(true);
     auto *dialog = new CustomDialog(title, viewer, {close});

@@ -1,14 +1,13 @@
 #include "view/main_menu_bar.h"
 
-#include "controller/auto_updater.h"
 #include "controller/settings_controller.h"
 #include "l10n/localization_notifier.h"
 #include "model/app_links.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "util/fire_and_forget.h"
-#include "util/launch_url.h"
 #include "view/app_theme.h"
+#include "view/components/address_opener.h"
 #include "view/components/custom_buttons.h"
 #include "view/ribbon_body.h"
 #include "view/ribbon_button.h"
@@ -378,14 +377,13 @@ RibbonRow *MainMenuBar::buildHelpMenu()
     auto *row = new RibbonRow;
     // The stored "lastUpdateCheck" belongs to the monthly check; this one leaves it alone.
     row->addButton(buildMenuButton("checkForUpdates", glyph("check_updates"), texts->checkForUpdates(),
-        [] { fireAndForget(AutoUpdater::instance().checkForUpdates(), QStringLiteral("checkForUpdates")); }));
-    row->addButton(buildMenuButton("homepage", glyph("homepage"), texts->homepage(),
-        [] { fireAndForget(launchURL(AppLinks::makerWebSite()), QStringLiteral("launchURL")); }));
-    row->addButton(buildMenuButton("feedback", glyph("feedback"), texts->feedback(), [] {
+        [this] { fireAndForget(checkForUpdatesAndTell(this), QStringLiteral("checkForUpdates")); }));
+    row->addButton(buildMenuButton(
+        "homepage", glyph("homepage"), texts->homepage(), [this] { openAddress(this, AppLinks::makerWebSite()); }));
+    row->addButton(buildMenuButton("feedback", glyph("feedback"), texts->feedback(), [this] {
         const QString address = AppLinks::feedbackMailAddress();
-        // Without an address there is nothing to write to; the launcher reports that.
-        fireAndForget(launchURL(address.isEmpty() ? QString() : QStringLiteral("mailto:") + address),
-            QStringLiteral("launchURL"));
+        // Without an address there is nothing to write to; the opener says so.
+        openAddress(this, address.isEmpty() ? QString() : QStringLiteral("mailto:") + address);
     }));
     row->addButton(
         buildMenuButton("about", glyph("about"), texts->about(), [this] { viewOpeners::showAboutDialog(this); }));

@@ -303,6 +303,8 @@ DialogOverlay *MainPage::showNoConnectionDialog(QWidget *context)
     DialogOverlay *overlay = DialogOverlay::open(context, dialog);
     if (!overlay)
         return nullptr;
+    // Enter takes the way out of the state: the connection manager.
+    overlay->setDefaultButton(manager);
     dialog->setObjectName(QStringLiteral("noConnectionDialog"));
     QPointer<QWidget> where(context);
     QObject::connect(manager, &QPushButton::clicked, overlay, [overlay, where] {
@@ -332,8 +334,12 @@ bool sameEndpoint(const ConnectionInfo &a, const ConnectionInfo &b)
 void MainPage::onConnectionStoreChanged()
 {
     const std::optional<ConnectionInfo> selected = connectionControllerProvider().currentConnection();
-    if (!selected)
+    if (!selected) {
+        // The connection in use was removed: nothing of its engine may stay on show.
+        if (m_activeConnection)
+            showNoConnectionState();
         return;
+    }
     if (m_activeConnection && sameEndpoint(*selected, *m_activeConnection)) {
         m_activeConnection = selected;
         return;
@@ -348,6 +354,32 @@ void MainPage::onConnectionStoreChanged()
     for (const QPointer<ExplorerPanelView> &shown : m_panes)
         if (shown)
             shown->resetTabs();
+}
+
+void MainPage::showNoConnectionState()
+{
+    // Empty tabs are stored, so that the removed engine's remotes do not come back as tabs of
+    // the next connection; the panes themselves go with the normal view.
+    for (const QPointer<ExplorerPanelView> &shown : m_panes)
+        if (shown)
+            shown->resetTabs();
+    m_activeConnection.reset();
+    m_logView = new LogViewer(appLogger(), m_body);
+    m_body->addWidget(m_logView);
+    m_body->setCurrentWidget(m_logView);
+    if (m_mainView) {
+        m_body->removeWidget(m_mainView);
+        m_mainView->deleteLater();
+    }
+    m_mainView = nullptr;
+    m_menuBar = nullptr;
+    m_paneLayout = nullptr;
+    m_panes = {};
+    m_dividers = {};
+    m_dragHandle = nullptr;
+    m_jobsArea = nullptr;
+    m_jobsView = nullptr;
+    showNoConnectionDialog(this);
 }
 
 void MainPage::buildMainView()

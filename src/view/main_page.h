@@ -103,6 +103,9 @@ private:
     void saveViewCount(int count);
     void setViewCount(int count);
     void onConnectionStoreChanged();
+    // Nothing is selected any more: the log view and the no-connection dialog, as at a start
+    // without a connection.
+    void showNoConnectionState();
     void buildMainView();
     QWidget *buildMainViewContent();
     void buildExplorerPanelView();

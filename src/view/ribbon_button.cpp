@@ -3,57 +3,105 @@
 #include "view/app_theme.h"
 #include "view/tinted_icon.h"
 
+#include <QEvent>
 #include <QPainter>
-#include <QTextLayout>
+#include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace
-{
-
-QFont smallFont(const QFont &base)
+QFont RibbonButtonLabel::labelFont(const QFont &base)
 {
     QFont font = base;
     font.setPixelSize(11);
     return font;
 }
 
-} // namespace
-
 RibbonButtonLabel::RibbonButtonLabel(const QString &text, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
 {
-    setFont(smallFont(font()));
+    setFont(labelFont(font()));
+    setAccessibleName(text);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QSize RibbonButtonLabel::sizeHint() const
 {
-    return { RibbonButton::kWidth, QFontMetrics(font()).lineSpacing() * kMaxLines };
+    return { RibbonButton::kMinWidth, QFontMetrics(font()).lineSpacing() * kMaxLines };
+}
+
+namespace
+{
+
+// Where a line may end: after a line-break opportunity (UAX #14) that is also a word boundary
+// (UAX #29). Latin labels break at spaces (and after a hyphen), Chinese and Japanese ones
+// between words, never inside a katakana word such as ウィンドウ.
+QList<qsizetype> breakPositions(const QString &text)
+{
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
+    QList<qsizetype> breaks;
+    for (qsizetype at = lines.toNextBoundary(); at >= 0; at = lines.toNextBoundary()) {
+        words.setPosition(at);
+        if (at == text.size() || words.isAtBoundary())
+            breaks.append(at);
+    }
+    return breaks;
+}
+
+// Where each line of `text` starts at `width`: as many whole words on a line as fit.
+QList<qsizetype> lineStarts(const QString &text, const QFont &font, int width)
+{
+    const QFontMetrics metrics(font);
+    QList<qsizetype> starts { 0 };
+    qsizetype lineStart = 0;
+    qsizetype lastFit = 0;
+    for (const qsizetype at : breakPositions(text)) {
+        const bool fits = metrics.horizontalAdvance(text.mid(lineStart, at - lineStart).trimmed()) <= width;
+        if (!fits && lastFit > lineStart) {
+            lineStart = lastFit;
+            starts.append(lineStart);
+        }
+        lastFit = at;
+    }
+    return starts;
+}
+
+} // namespace
+
+QStringList RibbonButtonLabel::wrap(const QString &text, const QFont &font, int width)
+{
+    const QList<qsizetype> starts = lineStarts(text, font, width);
+    QStringList lines;
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+        lines.append(text.mid(starts[i], end - starts[i]).trimmed());
+    }
+    return lines;
+}
+
+int RibbonButtonLabel::longestWordWidth(const QString &text, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    qsizetype start = 0;
+    for (const qsizetype at : breakPositions(text)) {
+        widest = std::max(widest, metrics.horizontalAdvance(text.mid(start, at - start).trimmed()));
+        start = at;
+    }
+    return widest;
 }
 
 QStringList RibbonButtonLabel::lines() const
 {
-    const QFontMetrics metrics(font());
-    const int width = std::max(1, this->width());
-    QTextLayout layout(m_text, font());
-    QTextOption option(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (lines.size() == kMaxLines - 1) {
-            // The last line takes the rest, cut to fit.
-            const QString rest = m_text.mid(line.textStart()).trimmed();
-            lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        lines.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
+    const int width = contentsRect().width();
+    QStringList lines = wrap(m_text, font(), width);
+    if (lines.size() <= kMaxLines)
+        return lines;
+    // The last line takes the rest, cut to fit.
+    const QString rest = m_text.mid(lineStarts(m_text, font(), width).at(kMaxLines - 1)).trimmed();
+    lines.resize(kMaxLines - 1);
+    lines.append(QFontMetrics(font()).elidedText(rest, Qt::ElideRight, width));
     return lines;
 }
 
@@ -63,9 +111,10 @@ void RibbonButtonLabel::paintEvent(QPaintEvent *)
     painter.setPen(appThemeProvider().value().colors().onBackground);
     painter.setFont(font());
     const int lineHeight = QFontMetrics(font()).lineSpacing();
-    int y = 0;
+    const QRect box = contentsRect();
+    int y = box.top();
     for (const QString &line : lines()) {
-        painter.drawText(QRect(0, y, width(), lineHeight), Qt::AlignHCenter | Qt::AlignVCenter, line);
+        painter.drawText(QRect(box.left(), y, box.width(), lineHeight), Qt::AlignHCenter | Qt::AlignVCenter, line);
         y += lineHeight;
     }
 }
@@ -78,7 +127,6 @@ RibbonButton::RibbonButton(
     , m_iconButton(new QToolButton(this))
     , m_label(new RibbonButtonLabel(label, this))
 {
-    setFixedWidth(kWidth);
     m_iconButton->setFixedSize(kIconButtonSize, kIconButtonSize);
     m_iconButton->setIconSize(QSize(kGlyphSize, kGlyphSize));
     m_iconButton->setCursor(Qt::PointingHandCursor);
@@ -88,12 +136,37 @@ RibbonButton::RibbonButton(
     layout->setSpacing(4);
     layout->addWidget(m_iconButton, 0, Qt::AlignHCenter);
     layout->addWidget(m_label);
+    m_label->setContentsMargins(kLabelPadding, 0, kLabelPadding, 0);
     connect(m_iconButton, &QToolButton::clicked, this, [onPressed = std::move(onPressed)] {
         if (onPressed)
             onPressed();
     });
     connect(&appThemeProvider(), &AppThemeNotifier::changed, this, &RibbonButton::applyTheme);
     applyTheme();
+    updateWidth();
+}
+
+int RibbonButton::widthFor(const QString &label, const QFont &font)
+{
+    const QFont labelFont = RibbonButtonLabel::labelFont(font);
+    const int padding = 2 * kLabelPadding;
+    int width = std::clamp(RibbonButtonLabel::longestWordWidth(label, labelFont) + padding, kMinWidth, kMaxWidth);
+    while (width < kMaxWidth
+        && RibbonButtonLabel::wrap(label, labelFont, width - padding).size() > RibbonButtonLabel::kMaxLines)
+        width = std::min(kMaxWidth, width + 4);
+    return width;
+}
+
+void RibbonButton::updateWidth()
+{
+    setFixedWidth(widthFor(m_label->text(), font()));
+}
+
+void RibbonButton::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateWidth();
 }
 
 QString RibbonButton::label() const
@@ -120,6 +193,6 @@ void RibbonButton::applyTheme()
                                                "background: transparent; }"
                                                "QToolButton:hover { background: %2; border-color: %3; }"
                                                "QToolButton:pressed { background: %3; }")
-                                    .arg(c.divider.name(), hover.name(QColor::HexArgb), c.primary.name()));
+                                    .arg(c.outline.name(), hover.name(QColor::HexArgb), c.primary.name()));
     m_label->update();
 }

@@ -82,7 +82,7 @@ void TitleBar::retitle()
 void TitleBar::applyTheme()
 {
     const AppColorScheme &c = appThemeProvider().value().colors();
-    const QColor ink = c.onPrimary;
+    const QColor ink = c.textOnPrimary;
     const QSize glyph(16, 16);
     const bool maximized = window() && window()->isMaximized();
     m_minimize->setIcon(tintedSvgIcon(QStringLiteral(":/assets/images/window/minimize.svg"), ink, glyph));

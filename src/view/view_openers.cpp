@@ -1,5 +1,7 @@
 #include "view/view_openers.h"
 
+#include "l10n/localization_notifier.h"
+
 #include "view/about/tarnwick_about_dialog.h"
 #include "view/components/not_built_view.h"
 #include "view/mount_and_sync/mount_dialog.h"
@@ -13,12 +15,12 @@ namespace viewOpeners
 
 void showNewRemoteDialog(QWidget *context, const QString &)
 {
-    showNotBuiltYet(context, QStringLiteral("New Remote"));
+    showNotBuiltYet(context, localizationProvider().value()->newRemote());
 }
 
 void showRemoteManager(QWidget *context)
 {
-    showNotBuiltYet(context, QStringLiteral("Remote Manager"));
+    showNotBuiltYet(context, localizationProvider().value()->remoteManagerMenuBar());
 }
 
 void showMountManager(QWidget *context)
@@ -33,7 +35,7 @@ void showMountDialog(QWidget *context, int paneIndex)
 
 void showJobManager(QWidget *context)
 {
-    showNotBuiltYet(context, QStringLiteral("Job Manager"));
+    showNotBuiltYet(context, localizationProvider().value()->jobManager());
 }
 
 void showConnectionManager(QWidget *context)

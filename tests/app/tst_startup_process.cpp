@@ -1,5 +1,7 @@
 // ctest-labels: engine
+#include "l10n/app_locale.h"
 #include "model/preference_keys.h"
+#include "model/settings_state.h"
 #include "util/comm_server.h"
 #include "util/startup.h"
 
@@ -13,6 +15,7 @@
 
 #include <QCoroTask>
 
+#include <algorithm>
 #include <csignal>
 
 // The application as a user starts it: its own process, a fresh HOME, the real engine.
@@ -24,12 +27,18 @@ private Q_SLOTS:
     void shortClientCommandLineExitsWithOne();
     void firstStartRunsEngineAndSecondStartHandsOver();
     void clientWindowJoinsWithKeyFromItsEnvironment();
+    void storedLanguageShowsFromTheFirstFrame();
+    void quitSignalRunsTheQuitFlow_data();
+    void quitSignalRunsTheQuitFlow();
 
 private:
     QProcessEnvironment environment() const;
     QString preferencePath() const { return m_home->filePath(QStringLiteral("config/Tarnwick/Tarnwick.conf")); }
     QString configPath() const { return m_home->filePath(QStringLiteral("rclone.conf")); }
     void killEnginesOfThisTest();
+    QList<qint64> enginesOfThisTest() const;
+    // Waits until the started application stored its embedded connection.
+    bool waitForEmbeddedEngine() const;
 
     std::unique_ptr<QTemporaryDir> m_home;
 };
@@ -59,14 +68,39 @@ QProcessEnvironment TestStartupProcess::environment() const
     return env;
 }
 
-void TestStartupProcess::killEnginesOfThisTest()
+QList<qint64> TestStartupProcess::enginesOfThisTest() const
 {
+    QList<qint64> engines;
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString &pid : pids) {
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(configPath().toUtf8()))
-            ::kill(pid.toInt(), SIGKILL);
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = cmdline.readAll();
+        // The engine itself, not the application that names the same config.
+        if (line.contains(configPath().toUtf8()) && line.contains("rcd"))
+            engines << pid.toLongLong();
     }
+    return engines;
+}
+
+void TestStartupProcess::killEnginesOfThisTest()
+{
+    for (const qint64 pid : enginesOfThisTest())
+        ::kill(pid_t(pid), SIGKILL);
+}
+
+bool TestStartupProcess::waitForEmbeddedEngine() const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        QTest::qWait(200);
+        QSettings prefs(preferencePath(), QSettings::IniFormat);
+        if (prefs.value(PreferenceKeys::internalConnection).toString().contains(QLatin1String("remoteAddress")))
+            return true;
+    }
+    return false;
 }
 
 void TestStartupProcess::shortClientCommandLineExitsWithOne()
@@ -148,6 +182,83 @@ void TestStartupProcess::clientWindowJoinsWithKeyFromItsEnvironment()
     QVERIFY(client.waitForFinished(10000));
     QCOMPARE(client.exitStatus(), QProcess::NormalExit);
     QCOMPARE(client.exitCode(), 0);
+}
+
+void TestStartupProcess::storedLanguageShowsFromTheFirstFrame()
+{
+    QSettings(preferencePath(), QSettings::IniFormat).setValue(PreferenceKeys::uiLanguage, int(UILanguage::korean));
+    const QString probe = m_home->filePath(QStringLiteral("texts"));
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TARNWICK_TEXT_PROBE_PATH));
+    env.insert(QStringLiteral("TARNWICK_TEXT_PROBE"), probe);
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(QStringLiteral(TARNWICK_APP_PATH), {});
+    QVERIFY(app.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(probe), 30000);
+    QFile file(probe);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList shown = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QFile first(probe + QStringLiteral(".first"));
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    const QStringList firstFrame = QString::fromUtf8(first.readAll()).split(QLatin1Char('\n'));
+    app.kill();
+    app.waitForFinished(5000);
+
+    const auto ko = lookupAppLocalizations(AppLocale { QStringLiteral("ko"), {}, QStringLiteral("KR") });
+    const auto en = lookupAppLocalizations(AppLocale { QStringLiteral("en"), {}, QStringLiteral("US") });
+    // The ribbon's tab headers and buttons, and the status bar.
+    for (const QString &text : { ko->home(), ko->remote(), ko->settings(), ko->help(), ko->newWindow(),
+             ko->jobManager(), ko->generalSettings() })
+        QVERIFY2(shown.contains(text), qPrintable(text + QStringLiteral(" not in:\n") + shown.join(QLatin1Char('\n'))));
+    const bool status = std::any_of(shown.begin(), shown.end(),
+        [&ko](const QString &line) { return line.startsWith(ko->connectedTo() + QStringLiteral(" rclone ")); });
+    QVERIFY2(status, qPrintable(shown.join(QLatin1Char('\n'))));
+    // Nothing in English, in the first frame either.
+    for (int key = 0; key < textKeyCount; ++key) {
+        const QString english = en->text(TextKey(key));
+        if (english == ko->text(TextKey(key)))
+            continue;
+        QVERIFY2(!shown.contains(english), qPrintable(english));
+        QVERIFY2(!firstFrame.contains(english), qPrintable(english));
+    }
+}
+
+void TestStartupProcess::quitSignalRunsTheQuitFlow_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("stopEngine");
+    QTest::newRow("SIGTERM, engine stopped with the application") << int(SIGTERM) << true;
+    QTest::newRow("SIGTERM, engine left running") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT (Ctrl+C in the terminal)") << int(SIGINT) << true;
+    QTest::newRow("SIGHUP (the terminal closed, a logout)") << int(SIGHUP) << true;
+}
+
+void TestStartupProcess::quitSignalRunsTheQuitFlow()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, stopEngine);
+    QSettings(preferencePath(), QSettings::IniFormat).setValue(PreferenceKeys::killRcloneWithApp, stopEngine);
+    QProcess app;
+    app.setProcessEnvironment(environment());
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(QStringLiteral(TARNWICK_APP_PATH), {});
+    QVERIFY(app.waitForStarted(5000));
+    QVERIFY2(waitForEmbeddedEngine(), "no embedded connection stored");
+    QTRY_VERIFY_WITH_TIMEOUT(!enginesOfThisTest().isEmpty(), 10000);
+
+    ::kill(pid_t(app.processId()), signal);
+    QVERIFY(app.waitForFinished(20000));
+    // The quit flow ends the process itself, with 0; a signal's default would kill it.
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+    if (stopEngine) {
+        QTRY_VERIFY_WITH_TIMEOUT(enginesOfThisTest().isEmpty(), 10000);
+    } else {
+        QTest::qWait(1000);
+        QCOMPARE(enginesOfThisTest().size(), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStartupProcess)

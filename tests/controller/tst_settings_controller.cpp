@@ -12,6 +12,8 @@
 
 using Setter = std::function<void(SettingsController &)>;
 Q_DECLARE_METATYPE(Setter)
+using IsDefault = std::function<bool(const SettingsState &)>;
+Q_DECLARE_METATYPE(IsDefault)
 
 class TestSettingsController : public QObject {
     Q_OBJECT
@@ -24,6 +26,8 @@ private Q_SLOTS:
     void eachSetterWritesItsKeyAtOnce();
     void sameValueWritesNothing();
     void languageSwitchesLocaleAtOnce();
+    void restoreAllWritesNothingOverDefaults();
+    void restoreAll_data();
     void restoreAll();
     void themeColorIsPositiveInTheFile();
 
@@ -199,29 +203,106 @@ void TestSettingsController::languageSwitchesLocaleAtOnce()
     QCOMPARE(localizationProvider().locale().languageCode, QStringLiteral("en"));
 }
 
-void TestSettingsController::restoreAll()
+void TestSettingsController::restoreAllWritesNothingOverDefaults()
 {
     auto store = fresh();
-    {
-        SettingsController controller(*store);
-        controller.restoreAll();
-        QCOMPARE(fresh()->allKeys(), QStringList{}); // every default already holds
-    }
-    store->clear();
-    store->sync();
     SettingsController controller(*store);
-    controller.updateConfirmDragAndDrop(false);
-    controller.updateThemeMode(ThemeMode::dark);
-    controller.updateRcloneLogLevel(RcloneLogLevel::error);
-    controller.updateUILanguage(UILanguage::japanese);
     controller.restoreAll();
-    const SettingsStatePtr s = controller.state();
-    QCOMPARE(s->confirmDragAndDrop, false);
-    QCOMPARE(s->themeMode, ThemeMode::system);
-    QCOMPARE(s->rcloneLogLevel, RcloneLogLevel::notice);
-    QCOMPARE(s->uiLanguage, UILanguage::english);
-    QCOMPARE(fresh()->value(PreferenceKeys::themeMode).toString(), QStringLiteral("system"));
-    QCOMPARE(fresh()->value(PreferenceKeys::confirmDragAndDrop).toString(), QStringLiteral("false"));
+    QCOMPARE(fresh()->allKeys(), QStringList {}); // every default already holds
+}
+
+void TestSettingsController::restoreAll_data()
+{
+    QTest::addColumn<Setter>("change");
+    QTest::addColumn<IsDefault>("isDefault");
+    const SettingsState d;
+    const auto row
+        = [](const char *name, Setter change, IsDefault isDefault) { QTest::newRow(name) << change << isDefault; };
+    // One row per field of the record (24; the locale goes with the language).
+    row(
+        "checkForUpdatesAutomatically", [](SettingsController &c) { c.updateCheckForUpdatesAutomatically(false); },
+        [d](const SettingsState &s) { return s.checkForUpdatesAutomatically == d.checkForUpdatesAutomatically; });
+    row(
+        "startRcloneAutomatically", [](SettingsController &c) { c.updateStartRcloneAutomatically(true); },
+        [d](const SettingsState &s) { return s.startRcloneAutomatically == d.startRcloneAutomatically; });
+    row(
+        "localRclonePort", [](SettingsController &c) { c.updateLocalRclonePort(6000); },
+        [d](const SettingsState &s) { return s.localRclonePort == d.localRclonePort; });
+    row(
+        "uiLanguage and locale", [](SettingsController &c) { c.updateUILanguage(UILanguage::japanese); },
+        [d](const SettingsState &s) { return s.uiLanguage == d.uiLanguage && s.locale == d.locale; });
+    row(
+        "explorerViewLayout", [](SettingsController &c) { c.updateExplorerViewLayout(ExplorerViewLayout::vertical); },
+        [d](const SettingsState &s) { return s.explorerViewLayout == d.explorerViewLayout; });
+    row(
+        "rcloneLocation", [](SettingsController &c) { c.updateRcloneLocation(QStringLiteral("/opt/rclone")); },
+        [d](const SettingsState &s) { return s.rcloneLocation == d.rcloneLocation; });
+    row(
+        "rcloneConfigLocation", [](SettingsController &c) { c.updateRcloneConfigLocation(QStringLiteral("/c")); },
+        [d](const SettingsState &s) { return s.rcloneConfigLocation == d.rcloneConfigLocation; });
+    row(
+        "defaultDownloadFolder", [](SettingsController &c) { c.updateDefaultDownloadFolder(QStringLiteral("/d")); },
+        [d](const SettingsState &s) { return s.defaultDownloadFolder == d.defaultDownloadFolder; });
+    row(
+        "defaultUploadFolder", [](SettingsController &c) { c.updateDefaultUploadFolder(QStringLiteral("/u")); },
+        [d](const SettingsState &s) { return s.defaultUploadFolder == d.defaultUploadFolder; });
+    row(
+        "brightness", [](SettingsController &c) { c.updateBrightness(Brightness::dark); },
+        [d](const SettingsState &s) { return s.brightness == d.brightness; });
+    row(
+        "confirmDragAndDrop", [](SettingsController &c) { c.updateConfirmDragAndDrop(false); },
+        [d](const SettingsState &s) { return s.confirmDragAndDrop == d.confirmDragAndDrop; });
+    row(
+        "themeColor", [](SettingsController &c) { c.updateThemeColor(0xFF9C27B0); },
+        [d](const SettingsState &s) { return s.themeColor == d.themeColor; });
+    row(
+        "themeMode", [](SettingsController &c) { c.updateThemeMode(ThemeMode::dark); },
+        [d](const SettingsState &s) { return s.themeMode == d.themeMode; });
+    row(
+        "showDownloadJobs", [](SettingsController &c) { c.updateShowDownloadJobs(false); },
+        [d](const SettingsState &s) { return s.showDownloadJobs == d.showDownloadJobs; });
+    row(
+        "showUploadJobs", [](SettingsController &c) { c.updateShowUploadJobs(false); },
+        [d](const SettingsState &s) { return s.showUploadJobs == d.showUploadJobs; });
+    row(
+        "showSyncJobs", [](SettingsController &c) { c.updateShowSyncJobs(false); },
+        [d](const SettingsState &s) { return s.showSyncJobs == d.showSyncJobs; });
+    row(
+        "showJobStateLog", [](SettingsController &c) { c.updateShowJobStateLog(false); },
+        [d](const SettingsState &s) { return s.showJobStateLog == d.showJobStateLog; });
+    row(
+        "rcloneGlobalFlags", [](SettingsController &c) { c.updateRcloneGlobalFlags(QStringLiteral("--fast-list")); },
+        [d](const SettingsState &s) { return s.rcloneGlobalFlags == d.rcloneGlobalFlags; });
+    // The one default that is not the record's: the default log folder of the engine paths.
+    row(
+        "rcloneLogFolder", [](SettingsController &c) { c.updateRcloneLogFolder(QStringLiteral("/logs")); },
+        [](const SettingsState &s) { return s.rcloneLogFolder == enginePaths::getDefaultLogFolderPath(); });
+    row(
+        "rcloneLogFileName", [](SettingsController &c) { c.updateRcloneLogFileName(QStringLiteral("a.log")); },
+        [d](const SettingsState &s) { return s.rcloneLogFileName == d.rcloneLogFileName; });
+    row(
+        "rcloneLogLevel", [](SettingsController &c) { c.updateRcloneLogLevel(RcloneLogLevel::error); },
+        [d](const SettingsState &s) { return s.rcloneLogLevel == d.rcloneLogLevel; });
+    row(
+        "rcloneLogEnabled", [](SettingsController &c) { c.updateRcloneLogEnabled(true); },
+        [d](const SettingsState &s) { return s.rcloneLogEnabled == d.rcloneLogEnabled; });
+    row(
+        "killRcloneWithApp", [](SettingsController &c) { c.updateKillRcloneWithApp(false); },
+        [d](const SettingsState &s) { return s.killRcloneWithApp == d.killRcloneWithApp; });
+}
+
+void TestSettingsController::restoreAll()
+{
+    QFETCH(Setter, change);
+    QFETCH(IsDefault, isDefault);
+    auto store = fresh();
+    SettingsController controller(*store);
+    change(controller);
+    QVERIFY(!isDefault(*controller.state()));
+    controller.restoreAll();
+    QVERIFY(isDefault(*controller.state()));
+    // What is stored reads back as the default too.
+    QVERIFY(isDefault(SettingsState::fromPreferences(*fresh())));
 }
 
 void TestSettingsController::themeColorIsPositiveInTheFile()

@@ -1,6 +1,7 @@
 // ctest-labels: gui
 #include "controller/settings_controller.h"
 #include "l10n/localization_notifier.h"
+#include "model/app_links.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "support/log_capture.h"
@@ -17,8 +18,10 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 
 namespace
 {
@@ -79,7 +82,8 @@ private Q_SLOTS:
     void headersAreTextWidthPlus30();
     void bodyAnimatesInAndOut();
     void narrowStripScrollsSideways();
-    void linksThatCannotOpenLeaveTheRibbonAlone();
+    void helpEntriesThatCannotWorkSaySo_data();
+    void helpEntriesThatCannotWorkSaySo();
     void buttonLabelsWrapOntoTwoLines_data();
     void buttonLabelsWrapOntoTwoLines();
 
@@ -281,21 +285,44 @@ void TestMainMenuBar::bodyAnimatesInAndOut()
     QCOMPARE(menu->body()->height(), 0);
 }
 
-void TestMainMenuBar::linksThatCannotOpenLeaveTheRibbonAlone()
+void TestMainMenuBar::helpEntriesThatCannotWorkSaySo_data()
 {
-    QList<QUrl> asked;
-    setUrlLauncherForTesting([&asked](const QUrl &url) {
-        asked << url;
-        return false;
-    });
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("message");
+    const auto texts = localizationProvider().value();
+    const QString site = AppLinks::makerWebSite();
+    const QString mail = AppLinks::feedbackMailAddress();
+    QTest::newRow("homepage") << "homepage"
+                              << (site.isEmpty() ? texts->noAddressInThisBuild() : texts->couldNotOpenAddress(site));
+    QTest::newRow("feedback") << "feedback"
+                              << (mail.isEmpty() ? texts->noAddressInThisBuild()
+                                                 : texts->couldNotOpenAddress(QStringLiteral("mailto:") + mail));
+    if (AppLinks::updateFeedUrl().isEmpty())
+        QTest::newRow("check for updates") << "checkForUpdates" << texts->noUpdateFeed();
+}
+
+void TestMainMenuBar::helpEntriesThatCannotWorkSaySo()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, message);
+    setUrlLauncherForTesting([](const QUrl &) { return false; });
     LogCapture log;
-    MainMenuBar menu(2, {}, {});
-    menu.selectMenu(MainMenuBar::help);
-    QTest::mouseClick(menu.button(QStringLiteral("homepage"))->iconButton(), Qt::LeftButton);
-    QTest::mouseClick(menu.button(QStringLiteral("feedback"))->iconButton(), Qt::LeftButton);
-    QTRY_VERIFY(log.mentions(QStringLiteral("Could not launch")));
-    QCOMPARE(menu.selectedMenuIndex(), int(MainMenuBar::help));
-    QVERIFY(menu.isBodyShown());
+    QWidget window;
+    window.resize(1200, 800);
+    auto *menu = new MainMenuBar(2, {}, {}, &window);
+    window.show();
+    menu->selectMenu(MainMenuBar::help);
+    QTest::mouseClick(menu->button(button)->iconButton(), Qt::LeftButton);
+    QTRY_COMPARE(DialogOverlay::openOn(&window).size(), 1);
+    auto *shown = DialogOverlay::openOn(&window).first()->findChild<QLabel *>(QStringLiteral("alertMessage"));
+    QVERIFY(shown);
+    QCOMPARE(shown->text(), message);
+    // The log still says why.
+    QVERIFY(log.mentions(button == QLatin1String("checkForUpdates") ? QStringLiteral("No update feed")
+                                                                    : QStringLiteral("Could not launch")));
+    QCOMPARE(menu->selectedMenuIndex(), int(MainMenuBar::help));
+    QVERIFY(menu->isBodyShown());
+    DialogOverlay::openOn(&window).first()->dismiss();
     setUrlLauncherForTesting({});
 }
 
@@ -304,10 +331,18 @@ void TestMainMenuBar::buttonLabelsWrapOntoTwoLines_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("lines");
     QTest::addColumn<bool>("cut");
-    QTest::newRow("short") << "Layout" << 1 << false;
-    QTest::newRow("two words that do not fit on one line") << "Connection Manager" << 2 << false;
+    QTest::addColumn<QString>("word"); // must stand whole on one line
+    QTest::newRow("short") << "Layout" << 1 << false << "Layout";
+    QTest::newRow("two words that do not fit on one line") << "Connection Manager" << 2 << false << "Connection";
+    QTest::newRow("one long word widens the button")
+        << "Verbindungsverwaltung" << 1 << false << "Verbindungsverwaltung";
+    QTest::newRow("words are never split") << "Allgemeine Einstellungen" << 2 << false << "Einstellungen";
+    QTest::newRow("three words onto two lines") << "Rechercher des mises à jour" << 2 << false << "Rechercher";
+    QTest::newRow("Japanese breaks between words") << "新しいウィンドウ" << 2 << false << "ウィンドウ";
+    QTest::newRow("Japanese katakana word kept whole") << "アップデートを確認" << 2 << false << "アップデート";
     QTest::newRow("too long for two lines")
-        << "A label far too long to fit into two lines of a ribbon button" << 2 << true;
+        << "A label far too long to fit into two lines of a ribbon button, not even of the widest one" << 2 << true
+        << "label";
 }
 
 void TestMainMenuBar::buttonLabelsWrapOntoTwoLines()
@@ -315,15 +350,28 @@ void TestMainMenuBar::buttonLabelsWrapOntoTwoLines()
     QFETCH(QString, text);
     QFETCH(int, lines);
     QFETCH(bool, cut);
+    QFETCH(QString, word);
     RibbonButtonLabel label(text);
-    label.resize(RibbonButton::kWidth, label.sizeHint().height());
+    const int width = RibbonButton::widthFor(text, label.font());
+    label.setContentsMargins(RibbonButton::kLabelPadding, 0, RibbonButton::kLabelPadding, 0);
+    label.resize(width, label.sizeHint().height());
     const QStringList shown = label.lines();
     QCOMPARE(shown.size(), lines);
     QCOMPARE(shown.last().endsWith(QChar(0x2026)), cut);
     for (const QString &line : shown)
-        QVERIFY(QFontMetrics(label.font()).horizontalAdvance(line) <= RibbonButton::kWidth);
-    if (!cut)
-        QCOMPARE(shown.join(QLatin1Char(' ')), text);
+        QVERIFY(QFontMetrics(label.font()).horizontalAdvance(line) <= width - 2 * RibbonButton::kLabelPadding);
+    QVERIFY2(std::any_of(shown.begin(), shown.end(), [&word](const QString &line) { return line.contains(word); }),
+        qPrintable(shown.join(QLatin1Char('|'))));
+    if (!cut) {
+        QCOMPARE(shown.join(text.contains(QLatin1Char(' ')) ? QStringLiteral(" ") : QString()), text);
+        // Every line ends where a word ends.
+        const QStringList words = text.split(QLatin1Char(' '));
+        for (const QString &line : shown) {
+            if (text.contains(QLatin1Char(' ')))
+                for (const QString &piece : line.split(QLatin1Char(' ')))
+                    QVERIFY2(words.contains(piece), qPrintable(line));
+        }
+    }
 }
 
 QTEST_MAIN(TestMainMenuBar)

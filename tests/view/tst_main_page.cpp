@@ -123,6 +123,7 @@ private Q_SLOTS:
     void noSelectionShowsTheLogViewUntilOneIsSelected();
     void defaultServicesStartAgainstTheEngine();
     void anotherSelectionKeepsThePanes();
+    void removingTheConnectionInUseShowsTheNoConnectionState();
     void globalAlertShowsOnceOverThePage();
 
     void jobsAreaDragLimits_data();
@@ -304,6 +305,39 @@ void TestMainPage::anotherSelectionKeepsThePanes()
     QCOMPARE(page.pane(0), first.data());
     QVERIFY(!page.showsLogView());
     closeAllDialogs(&page);
+}
+
+void TestMainPage::removingTheConnectionInUseShowsTheNoConnectionState()
+{
+    ConnectionController &store = ConnectionController::instance();
+    const ConnectionInfo connection = m_engine.connection(QStringLiteral("Going Away"));
+    QCoro::waitFor(store.addConnection(connection));
+    QCoro::waitFor(store.selectConnection(connection));
+    PageFixture fixture;
+    MainPage &page = *fixture.page;
+    QPointer<ExplorerPanelView> first = page.pane(0);
+    QVERIFY(first);
+    QTRY_VERIFY(!first->tabHeaders().isEmpty());
+
+    QCoro::waitFor(store.removeConnection(connection));
+    // Nothing of the removed engine stays on show: no panes, no ribbon, the log view and the
+    // dialog with its three buttons.
+    QVERIFY(!page.activeConnection());
+    QVERIFY(page.showsLogView());
+    QVERIFY(!page.menuBar());
+    QVERIFY(!page.pane(0));
+    QTRY_VERIFY(!first);
+    QVERIFY(noConnectionDialog(&page));
+    QCOMPARE(noConnectionDialog(&page)->actions().size(), 3);
+    QVERIFY(page.statusBar()->connectionLabel()->text().isEmpty());
+    // Its remotes do not come back as tabs of the next connection.
+    QCOMPARE(preferences().value(QStringLiteral("tabs_0")).toStringList(), QStringList());
+    closeAllDialogs(&page);
+
+    QCoro::waitFor(store.selectConnection(m_engine.connection()));
+    QVERIFY(!page.showsLogView());
+    QVERIFY(page.pane(0));
+    QTRY_VERIFY(!page.pane(0)->tabHeaders().isEmpty());
 }
 
 void TestMainPage::globalAlertShowsOnceOverThePage()

@@ -8,6 +8,8 @@
 #include "view/app_theme.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +21,9 @@ private Q_SLOTS:
     void resizingStoresCappedSize();
     void themeFollowsSettings();
     void themeChangeBlendsThePalette();
+    void everyTextAndOutlineReadsInEveryTheme_data();
+    void everyTextAndOutlineReadsInEveryTheme();
+    void themeChangeReachesStyledWidgets();
     void windowSizeRules_data();
     void windowSizeRules();
 
@@ -95,6 +100,75 @@ void TestTarnwickWindow::themeChangeBlendsThePalette()
     QCOMPARE(interpolatePalette(from, to, 1.0).color(QPalette::Button), to.color(QPalette::Button));
     QCOMPARE(interpolatePalette(from, to, 0.5).color(QPalette::Button).red(), 100);
     QCOMPARE(interpolatePalette(from, to, 7.0).color(QPalette::Button), to.color(QPalette::Button));
+}
+
+void TestTarnwickWindow::everyTextAndOutlineReadsInEveryTheme_data()
+{
+    QTest::addColumn<quint32>("themeColor");
+    QTest::addColumn<bool>("dark");
+    for (const auto &[color, scheme] : ThemeColorScheme::themeColorSchemes()) {
+        for (const bool dark : { false, true })
+            QTest::addRow("%08X %s", color, dark ? "dark" : "light") << quint32(color) << dark;
+    }
+}
+
+void TestTarnwickWindow::everyTextAndOutlineReadsInEveryTheme()
+{
+    QFETCH(quint32, themeColor);
+    QFETCH(bool, dark);
+    const AppColorScheme c = AppColorScheme::create(themeColor, dark ? Brightness::dark : Brightness::light);
+    const auto reads = [](const QColor &text, const QColor &ground, const char *what) {
+        const double ratio = contrastRatio(text, ground);
+        QVERIFY2(ratio >= kMinimumContrast,
+            qPrintable(QStringLiteral("%1: %2 on %3 is %4:1").arg(what, text.name(), ground.name()).arg(ratio)));
+    };
+    // Texts over the theme's fills: the title bar, the tab headers, selections.
+    reads(c.textOnPrimary, c.primary, "text on primary");
+    reads(c.textOnSecondary, c.secondary, "text on secondary");
+    reads(c.textOnSurface, c.surface, "text on surface");
+    for (const QColor &ground : { c.background, c.surface }) {
+        reads(c.outline, ground, "control outline");
+        reads(c.mutedText, ground, "muted text");
+        reads(legibleOn(ground, c.primary), ground, "primary-coloured text");
+    }
+    // Qt's standard controls, in every colour group.
+    const QPalette p = paletteFor(c);
+    for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+        reads(p.color(group, QPalette::WindowText), p.color(group, QPalette::Window), "window text");
+        reads(p.color(group, QPalette::Text), p.color(group, QPalette::Base), "text");
+        reads(p.color(group, QPalette::ButtonText), p.color(group, QPalette::Button), "button text");
+        reads(p.color(group, QPalette::Mid), p.color(group, QPalette::Base), "outline");
+        reads(p.color(group, QPalette::Mid), p.color(group, QPalette::Button), "outline on a button");
+    }
+    reads(p.color(QPalette::HighlightedText), p.color(QPalette::Highlight), "selected text");
+    reads(p.color(QPalette::PlaceholderText), p.color(QPalette::Base), "placeholder");
+    reads(p.color(QPalette::Link), p.color(QPalette::Base), "link");
+    reads(p.color(QPalette::ToolTipText), p.color(QPalette::ToolTipBase), "tooltip");
+    // A panel filled with the on-primary colour (the dialogs' bodies) brings its own.
+    const QPalette panel = paletteOn(c.onPrimary, themeColor);
+    reads(panel.color(QPalette::WindowText), c.onPrimary, "text on a dialog body");
+    reads(panel.color(QPalette::Mid), c.onPrimary, "outline on a dialog body");
+    reads(panel.color(QPalette::Text), panel.color(QPalette::Base), "field text on a dialog body");
+}
+
+void TestTarnwickWindow::themeChangeReachesStyledWidgets()
+{
+    // A style sheet takes its colours when it is applied (the explorer's path row has one); a
+    // change of theme must still reach the texts under it.
+    TarnwickWindow window;
+    auto *row = new QFrame(&window);
+    row->setObjectName(QStringLiteral("row"));
+    row->setStyleSheet(QStringLiteral("#row { border: 1px solid palette(mid); }"));
+    auto *text = new QLabel(QStringLiteral("/"), row);
+    window.show();
+    settingsControllerProvider().updateThemeMode(ThemeMode::dark);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        text->palette().color(QPalette::WindowText), appThemeProvider().value().dark.onBackground, 1000);
+    settingsControllerProvider().updateThemeMode(ThemeMode::light);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        text->palette().color(QPalette::WindowText), appThemeProvider().value().light.onBackground, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        row->palette().color(QPalette::Window), appThemeProvider().value().light.background, 1000);
 }
 
 void TestTarnwickWindow::windowSizeRules_data()

@@ -3,11 +3,11 @@
 #include "global.h"
 #include "l10n/localization_notifier.h"
 #include "model/app_links.h"
-#include "util/fire_and_forget.h"
-#include "util/launch_url.h"
 #include "view/about/about_box_frame.h"
 #include "view/app_theme.h"
+#include "view/components/address_opener.h"
 #include "view/components/dialog_overlay.h"
+#include "view/components/shown_text.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -60,12 +60,6 @@ QLabel *linkLabel(const QString &html, const char *name, std::function<void(QStr
     return label;
 }
 
-void openInBrowser(const QString &address)
-{
-    // Nothing is shown when the address cannot be opened; the log says why.
-    fireAndForget(launchURL(address), QStringLiteral("launchURL"));
-}
-
 QLabel *plain(const QString &text, const char *name = nullptr)
 {
     auto *label = new QLabel(text);
@@ -112,9 +106,12 @@ private:
     Edge m_edge;
 };
 
-QPushButton *closeButton(AboutBoxFrame *box, const QString &text)
+// The catalogue's "Close", in the language of the moment.
+QPushButton *closeButton(AboutBoxFrame *box)
 {
-    auto *button = new QPushButton(text);
+    auto *button = new QPushButton(asWritten(localizationProvider().value()->close()));
+    QObject::connect(&localizationProvider(), &LocalizationNotifier::changed, button,
+        [button] { button->setText(asWritten(localizationProvider().value()->close())); });
     button->setObjectName(QStringLiteral("closeButton"));
     button->setCursor(Qt::PointingHandCursor);
     QObject::connect(button, &QPushButton::clicked, box, &AboutBoxFrame::closeRequested);
@@ -132,7 +129,7 @@ QWidget *header(const QString &title)
     font.setPointSizeF(font.pointSizeF() * 1.3);
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, appThemeProvider().value().colors().onSecondary);
+    palette.setColor(QPalette::WindowText, appThemeProvider().value().colors().textOnSecondary);
     label->setPalette(palette);
     layout->addWidget(label);
     return band;
@@ -146,19 +143,22 @@ DialogOverlay *openBox(QWidget *context, AboutBoxFrame *box)
     return overlay;
 }
 
-constexpr const char *kLinkBlue = "#1E88E5";
+// The links' blue, darkened or lightened until it reads on `ground`.
+QString linkBlueOn(const QColor &ground)
+{
+    return legibleOn(ground, QColor(0x1E, 0x88, 0xE5)).name();
+}
 
 } // namespace
 
 QString TarnwickAboutDialog::versionLine()
 {
     const QString version = Global::appVersion.isEmpty() ? QCoreApplication::applicationVersion() : Global::appVersion;
-    return QStringLiteral("Version ") + version;
+    return localizationProvider().value()->version() + QLatin1Char(' ') + version;
 }
 
 AboutBoxFrame *TarnwickAboutDialog::buildMainAboutDialog(QWidget *)
 {
-    const auto texts = localizationProvider().value();
     auto *content = new QWidget;
     auto *box = new AboutBoxFrame(450, content);
     box->setObjectName(QStringLiteral("mainAboutBox"));
@@ -175,6 +175,8 @@ AboutBoxFrame *TarnwickAboutDialog::buildMainAboutDialog(QWidget *)
     banner->setPixmap(image);
     top->addWidget(banner, 0, Qt::AlignBottom);
     QLabel *version = plain(versionLine(), "versionLine");
+    QObject::connect(&localizationProvider(), &LocalizationNotifier::changed, version,
+        [version] { version->setText(versionLine()); });
     QFont small = version->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     version->setFont(small);
@@ -192,14 +194,16 @@ AboutBoxFrame *TarnwickAboutDialog::buildMainAboutDialog(QWidget *)
     auto *links = new QVBoxLayout;
     links->setContentsMargins(20, 8, 20, 16);
     QPointer<AboutBoxFrame> self(box);
-    links->addWidget(
-        linkLabel(anchor(QStringLiteral("#rclone"), QStringLiteral("About Rclone"), QStringLiteral("grey")),
-            "aboutRcloneLink", [self](const QString &) {
-                if (self)
-                    showAboutRcloneDialog(self);
-            }));
-    links->addWidget(linkLabel(anchor(QStringLiteral("#qt"), QStringLiteral("About Qt"), QStringLiteral("grey")),
-        "aboutQtLink", [self](const QString &) {
+    // Grey links, dark or light enough to read on the box.
+    const AppColorScheme &scheme = appThemeProvider().value().colors();
+    const QString grey = legibleOn(scheme.surface, QColor(0x80, 0x80, 0x80)).name();
+    links->addWidget(linkLabel(anchor(QStringLiteral("#rclone"), QStringLiteral("About Rclone"), grey),
+        "aboutRcloneLink", [self](const QString &) {
+            if (self)
+                showAboutRcloneDialog(self);
+        }));
+    links->addWidget(linkLabel(
+        anchor(QStringLiteral("#qt"), QStringLiteral("About Qt"), grey), "aboutQtLink", [self](const QString &) {
             if (self)
                 showAboutQtDialog(self);
         }));
@@ -212,11 +216,12 @@ AboutBoxFrame *TarnwickAboutDialog::buildMainAboutDialog(QWidget *)
     // A build without the maker's site has no agreement page to open.
     const QString eula = AppLinks::eulaUrl();
     if (!eula.isEmpty()) {
-        QLabel *link = linkLabel(anchor(eula, QStringLiteral("End User License Agreement"), colors.onPrimary.name()),
-            "eulaLink", [](const QString &href) { openInBrowser(href); });
+        QLabel *link
+            = linkLabel(anchor(eula, QStringLiteral("End User License Agreement"), colors.textOnPrimary.name()),
+                "eulaLink", [box](const QString &href) { openAddress(box, href); });
         bandColumn->addWidget(link, 0, Qt::AlignRight);
     }
-    bandColumn->addWidget(closeButton(box, texts->close()), 0, Qt::AlignHCenter);
+    bandColumn->addWidget(closeButton(box), 0, Qt::AlignHCenter);
     column->addWidget(band);
     return box;
 }
@@ -232,29 +237,30 @@ AboutBoxFrame *TarnwickAboutDialog::buildAboutRcloneDialog(QWidget *)
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(20, 8, 20, 0);
-    const QString blue = QString::fromLatin1(kLinkBlue);
+    const QString blue = linkBlueOn(appThemeProvider().value().colors().surface);
     body->addWidget(linkLabel(
         QStringLiteral("Tarnwick drives the rclone executable installed beside it, or the one chosen in the settings; "
                        "the connection manager shows the version that this engine reports, and new versions are "
                        "available from the %1.")
             .arg(anchor(AppLinks::engineDownloadsUrl(), QStringLiteral("rclone home page"), blue)),
-        "distributionNote", [](const QString &href) { openInBrowser(href); }));
+        "distributionNote", [box](const QString &href) { openAddress(box, href); }));
     body->addWidget(plain(QStringLiteral("Rclone is licensed under the MIT License:\n")));
 
     auto *panel = new QFrame;
     panel->setObjectName(QStringLiteral("licencePanel"));
     const bool dark = appThemeProvider().value().isDark();
-    panel->setStyleSheet(QStringLiteral("#licencePanel { background: %1; border-radius: 8px; }")
-                             .arg(dark ? QStringLiteral("#424242") : QStringLiteral("#FFFFFF")));
+    const QColor panelColor = dark ? QColor(0x42, 0x42, 0x42) : QColor(0xFF, 0xFF, 0xFF);
+    panel->setStyleSheet(
+        QStringLiteral("#licencePanel { background: %1; border-radius: 8px; }").arg(panelColor.name()));
     auto *panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(16, 12, 16, 12);
     const QString author = AppLinks::engineLicenceAuthorUrl();
-    panelColumn->addWidget(
-        linkLabel(kEngineLicenceHolder.toHtmlEscaped() + QLatin1Char(' ') + anchor(author, author, blue),
-            "licenceHolder", [](const QString &href) { openInBrowser(href); }));
+    panelColumn->addWidget(linkLabel(
+        kEngineLicenceHolder.toHtmlEscaped() + QLatin1Char(' ') + anchor(author, author, linkBlueOn(panelColor)),
+        "licenceHolder", [box](const QString &href) { openAddress(box, href); }));
     panelColumn->addWidget(plain(kMitPermission, "licenceText"));
     body->addWidget(panel);
-    body->addWidget(closeButton(box, QStringLiteral("Close")), 0, Qt::AlignRight);
+    body->addWidget(closeButton(box), 0, Qt::AlignRight);
     column->addLayout(body);
     return box;
 }
@@ -270,15 +276,15 @@ AboutBoxFrame *TarnwickAboutDialog::buildAboutQtDialog(QWidget *)
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(20, 8, 20, 0);
-    const QString blue = QString::fromLatin1(kLinkBlue);
+    const QString blue = linkBlueOn(appThemeProvider().value().colors().surface);
     const QString docs = AppLinks::toolkitDocumentationUrl();
     body->addWidget(linkLabel(QStringLiteral("Tarnwick is built with Qt %1, the cross-platform application framework "
                                              "of The Qt Company and the Qt Project (%2).")
                                   .arg(QString::fromLatin1(qVersion()).toHtmlEscaped(), anchor(docs, docs, blue)),
-        "toolkitNote", [](const QString &href) { openInBrowser(href); }));
+        "toolkitNote", [box](const QString &href) { openAddress(box, href); }));
     body->addWidget(linkLabel(anchor(AppLinks::toolkitLicenceUrl(), QStringLiteral("View Licenses"), blue),
-        "viewLicensesLink", [](const QString &href) { openInBrowser(href); }));
-    body->addWidget(closeButton(box, QStringLiteral("Close")), 0, Qt::AlignRight);
+        "viewLicensesLink", [box](const QString &href) { openAddress(box, href); }));
+    body->addWidget(closeButton(box), 0, Qt::AlignRight);
     column->addLayout(body);
     return box;
 }

@@ -21,6 +21,7 @@ public:
     static AboutBoxFrame *buildAboutRcloneDialog(QWidget *context);
     static AboutBoxFrame *buildAboutQtDialog(QWidget *context);
 
-    // The line under the banner: "Version " and the version read at start-up.
+    // The line under the banner: the catalogue's "Version", a blank and the version read at
+    // start-up.
     static QString versionLine();
 };

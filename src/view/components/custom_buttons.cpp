@@ -1,6 +1,7 @@
 #include "view/components/custom_buttons.h"
 
 #include "view/app_theme.h"
+#include "view/components/shown_text.h"
 
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
@@ -21,7 +22,7 @@ QString css(const QColor &color)
 
 CustomFilledButton::CustomFilledButton(
     std::function<void()> onPressed, std::optional<QString> style, const QString &child, QWidget *parent)
-    : QPushButton(child, parent)
+    : QPushButton(asWritten(child), parent)
     , m_style(std::move(style))
 {
     setObjectName(QStringLiteral("CustomFilledButton"));
@@ -40,20 +41,22 @@ void CustomFilledButton::applyTheme()
         return;
     }
     const AppColorScheme &c = appThemeProvider().value().colors();
+    // The outline stands out from the dialog around the button; each text reads on its fill.
     setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
                        " border-radius: 8px; padding: 6px 16px; }"
                        "QPushButton:hover, QPushButton:focus, QPushButton:pressed {"
-                       " background: %3; color: %4; }"
-                       "QPushButton:disabled { color: %5; border-color: %5; }")
-            .arg(css(c.onPrimary), css(c.onSurface), css(c.primary), css(c.surface), css(c.onSecondaryFixed)));
+                       " background: %4; border-color: %4; color: %5; }"
+                       "QPushButton:disabled { color: %6; border-color: %6; }")
+            .arg(css(c.onPrimary), css(readableTextOn(c.onPrimary, c.onSurface)), css(legibleOn(c.surface, c.outline)),
+                css(c.primary), css(readableTextOn(c.primary, c.surface)), css(legibleOn(c.onPrimary, c.mutedText))));
 }
 
 CustomIconTextButton::CustomIconTextButton(
     const QIcon &icon, const QString &label, std::function<void()> onPressed, QWidget *parent)
     : QWidget(parent)
     , m_iconButton(new QToolButton)
-    , m_labelButton(new QPushButton(label))
+    , m_labelButton(new QPushButton(asWritten(label)))
     , m_stack(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("CustomIconTextButton"));
@@ -80,7 +83,7 @@ void CustomIconTextButton::applyTheme()
     const AppColorScheme &c = appThemeProvider().value().colors();
     m_labelButton->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1;"
                                                 " border: 1px solid %2; border-radius: 6px; padding: 2px 10px; }")
-                                     .arg(css(c.primary), css(c.primary)));
+                                     .arg(css(legibleOn(c.surface, c.primary)), css(legibleOn(c.surface, c.primary))));
 }
 
 void CustomIconTextButton::enterEvent(QEnterEvent *event)
@@ -122,6 +125,8 @@ CustomMenuItem::CustomMenuItem(
     , m_width(int(width))
 {
     setObjectName(QStringLiteral("CustomMenuItem"));
+    // The label is painted; screen readers (and tests) read it here.
+    setAccessibleName(label);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFixedWidth(std::max(0, m_width));
@@ -151,7 +156,8 @@ QColor CustomMenuItem::backgroundColor() const
 QColor CustomMenuItem::labelColor() const
 {
     const AppColorScheme &c = appThemeProvider().value().colors();
-    return m_isSelected ? c.primary : c.onPrimary;
+    // Readable on what it is drawn on: the surface when selected, the primary colour otherwise.
+    return m_isSelected ? legibleOn(c.surface, c.primary) : c.textOnPrimary;
 }
 
 void CustomMenuItem::paintEvent(QPaintEvent *)

@@ -69,8 +69,11 @@ CustomDialog::CustomDialog(QWidget *title, QWidget *content, const QList<QWidget
 void CustomDialog::applyTheme()
 {
     const AppColorScheme &colors = appThemeProvider().value().colors();
-    setTextColor(m_title, colors.onSecondary);
-    setTextColor(m_content, m_look.contentOnSecondary ? colors.onSecondary : colors.onSurface);
+    setTextColor(m_title, readableTextOn(colors.surface, colors.onSecondary));
+    // A body panel brings the colours of its own fill.
+    if (!qobject_cast<CustomContainerInDlg *>(m_content))
+        setTextColor(m_content,
+            readableTextOn(colors.surface, m_look.contentOnSecondary ? colors.onSecondary : colors.onSurface));
     update();
 }
 
@@ -98,7 +101,17 @@ CustomContainerInDlg::CustomContainerInDlg(
         setFixedWidth(int(*width));
     if (height)
         setFixedHeight(int(*height));
-    connect(&appThemeProvider(), &AppThemeNotifier::changed, this, qOverload<>(&QWidget::update));
+    applyTheme();
+    connect(&appThemeProvider(), &AppThemeNotifier::changed, this, &CustomContainerInDlg::applyTheme);
+}
+
+void CustomContainerInDlg::applyTheme()
+{
+    // The controls on the panel take the colours that read on its fill: in the dark theme the
+    // on-primary fill is a light grey, so they are drawn as in the light theme.
+    const AppTheme &theme = appThemeProvider().value();
+    setPalette(paletteOn(theme.colors().onPrimary, theme.themeColor));
+    update();
 }
 
 void CustomContainerInDlg::paintEvent(QPaintEvent *)

@@ -55,7 +55,8 @@ public:
     }
 };
 
-// The rounded body panel inside a dialog, filled with the on-primary colour.
+// The rounded body panel inside a dialog, filled with the on-primary colour; what it holds is
+// drawn in colours that read on that fill.
 class CustomContainerInDlg : public QFrame {
     Q_OBJECT
 public:
@@ -69,5 +70,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void applyTheme();
+
     QWidget *m_child;
 };

@@ -63,6 +63,7 @@ CustomTabItem::CustomTabItem(const QString &label, std::int64_t index, std::int6
     , m_icon(icon)
 {
     setObjectName(QStringLiteral("CustomTabItem"));
+    setAccessibleName(label); // painted, so named for screen readers
     if (m_width < 0) {
         setFixedSize(0, 0);
         return;
@@ -110,7 +111,7 @@ void CustomTabItem::paintEvent(QPaintEvent *)
     }
     const int right = m_closeButton ? m_closeButton->x() - 4 : m_width - 10;
     const QRect textBox(left, 0, std::max(0, right - left), kHeight);
-    painter.setPen(m_isSelected ? c.onPrimary : c.onSecondary);
+    painter.setPen(m_isSelected ? c.textOnPrimary : c.textOnSecondary);
     painter.drawText(
         textBox, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(m_label, Qt::ElideRight, textBox.width()));
 

@@ -1,5 +1,8 @@
 #include "view/components/dialog_overlay.h"
 
+#include "view/components/custom_dialog.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoroSignal>
 #include <QKeyEvent>
@@ -42,6 +45,11 @@ DialogOverlay::DialogOverlay(QWidget *window, QWidget *body, Options options)
     show();
     raise();
     m_body->show();
+    // Enter goes to the default button; the focus starts there, so that Tab and Enter agree.
+    if (QAbstractButton *button = defaultButton(); button && button->isEnabled()) {
+        button->setFocus(Qt::PopupFocusReason);
+        return;
+    }
     QWidget *first = m_body->nextInFocusChain();
     bool focused = false;
     for (QWidget *w = first; w && w != this && m_body->isAncestorOf(w); w = w->nextInFocusChain()) {
@@ -140,10 +148,45 @@ void DialogOverlay::mousePressEvent(QMouseEvent *event)
         dismiss();
 }
 
+void DialogOverlay::setDefaultButton(QAbstractButton *button)
+{
+    m_defaultButton = button;
+    if (button && button->isEnabled() && m_body->isAncestorOf(button))
+        button->setFocus(Qt::PopupFocusReason);
+}
+
+QAbstractButton *DialogOverlay::defaultButton() const
+{
+    if (m_defaultButton)
+        return m_defaultButton;
+    auto *dialog = qobject_cast<CustomDialog *>(m_body);
+    if (!dialog)
+        return nullptr;
+    const QList<QWidget *> actions = dialog->actions();
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+        if (auto *button = qobject_cast<QAbstractButton *>(*it))
+            return button;
+    }
+    return nullptr;
+}
+
 void DialogOverlay::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         dismiss();
+        return;
+    }
+    // Enter reaches the overlay when the focused widget did not take it (a text field, a
+    // button that is no default one).
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        // A focused push button is pressed; a check box is not ticked by Enter.
+        auto *focused = qobject_cast<QAbstractButton *>(window()->focusWidget());
+        const bool pressFocused = focused && !focused->isCheckable() && m_body->isAncestorOf(focused);
+        QAbstractButton *target = pressFocused ? focused : defaultButton();
+        if (target && target->isEnabled() && target->isVisibleTo(this))
+            target->click();
+        event->accept();
         return;
     }
     // Nothing typed in a dialog reaches the widgets under it.

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QWidget>
 
+class QAbstractButton;
 class QSize;
 
 // Hands a dialog's result to whoever awaits it, from the event loop, after the dialog's own
@@ -19,7 +20,9 @@ Q_SIGNALS:
 // A modal dialog drawn inside one window: a shaded layer over the whole window that holds the
 // dialog body, swallows the pointer for the widgets below and keeps Tab inside the body.
 // Escape always closes it, with the dismiss result; a click on the shade outside the body
-// closes it too when the dialog is barrier-dismissible.
+// closes it too when the dialog is barrier-dismissible. Enter presses the focused button, or
+// else the default button: the one set, or the last of a CustomDialog's action row (its
+// affirmative action; a dismissing one stands first).
 class DialogOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +46,11 @@ public:
     QWidget *body() const { return m_body; }
     const Options &options() const { return m_options; }
     bool isFinished() const { return m_finished; }
+
+    // Also gives it the focus.
+    void setDefaultButton(QAbstractButton *button);
+    // The button Enter presses when no button has the focus; null when there is none.
+    QAbstractButton *defaultButton() const;
 
     // Closes the dialog with `result`; later calls do nothing.
     void finish(const QVariant &result);
@@ -77,6 +85,7 @@ private:
     QVariant m_result;
     QPointer<DialogCompletion> m_completion;
     QPointer<QWidget> m_previousFocus; // gets the focus back when the dialog closes
+    QPointer<QAbstractButton> m_defaultButton;
 };
 
 // The window that dialogs raised without a window of their own open on: the main page sets it

@@ -5,6 +5,7 @@
 #include "util/app_log.h"
 #include "view/app_theme.h"
 #include "view/components/custom_dialog.h"
+#include "view/components/shown_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,11 +83,13 @@ QString cssColor(std::uint32_t argb)
 
 QPushButton *dialogTextButton(const QString &text, const char *name)
 {
-    auto *button = new QPushButton(text);
+    auto *button = new QPushButton(asWritten(text));
     button->setObjectName(QLatin1String(name));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    const QColor primary = appThemeProvider().value().colors().primary;
+    // The dialogs' cards are on the surface colour.
+    const AppColorScheme &colors = appThemeProvider().value().colors();
+    const QColor primary = legibleOn(colors.surface, colors.primary);
     button->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }"
                        "QPushButton:hover, QPushButton:focus { background: %2; border-radius: 6px; }")

@@ -1,5 +1,7 @@
 #include "view/components/draggable_dialog.h"
 
+#include <algorithm>
+
 #include "view/components/dialog_overlay.h"
 
 #include <QMouseEvent>
@@ -23,7 +25,10 @@ DialogOverlay *DraggableDialog::open(
 
 QPointF DraggableDialog::initialOffset(QSizeF window, double width, double height)
 {
-    return {(window.width() - (width + kHorizontalMargin)) / 2, (window.height() - (height + kVerticalMargin)) / 2};
+    // Never above or left of the window: in a window smaller than the body with its margins,
+    // the title row (and its close button) would start out of reach.
+    return { std::max(0.0, (window.width() - (width + kHorizontalMargin)) / 2),
+        std::max(0.0, (window.height() - (height + kVerticalMargin)) / 2) };
 }
 
 void DraggableDialog::resizeEvent(QResizeEvent *)

@@ -37,7 +37,7 @@ SnackBar::SnackBar(QWidget *window, const QString &title, const QString &message
     setAttribute(Qt::WA_TransparentForMouseEvents);
     const AppColorScheme &colors = appThemeProvider().value().colors();
     setStyleSheet(QStringLiteral("#SnackBar { background: %1; border-radius: 8px; } QLabel { color: %2; }")
-                      .arg(colors.onSurface.name(), colors.surface.name()));
+                      .arg(colors.onSurface.name(), readableTextOn(colors.onSurface, colors.surface).name()));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 10, 16, 10);
     auto *titleLabel = new QLabel(title);

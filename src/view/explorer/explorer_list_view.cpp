@@ -405,7 +405,7 @@ void ExplorerListView::updateSummary()
     m_summary->setText(summaryText());
     // The failure stays in sight in place of the counts, in the theme's error red.
     const bool dark = appThemeProvider().value().isDark();
-    const QString color = !m_listingFailure ? QStringLiteral("#9E9E9E")
+    const QString color = !m_listingFailure ? appThemeProvider().value().colors().mutedText.name()
         : dark                              ? QStringLiteral("#EF9A9A")
                                             : QStringLiteral("#C62828");
     m_summary->setStyleSheet(QStringLiteral("color: %1; border-top: 1px solid #E0E0E0;").arg(color));

@@ -106,7 +106,7 @@ AddYourStorageCard::AddYourStorageCard(QWidget *parent)
     font.setBold(true);
     font.setPixelSize(20);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 160);"));
+    label->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(label);
     column->addStretch(1);
 }

@@ -3,6 +3,7 @@
 #include "controller/settings_controller.h"
 #include "l10n/localization_notifier.h"
 #include "model/file_table_model.h"
+#include "model/folder_tree_model.h"
 #include "model/sync_info.h"
 #include "util/app_log.h"
 #include "util/engine_paths.h"
@@ -157,6 +158,7 @@ ExplorerView::ExplorerView(ExplorerViewLayout layout, QList<RemoteItem> roots, i
         callbacks([this](FileItemPtr folder) { onFolderSelectedByTreeView(std::move(folder)); }));
     m_table = new ExplorerListView(m_state->selectedFolder(), panelIndex, tabIndex,
         callbacks([this](FileItemPtr folder) { onFolderSelectedByListView(std::move(folder)); }));
+    connect(m_state, &ExplorerViewState::rootFoldersRelabelled, m_tree, [this] { m_tree->model()->rootsRenamed(); });
     m_split = new ExplorerSplitArea(m_state, m_tree, m_table, layout, this);
     column->addWidget(m_split, 1);
 
@@ -194,7 +196,7 @@ QWidget *ExplorerView::buildToolbar()
         const FileItemPtr folder = m_state->selectedFolder();
         SyncItemsInfo::instance().setSyncInfo(
             m_state->panelIndex(), enginePaths::deleteColonInString(folder->Remote.value_or(QString())), folder->Path);
-        showNotBuiltYet(this, QStringLiteral("Sync"));
+        showNotBuiltYet(this, localizationProvider().value()->sync());
     });
     row->addWidget(m_syncButton);
     row->addSpacing(10);
@@ -209,6 +211,12 @@ QWidget *ExplorerView::buildToolbar()
         });
         row->addWidget(m_mountButton);
     }
+    connect(&localizationProvider(), &LocalizationNotifier::changed, bar, [this] {
+        const auto texts = localizationProvider().value();
+        m_syncButton->setText(texts->sync());
+        if (m_mountButton)
+            m_mountButton->setText(texts->mount());
+    });
     row->addStretch(1);
     if (!m_state->firstRoot().isLocal) {
         m_closeButton = new QToolButton(bar);

@@ -254,7 +254,7 @@ void FileTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const auto &colors = appThemeProvider().value().colors();
     if (index.data(FileTableModel::SelectedRole).toBool()) {
         painter->fillRect(textRect.adjusted(0, 4, 0, -4), colors.secondary);
-        painter->setPen(colors.onSecondary);
+        painter->setPen(colors.textOnSecondary);
     } else {
         painter->setPen(opt.palette.color(QPalette::Text));
     }

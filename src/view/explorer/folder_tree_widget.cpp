@@ -204,7 +204,7 @@ void FolderTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(QRectF(labelRect).adjusted(0.5, 0.5, -0.5, -0.5));
     }
-    painter->setPen(index.data(FolderTreeModel::SelectedFolderRole).toBool() ? colors.onSecondary
+    painter->setPen(index.data(FolderTreeModel::SelectedFolderRole).toBool() ? colors.textOnSecondary
                                                                              : opt.palette.color(QPalette::Text));
     painter->setFont(opt.font);
     painter->drawText(labelRect.adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, label);

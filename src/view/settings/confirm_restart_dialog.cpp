@@ -8,6 +8,7 @@
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
+#include "view/components/shown_text.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -64,14 +65,14 @@ void confirmRestartDialog(QWidget *context)
 
 QPushButton *restartRcloneButton()
 {
-    auto *button = new QPushButton(localizationProvider().value()->restartRclone());
+    auto *button = new QPushButton(asWritten(localizationProvider().value()->restartRclone()));
     button->setObjectName(QStringLiteral("restartRcloneButton"));
     RcloneManager &manager = RcloneManager::instance();
     button->setEnabled(!manager.isBusy());
     QObject::connect(&manager, &RcloneManager::activityChanged, button,
         [button] { button->setEnabled(!RcloneManager::instance().isBusy()); });
     QObject::connect(&localizationProvider(), &LocalizationNotifier::changed, button,
-        [button] { button->setText(localizationProvider().value()->restartRclone()); });
+        [button] { button->setText(asWritten(localizationProvider().value()->restartRclone())); });
     QObject::connect(button, &QPushButton::clicked, button, [button] { confirmRestartDialog(button); });
     return button;
 }

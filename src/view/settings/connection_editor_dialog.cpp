@@ -10,6 +10,7 @@
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
+#include "view/components/shown_text.h"
 #include "view/components/snack_bar.h"
 #include "view/settings/connecting_dialog.h"
 
@@ -59,7 +60,7 @@ NewConnectionDialog::NewConnectionDialog(
     layout->addWidget(m_displayName->parentWidget());
     layout->addWidget(m_remoteAddress->parentWidget());
 
-    m_useAccount = new QCheckBox(texts->thisConnectionUsesAnAccount());
+    m_useAccount = new QCheckBox(asWritten(texts->thisConnectionUsesAnAccount()));
     m_useAccount->setObjectName(QStringLiteral("useAccountBox"));
     m_useAccount->setChecked(m_connectionInfo->useAccount());
     layout->addWidget(m_useAccount);

@@ -9,6 +9,7 @@
 #include "model/job.h"
 #include "util/app_log.h"
 #include "util/fire_and_forget.h"
+#include "view/app_theme.h"
 #include "view/components/custom_buttons.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
@@ -106,7 +107,9 @@ QCoro::Task<bool> askTwoButtons(
     auto *cancel = dialogTextButton(texts->cancel(), "cancelButton");
     auto *go = dialogTextButton(proceed, "proceedButton");
     if (proceedIsWarning)
-        go->setStyleSheet(go->styleSheet() + QStringLiteral("QPushButton { color: #d32f2f; }"));
+        go->setStyleSheet(go->styleSheet()
+            + QStringLiteral("QPushButton { color: %1; }")
+                  .arg(legibleOn(appThemeProvider().value().colors().surface, QColor(0xD3, 0x2F, 0x2F)).name()));
     auto *titleLabel = textLabel(title, "confirmTitle");
     auto *dialog = new StandardDialog(titleLabel, body, { cancel, go });
     dialog->setMaximumWidth(520);

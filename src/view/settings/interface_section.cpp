@@ -1,9 +1,11 @@
 #include "view/settings/interface_section.h"
 
 #include "controller/settings_controller.h"
+#include "view/app_theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -49,8 +51,9 @@ InterfaceSection::InterfaceSection(QWidget *parent)
         QPixmap square(24, 24);
         square.fill(QColor::fromRgba(argb));
         m_themeColor->addItem(QIcon(square), label, QVariant::fromValue<quint32>(argb));
-        m_themeColor->setItemData(m_themeColor->count() - 1, QColor::fromRgba(argb), Qt::ForegroundRole);
     }
+    updateColorLabels();
+    connect(&appThemeProvider(), &AppThemeNotifier::changed, this, &InterfaceSection::updateColorLabels);
     connect(m_themeColor, &QComboBox::activated, this, [this](int index) {
         settingsControllerProvider().updateThemeColor(m_themeColor->itemData(index).value<quint32>());
     });
@@ -84,6 +87,24 @@ InterfaceSection::InterfaceSection(QWidget *parent)
         &SettingsController::updateShowJobStateLog);
     body()->addWidget(m_showJobStateLog);
     start();
+}
+
+void InterfaceSection::updateColorLabels()
+{
+    // Each label is written in its own colour, deepened until it reads on the list: yellow on
+    // white would not.
+    const QColor ground = m_themeColor->palette().color(QPalette::Base);
+    for (int i = 0; i < m_themeColor->count(); ++i) {
+        const QColor color = QColor::fromRgba(m_themeColor->itemData(i).value<quint32>());
+        m_themeColor->setItemData(i, legibleOn(ground, color), Qt::ForegroundRole);
+    }
+}
+
+void InterfaceSection::changeEvent(QEvent *event)
+{
+    SettingsSection::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        updateColorLabels();
 }
 
 void InterfaceSection::rebuild(const SettingsState &state)

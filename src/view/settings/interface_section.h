@@ -33,8 +33,13 @@ public:
 protected:
     void rebuild(const SettingsState &state) override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QCheckBox *checkBox(const char *name, Text text, void (SettingsController::*setter)(bool));
+    // The theme colours' labels in colours that read on the list's ground.
+    void updateColorLabels();
 
     QCheckBox *m_darkMode;
     QComboBox *m_themeColor;

@@ -2,6 +2,7 @@
 
 #include "l10n/localization_notifier.h"
 #include "util/app_log.h"
+#include "view/components/shown_text.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -69,7 +70,7 @@ LocationRow::LocationRow(const QString &label, const QString &value, PickerKind 
     row->addWidget(m_label, 2);
     row->addWidget(m_field, 3);
     if (kind != PickerKind::none) {
-        m_browse = new QPushButton(localizationProvider().value()->browse());
+        m_browse = new QPushButton(asWritten(localizationProvider().value()->browse()));
         m_browse->setObjectName(QStringLiteral("browseButton"));
         connect(m_browse, &QPushButton::clicked, this, &LocationRow::browse);
         row->addWidget(m_browse, 1);
@@ -98,7 +99,7 @@ void LocationRow::setLabel(const QString &label)
 void LocationRow::setBrowseText(const QString &text)
 {
     if (m_browse)
-        m_browse->setText(text);
+        m_browse->setText(asWritten(text));
 }
 
 void LocationRow::browse()

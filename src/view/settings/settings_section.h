@@ -2,10 +2,14 @@
 
 #include "l10n/app_localizations.h"
 #include "model/settings_state.h"
+#include "view/components/shown_text.h"
+
+#include <QAbstractButton>
 
 #include <QWidget>
 
 #include <functional>
+#include <type_traits>
 
 class QLabel;
 class QVBoxLayout;
@@ -24,10 +28,16 @@ protected:
     SettingsSection(const char *name, Text title, bool watchesSettings, QWidget *parent = nullptr);
 
     QVBoxLayout *body() const { return m_body; }
-    // Sets the widget's text now and again after each change of language.
+    // Sets the widget's text now and again after each change of language; a button or check
+    // box shows it as written.
     template <typename W> W *translated(W *widget, Text text)
     {
-        onLanguage([widget, text](const AppLocalizations &l) { widget->setText(text(l)); });
+        onLanguage([widget, text](const AppLocalizations &l) {
+            if constexpr (std::is_base_of_v<QAbstractButton, W>)
+                widget->setText(asWritten(text(l)));
+            else
+                widget->setText(text(l));
+        });
         return widget;
     }
     void onLanguage(std::function<void(const AppLocalizations &)> apply);

@@ -1,5 +1,6 @@
 // ctest-labels: gui
 #include "global.h"
+#include "l10n/localization_notifier.h"
 #include "model/app_links.h"
 #include "util/launch_url.h"
 #include "view/about/about_box_frame.h"
@@ -12,6 +13,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <tuple>
+
 class TestAboutDialog : public QObject
 {
     Q_OBJECT
@@ -22,7 +25,7 @@ private Q_SLOTS:
     void engineBoxClosesBackToTheMainBox();
     void toolkitBoxLinksOpenTheirPages();
     void engineBoxLinksOpenTheirPages();
-    void aLinkThatCannotBeOpenedChangesNothing();
+    void aLinkThatCannotBeOpenedSaysSo();
     void bannerIsShown();
 
 private:
@@ -107,14 +110,29 @@ void TestAboutDialog::engineBoxLinksOpenTheirPages()
                 .startsWith(QStringLiteral("Permission is hereby granted")));
 }
 
-void TestAboutDialog::aLinkThatCannotBeOpenedChangesNothing()
+void TestAboutDialog::aLinkThatCannotBeOpenedSaysSo()
 {
     m_browserWorks = false;
-    DialogOverlay *box = TarnwickAboutDialog::showAboutRcloneDialog(m_window.get());
-    Q_EMIT box->findChild<QLabel *>(QStringLiteral("distributionNote"))->linkActivated(AppLinks::engineDownloadsUrl());
-    QTest::qWait(50);
-    QCOMPARE(open().size(), 1);
-    QVERIFY(m_opened.isEmpty());
+    const auto texts = localizationProvider().value();
+    for (const auto &[open, link, address] : {
+             std::tuple {
+                 &TarnwickAboutDialog::showAboutRcloneDialog, "distributionNote", AppLinks::engineDownloadsUrl() },
+             std::tuple { &TarnwickAboutDialog::showAboutQtDialog, "viewLicensesLink", AppLinks::toolkitLicenceUrl() },
+         }) {
+        QPointer<DialogOverlay> box = open(m_window.get());
+        Q_EMIT box->findChild<QLabel *>(QLatin1String(link))->linkActivated(address);
+        QTRY_COMPARE(this->open().size(), 2);
+        auto *message = this->open().last()->findChild<QLabel *>(QStringLiteral("alertMessage"));
+        QVERIFY(message);
+        QCOMPARE(message->text(), texts->couldNotOpenAddress(address));
+        QVERIFY(m_opened.isEmpty());
+        // The box stays once the message is closed.
+        this->open().last()->dismiss();
+        QTRY_COMPARE(this->open().size(), 1);
+        QCOMPARE(this->open().first(), box.data());
+        box->dismiss();
+        QTRY_VERIFY(this->open().isEmpty());
+    }
     // A build without the maker's site has no agreement link to offer.
     if (AppLinks::eulaUrl().isEmpty()) {
         DialogOverlay *main = TarnwickAboutDialog::showAboutDialog(m_window.get());

@@ -71,9 +71,10 @@ void TestDialogComponents::draggablePlacement_data()
     QTest::addColumn<QPointF>("offset");
     QTest::newRow("settings dialog in 1600x1000") << QSizeF(1600, 1000) << QSizeF(800, 650) << QPointF(330, 65);
     QTest::newRow("job manager in 1920x1080") << QSizeF(1920, 1080) << QSizeF(1140, 400) << QPointF(320, 230);
-    QTest::newRow("sync editor in 1280x800") << QSizeF(1280, 800) << QSizeF(800, 610) << QPointF(170, -15);
-    QTest::newRow("larger than the window goes negative")
-        << QSizeF(800, 600) << QSizeF(1140, 400) << QPointF(-240, -10);
+    QTest::newRow("sync editor in 1280x800: the title row stays in the window")
+        << QSizeF(1280, 800) << QSizeF(800, 610) << QPointF(170, 0);
+    QTest::newRow("larger than the window starts at its top left corner")
+        << QSizeF(800, 600) << QSizeF(1140, 400) << QPointF(0, 0);
 }
 
 void TestDialogComponents::draggablePlacement()
@@ -336,7 +337,11 @@ void TestDialogComponents::menuItemColours()
     } else {
         QCOMPARE(item.backgroundColor(), roles[background]);
     }
-    QCOMPARE(item.labelColor(), roles[label]);
+    // The label reads on its ground: the theme's colour made legible, never the bare role.
+    const QMap<QString, QColor> labels { { "primary", legibleOn(c.surface, c.primary) },
+        { "onPrimary", c.textOnPrimary } };
+    QCOMPARE(item.labelColor(), labels[label]);
+    QVERIFY(contrastRatio(item.labelColor(), selected ? c.surface : c.primary) >= kMinimumContrast);
     // Back to the resting look once the pointer leaves.
     hover(&item, false);
     QCOMPARE(item.backgroundColor(), selected ? c.surface : c.primary);

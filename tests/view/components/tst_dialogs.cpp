@@ -2,11 +2,13 @@
 #include "controller/provider/alert_notifier.h"
 #include "l10n/localization_notifier.h"
 #include "view/app_theme.h"
+#include "view/components/custom_dialog.h"
 #include "view/components/dialogs.h"
 
 #include <QApplication>
 #include <QCoroTask>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +27,7 @@ private Q_SLOTS:
     void confirmResults_data();
     void confirmResults();
     void confirmDefaultsToLocalizedTexts();
+    void enterPressesTheDefaultOrTheFocusedButton();
     void confirmWithoutAWindowIsFalse();
     void globalAlertIsShownOnceAndCleared();
     void grabOneDialog();
@@ -120,7 +123,7 @@ void TestDialogs::richTextDialogTitleAndButton()
 }
 
 namespace {
-enum class Answer { proceed, closeIcon, escape, clickOutside, windowGone };
+enum class Answer { proceed, enter, closeIcon, escape, clickOutside, windowGone };
 
 DialogOverlay *openConfirm(QWidget *window)
 {
@@ -135,6 +138,8 @@ void TestDialogs::confirmResults_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("result");
     QTest::newRow("proceed is true") << true << int(Answer::proceed) << true;
+    QTest::newRow("enter presses proceed") << true << int(Answer::enter) << true;
+    QTest::newRow("without close icon: enter presses proceed") << false << int(Answer::enter) << true;
     QTest::newRow("close icon is false") << true << int(Answer::closeIcon) << false;
     QTest::newRow("escape is false") << true << int(Answer::escape) << false;
     QTest::newRow("click outside is false") << true << int(Answer::clickOutside) << false;
@@ -167,6 +172,11 @@ void TestDialogs::confirmResults()
 
     switch (Answer(answer)) {
     case Answer::proceed: QTest::mouseClick(proceed, Qt::LeftButton); break;
+    case Answer::enter:
+        // The close icon comes first in the dialog; the focus starts on the default button anyway.
+        QCOMPARE(m_window->focusWidget(), proceed);
+        QTest::keyClick(m_window->focusWidget(), Qt::Key_Return);
+        break;
     case Answer::closeIcon: QTest::mouseClick(close, Qt::LeftButton); break;
     case Answer::escape:
         QTest::keyClick(overlay->focusWidget() ? overlay->focusWidget() : overlay, Qt::Key_Escape);
@@ -178,6 +188,31 @@ void TestDialogs::confirmResults()
         break;
     }
     QCOMPARE(QCoro::waitFor(task), result);
+}
+
+void TestDialogs::enterPressesTheDefaultOrTheFocusedButton()
+{
+    // An alert: its one button.
+    QPointer<DialogOverlay> alert = showAlertDialog(QStringLiteral("OK"), QStringLiteral("Done."), m_window, QString());
+    QTest::keyClick(m_window->focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTRY_VERIFY(!alert);
+
+    // Two buttons, the dismissing one first: Enter presses the last, or the one Tab reached.
+    for (const bool tabToCancel : { false, true }) {
+        QStringList pressed;
+        auto *cancel = dialogTextButton(QStringLiteral("Cancel"), "cancel");
+        auto *proceed = dialogTextButton(QStringLiteral("Proceed"), "proceed");
+        QObject::connect(cancel, &QPushButton::clicked, [&pressed] { pressed << QStringLiteral("cancel"); });
+        QObject::connect(proceed, &QPushButton::clicked, [&pressed] { pressed << QStringLiteral("proceed"); });
+        QPointer<DialogOverlay> overlay = DialogOverlay::open(
+            m_window, new StandardDialog(new QLabel(QStringLiteral("Go?")), nullptr, { cancel, proceed }));
+        QCOMPARE(overlay->defaultButton(), proceed);
+        if (tabToCancel)
+            cancel->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window->focusWidget(), Qt::Key_Return);
+        QCOMPARE(pressed, QStringList { tabToCancel ? QStringLiteral("cancel") : QStringLiteral("proceed") });
+        overlay->dismiss();
+    }
 }
 
 void TestDialogs::confirmDefaultsToLocalizedTexts()

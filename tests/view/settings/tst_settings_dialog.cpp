@@ -3,20 +3,26 @@
 #include "l10n/localization_notifier.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
+#include "model/theme_color_scheme.h"
 #include "view/components/dialog_overlay.h"
+#include "view/components/wheel_guard.h"
 #include "view/settings/embedded_rclone_section.h"
 #include "view/settings/interface_section.h"
 #include "view/settings/location_mixin.h"
 #include "view/settings/settings_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -81,7 +87,8 @@ private Q_SLOTS:
     void pickedPathHasForwardSlashesAndOnePickerAtATime();
     void logRowsFollowTheLogSwitch();
     void unknownThemeColorShowsBlueAndKeepsTheStoredOne();
-    void restoreResetsEverySectionButTheDropConfirmation();
+    void restoreResetsEverySection();
+    void wheelOverAnUnfocusedDropDownScrollsThePage();
 
 private:
     QWidget *openDialog();
@@ -312,7 +319,14 @@ void TestSettingsDialog::unknownThemeColorShowsBlueAndKeepsTheStoredOne()
     QCOMPARE(colors->currentText(), QStringLiteral("Blue"));
     QCOMPARE(settingsControllerProvider().state()->themeColor, 0xFF123456u);
     QCOMPARE(colors->count(), 7);
-    QCOMPARE(colors->itemData(0, Qt::ForegroundRole).value<QColor>(), QColor::fromRgba(0xFF00BCD4));
+    // Each label is written in its own colour, deepened until it reads on the list.
+    const QColor ground = colors->palette().color(QPalette::Base);
+    for (int i = 0; i < colors->count(); ++i) {
+        const QColor shown = colors->itemData(i, Qt::ForegroundRole).value<QColor>();
+        const QColor own = QColor::fromRgba(colors->itemData(i).value<quint32>());
+        QVERIFY2(contrastRatio(shown, ground) >= kMinimumContrast, qPrintable(colors->itemText(i)));
+        QVERIFY2(qAbs(shown.hsvHue() - own.hsvHue()) <= 3, qPrintable(colors->itemText(i)));
+    }
 
     // Clearing dark mode sets the light mode, never the system mode.
     auto *dark = child<QCheckBox>(dialog, QStringLiteral("darkModeBox"));
@@ -321,7 +335,7 @@ void TestSettingsDialog::unknownThemeColorShowsBlueAndKeepsTheStoredOne()
     QCOMPARE(settingsControllerProvider().state()->themeMode, ThemeMode::light);
 }
 
-void TestSettingsDialog::restoreResetsEverySectionButTheDropConfirmation()
+void TestSettingsDialog::restoreResetsEverySection()
 {
     QWidget *dialog = openDialog();
     clickBox(QStringLiteral("confirmDragAndDropBox"))(dialog);
@@ -330,8 +344,41 @@ void TestSettingsDialog::restoreResetsEverySectionButTheDropConfirmation()
     QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("restoreSettingsButton")), Qt::LeftButton);
     QVERIFY(child<QCheckBox>(dialog, QStringLiteral("syncBox"))->isChecked());
     QCOMPARE(rowField(dialog, QStringLiteral("rcloneLocationRow"))->text(), QString());
-    QVERIFY(!child<QCheckBox>(dialog, QStringLiteral("confirmDragAndDropBox"))->isChecked());
-    QCOMPARE(stored(PreferenceKeys::confirmDragAndDrop).toBool(), false);
+    QVERIFY(child<QCheckBox>(dialog, QStringLiteral("confirmDragAndDropBox"))->isChecked());
+    QCOMPARE(stored(PreferenceKeys::confirmDragAndDrop).toBool(), true);
+}
+
+void TestSettingsDialog::wheelOverAnUnfocusedDropDownScrollsThePage()
+{
+    WheelGuard::install();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QWidget *dialog = openDialog();
+    auto *page = child<QScrollArea>(dialog, QStringLiteral("SettingsCategories"));
+    auto *language = child<QComboBox>(dialog, QStringLiteral("languageBox"));
+    QTRY_VERIFY(page->verticalScrollBar()->maximum() > 0);
+    // A turn of the wheel over the box can never make it the focus.
+    QCOMPARE(language->focusPolicy() & Qt::WheelFocus, Qt::StrongFocus);
+    page->setFocus();
+    const auto turn = [language](int notches) {
+        const QPointF at(language->width() / 2.0, language->height() / 2.0);
+        QWheelEvent wheel(at, language->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(language, &wheel);
+    };
+
+    turn(1);
+    QCOMPARE(settingsControllerProvider().state()->uiLanguage, UILanguage::english);
+    QCOMPARE(language->currentText(), QStringLiteral("English"));
+    QVERIFY(page->verticalScrollBar()->value() > 0);
+
+    // Clicked or tabbed into, the box takes the wheel.
+    language->setFocus(Qt::TabFocusReason);
+    const int scrolled = page->verticalScrollBar()->value();
+    turn(1);
+    QCOMPARE(language->currentText(), QStringLiteral("Korean"));
+    QCOMPARE(page->verticalScrollBar()->value(), scrolled);
+    settingsControllerProvider().updateUILanguage(UILanguage::english);
 }
 
 QTEST_MAIN(TestSettingsDialog)
