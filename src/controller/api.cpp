@@ -13,6 +13,7 @@ namespace {
 
 struct SharedState {
     bool built = false;
+    bool embedded = false;
     QString serverURL;
     QMap<QString, QString> headers;
 };
@@ -74,6 +75,7 @@ void updateConnectionInfo()
     next.built = true;
     const auto selected = SelectedConnection::instance().value();
     next.serverURL = selected ? selected->remoteAddress() : QString();
+    next.embedded = selected && selected->isInternal();
     next.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Basic ") + getCredentials());
     next.headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
     rawState() = std::move(next);
@@ -102,10 +104,39 @@ void setUnansweredRequestObserver(std::function<void(const QUrl &)> observer)
     unansweredRequestObserver() = std::move(observer);
 }
 
+static std::function<bool(const QUrl &)> &embeddedAddressCheck()
+{
+    static std::function<bool(const QUrl &)> check;
+    return check;
+}
+
+void setEmbeddedAddressCheck(std::function<bool(const QUrl &)> check)
+{
+    embeddedAddressCheck() = std::move(check);
+}
+
+namespace
+{
+
+// The reply of a request to the embedded connection that was not sent; nothing when it may go.
+std::optional<EngineReply> refusedForTheEmbeddedEngine(const QUrl &url, bool embedded)
+{
+    if (!embedded || !embeddedAddressCheck() || embeddedAddressCheck()(url))
+        return std::nullopt;
+    EngineReply refused;
+    refused.outcome = EngineReply::Outcome::error;
+    refused.errorText = QStringLiteral("rclone is not running");
+    return refused;
+}
+
+} // namespace
+
 QCoro::Task<EngineReply> post(QString endpoint, Json args, RequestOptions options)
 {
     const SharedState &state = shared();
     const QUrl url(state.serverURL + QLatin1Char('/') + endpoint);
+    if (std::optional<EngineReply> refused = refusedForTheEmbeddedEngine(url, state.embedded))
+        co_return *refused;
     std::optional<QByteArray> body;
     if (options.withBody)
         body = json::dump(args).toUtf8();
@@ -126,13 +157,21 @@ QString probeCredential(const ConnectionInfo &connection)
                                    : QString();
 }
 
+// One request of a connection test, at the address and credential of its edit fields.
+QCoro::Task<EngineReply> probePost(ConnectionInfoPtr connection, QString endpoint, std::optional<QByteArray> body)
+{
+    const QUrl url(connection->remoteAddressController + QLatin1Char('/') + endpoint);
+    if (std::optional<EngineReply> refused = refusedForTheEmbeddedEngine(url, connection->isInternal()))
+        co_return *refused;
+    co_return co_await postTo(
+        url, QStringLiteral("Basic ") + probeCredential(*connection), std::move(body), timeouts().versionProbe);
+}
+
 } // namespace
 
 QCoro::Task<VersionAnswer> probeVersion(ConnectionInfoPtr connection, JobStateLogNotifier *ref)
 {
-    const QUrl url(connection->remoteAddressController + QStringLiteral("/core/version"));
-    const EngineReply reply = co_await postTo(
-        url, QStringLiteral("Basic ") + probeCredential(*connection), QByteArrayLiteral("{}"), timeouts().versionProbe);
+    const EngineReply reply = co_await probePost(connection, QStringLiteral("core/version"), QByteArrayLiteral("{}"));
     // `ref` is the caller's handle; it may be gone once the probe returns.
     QPointer<JobStateLogNotifier> log(ref);
     VersionAnswer answer;
@@ -188,9 +227,7 @@ QCoro::Task<bool> getVersion(ConnectionInfoPtr connection, JobStateLogNotifier *
 
 QCoro::Task<EngineReply> probeAccess(ConnectionInfoPtr connection, JobStateLogNotifier *ref)
 {
-    const QUrl url(connection->remoteAddressController + QStringLiteral("/config/listremotes"));
-    EngineReply reply = co_await postTo(
-        url, QStringLiteral("Basic ") + probeCredential(*connection), std::nullopt, timeouts().versionProbe);
+    EngineReply reply = co_await probePost(connection, QStringLiteral("config/listremotes"), std::nullopt);
     QPointer<JobStateLogNotifier> log(ref);
     if (reply.outcome == EngineReply::Outcome::status) {
         appLogError(QStringLiteral("testConnection - Failed to list remotes. Status Code: %1").arg(reply.status));

@@ -51,6 +51,13 @@ std::optional<QString> engineErrorText(const QByteArray &body);
 // not a time-out): the engine manager tells from it that its engine has gone.
 void setUnansweredRequestObserver(std::function<void(const QUrl &)> observer);
 
+// Asked before any request to the embedded connection (the shared address or a probe):
+// whether `url` is the address of the engine this process has checked to be its own. A
+// request it refuses is never sent and fails at once ("rclone is not running"): after the
+// engine has gone, or before it is known, any program may listen on that port and would
+// receive the embedded credential.
+void setEmbeddedAddressCheck(std::function<bool(const QUrl &)> check);
+
 // POSTs args (or nothing) to serverURL()/endpoint with the shared headers.
 QCoro::Task<EngineReply> post(QString endpoint, Json args = Json::object(), RequestOptions options = {});
 // The same frame to any address and authorization value ("Basic …").

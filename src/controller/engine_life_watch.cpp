@@ -14,6 +14,7 @@
 #endif
 
 #ifdef Q_OS_LINUX
+#include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
@@ -74,6 +75,24 @@ void EngineLifeWatch::stop()
 #endif
     m_pidFd = -1;
     m_pid = 0;
+}
+
+bool EngineLifeWatch::hasEnded() const
+{
+    if (m_pid <= 0)
+        return true;
+#ifdef Q_OS_LINUX
+    if (m_pidFd >= 0) {
+        // A pidfd turns readable when its process exits.
+        pollfd ended { m_pidFd, POLLIN, 0 };
+        return ::poll(&ended, 1, 0) != 0;
+    }
+#endif
+#ifdef Q_OS_WIN
+    if (m_handle)
+        return WaitForSingleObject(m_handle, 0) != WAIT_TIMEOUT;
+#endif
+    return !engine_process::isRunning(m_pid);
 }
 
 void EngineLifeWatch::check()

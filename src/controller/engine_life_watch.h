@@ -25,6 +25,10 @@ public:
     void watch(qint64 pid);
     void stop();
     qint64 pid() const { return m_pid; }
+    // Whether the watched process has ended, asked now (one system call on Linux and
+    // Windows) rather than when the event loop gets to the signal; true when nothing is
+    // watched.
+    bool hasEnded() const;
 
 Q_SIGNALS:
     // Once per watched process.

@@ -29,4 +29,5 @@ void registerEngineServices()
             QStringLiteral("endAllFollowedJobs"));
     });
     API::setUnansweredRequestObserver([](const QUrl &url) { RcloneManager::instance().noticeRequestFailure(url); });
+    API::setEmbeddedAddressCheck([](const QUrl &url) { return RcloneManager::instance().isEngineAddress(url); });
 }

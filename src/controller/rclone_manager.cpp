@@ -806,6 +806,17 @@ void RcloneManager::noticeRequestFailure(const QUrl &url)
         onEngineExited(m_enginePid);
 }
 
+bool RcloneManager::isEngineAddress(const QUrl &url) const
+{
+    if (m_enginePid <= 0 || m_port == -1 || url.port() != m_port)
+        return false;
+    const QString host = url.host();
+    if (host != QLatin1String("127.0.0.1") && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+        return false;
+    // Asked at once: the end of the engine frees its port before the event loop hears of it.
+    return !m_lifeWatch->hasEnded();
+}
+
 void RcloneManager::onEngineExited(qint64 pid)
 {
     if (pid <= 0 || pid != m_enginePid || isBusy())

@@ -171,6 +171,9 @@ public:
     // A request to `url` found no server there: when that is the engine's address and its
     // process has gone, the loss is handled at once.
     void noticeRequestFailure(const QUrl &url);
+    // Whether `url` is on the loopback port of the engine in use, checked to be ours when it
+    // started or was reused, and not ended since. One system call on Linux and Windows.
+    bool isEngineAddress(const QUrl &url) const;
 
 Q_SIGNALS:
     void activityChanged();

@@ -15,6 +15,7 @@
 #include "l10n/localization_notifier.h"
 #include "model/job_group_info.h"
 #include "model/preferences.h"
+#include "support/fake_engine.h"
 #include "support/real_engine.h"
 #include "view/status_bar.h"
 
@@ -24,6 +25,8 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QUrl>
 
 #include <QCoroTask>
 
@@ -98,9 +101,25 @@ void TestEngineRecovery::killedEngineIsStartedAgain()
             co_return;
         } }));
 
+    auto folder = FileItem::create(std::nullopt, true, QStringLiteral("inode/directory"), {}, QStringLiteral("data"),
+        path(QStringLiteral("data")).mid(1), -1, QStringLiteral("/"));
+
     QElapsedTimer clock;
     clock.start();
+    const int oldPort = manager.port();
     QVERIFY(::kill(pid_t(first), SIGKILL) == 0);
+    // Another program takes the freed port before the event loop has heard of the end, and
+    // answers like an engine.
+    FakeEngine squatter;
+    squatter.script(QStringLiteral("core/version"), 200, R"({"version":"v1.60.1","os":"linux"})");
+    squatter.script(QStringLiteral("operations/list"), 200, R"({"list":[]})");
+    while (!squatter.listen(oldPort) && clock.elapsed() < 5000)
+        QThread::msleep(1);
+    QVERIFY(squatter.port() == oldPort);
+    // A listing now fails, saying why, and is never sent.
+    const FolderListing during = QCoro::waitFor(API::fetchFolderListing(folder, false));
+    QVERIFY(during.failed());
+    QCOMPARE(*during.failure, QStringLiteral("rclone is not running"));
     QTRY_VERIFY_WITH_TIMEOUT(shown.contains(texts->rcloneStoppedRestarting()), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(engineStateProvider().value().phase, EngineState::Phase::running, 10000);
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
@@ -129,13 +148,14 @@ void TestEngineRecovery::killedEngineIsStartedAgain()
     QVERIFY(lost && back);
 
     // And a folder lists again, from the new engine.
-    auto folder = FileItem::create(std::nullopt, true, QStringLiteral("inode/directory"), {}, QStringLiteral("data"),
-        path(QStringLiteral("data")).mid(1), -1, QStringLiteral("/"));
     const FileItemList listed = QCoro::waitFor(fetchChildFileItems(folder, false));
     QStringList names;
     for (const FileItemPtr &item : listed)
         names.append(item->Name);
     QVERIFY2(names.contains(QStringLiteral("f.bin")), qPrintable(names.join(QLatin1Char(','))));
+    QVERIFY(manager.port() != oldPort);
+    // Nothing of the job watcher, the listing or the recovery went to the old address.
+    QVERIFY2(squatter.requests().isEmpty(), qPrintable(squatter.requests().value(0).path));
     QCoro::waitFor(manager.kill());
 }
 
@@ -158,6 +178,7 @@ void TestEngineRecovery::engineThatCannotComeBackStops()
     QVERIFY(QCoro::waitFor(manager.start(path(QStringLiteral("rclone.conf")), {}, false, {}, {}, script)));
     QCoro::waitFor(manager.publishEmbeddedConnection());
     engineStateProvider().set({ EngineState::Phase::running, {} });
+    const int oldPort = manager.port();
     QVERIFY(::kill(pid_t(manager.enginePid()), SIGKILL) == 0);
     QTRY_COMPARE_WITH_TIMEOUT(engineStateProvider().value().phase, EngineState::Phase::stopped, 15000);
     QCOMPARE(engineStateProvider().value().reason, QStringLiteral("Failed to open log file: refused by the test"));
@@ -166,6 +187,21 @@ void TestEngineRecovery::engineThatCannotComeBackStops()
     QCOMPARE(bar.connectionLabel()->text(),
         localizationProvider().value()->rcloneStoppedGaveUp(
             QStringLiteral("Failed to open log file: refused by the test")));
+
+    // The embedded connection still names the old address. A program that takes that port
+    // gets nothing: not the selection's requests, nor the test of the embedded card.
+    FakeEngine squatter;
+    QVERIFY(squatter.listen(oldPort));
+    squatter.script(QStringLiteral("core/version"), 200, R"({"version":"v1.60.1","os":"linux"})");
+    const std::optional<ConnectionInfo> embedded = ConnectionController::instance().internalConnection();
+    QVERIFY(embedded);
+    QCOMPARE(QUrl(embedded->remoteAddress()).port(), oldPort);
+    auto probe = std::make_shared<ConnectionInfo>(ConnectionInfo::copy(*embedded));
+    QVERIFY(!QCoro::waitFor(API::getVersion(probe)));
+    QCoro::waitFor(ConnectionController::instance().selectConnection(*embedded));
+    const API::EngineReply reply = QCoro::waitFor(API::post(QStringLiteral("core/version")));
+    QCOMPARE(reply.errorText, QStringLiteral("rclone is not running"));
+    QVERIFY2(squatter.requests().isEmpty(), qPrintable(squatter.requests().value(0).path));
 }
 
 QTEST_MAIN(TestEngineRecovery)

@@ -20,6 +20,11 @@ FakeEngine::~FakeEngine()
 
 bool FakeEngine::listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
 
+bool FakeEngine::listen(int port)
+{
+    return m_server.listen(QHostAddress::LocalHost, quint16(port));
+}
+
 void FakeEngine::script(const QString &endpoint, Response response)
 {
     m_scripts[QLatin1Char('/') + endpoint].append(response);

@@ -37,6 +37,7 @@ public:
     explicit FakeEngine(QObject *parent = nullptr);
     ~FakeEngine() override;
     bool listen(); // on 127.0.0.1, a free port
+    bool listen(int port); // on 127.0.0.1, that port
     int port() const { return m_server.serverPort(); }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
 
