@@ -67,6 +67,12 @@ QString decodeConfigPathAnswer(const Json &answer)
     return json::text(answer, "config");
 }
 
+QString decodeVersionAnswer(const Json &answer)
+{
+    json::requireObject(answer, QStringLiteral("core/version"));
+    return json::text(answer, "version");
+}
+
 bool JobStatusAnswer::jobNotFound() const
 {
     return httpStatus == 500 && engineError == QLatin1String("job not found");
@@ -194,6 +200,13 @@ QCoro::Task<QString> getConfigPath()
     co_return co_await call<QString>(QStringLiteral("config/paths"), Json::object(),
         plainLog(QStringLiteral("Failed to fetch config path"), QStringLiteral("getConfig")), QString(),
         decodeConfigPathAnswer);
+}
+
+QCoro::Task<QString> getEngineVersion()
+{
+    co_return co_await call<QString>(QStringLiteral("core/version"), Json::object(),
+        plainLog(QStringLiteral("Failed to fetch version"), QStringLiteral("getEngineVersion")), QString(),
+        decodeVersionAnswer);
 }
 
 QString coreCommandName(const CoreCommandRequest &r)

@@ -30,9 +30,9 @@ QCoro::Task<JobStatus> getJobStatus(qint64 jobId);
 // the engine no longer knows (500 "job not found", e.g. after an engine restart)
 // from a passing failure.
 struct JobStatusAnswer {
-    JobStatus status;      // exactly what getJobStatus yields
-    int httpStatus = 0;    // 0 when nothing answered
-    QString engineError;   // the "error" text of a non-200 JSON body, else empty
+    JobStatus status; // exactly what getJobStatus yields
+    int httpStatus = 0; // 0 when nothing answered
+    QString engineError; // the "error" text of a non-200 JSON body, else empty
     bool jobNotFound() const;
 };
 QCoro::Task<JobStatusAnswer> getJobStatusAnswer(qint64 jobId);
@@ -47,6 +47,8 @@ QCoro::Task<std::optional<QHash<QString, QList<TransferredItem>>>> fetchTransfer
 QCoro::Task<std::optional<DiskUsage>> getDiskUsage(QString dir);
 // Failure (rclone 1.60 has no "config/paths"): the empty text.
 QCoro::Task<QString> getConfigPath();
+// The selected engine's "version" ("v1.60.1-DEV"); the empty text on failure.
+QCoro::Task<QString> getEngineVersion();
 
 struct CoreCommandRequest {
     QString srcFs;
@@ -83,6 +85,7 @@ StatsItem decodeStatsAnswer(const Json &answer);
 QList<TransferredItem> decodeTransferredAnswer(const Json &answer);
 DiskUsage decodeDiskUsageAnswer(const Json &answer);
 QString decodeConfigPathAnswer(const Json &answer);
+QString decodeVersionAnswer(const Json &answer);
 
 // The closing object of a core/command stream. nullopt: the stream ends in a success
 // object ({} without "error"); otherwise the failure's text ("exit status 3 (status

@@ -127,6 +127,17 @@ inline const MessageTexts messageTexts[] = {
          {"zh", u"Rclone 自我更新失败: -3"},
          {"zh_TW", u"Rclone 自我更新失敗: -3"},
      }},
+    {"invalidMaxAge", [](const AppLocalizations &l) { return l.invalidMaxAge("5x"); },
+     {
+         {"de", u"Das Höchstalter „5x“ ist keine Dauer: ganze Zahlen gefolgt von y, d, h, m oder s verwenden, etwa 30d oder 12h30m."},
+         {"en", u"The maximum age \"5x\" is no duration: use whole numbers followed by y, d, h, m or s, such as 30d or 12h30m."},
+         {"es", u"La antigüedad máxima \"5x\" no es una duración: use números enteros seguidos de y, d, h, m o s, como 30d o 12h30m."},
+         {"fr", u"L'âge maximal « 5x » n'est pas une durée : utilisez des nombres entiers suivis de y, d, h, m ou s, par exemple 30d ou 12h30m."},
+         {"ja", u"最大経過時間「5x」は期間ではありません。30d や 12h30m のように、整数の後に y、d、h、m、s を付けてください。"},
+         {"ko", u"최대 기간 \"5x\"은(는) 기간이 아닙니다. 30d 또는 12h30m처럼 정수 뒤에 y, d, h, m, s를 붙이세요."},
+         {"zh", u"最长时间“5x”不是有效的时长：请使用整数后跟 y、d、h、m 或 s，例如 30d 或 12h30m。"},
+         {"zh_TW", u"最長時間「5x」不是有效的時長：請使用整數後接 y、d、h、m 或 s，例如 30d 或 12h30m。"},
+     }},
     {"deleteConnectionWithJobs", [](const AppLocalizations &l) { return l.deleteConnectionWithJobs("NAS", 3); },
      {
          {"de", u"Beim Löschen von NAS werden auch die gespeicherten Jobs gelöscht (3). Löschen?"},

@@ -1,0 +1,267 @@
+#include "controller/job_runner.h"
+
+#include "controller/api_status_calls.h"
+#include "controller/provider/alert_notifier.h"
+#include "controller/selected_engine_paths.h"
+#include "controller/settings_controller.h"
+#include "model/job_group_info.h"
+#include "util/ansi_parser.h"
+#include "util/app_log.h"
+#include "util/fire_and_forget.h"
+#include "util/json.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace
+{
+
+SyncJobConfigError missingColumn(const char *column)
+{
+    return SyncJobConfigError(
+        SyncJobConfigError::Kind::format, QStringLiteral("the job has no '%1'").arg(QLatin1String(column)));
+}
+
+const QString &required(const ColumnField<QString> &field, const char *column)
+{
+    if (!field.value())
+        throw missingColumn(column);
+    return *field.value();
+}
+
+// "HH:MM:SS" of the registry, hours unbounded, as seconds; 0 for anything else.
+qint64 secondsOf(const QString &hms)
+{
+    const QStringList parts = hms.split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return 0;
+    return parts[0].toLongLong() * 3600 + parts[1].toLongLong() * 60 + parts[2].toLongLong();
+}
+
+bool failed(const std::optional<JobStatus> &status)
+{
+    return status && (!status->success.value_or(false) || !status->error.value_or(QString()).isEmpty());
+}
+
+QString localNow(const QString &format)
+{
+    return QDateTime::currentDateTime().toString(format);
+}
+
+} // namespace
+
+JobRunnerEnvironment JobRunnerEnvironment::ofProcess()
+{
+    JobRunnerEnvironment env;
+    env.watcher = &jobStatusProvider();
+    env.settings = [] { return settingsControllerProvider().state(); };
+    env.alert = &globalAlertProvider();
+    env.fsString
+        = [](const QString &remote, const QString &path) { return selectedEngine::makeFsString(remote, path); };
+    return env;
+}
+
+SyncRunPlan SyncRunPlan::of(const Job &job, SyncConfigReader reader,
+    const std::function<std::pair<QString, bool>(const QString &, const QString &)> &fsString, bool withResync)
+{
+    const QString &srcRemote = required(job.srcRemote, "srcRemote");
+    const QString &srcPath = required(job.srcPath, "srcPath");
+    const QString &dstRemote = required(job.dstRemote, "dstRemote");
+    const QString &dstPath = required(job.dstPath, "dstPath");
+    const QString &configJson = required(job.configJson, "configJson");
+
+    SyncRunPlan plan;
+    plan.values = SyncRunValues::read(configJson, reader);
+    if (plan.values.maxAge) {
+        // Every engine takes whole hours, minutes and seconds; 1.60 refuses "1d12h".
+        const std::optional<QString> age = engineDuration(*plan.values.maxAge);
+        if (!age)
+            throw SyncJobConfigError(SyncJobConfigError::Kind::invalidMaxAge,
+                QStringLiteral("the maximum age '%1' is no duration").arg(*plan.values.maxAge), *plan.values.maxAge);
+        plan.values.maxAge = age;
+    }
+    plan.srcFs = fsString(srcRemote, srcPath).first;
+    std::tie(plan.dstFs, plan.dstLocal) = fsString(dstRemote, dstPath);
+    plan.bidirectional = job.type.valueOr(Job::kOneWaySync) == Job::kBidirectionalSync;
+
+    const SyncRunValues &v = plan.values;
+    API::SyncJobOptions &o = plan.options;
+    o.checkSum = v.checkSum;
+    o.checkers = v.checkers;
+    o.excludePatterns = v.excludeRules;
+    o.createEmptySrcDirs = v.createEmptyDir;
+    o.maxAge = v.maxAge;
+    o.maxDepth = v.maxDepth;
+    o.maxSize = v.maxSize;
+    o.multiThreadStreams = v.multiThreadStreams;
+    o.retries = v.retries;
+    o.transfers = v.transfers;
+    plan.resync = plan.bidirectional && (v.resync || withResync);
+    plan.force = plan.bidirectional && v.force;
+    return plan;
+}
+
+RunLogResult collectRunResult(const QString &output)
+{
+    RunLogResult result;
+    for (const QString &part : extractJsonStrings(output)) {
+        if (part.trimmed().isEmpty())
+            continue;
+        Json line;
+        try {
+            line = json::parse(part.toUtf8());
+        } catch (const DecodeError &) {
+            result.error = true;
+            break;
+        }
+        if (!line.is_object())
+            continue;
+        const auto level = line.find("level");
+        if (level == line.end() || !level->is_string() || level->get_ref<const std::string &>() != "error")
+            continue;
+        const auto msg = line.find("msg");
+        result.details.append(msg != line.end() && msg->is_string()
+                ? QString::fromStdString(msg->get_ref<const std::string &>())
+                : QString());
+        result.error = true;
+    }
+    return result;
+}
+
+JobRunner::JobRunner(JobRunnerEnvironment environment, QObject *parent)
+    : QObject(parent)
+    , m_environment(std::move(environment))
+{
+}
+
+void JobRunner::checkRunnable(const QList<Job> &jobs) const
+{
+    for (const Job &job : jobs)
+        SyncRunPlan::of(job, SyncConfigReader::runner, m_environment.fsString);
+}
+
+bool JobRunner::runSync(const std::optional<Job> &job, bool withResync)
+{
+    if (!job)
+        return false;
+    SyncRunPlan plan = SyncRunPlan::of(*job, SyncConfigReader::runner, m_environment.fsString, withResync);
+    appLogDebug(QStringLiteral("srcFs = ") + plan.srcFs);
+    appLogDebug(QStringLiteral("dstFs = ") + plan.dstFs);
+    appLogDebug(QStringLiteral("createEmptySrcDirs = ") + QLatin1String(plan.values.createEmptyDir ? "true" : "false"));
+    fireAndForget(start(*job, std::move(plan)), QStringLiteral("runSync"));
+    return true;
+}
+
+QCoro::Task<> JobRunner::start(Job job, SyncRunPlan plan)
+{
+    QPointer<JobRunner> self(this);
+    const qint64 jobId = job.id.valueOr(-1);
+    qint64 engineJobId = -1;
+    if (plan.bidirectional)
+        engineJobId = co_await API::syncBisyncJob(plan.srcFs, plan.dstFs, plan.options, plan.force, plan.resync);
+    else
+        engineJobId = co_await API::syncSyncJob(plan.srcFs, plan.dstFs, plan.options);
+    appLogDebug(QString::number(engineJobId));
+    if (!self)
+        co_return;
+    if (engineJobId < 0) {
+        Q_EMIT runRefused(jobId);
+        co_return;
+    }
+
+    History row;
+    row.jobId = jobId;
+    row.startTime = localNow(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    row.status = QStringLiteral("running");
+    const qint64 historyId = co_await History::insert(row);
+    if (!self)
+        co_return;
+    const SettingsStatePtr settings = m_environment.settings ? m_environment.settings() : nullptr;
+    const bool visible = settings ? settings->showSyncJobs : true;
+    Q_EMIT runStarted(jobId, engineJobId, historyId);
+
+    QPointer<JobStatusNotifier> watcher = m_environment.watcher;
+    if (!watcher)
+        co_return;
+    JobFetchOptions options;
+    options.jobGroupVisible = visible;
+    options.onJobFinished
+        = [self, alert = m_environment.alert, job, plan, engineJobId, historyId](
+              JobGroupInfoPtr info) { return finish(self, alert, job, plan, engineJobId, historyId, std::move(info)); };
+    const QStringList paths { plan.dstLocal ? QStringLiteral("/:") + plan.dstFs : plan.dstFs };
+    const QString dstFs = plan.dstFs;
+    const QString srcFs = plan.srcFs;
+    // The group is registered before the hand-over first suspends, so the job manager's id
+    // is recorded on it below.
+    QCoro::Task<> handOver = watcher->addJobStatusFetch(engineJobId, paths, dstFs, JobGroupType::sync, srcFs, options);
+    if (jobId >= 0)
+        setJobGroupJobManagerJobId(jobGroupName(engineJobId), *job.id.value());
+    co_await std::move(handOver);
+}
+
+QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, QPointer<AlertNotifier> alert, Job job, SyncRunPlan plan,
+    qint64 engineJobId, qint64 historyId, JobGroupInfoPtr info)
+{
+    const qint64 jobId = job.id.valueOr(-1);
+    // The watcher asks for the statistics beside the status that says finished, so the
+    // group may not hold the last counters yet; the engine keeps them for the group.
+    const StatsItem stats = co_await API::coreStatsJob(engineJobId);
+    const bool statsAnswered = stats.errors.has_value();
+
+    std::optional<History> stored = co_await History::getHistory(historyId);
+    History row;
+    if (stored) {
+        row = *stored;
+        qint64 elapsed = 0;
+        qint64 errors = 0;
+        qint64 bytes = 0;
+        qint64 files = 0;
+        if (info) {
+            elapsed = secondsOf(getJobGroupTransferTime(info->groupName));
+            errors = info->errors;
+            bytes = info->totalBytes;
+            files = info->totalTransfers;
+        }
+        if (statsAnswered) {
+            errors = *stats.errors;
+            bytes = stats.totalBytes.value_or(bytes);
+            files = stats.totalTransfers.value_or(files);
+            if (stats.transferTime.value_or(0) > 0)
+                elapsed = qint64(std::floor(*stats.transferTime));
+        }
+        // Engines before 1.64 never fill the transfer time; the job's own run time is
+        // the run's time then.
+        if (elapsed == 0 && info && info->finalStatus && info->finalStatus->duration)
+            elapsed = qint64(std::floor(*info->finalStatus->duration));
+        // A job-level failure (missing source, bisync abort) leaves the error count at 0
+        // and shows only in the job's final status.
+        const bool error = errors >= 1 || (info && failed(info->finalStatus));
+        row.elapsedTime = elapsed;
+        row.status = error ? QStringLiteral("error") : QStringLiteral("completed");
+        row.numBytes = bytes;
+        row.numFiles = files;
+        co_await History::update(row);
+    }
+
+    if (jobId >= 0) {
+        Job stamp;
+        stamp.id = jobId;
+        stamp.lastExecution = localNow(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        co_await Job::update(stamp);
+    }
+
+    if (stored && plan.bidirectional && info && failed(info->finalStatus)) {
+        const QString text = info->finalStatus->error.value_or(QString());
+        if (alert)
+            alert->showAlert(QStringLiteral("Error: ") + text);
+    }
+    if (self)
+        Q_EMIT self->runFinished(jobId, engineJobId, stored ? row : History());
+}
+
+JobRunner &jobRunner()
+{
+    static JobRunner *runner = new JobRunner(JobRunnerEnvironment::ofProcess());
+    return *runner;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "controller/api_job_calls.h"
+#include "controller/provider/alert_notifier.h"
+#include "controller/provider/job_status_notifier.h"
+#include "model/history.h"
+#include "model/job.h"
+#include "model/settings_state.h"
+#include "model/sync_job_config.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+// Everything a sync run reads of the rest of the process; tests give their own.
+struct JobRunnerEnvironment {
+    // Where started runs are followed; none: a run starts and its history row stays
+    // "running".
+    QPointer<JobStatusNotifier> watcher;
+    std::function<SettingsStatePtr()> settings;
+    // Raised when a bidirectional run fails.
+    QPointer<AlertNotifier> alert;
+    // (fs string, local flag) of a job's endpoint on the engine the run goes to.
+    std::function<std::pair<QString, bool>(const QString &remote, const QString &path)> fsString;
+
+    // The process's watcher, settings, global alert and selected engine.
+    static JobRunnerEnvironment ofProcess();
+};
+
+// A saved job's endpoints and run values, checked and converted before anything is sent.
+struct SyncRunPlan {
+    QString srcFs;
+    QString dstFs;
+    bool dstLocal = false;
+    bool bidirectional = false;
+    SyncRunValues values; // maxAge already in the engine's form
+    API::SyncJobOptions options;
+    bool resync = false; // bidirectional only
+    bool force = false; // bidirectional only
+
+    // Throws SyncJobConfigError: a missing endpoint column or configJson (format), an
+    // unusable configJson for `reader`, or a maximum age that is no duration
+    // (invalidMaxAge).
+    static SyncRunPlan of(const Job &job, SyncConfigReader reader,
+        const std::function<std::pair<QString, bool>(const QString &, const QString &)> &fsString,
+        bool withResync = false);
+};
+
+// What the engine's JSON log of a run says about errors.
+struct RunLogResult {
+    bool error = false;
+    QStringList details; // the "msg" of each line of level "error", in log order
+};
+// Reads the output of core/command: a part that is no JSON ends the reading with an error.
+RunLogResult collectRunResult(const QString &output);
+
+// Starts saved sync jobs on the engine and keeps their run history: each started run
+// opens a "running" history row, is followed by the watcher (and so shown in the
+// transfer monitor when "showSyncJobs" is on), and when the engine reports it finished
+// its row is closed with the run's time, result and counters and the job's last
+// execution is stamped. A bidirectional run that fails raises the global alert with the
+// engine's error.
+//
+// Interface for the job editor and the job manager:
+// - One runner serves every run (jobRunner() for the process); it keeps nothing between
+//   runs and any number of runs may overlap.
+// - runSync() checks the job and issues the engine request; it returns at once and the
+//   rest happens when the engine answers. It throws SyncJobConfigError for a job it
+//   cannot run, before anything is sent.
+// - The signals say when a run's row is opened and closed (tests, benchmarks, views that
+//   want to refresh).
+class JobRunner : public QObject
+{
+    Q_OBJECT
+public:
+    explicit JobRunner(JobRunnerEnvironment environment, QObject *parent = nullptr);
+
+    // False without a job. `withResync` forces resync on a bidirectional job.
+    bool runSync(const std::optional<Job> &job, bool withResync = false);
+    // Checks every job as runSync would, sending nothing; throws the first job's error.
+    void checkRunnable(const QList<Job> &jobs) const;
+
+Q_SIGNALS:
+    // The engine refused the start, or the request failed (already logged).
+    void runRefused(qint64 jobId);
+    // A started run: its engine job id and the history row opened for it.
+    void runStarted(qint64 jobId, qint64 engineJobId, qint64 historyId);
+    // The run ended and its row was closed (`row` as stored; no id set when it was gone).
+    void runFinished(qint64 jobId, qint64 engineJobId, History row);
+
+private:
+    QCoro::Task<> start(Job job, SyncRunPlan plan);
+    // Runs as the watcher's completion callback, also after the runner is gone.
+    static QCoro::Task<> finish(QPointer<JobRunner> self, QPointer<AlertNotifier> alert, Job job, SyncRunPlan plan,
+        qint64 engineJobId, qint64 historyId, JobGroupInfoPtr info);
+
+    JobRunnerEnvironment m_environment;
+};
+
+// The process's runner, on JobRunnerEnvironment::ofProcess(); created on first use.
+JobRunner &jobRunner();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "controller/job_runner.h"
+
+#include <QList>
+
+#include <optional>
+
+class DialogOverlay;
+class QWidget;
+
+// Runs a saved job and its child jobs (one per extra destination) with `runner`, in list
+// order, and shows the "Job started" notice over the window of `context` once every
+// request is issued. A job that cannot run (a broken configuration, a maximum age that is
+// no duration) starts nothing at all: every job is checked first, and the reason is
+// shown instead. Returns the notice (null without a job or when nothing started).
+DialogOverlay *runSyncAndShowDialog(QWidget *context, JobRunner &runner, const std::optional<Job> &job,
+    const QList<Job> &childJobs = {}, bool withResync = false);
+
+// The text shown for a job that cannot run.
+QString syncJobConfigErrorText(const SyncJobConfigError &error);
