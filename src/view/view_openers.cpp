@@ -2,21 +2,23 @@
 
 #include "view/about/tarnwick_about_dialog.h"
 #include "view/components/not_built_view.h"
+#include "view/remote/new_remote_dialog.h"
+#include "view/remote/remote_manager_dialog.h"
 #include "view/settings/connection_manager_dialog.h"
 #include "view/settings/settings_dialog.h"
 
-// The views of remotes, mounts and saved jobs are not in this build yet; their entries say so.
+// The views of mounts and saved jobs are not in this build yet; their entries say so.
 namespace viewOpeners
 {
 
-void showNewRemoteDialog(QWidget *context, const QString &)
+void showNewRemoteDialog(QWidget *context, const QString &title)
 {
-    showNotBuiltYet(context, QStringLiteral("New Remote"));
+    NewRemoteDialog::show(context, {}, title);
 }
 
 void showRemoteManager(QWidget *context)
 {
-    showNotBuiltYet(context, QStringLiteral("Remote Manager"));
+    RemoteManagerDialog::show(context);
 }
 
 void showMountManager(QWidget *context)
