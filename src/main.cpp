@@ -1,10 +1,9 @@
 #include "controller/auto_updater.h"
 #include "controller/engine_services.h"
-#include "controller/quit_flow.h"
-#include "model/copy_paste.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
+#include "controller/quit_flow.h"
 #include "controller/rclone_manager.h"
-#include "model/global.h"
+#include "global.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "tarnwick.h"
@@ -144,7 +143,7 @@ int main(int argc, char *argv[])
         fireAndForget(closeAfterNotice(&window, trayShown), QStringLiteral("closeWindow"));
     };
     window.setCloseHandler(close);
-    KeyboardHandler keys(close, [] { CutCopyPaste::clearItems(); });
+    KeyboardHandler keys(close);
     keys.install();
     fireAndForget(startUp(&window, tray.get()), QStringLiteral("startUp"));
     return app.exec();

@@ -1,7 +1,7 @@
 #include "tarnwick.h"
 
 #include "controller/settings_controller.h"
-#include "model/global.h"
+#include "global.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "view/app_theme.h"

@@ -1,7 +1,7 @@
 #include "controller/api_job_calls.h"
 
 #include "controller/api.h"
-#include "util/engine_paths.h"
+#include "controller/selected_engine_paths.h"
 #include "util/redact.h"
 
 namespace API
@@ -75,8 +75,8 @@ QString endpointFailure(const QString &endpoint)
 
 Json fileBody(const QString &srcRemote, const QString &srcPath, const QString &dstRemote, const QString &dstPath)
 {
-    const auto [srcFs, srcRest] = enginePaths::getFsPath(srcRemote, srcPath);
-    const auto [dstFs, dstRest] = enginePaths::getFsPath(dstRemote, dstPath);
+    const auto [srcFs, srcRest] = selectedEngine::getFsPath(srcRemote, srcPath);
+    const auto [dstFs, dstRest] = selectedEngine::getFsPath(dstRemote, dstPath);
     Json body = Json::object();
     body["srcFs"] = srcFs.toStdString();
     body["srcRemote"] = srcRest.toStdString();

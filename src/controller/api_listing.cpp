@@ -2,6 +2,7 @@
 
 #include "controller/api.h"
 #include "util/app_log.h"
+#include "util/json.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -64,6 +65,20 @@ QCoro::Task<DecodedList> decodeOffThread(QByteArray body, FileItemPtr parent)
     co_return co_await future;
 }
 
+// The "error" text of an engine's failure answer ({"error": …, "status": 500}), when it
+// has one; a 401 answers plain text.
+std::optional<QString> engineErrorText(const QByteArray &body)
+{
+    try {
+        const Json answer = json::parse(body);
+        if (answer.is_object())
+            if (std::optional<QString> text = json::optText(answer, "error"); text && !text->isEmpty())
+                return text;
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString listingFs(const QString &remote)
@@ -77,10 +92,10 @@ QString listingFs(const QString &remote)
     return remote + QLatin1Char(':');
 }
 
-QCoro::Task<FileItemList> fetchChildFileItems(FileItemPtr parent, bool dirsOnly)
+QCoro::Task<FolderListing> fetchFolderListing(FileItemPtr parent, bool dirsOnly)
 {
     if (!parent || !parent->Remote)
-        co_return FileItemList();
+        co_return FolderListing {};
     Json body = Json::object();
     body["fs"] = listingFs(*parent->Remote).toStdString();
     body["remote"] = parent->Path.toStdString();
@@ -89,19 +104,27 @@ QCoro::Task<FileItemList> fetchChildFileItems(FileItemPtr parent, bool dirsOnly)
 
     const EngineReply reply = co_await post(QStringLiteral("operations/list"), std::move(body));
     QString error;
+    QString reason;
     if (reply.ok()) {
         DecodedList decoded = co_await decodeOffThread(reply.body, parent);
         if (decoded.error.isEmpty())
-            co_return std::move(decoded.items);
-        error = decoded.error;
+            co_return FolderListing { std::move(decoded.items), std::nullopt };
+        error = reason = decoded.error;
     } else if (reply.outcome == EngineReply::Outcome::status) {
         appLogDebug(QStringLiteral("responseString: ") + QString::fromUtf8(reply.body));
         error = QStringLiteral("Failed to load file items: %1, %2").arg(reply.status).arg(parent->Path);
+        reason = engineErrorText(reply.body).value_or(error);
     } else {
-        error = reply.errorText;
+        error = reason = reply.errorText;
     }
     appLogDebug(QStringLiteral("fetchChildFileItems - An error occurred: ") + error);
-    co_return FileItemList();
+    co_return FolderListing { {}, reason };
+}
+
+QCoro::Task<FileItemList> fetchChildFileItems(FileItemPtr parent, bool dirsOnly)
+{
+    FolderListing listing = co_await fetchFolderListing(std::move(parent), dirsOnly);
+    co_return std::move(listing.items);
 }
 
 } // namespace API

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/file_item.h"
+#include "model/folder_listing.h"
 
 #include <QString>
 
@@ -14,9 +15,12 @@ namespace API
 QString listingFs(const QString &remote);
 
 // Lists the folder `parent` of the selected engine ("operations/list"). The items are
-// new, in the engine's order, each with parent's Remote and parent as Parent. Every
-// failure completes with an empty list and a debug line. A big answer is decoded on a
+// new, in the engine's order, each with parent's Remote and parent as Parent. A failure
+// completes with no items, its reason and a debug line. A big answer is decoded on a
 // worker thread, so the event loop never waits on 20 MB of JSON.
+QCoro::Task<FolderListing> fetchFolderListing(FileItemPtr parent, bool dirsOnly);
+
+// The same listing with the fallback of the engine calls: an empty list on any failure.
 QCoro::Task<FileItemList> fetchChildFileItems(FileItemPtr parent, bool dirsOnly);
 
 } // namespace API

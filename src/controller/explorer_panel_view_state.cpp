@@ -1,5 +1,6 @@
 #include "controller/explorer_panel_view_state.h"
 
+#include "controller/drive_listing.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/selected_connection.h"
 #include "l10n/localization_notifier.h"
@@ -293,7 +294,7 @@ QCoro::Task<std::optional<QList<RemoteItem>>> ExplorerPanelViewState::windowsRoo
     }
     QList<WindowsDrive> drives;
     try {
-        drives = co_await WindowsDrive::getDrives(embedded);
+        drives = co_await driveListing::getDrives(embedded);
     } catch (const std::exception &e) {
         appLogError(QStringLiteral("getDrives - Error: ") + QString::fromUtf8(e.what()));
         co_return std::nullopt;

@@ -1,6 +1,5 @@
 #include "model/folder_tree_model.h"
 
-#include "controller/api_listing.h"
 #include "model/file_type_display.h"
 #include "util/fire_and_forget.h"
 
@@ -31,10 +30,10 @@ bool isAtOrBelow(const QString &path, const QString &ancestor)
 
 } // namespace
 
-FolderTreeModel::FolderTreeModel(FileItemList rootFolders, QObject *parent)
+FolderTreeModel::FolderTreeModel(FileItemList rootFolders, Lister lister, QObject *parent)
     : QAbstractItemModel(parent)
     , m_roots(std::move(rootFolders))
-    , m_lister([](FileItemPtr folder) { return API::fetchChildFileItems(std::move(folder), true); })
+    , m_lister(std::move(lister))
 {
     for (int i = 0; i < m_roots.size(); ++i) {
         auto node = std::make_unique<Node>();
@@ -99,16 +98,23 @@ QCoro::Task<bool> FolderTreeModel::loadChildren(FileItemPtr node, bool force, bo
     QString failure;
     bool stored = false;
     try {
-        const FileItemList children = co_await m_lister(node);
+        const FolderListing listing = co_await m_lister(node);
         if (!*alive)
             co_return false;
-        const auto old = m_cache.constFind(key);
-        if (old != m_cache.constEnd())
-            dropVanishedSubtrees(old.value(), children, *node);
-        m_cache.insert(key, children);
-        if (Node *n = nodeFor(node.get()))
-            replaceChildren(n, children);
-        stored = true;
+        if (listing.failure) {
+            failure = *listing.failure;
+            m_failed.insert(key);
+        } else {
+            m_failed.remove(key);
+            const FileItemList &children = listing.items;
+            const auto old = m_cache.constFind(key);
+            if (old != m_cache.constEnd())
+                dropVanishedSubtrees(old.value(), children, *node);
+            m_cache.insert(key, children);
+            if (Node *n = nodeFor(node.get()))
+                replaceChildren(n, children);
+            stored = true;
+        }
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
@@ -346,8 +352,10 @@ Qt::ItemFlags FolderTreeModel::flags(const QModelIndex &index) const
 
 bool FolderTreeModel::canFetchMore(const QModelIndex &parent) const
 {
+    // A node whose read failed is read again only when asked for (its leading button), never
+    // by a view laying out its rows: that would ask a failing engine over and over.
     Node *node = nodeOf(parent);
-    return node && !isListed(*node->item) && !isLoading(*node->item);
+    return node && !isListed(*node->item) && !isLoading(*node->item) && !m_failed.contains(cacheKey(*node->item));
 }
 
 void FolderTreeModel::fetchMore(const QModelIndex &parent)

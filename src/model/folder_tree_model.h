@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/file_item.h"
+#include "model/folder_listing.h"
 
 #include <QAbstractItemModel>
 #include <QHash>
@@ -28,10 +29,10 @@ public:
         SelectedFolderRole, // bool: same Remote and Path as the selected folder
     };
 
-    // The subfolders of a folder; the default is fetchChildFileItems(folder, true).
-    using Lister = std::function<QCoro::Task<FileItemList>(FileItemPtr folder)>;
+    // The subfolders of a folder (the view gives the engine's listing of folders only).
+    using Lister = std::function<QCoro::Task<FolderListing>(FileItemPtr folder)>;
 
-    explicit FolderTreeModel(FileItemList rootFolders, QObject *parent = nullptr);
+    FolderTreeModel(FileItemList rootFolders, Lister lister, QObject *parent = nullptr);
     ~FolderTreeModel() override;
 
     void setLister(Lister lister) { m_lister = std::move(lister); }
@@ -53,7 +54,9 @@ public:
     // Reads the node's subfolders unless it is listed already (or `force`), stores them as
     // its cache entry and shows them as new, collapsed rows. A reload drops the cached
     // subtrees of children that are gone. `updateState` shows the node as loading meanwhile.
-    // Completes with false when it read nothing (already listed, or the model is gone).
+    // A listing that fails stores nothing: an unread node stays unread (its chevron reads it
+    // again), a reloaded one keeps its last listing. Completes with false when it stored
+    // nothing (already listed, a failure, or the model is gone).
     QCoro::Task<bool> loadChildren(FileItemPtr node, bool force = false, bool updateState = true);
 
     // Breadth-first over the roots and the cached listings (collapsed ones too): the first
@@ -80,8 +83,8 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 Q_SIGNALS:
-    // A node was read (successfully or not); `failure` carries the error text of a failure
-    // other than the engine's (which arrives as an empty listing).
+    // A node was read (successfully or not); `failure` carries why a read failed (the
+    // engine's reason where it gave one), empty after a success.
     void childrenLoaded(FileItemPtr node, QString failure);
     // The loading state of some node changed.
     void loadingChanged();
@@ -100,6 +103,7 @@ private:
     std::vector<std::unique_ptr<Node>> m_rootNodes;
     QHash<QString, FileItemList> m_cache;
     QSet<QString> m_loading;
+    QSet<QString> m_failed; // cache keys whose last read failed
     // Every materialised node by its item, for O(1) index lookups.
     mutable QHash<const FileItem *, Node *> m_nodes;
     FileItemPtr m_selectedFolder;

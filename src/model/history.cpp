@@ -1,6 +1,7 @@
 #include "model/history.h"
 
 #include "db/database.h"
+#include "db/record_columns.h"
 
 #include <QHash>
 
@@ -8,22 +9,6 @@ namespace
 {
 
 const QString kTable = QStringLiteral("history");
-
-template <typename Record, typename F> void forEachColumn(Record &history, F f)
-{
-    f("id", history.id);
-    f("jobId", history.jobId);
-    f("startTime", history.startTime);
-    f("elapsedTime", history.elapsedTime);
-    f("status", history.status);
-    f("numFiles", history.numFiles);
-    f("numBytes", history.numBytes);
-}
-
-QCoro::Task<> execute(const QString &statement, const QVariantList &args)
-{
-    return Database::instance().run<void>([statement, args](QSqlDatabase &db) { sql::execute(db, statement, args); });
-}
 
 QList<History> selectRows(QSqlDatabase &db, const QString &statement, const QVariantList &args)
 {
@@ -37,34 +22,17 @@ QList<History> selectRows(QSqlDatabase &db, const QString &statement, const QVar
 
 const QStringList &History::columns()
 {
-    static const QStringList names = [] {
-        QStringList out;
-        History history;
-        forEachColumn(history, [&](const char *name, auto &) { out.append(QString::fromLatin1(name)); });
-        return out;
-    }();
-    return names;
+    return recordColumns::names<History>();
 }
 
 QVariantMap History::toRow() const
 {
-    QVariantMap row;
-    forEachColumn(*this, [&](const char *name, const auto &field) {
-        if (field.isSet())
-            row.insert(QString::fromLatin1(name), field.toVariant());
-    });
-    return row;
+    return recordColumns::toRow(*this);
 }
 
 History History::fromRow(const QVariantMap &row)
 {
-    History history;
-    forEachColumn(history, [&](const char *name, auto &field) {
-        const auto it = row.constFind(QString::fromLatin1(name));
-        if (it != row.constEnd())
-            field.setFromVariant(*it);
-    });
-    return history;
+    return recordColumns::fromRow<History>(row);
 }
 
 QString History::toString() const
@@ -84,15 +52,12 @@ size_t qHash(const History &history, size_t seed)
 // co_await expression twice, so no closure is built inside a coroutine here.
 QCoro::Task<qint64> History::insert(History record)
 {
-    return Database::instance().run<qint64>(
-        [row = record.toRow()](QSqlDatabase &db) { return sql::insertOrReplace(db, kTable, History::columns(), row); });
+    return recordColumns::insert(kTable, record);
 }
 
 QCoro::Task<> History::update(History record)
 {
-    return Database::instance().run<void>([row = record.toRow(), id = record.id.toVariant()](QSqlDatabase &db) {
-        sql::updateById(db, kTable, History::columns(), row, id);
-    });
+    return recordColumns::update(kTable, record);
 }
 
 QCoro::Task<std::optional<History>> History::getHistory(qint64 id)
@@ -121,15 +86,16 @@ QCoro::Task<QList<History>> History::getHistoryOfJob(qint64 jobId)
 
 QCoro::Task<> History::remove(qint64 id)
 {
-    return execute(QStringLiteral("DELETE FROM history WHERE id = ?"), { id });
+    return recordColumns::execute(QStringLiteral("DELETE FROM history WHERE id = ?"), { id });
 }
 
 QCoro::Task<> History::deleteAll(qint64 jobId)
 {
-    return execute(QStringLiteral("DELETE FROM history WHERE jobId = ?"), { jobId });
+    return recordColumns::execute(QStringLiteral("DELETE FROM history WHERE jobId = ?"), { jobId });
 }
 
 QCoro::Task<> History::updateJobId(qint64 oldJobId, qint64 newJobId)
 {
-    return execute(QStringLiteral("UPDATE history SET jobId = ? WHERE jobId = ?"), { newJobId, oldJobId });
+    return recordColumns::execute(
+        QStringLiteral("UPDATE history SET jobId = ? WHERE jobId = ?"), { newJobId, oldJobId });
 }

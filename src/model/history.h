@@ -21,6 +21,18 @@ struct History {
     ColumnField<qint64> numFiles;
     ColumnField<qint64> numBytes;
 
+    // The columns in table order, each as (name, field): the record's one column mapping.
+    template <typename Self, typename F> static void forEachColumn(Self &record, F &&f)
+    {
+        f("id", record.id);
+        f("jobId", record.jobId);
+        f("startTime", record.startTime);
+        f("elapsedTime", record.elapsedTime);
+        f("status", record.status);
+        f("numFiles", record.numFiles);
+        f("numBytes", record.numBytes);
+    }
+
     static const QStringList &columns();
     QVariantMap toRow() const;
     static History fromRow(const QVariantMap &row);

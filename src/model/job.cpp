@@ -1,6 +1,7 @@
 #include "model/job.h"
 
 #include "db/database.h"
+#include "db/record_columns.h"
 
 #include <QHash>
 
@@ -9,62 +10,21 @@ namespace
 
 const QString kTable = QStringLiteral("job");
 
-template <typename Record, typename F> void forEachColumn(Record &job, F f)
-{
-    f("id", job.id);
-    f("title", job.title);
-    f("type", job.type);
-    f("lastUpdated", job.lastUpdated);
-    f("lastExecution", job.lastExecution);
-    f("created", job.created);
-    f("srcRemote", job.srcRemote);
-    f("srcPath", job.srcPath);
-    f("dstRemote", job.dstRemote);
-    f("dstPath", job.dstPath);
-    f("configJson", job.configJson);
-    f("anotherAddTargetList", job.anotherAddTargetList);
-    f("isChildJob", job.isChildJob);
-    f("parentId", job.parentId);
-    f("connectionName", job.connectionName);
-}
-
-QCoro::Task<> execute(const QString &statement, const QVariantList &args)
-{
-    return Database::instance().run<void>([statement, args](QSqlDatabase &db) { sql::execute(db, statement, args); });
-}
-
 } // namespace
 
 const QStringList &Job::columns()
 {
-    static const QStringList names = [] {
-        QStringList out;
-        Job job;
-        forEachColumn(job, [&](const char *name, auto &) { out.append(QString::fromLatin1(name)); });
-        return out;
-    }();
-    return names;
+    return recordColumns::names<Job>();
 }
 
 QVariantMap Job::toRow() const
 {
-    QVariantMap row;
-    forEachColumn(*this, [&](const char *name, const auto &field) {
-        if (field.isSet())
-            row.insert(QString::fromLatin1(name), field.toVariant());
-    });
-    return row;
+    return recordColumns::toRow(*this);
 }
 
 Job Job::fromRow(const QVariantMap &row)
 {
-    Job job;
-    forEachColumn(job, [&](const char *name, auto &field) {
-        const auto it = row.constFind(QString::fromLatin1(name));
-        if (it != row.constEnd())
-            field.setFromVariant(*it);
-    });
-    return job;
+    return recordColumns::fromRow<Job>(row);
 }
 
 QString Job::toString() const
@@ -100,39 +60,38 @@ QCoro::Task<QList<Job>> Job::getAll()
 
 QCoro::Task<qint64> Job::insert(Job job)
 {
-    return Database::instance().run<qint64>(
-        [row = job.toRow()](QSqlDatabase &db) { return sql::insertOrReplace(db, kTable, Job::columns(), row); });
+    return recordColumns::insert(kTable, job);
 }
 
 QCoro::Task<> Job::update(Job job)
 {
-    return Database::instance().run<void>([row = job.toRow(), id = job.id.toVariant()](QSqlDatabase &db) {
-        sql::updateById(db, kTable, Job::columns(), row, id);
-    });
+    return recordColumns::update(kTable, job);
 }
 
 QCoro::Task<> Job::remove(qint64 id)
 {
-    return execute(QStringLiteral("DELETE FROM job WHERE id = ?"), { id });
+    return recordColumns::execute(QStringLiteral("DELETE FROM job WHERE id = ?"), { id });
 }
 
 QCoro::Task<> Job::updateParentId(qint64 jobId, qint64 parentId)
 {
-    return execute(QStringLiteral("UPDATE job SET parentId = ? WHERE id = ?"), { QString::number(parentId), jobId });
+    return recordColumns::execute(
+        QStringLiteral("UPDATE job SET parentId = ? WHERE id = ?"), { QString::number(parentId), jobId });
 }
 
 QCoro::Task<> Job::deleteChildJobs(qint64 parentId)
 {
-    return execute(QStringLiteral("DELETE FROM job WHERE isChildJob = ? AND parentId = ?"),
+    return recordColumns::execute(QStringLiteral("DELETE FROM job WHERE isChildJob = ? AND parentId = ?"),
         { QStringLiteral("true"), QString::number(parentId) });
 }
 
 QCoro::Task<> Job::deleteJobByConnectionName(QString name)
 {
-    return execute(QStringLiteral("DELETE FROM job WHERE connectionName = ?"), { name });
+    return recordColumns::execute(QStringLiteral("DELETE FROM job WHERE connectionName = ?"), { name });
 }
 
 QCoro::Task<> Job::updateConnectionName(QString oldName, QString newName)
 {
-    return execute(QStringLiteral("UPDATE job SET connectionName = ? WHERE connectionName = ?"), { newName, oldName });
+    return recordColumns::execute(
+        QStringLiteral("UPDATE job SET connectionName = ? WHERE connectionName = ?"), { newName, oldName });
 }

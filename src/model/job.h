@@ -31,7 +31,26 @@ struct Job {
     ColumnField<QString> parentId; // decimal text
     ColumnField<QString> connectionName;
 
-    // Column names in table order.
+    // The columns in table order, each as (name, field): the record's one column mapping.
+    template <typename Self, typename F> static void forEachColumn(Self &record, F &&f)
+    {
+        f("id", record.id);
+        f("title", record.title);
+        f("type", record.type);
+        f("lastUpdated", record.lastUpdated);
+        f("lastExecution", record.lastExecution);
+        f("created", record.created);
+        f("srcRemote", record.srcRemote);
+        f("srcPath", record.srcPath);
+        f("dstRemote", record.dstRemote);
+        f("dstPath", record.dstPath);
+        f("configJson", record.configJson);
+        f("anotherAddTargetList", record.anotherAddTargetList);
+        f("isChildJob", record.isChildJob);
+        f("parentId", record.parentId);
+        f("connectionName", record.connectionName);
+    }
+
     static const QStringList &columns();
     // The set fields only.
     QVariantMap toRow() const;

@@ -3,8 +3,6 @@
 #include <QList>
 #include <QString>
 
-#include <QCoroTask>
-
 #include <optional>
 
 // One drive letter of the machine that runs the engine.
@@ -21,16 +19,4 @@ struct WindowsDrive {
     static WindowsDrive parse(const QString &line);
     // Every data line of the whole listing, header dropped, in the listing's order.
     static QList<WindowsDrive> parseListing(const QString &output);
-
-    // Embedded engine: the local machine's drive listing. External engine: "core/du" for
-    // A: to Z:, one after another, leaving out the letters that give no answer. Throws
-    // std::runtime_error when the listing command cannot be run.
-    static QCoro::Task<QList<WindowsDrive>> getDrives(bool embedded);
 };
-
-namespace windowsSystem
-{
-// The output of `wmic logicaldisk get caption,freespace /format:csv` on Windows. Other
-// systems have no drive letters: a header-only listing.
-QCoro::Task<QString> logicalDiskListing();
-} // namespace windowsSystem

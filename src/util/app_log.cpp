@@ -1,7 +1,5 @@
 #include "util/app_log.h"
 
-#include "model/global.h"
-
 #include <stdexcept>
 
 void AppLogger::write(const QString &level, const QString &message)
@@ -13,6 +11,12 @@ void AppLogger::write(const QString &level, const QString &message)
     Q_EMIT entryAdded(entry);
 }
 
+AppLogger &appLogger()
+{
+    static AppLogger *instance = new AppLogger;
+    return *instance;
+}
+
 void appLog(const QString &level, const QString &message)
 {
     static const QStringList levels{QStringLiteral("debug"),   QStringLiteral("info"),
@@ -20,7 +24,7 @@ void appLog(const QString &level, const QString &message)
                                     QStringLiteral("verbose"), QStringLiteral("critical")};
     if (!levels.contains(level))
         throw std::invalid_argument(("Invalid log level: " + level).toStdString());
-    Global::logger().write(level, message);
+    appLogger().write(level, message);
 }
 
 void appLogDebug(const QString &message) { appLog(QStringLiteral("debug"), message); }

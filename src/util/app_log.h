@@ -30,6 +30,10 @@ private:
     QList<AppLogEntry> m_history;
 };
 
+// The log of this process, created on first use and never destroyed: logging may run
+// during exit.
+AppLogger &appLogger();
+
 // Throws std::invalid_argument("Invalid log level: <level>") for a name other than
 // debug, info, warning, error, verbose or critical; nothing is logged then.
 void appLog(const QString &level, const QString &message);

@@ -1,18 +1,10 @@
 #include "util/engine_paths.h"
 
-#include "controller/selected_connection.h"
-#include "model/sync_info.h"
-
 #include <QStandardPaths>
 #include <QtGlobal>
 
 namespace enginePaths
 {
-
-bool isWindows()
-{
-    return SelectedConnection::instance().hostOsIs(QStringLiteral("windows"));
-}
 
 bool isLocalFs(const std::optional<QString> &remote)
 {
@@ -21,8 +13,9 @@ bool isLocalFs(const std::optional<QString> &remote)
     return *remote == QLatin1String("/") || (remote->size() == 3 && remote->mid(1) == QLatin1String(":/"));
 }
 
-std::pair<QString, QString> getFsPath(const QString &remote, const QString &path, bool windows)
+std::pair<QString, QString> getFsPath(const QString &remote, const QString &path, const QString &engineOs)
 {
+    const bool windows = engineOs == QLatin1String("windows");
     QString fs = remote;
     QString rest = path;
     const bool local = isLocalFs(remote);
@@ -37,27 +30,18 @@ std::pair<QString, QString> getFsPath(const QString &remote, const QString &path
     return { fs, rest };
 }
 
-std::pair<QString, QString> getFsPath(const QString &remote, const QString &path)
+std::pair<QString, bool> makeFsString(
+    const QString &remote, const QString &path, const QString &engineOs, const QStringList &localRoots)
 {
-    return getFsPath(remote, path, isWindows());
-}
-
-std::pair<QString, bool> makeFsString(const QString &remote, const QString &path, bool windows)
-{
-    if (!SyncItemsInfo::instance().localRoots.contains(remote))
+    if (!localRoots.contains(remote))
         return { remote + QLatin1Char(':') + path, false };
-    if (windows) {
+    if (engineOs == QLatin1String("windows")) {
         QString root = remote;
         root.remove(QStringLiteral(":/"));
         return { root + QLatin1Char(':') + path, true };
     }
     const QString root = remote == QLatin1String("/") ? QString() : remote;
     return { root + path, true };
-}
-
-std::pair<QString, bool> makeFsString(const QString &remote, const QString &path)
-{
-    return makeFsString(remote, path, isWindows());
 }
 
 QString getParentPath(const QString &path)

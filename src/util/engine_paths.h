@@ -1,26 +1,26 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
 
 // Text rules between the user interface's (remote, folder) and the engine's "fs" plus
-// "remote" arguments. A local root is "/" or a drive root such as "C:/".
+// "remote" arguments. A local root is "/" or a drive root such as "C:/". Pure functions of
+// their arguments: the engine's operating system is the one it reports ("windows",
+// "linux", "macos", …; empty when unknown), never this machine's. The forms for the
+// selected engine are controller/selected_engine_paths.
 namespace enginePaths
 {
 
-// Whether the selected engine runs on Windows (its reported os, not this machine's).
-bool isWindows();
-
 bool isLocalFs(const std::optional<QString> &remote);
 // (fs, remote path) of one item for operations/*.
-std::pair<QString, QString> getFsPath(const QString &remote, const QString &path);
-// (fs string, local flag) for sync/* and mount endpoints; reads SyncItemsInfo::localRoots.
-std::pair<QString, bool> makeFsString(const QString &remote, const QString &path);
-// The same two rules for an explicit engine OS, for callers that know it.
-std::pair<QString, QString> getFsPath(const QString &remote, const QString &path, bool windows);
-std::pair<QString, bool> makeFsString(const QString &remote, const QString &path, bool windows);
+std::pair<QString, QString> getFsPath(const QString &remote, const QString &path, const QString &engineOs);
+// (fs string, local flag) for sync/* and mount endpoints; `localRoots` are the names that
+// count as local roots (the panes' drive roots or "/", and mount points).
+std::pair<QString, bool> makeFsString(
+    const QString &remote, const QString &path, const QString &engineOs, const QStringList &localRoots);
 
 QString getParentPath(const QString &path);
 QString removePrefix(const QString &prefix, const QString &name);

@@ -1,7 +1,6 @@
 #include "view/keyboard_handler.h"
 
 #include "controller/provider/copy_paste_provider.h"
-#include "controller/provider/ctrl_cmd_keydown_provider.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -32,9 +31,9 @@ bool textFieldHasFocus()
 
 } // namespace
 
-KeyboardHandler::KeyboardHandler(std::function<void()> closeWindow, std::function<void()> clearClipboard,
-                                 QObject *parent)
-    : QObject(parent), m_closeWindow(std::move(closeWindow)), m_clearClipboard(std::move(clearClipboard))
+KeyboardHandler::KeyboardHandler(std::function<void()> closeWindow, QObject *parent)
+    : QObject(parent)
+    , m_closeWindow(std::move(closeWindow))
 {
 }
 
@@ -66,47 +65,42 @@ bool KeyboardHandler::eventFilter(QObject *watched, QEvent *event)
 
 void KeyboardHandler::releaseModifiers()
 {
-    ctrlKeyHeld = false;
-    shiftKeyHeld = false;
-    ctrlKeyDownProvider().setValue(false);
-    shiftKeyDownProvider().setValue(false);
+    CutCopyPaste::instance().setCtrlKeyHeld(false);
+    CutCopyPaste::instance().setShiftKeyHeld(false);
 }
 
 bool KeyboardHandler::onKeyEvent(QKeyEvent *event)
 {
+    CutCopyPaste &clipboard = CutCopyPaste::instance();
     const bool isPress = event->type() == QEvent::KeyPress;
-    const bool shortcutModifier = ctrlKeyDownProvider().value() || cmdKeyDownProvider().value();
+    // Ctrl as held before this event; the Command key never counts.
+    const bool shortcutModifier = clipboard.ctrlKeyHeld();
     if (event->isAutoRepeat() || (!isPress && event->type() != QEvent::KeyRelease))
         return false;
 
     const int key = event->key();
-    if (key == Qt::Key_Control) {
-        ctrlKeyHeld = isPress;
-        ctrlKeyDownProvider().setValue(isPress);
-    } else if (key == Qt::Key_Shift) {
-        shiftKeyHeld = isPress;
-        shiftKeyDownProvider().setValue(isPress);
-    }
+    if (key == Qt::Key_Control)
+        clipboard.setCtrlKeyHeld(isPress);
+    else if (key == Qt::Key_Shift)
+        clipboard.setShiftKeyHeld(isPress);
     if (!isPress)
         return false;
 
-    auto &requests = copyCutPasteStateProvider();
     if ((key == Qt::Key_C || key == Qt::Key_X || key == Qt::Key_V) && shortcutModifier) {
         if (!textFieldHasFocus()) {
-            requests.resetState();
+            clipboard.resetState();
             if (key == Qt::Key_C)
-                requests.setCopyPressed();
+                clipboard.setCopyPressed();
             else if (key == Qt::Key_X)
-                requests.setCutPressed();
+                clipboard.setCutPressed();
             else
-                requests.setPastePressed();
+                clipboard.setPastePressed();
         }
     } else if (key == Qt::Key_Escape) {
-        if (m_clearClipboard)
-            m_clearClipboard();
-        requests.resetState();
+        clipboard.clearItems();
+        clipboard.resetState();
     }
-    if (ctrlKeyDownProvider().value() && key == Qt::Key_W && m_closeWindow)
+    if (clipboard.ctrlKeyHeld() && key == Qt::Key_W && m_closeWindow)
         m_closeWindow();
     return false;
 }

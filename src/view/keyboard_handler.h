@@ -14,9 +14,7 @@ class KeyboardHandler : public QObject {
     Q_OBJECT
 public:
     // `closeWindow` hides the main window to the tray or ends a client window.
-    // `clearClipboard` empties the explorer clipboard.
-    KeyboardHandler(std::function<void()> closeWindow, std::function<void()> clearClipboard,
-                    QObject *parent = nullptr);
+    explicit KeyboardHandler(std::function<void()> closeWindow, QObject *parent = nullptr);
 
     // Installs the handler as an application-wide event filter.
     void install();
@@ -32,5 +30,4 @@ private:
     void releaseModifiers();
 
     std::function<void()> m_closeWindow;
-    std::function<void()> m_clearClipboard;
 };

@@ -1,7 +1,7 @@
 #include "view/log_viewer.h"
 
 #include "l10n/localization_notifier.h"
-#include "model/global.h"
+#include "util/app_log.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
@@ -117,7 +117,7 @@ DialogOverlay *openLogView(QWidget *context)
     const auto texts = localizationProvider().value();
     auto *title = new QLabel(texts->applicationLog());
     title->setTextFormat(Qt::PlainText);
-    auto *viewer = new LogViewer(Global::logger());
+    auto *viewer = new LogViewer(appLogger());
     viewer->setFixedSize(800, 800);
     auto *close = new QPushButton(texts->close());
     close->setObjectName(QStringLiteral("closeButton"));

@@ -47,6 +47,6 @@ private:
     QListView *m_view;
 };
 
-// The "applicationLog" dialog: the viewer over Global::logger() in 800 by 800, one "close"
+// The "applicationLog" dialog: the viewer over appLogger() in 800 by 800, one "close"
 // button. Returns at once.
 DialogOverlay *openLogView(QWidget *context);

@@ -8,8 +8,8 @@
 #include "controller/new_remote_controller.h"
 #include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
+#include "global.h"
 #include "l10n/localization_notifier.h"
-#include "model/global.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "model/sync_info.h"
@@ -111,7 +111,7 @@ MainPage::MainPage(MainPageHooks hooks, QWidget *parent)
     if (m_activeConnection)
         buildMainView();
     else {
-        m_logView = new LogViewer(Global::logger(), m_body);
+        m_logView = new LogViewer(appLogger(), m_body);
         m_body->addWidget(m_logView);
     }
 

@@ -2,8 +2,8 @@
 
 #include "controller/connection_controller.h"
 #include "controller/selected_connection.h"
+#include "global.h"
 #include "l10n/localization_notifier.h"
-#include "model/global.h"
 #include "view/app_theme.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "view/window_lifecycle.h"
 
 #include "controller/rclone_manager.h"
+#include "global.h"
 #include "l10n/localization_notifier.h"
-#include "model/global.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "util/app_log.h"

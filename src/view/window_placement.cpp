@@ -1,6 +1,6 @@
 #include "view/window_placement.h"
 
-#include "model/global.h"
+#include "global.h"
 #include "util/startup.h"
 
 #include <QGuiApplication>

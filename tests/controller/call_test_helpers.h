@@ -6,7 +6,6 @@
 #include "controller/api_status_calls.h"
 #include "controller/provider/job_state_log_notifier.h"
 #include "controller/selected_connection.h"
-#include "model/global.h"
 #include "util/app_log.h"
 
 #include <QCoroTask>
@@ -22,14 +21,14 @@ namespace testing
 
 inline void clearLogs()
 {
-    Global::logger().clearHistory();
+    appLogger().clearHistory();
     jobStateLogProvider().clear();
 }
 
 inline QStringList logLines(const QString &level = {})
 {
     QStringList lines;
-    for (const AppLogEntry &e : Global::logger().history())
+    for (const AppLogEntry &e : appLogger().history())
         if (level.isEmpty() || e.level == level)
             lines.append(e.message);
     return lines;

@@ -4,6 +4,7 @@
 
 #include "controller/api_job_calls.h"
 #include "controller/api_status_calls.h"
+#include "controller/drive_listing.h"
 #include "model/windows_drive.h"
 #include "support/fake_engine.h"
 #include "support/real_engine.h"
@@ -382,7 +383,7 @@ void TestApiCallFailures::drivesOfAnExternalEngine()
     m_fake->script("core/du", 200, "{\"dir\":\"C:\",\"info\":{\"Free\":100,\"Total\":200}}");
     m_fake->script("core/du", 200, "{\"dir\":\"D:\",\"info\":{\"Total\":5}}");
     m_fake->script("core/du", 404, "{}");
-    const QList<WindowsDrive> drives = QCoro::waitFor(WindowsDrive::getDrives(false));
+    const QList<WindowsDrive> drives = QCoro::waitFor(driveListing::getDrives(false));
     QCOMPARE(m_fake->requestsTo("core/du").size(), 26);
     QCOMPARE(drives, (QList<WindowsDrive> { { "C:", 100 }, { "D:", std::nullopt } }));
     QCOMPARE(json::dump(lastBody("core/du")), QStringLiteral("{\"dir\":\"Z:\"}"));

@@ -5,9 +5,10 @@
 
 #include "controller/api_job_calls.h"
 #include "controller/api_status_calls.h"
+#include "controller/drive_listing.h"
+#include "controller/selected_engine_paths.h"
 #include "model/windows_drive.h"
 #include "support/real_engine.h"
-#include "util/engine_paths.h"
 
 #include <QTest>
 
@@ -83,7 +84,7 @@ void TestApiJobCalls::moveFileRemovesTheSource()
 void TestApiJobCalls::createDirectoryAsyncAndSync()
 {
     QDir().mkpath(dir("mkdir"));
-    const auto [fs, remote] = enginePaths::getFsPath(QStringLiteral("/"), dir("mkdir/async"));
+    const auto [fs, remote] = selectedEngine::getFsPath(QStringLiteral("/"), dir("mkdir/async"));
     const qint64 id = QCoro::waitFor(API::createDirectoryJob(fs, remote, JobGroupType::newFolder, true));
     QVERIFY(id > 0);
     QVERIFY(waitForJob(id).success.value_or(false));
@@ -91,7 +92,7 @@ void TestApiJobCalls::createDirectoryAsyncAndSync()
     QCOMPARE(rows().first().jobType, QStringLiteral("New Folder"));
 
     // A synchronous request is answered once the folder exists, without a job id.
-    const auto [fs2, remote2] = enginePaths::getFsPath(QStringLiteral("/"), dir("mkdir/sync/deeper"));
+    const auto [fs2, remote2] = selectedEngine::getFsPath(QStringLiteral("/"), dir("mkdir/sync/deeper"));
     QCOMPARE(QCoro::waitFor(API::createDirectoryJob(fs2, remote2, JobGroupType::rename, false)), 0);
     QVERIFY(QFileInfo(dir("mkdir/sync/deeper")).isDir());
     QCOMPARE(rows().first().details, QStringLiteral("{}"));
@@ -106,22 +107,22 @@ void TestApiJobCalls::deleteFileFolderAndEmptyFolder()
     QDir().mkpath(dir("del/notempty"));
     writeFile(dir("del/notempty/z.txt"), "z");
 
-    auto [fs, remote] = enginePaths::getFsPath(QStringLiteral("/"), dir("del/file.txt"));
+    auto [fs, remote] = selectedEngine::getFsPath(QStringLiteral("/"), dir("del/file.txt"));
     qint64 id = QCoro::waitFor(API::deleteFileJob(fs, remote));
     QVERIFY(id > 0);
     QVERIFY(waitForJob(id).success.value_or(false));
 
-    std::tie(fs, remote) = enginePaths::getFsPath(QStringLiteral("/"), dir("del/full"));
+    std::tie(fs, remote) = selectedEngine::getFsPath(QStringLiteral("/"), dir("del/full"));
     id = QCoro::waitFor(API::deleteDirectoryJob(fs, remote));
     QVERIFY(id > 0);
     QVERIFY(waitForJob(id).success.value_or(false));
 
-    std::tie(fs, remote) = enginePaths::getFsPath(QStringLiteral("/"), dir("del/empty"));
+    std::tie(fs, remote) = selectedEngine::getFsPath(QStringLiteral("/"), dir("del/empty"));
     QCOMPARE(QCoro::waitFor(API::deleteEmptyDirectoryJob(fs, remote)), 0);
 
     // rmdir never removes a folder that still holds a file.
     clearLogs();
-    std::tie(fs, remote) = enginePaths::getFsPath(QStringLiteral("/"), dir("del/notempty"));
+    std::tie(fs, remote) = selectedEngine::getFsPath(QStringLiteral("/"), dir("del/notempty"));
     QCOMPARE(QCoro::waitFor(API::deleteEmptyDirectoryJob(fs, remote)), -1);
     QCOMPARE(rows().first().eventType, QStringLiteral("ERROR"));
     QCOMPARE(rows().first().jobType, QStringLiteral("Delete"));
@@ -293,7 +294,7 @@ void TestApiJobCalls::missingEndpointsGiveFallbacks()
     // Without "core/du" the drive list of an external engine is empty after 26 requests.
     if (duStatus == 404) {
         clearLogs();
-        QCOMPARE(QCoro::waitFor(WindowsDrive::getDrives(false)).size(), 0);
+        QCOMPARE(QCoro::waitFor(driveListing::getDrives(false)).size(), 0);
         QCOMPARE(countStartingWith(logLines("error"), QStringLiteral("Failed to fetch stats. Status Code: 404")), 26);
     }
 }

@@ -2,7 +2,6 @@
 #include "controller/api.h"
 #include "controller/api_listing.h"
 #include "controller/selected_connection.h"
-#include "model/global.h"
 #include "support/fake_engine.h"
 #include "support/real_engine.h"
 #include "util/app_log.h"
@@ -30,7 +29,7 @@ QString enginePath(const QString &localPath)
 QStringList debugLines()
 {
     QStringList out;
-    for (const AppLogEntry &e : Global::logger().history())
+    for (const AppLogEntry &e : appLogger().history())
         if (e.level == QLatin1String("debug"))
             out << e.message;
     return out;
@@ -60,7 +59,7 @@ class TestApiListing : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void init() { Global::logger().clearHistory(); }
+    void init() { appLogger().clearHistory(); }
 
     void fsArgument_data();
     void fsArgument();
@@ -71,6 +70,8 @@ private Q_SLOTS:
     void parentWithoutRemoteSendsNothing();
     void malformedAnswersGiveAnEmptyList_data();
     void malformedAnswersGiveAnEmptyList();
+    void aFailedListingSaysWhy_data();
+    void aFailedListingSaysWhy();
 
 private:
     RealEngine m_engine;
@@ -173,6 +174,20 @@ void TestApiListing::missingRemoteGivesAnEmptyList()
     QVERIFY2(lines[0].startsWith(QStringLiteral("responseString: ")), qPrintable(lines[0]));
     QVERIFY(lines[0].contains(QStringLiteral("didn't find section in config file")));
     QCOMPARE(lines[1], QStringLiteral("fetchChildFileItems - An error occurred: Failed to load file items: 500, x/y"));
+
+    // Beside the fallback, the listing itself says why: the engine's own reason.
+    const FolderListing listing
+        = QCoro::waitFor(API::fetchFolderListing(folder(QStringLiteral("nosuch"), QStringLiteral("x/y")), false));
+    QVERIFY(listing.items.isEmpty());
+    QVERIFY(listing.failed());
+    QVERIFY2(
+        listing.failure->contains(QStringLiteral("didn't find section in config file")), qPrintable(*listing.failure));
+
+    // A folder that is there lists with no failure, an empty one too.
+    const FolderListing empty = QCoro::waitFor(
+        API::fetchFolderListing(folder(QStringLiteral("/"), enginePath(m_folder) + "/empty dir"), false));
+    QVERIFY(!empty.failed());
+    QVERIFY(empty.items.isEmpty());
 }
 
 void TestApiListing::parentWithoutRemoteSendsNothing()
@@ -184,7 +199,7 @@ void TestApiListing::parentWithoutRemoteSendsNothing()
     parent->Remote.reset();
     QVERIFY(QCoro::waitFor(fetchChildFileItems(parent, false)).isEmpty());
     QVERIFY(fake.requests().isEmpty());
-    QVERIFY(Global::logger().history().isEmpty());
+    QVERIFY(appLogger().history().isEmpty());
     m_engine.select();
 }
 
@@ -223,6 +238,46 @@ void TestApiListing::malformedAnswersGiveAnEmptyList()
         : QStringLiteral(R"({"fs":"C:/","remote":""})");
     QCOMPARE(json::dump(body), expected);
     QCOMPARE(fake.requests()[0].header("content-type"), QByteArray("application/json"));
+    m_engine.select();
+}
+
+// What a failed listing gives as its reason, for the failures the real engine can't produce.
+void TestApiListing::aFailedListingSaysWhy_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<QString>("reason"); // the reason, or the start of it
+    QTest::newRow("engine error") << 500 << QByteArray(R"({"error":"directory not found","status":500})") << false
+                                  << "directory not found";
+    QTest::newRow("plain text 401") << 401 << QByteArray("Unauthorized") << false
+                                    << "Failed to load file items: 401, x";
+    QTest::newRow("error without text") << 500 << QByteArray(R"({"error":"","status":500})") << false
+                                        << "Failed to load file items: 500, x";
+    QTest::newRow("undecodable answer") << 200 << QByteArray(R"({"list":{}})") << false << "";
+    QTest::newRow("dropped connection") << 200 << QByteArray() << true << "";
+}
+
+void TestApiListing::aFailedListingSaysWhy()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, drop);
+    QFETCH(QString, reason);
+    FakeEngine fake;
+    QVERIFY(fake.listen());
+    FakeEngine::Response response;
+    response.status = status;
+    response.body = answer;
+    response.dropConnection = drop;
+    fake.script(QStringLiteral("operations/list"), response);
+    selectFake(fake);
+    const FolderListing listing
+        = QCoro::waitFor(API::fetchFolderListing(folder(QStringLiteral("box"), QStringLiteral("x")), false));
+    QVERIFY(listing.items.isEmpty());
+    QVERIFY(listing.failed());
+    QVERIFY(!listing.failure->isEmpty());
+    QVERIFY2(listing.failure->startsWith(reason), qPrintable(*listing.failure));
     m_engine.select();
 }
 

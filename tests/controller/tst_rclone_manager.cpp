@@ -6,7 +6,6 @@
 #include "controller/secret_store.h"
 #include "controller/selected_connection.h"
 #include "db/database.h"
-#include "model/global.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "support/real_engine.h"
@@ -126,7 +125,7 @@ QByteArray TestRcloneManager::environment(qint64 pid)
 QString TestRcloneManager::logText()
 {
     QStringList lines;
-    for (const AppLogEntry &e : Global::logger().history())
+    for (const AppLogEntry &e : appLogger().history())
         lines.append(e.message);
     return lines.join(QLatin1Char('\n'));
 }
@@ -157,7 +156,7 @@ void TestRcloneManager::init()
     SelectedConnection::instance().set(std::nullopt);
     API::updateConnectionInfo();
     QCoro::waitFor(ConnectionController::instance().init());
-    Global::logger().clearHistory();
+    appLogger().clearHistory();
 }
 
 void TestRcloneManager::cleanup()

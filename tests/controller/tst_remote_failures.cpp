@@ -2,7 +2,6 @@
 #include "controller/fetch_remote_list.h"
 #include "controller/new_remote_controller.h"
 #include "controller/selected_connection.h"
-#include "model/global.h"
 #include "support/fake_engine.h"
 #include "util/app_log.h"
 
@@ -28,7 +27,7 @@ void select(const FakeEngine &fake)
 QStringList lines(const QString &level)
 {
     QStringList out;
-    for (const AppLogEntry &e : Global::logger().history())
+    for (const AppLogEntry &e : appLogger().history())
         if (e.level == level)
             out << e.message;
     return out;
@@ -37,7 +36,7 @@ QStringList lines(const QString &level)
 QString allLogText()
 {
     QStringList out;
-    for (const AppLogEntry &e : Global::logger().history())
+    for (const AppLogEntry &e : appLogger().history())
         out << e.message;
     return out.join(QLatin1Char('\n'));
 }
@@ -60,7 +59,7 @@ class TestRemoteFailures : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { Global::logger().clearHistory(); }
+    void init() { appLogger().clearHistory(); }
 
     void storageUsageTimeOutReachesTheCaller();
     void malformedAboutIsUnknown();
@@ -202,7 +201,7 @@ void TestRemoteFailures::brokenNameListEmptiesTheList()
     QCoro::waitFor(list.init());
     QCOMPARE(list.remoteItems().size(), 1);
     QSignalSpy changed(&list, &FetchRemoteList::changed);
-    Global::logger().clearHistory();
+    appLogger().clearHistory();
     QCoro::waitFor(list.fetchAllRemoteDetails());
     QVERIFY(list.remoteItems().isEmpty());
     QCOMPARE(changed.size(), 1);

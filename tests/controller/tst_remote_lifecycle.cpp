@@ -2,7 +2,6 @@
 #include "controller/api_listing.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/new_remote_controller.h"
-#include "model/global.h"
 #include "support/real_engine.h"
 #include "util/app_log.h"
 
@@ -20,7 +19,7 @@ namespace
 QString allLogText()
 {
     QStringList out;
-    for (const AppLogEntry &e : Global::logger().history())
+    for (const AppLogEntry &e : appLogger().history())
         out << e.level + QLatin1Char(' ') + e.message;
     return out.join(QLatin1Char('\n'));
 }
@@ -59,7 +58,7 @@ class TestRemoteLifecycle : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void init() { Global::logger().clearHistory(); }
+    void init() { appLogger().clearHistory(); }
 
     void catalogueDecodesWhole();
     void localRemoteLifecycle();
@@ -145,7 +144,7 @@ void TestRemoteLifecycle::localRemoteLifecycle()
     Option *links = optionNamed(edited, QStringLiteral("copy_links"));
     QVERIFY(links);
     links->controller = QStringLiteral("true");
-    Global::logger().clearHistory();
+    appLogger().clearHistory();
     QVERIFY(QCoro::waitFor(NewRemoteController::instance().updateRemote(QStringLiteral("disk"), edited)));
     const Json config = m_engine.rc(QStringLiteral("config/get"), Json { { "name", "disk" } });
     QCOMPARE(QString::fromStdString(config.value("copy_links", std::string())), QStringLiteral("true"));

@@ -1,6 +1,5 @@
 #include "controller/rclone_manager.h"
 #include "controller/secret_store.h"
-#include "model/global.h"
 #include "model/preferences.h"
 #include "util/app_log.h"
 
@@ -23,7 +22,7 @@ private:
     static int warnings()
     {
         int n = 0;
-        for (const AppLogEntry &e : Global::logger().history())
+        for (const AppLogEntry &e : appLogger().history())
             n += e.message.startsWith(QStringLiteral("Protected storage is not available"));
         return n;
     }

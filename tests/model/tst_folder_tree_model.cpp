@@ -50,6 +50,7 @@ private Q_SLOTS:
     void reloadRequiredSearchesBreadthFirst();
     void aViewOpeningAnUnreadNodeReadsIt();
     void aFailedReadIsReportedAndCleansUp();
+    void aFolderTheEngineCannotListStaysUnread();
 
 private:
     FileItemPtr makeRoot() const;
@@ -89,15 +90,14 @@ FolderTreeModel::Lister TestFolderTreeModel::countingLister()
 {
     return [this](FileItemPtr folder) {
         ++m_listings;
-        return API::fetchChildFileItems(std::move(folder), true);
+        return API::fetchFolderListing(std::move(folder), true);
     };
 }
 
 void TestFolderTreeModel::listsFoldersOnlyAndOnce()
 {
     const FileItemPtr root = makeRoot();
-    FolderTreeModel model({ root });
-    model.setLister(countingLister());
+    FolderTreeModel model({ root }, countingLister());
     QVERIFY(!model.isListed(*root));
     QVERIFY(model.hasChildren(model.indexOfItem(root))); // unread: the chevron that reads it
 
@@ -125,7 +125,7 @@ void TestFolderTreeModel::listsFoldersOnlyAndOnce()
 void TestFolderTreeModel::anEmptyListingRemovesTheChevron()
 {
     const FileItemPtr root = makeRoot();
-    FolderTreeModel model({ root });
+    FolderTreeModel model({ root }, countingLister());
     QCoro::waitFor(model.loadChildren(root));
     const FileItemPtr beta = child(model.cachedChildren(*root), QStringLiteral("beta"));
     const QModelIndex index = model.indexOfItem(beta);
@@ -139,7 +139,7 @@ void TestFolderTreeModel::anEmptyListingRemovesTheChevron()
 void TestFolderTreeModel::reloadDropsTheSubtreesOfVanishedFolders()
 {
     const FileItemPtr root = makeRoot();
-    FolderTreeModel model({ root });
+    FolderTreeModel model({ root }, countingLister());
     QCoro::waitFor(model.loadChildren(root));
     const FileItemPtr alpha = child(model.cachedChildren(*root), QStringLiteral("alpha"));
     const FileItemPtr alphabet = child(model.cachedChildren(*root), QStringLiteral("alphabet"));
@@ -167,7 +167,7 @@ void TestFolderTreeModel::reloadRequiredSearchesBreadthFirst()
     const FileItemPtr root = makeRoot();
     const FileItemPtr other = FileItem::create(
         QString(), true, QString(), QString(), QStringLiteral("/"), QString(), -1, QStringLiteral("box"));
-    FolderTreeModel model({ root, other });
+    FolderTreeModel model({ root, other }, countingLister());
     QCoro::waitFor(model.loadChildren(root));
     const FileItemPtr alpha = child(model.cachedChildren(*root), QStringLiteral("alpha"));
     QCoro::waitFor(model.loadChildren(alpha)); // cached but never opened: still searched
@@ -184,8 +184,7 @@ void TestFolderTreeModel::reloadRequiredSearchesBreadthFirst()
 void TestFolderTreeModel::aViewOpeningAnUnreadNodeReadsIt()
 {
     const FileItemPtr root = makeRoot();
-    FolderTreeModel model({ root });
-    model.setLister(countingLister());
+    FolderTreeModel model({ root }, countingLister());
     QSignalSpy loaded(&model, &FolderTreeModel::childrenLoaded);
     const QModelIndex index = model.indexOfItem(root);
     QVERIFY(model.canFetchMore(index));
@@ -201,10 +200,9 @@ void TestFolderTreeModel::aViewOpeningAnUnreadNodeReadsIt()
 void TestFolderTreeModel::aFailedReadIsReportedAndCleansUp()
 {
     const FileItemPtr root = makeRoot();
-    FolderTreeModel model({ root });
-    model.setLister([](FileItemPtr) -> QCoro::Task<FileItemList> {
+    FolderTreeModel model({ root }, [](FileItemPtr) -> QCoro::Task<FolderListing> {
         throw std::runtime_error("disk on fire");
-        co_return FileItemList {};
+        co_return FolderListing {};
     });
     QSignalSpy loaded(&model, &FolderTreeModel::childrenLoaded);
     QVERIFY(!QCoro::waitFor(model.loadChildren(root)));
@@ -212,6 +210,31 @@ void TestFolderTreeModel::aFailedReadIsReportedAndCleansUp()
     QCOMPARE(loaded[0][1].toString(), QStringLiteral("disk on fire"));
     QVERIFY(!model.isLoading(*root));
     QVERIFY(!model.isListed(*root));
+}
+
+void TestFolderTreeModel::aFolderTheEngineCannotListStaysUnread()
+{
+    const QString path = m_folder + QStringLiteral("/later");
+    const FileItemPtr later = FileItem::create(
+        QString(), true, QString(), QString(), QStringLiteral("later"), path.mid(1), -1, QStringLiteral("/"));
+    FolderTreeModel model({ later }, countingLister());
+    const QModelIndex index = model.indexOfItem(later);
+    QSignalSpy loaded(&model, &FolderTreeModel::childrenLoaded);
+    QVERIFY(!QCoro::waitFor(model.loadChildren(later)));
+    QCOMPARE(loaded.size(), 1);
+    // The engine's own reason, not an empty folder.
+    QVERIFY2(
+        loaded[0][1].toString().contains(QStringLiteral("directory not found")), qPrintable(loaded[0][1].toString()));
+    QVERIFY(!model.isListed(*later));
+    QVERIFY(!model.isLoading(*later));
+    QVERIFY(model.hasChildren(index)); // the chevron that reads it again
+    QVERIFY(!model.canFetchMore(index)); // a view laying out its rows does not ask again
+    QCOMPARE(m_listings, 1);
+
+    QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    QVERIFY(QCoro::waitFor(model.loadChildren(later)));
+    QCOMPARE(names(model.cachedChildren(*later)), QStringList { "inside" });
+    QCOMPARE(loaded.last()[1].toString(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestFolderTreeModel)

@@ -1,10 +1,10 @@
 #include "support/log_capture.h"
 
-#include "model/global.h"
+#include "util/app_log.h"
 
 LogCapture::LogCapture()
 {
-    connect(&Global::logger(), &AppLogger::entryAdded, this, [this](const AppLogEntry &e) { m_entries.append(e); });
+    connect(&appLogger(), &AppLogger::entryAdded, this, [this](const AppLogEntry &e) { m_entries.append(e); });
 }
 
 QStringList LogCapture::messages() const

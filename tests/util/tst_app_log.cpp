@@ -1,5 +1,4 @@
 #include "controller/provider/job_state_log_notifier.h"
-#include "model/global.h"
 #include "support/log_capture.h"
 #include "util/app_log.h"
 
@@ -51,14 +50,14 @@ void TestAppLog::unknownLevelThrowsAndWritesNothing()
 
 void TestAppLog::historyKeepsNewestThousand()
 {
-    Global::logger().clearHistory();
+    appLogger().clearHistory();
     for (int i = 0; i < 1000; ++i)
         appLogInfo(QString::number(i));
-    QCOMPARE(Global::logger().history().size(), 1000);
+    QCOMPARE(appLogger().history().size(), 1000);
     appLogInfo(QStringLiteral("1000"));
-    QCOMPARE(Global::logger().history().size(), 1000);
-    QCOMPARE(Global::logger().history().first().message, QStringLiteral("1"));
-    QCOMPARE(Global::logger().history().last().message, QStringLiteral("1000"));
+    QCOMPARE(appLogger().history().size(), 1000);
+    QCOMPARE(appLogger().history().first().message, QStringLiteral("1"));
+    QCOMPARE(appLogger().history().last().message, QStringLiteral("1000"));
 }
 
 void TestAppLog::jobStateLogNewestFirst()

@@ -1,26 +1,13 @@
 // The path rules between panes and engine arguments, pane locations and the drive listing.
-#include "controller/api.h"
-#include "controller/selected_connection.h"
 #include "model/sync_info.h"
 #include "model/windows_drive.h"
 #include "util/engine_paths.h"
 
-#include <QCoroTask>
 #include <QTest>
 
 #include <stdexcept>
 
 using namespace enginePaths;
-
-namespace
-{
-void selectOs(const QString &os)
-{
-    ConnectionInfo::Fields f;
-    f.os = os;
-    SelectedConnection::instance().set(ConnectionInfo(f));
-}
-} // namespace
 
 class TestEnginePaths : public QObject
 {
@@ -40,7 +27,6 @@ private Q_SLOTS:
     void setSyncInfo();
     void driveListing_data();
     void driveListing();
-    void embeddedDrivesOutsideWindows();
 };
 
 void TestEnginePaths::isLocalFs_data()
@@ -125,8 +111,7 @@ void TestEnginePaths::getFsPath()
     QFETCH(QString, path);
     QFETCH(QString, fs);
     QFETCH(QString, rest);
-    selectOs(os);
-    const auto got = enginePaths::getFsPath(remote, path);
+    const auto got = enginePaths::getFsPath(remote, path, os);
     QCOMPARE(got.first, fs);
     QCOMPARE(got.second, rest);
 }
@@ -164,9 +149,7 @@ void TestEnginePaths::makeFsString()
     QFETCH(QString, path);
     QFETCH(QString, fs);
     QFETCH(bool, local);
-    selectOs(os);
-    SyncItemsInfo::instance().localRoots = roots;
-    const auto got = enginePaths::makeFsString(remote, path);
+    const auto got = enginePaths::makeFsString(remote, path, os, roots);
     QCOMPARE(got.first, fs);
     QCOMPARE(got.second, local);
 }
@@ -239,12 +222,6 @@ void TestEnginePaths::smallRules()
     QCOMPARE(deleteColonInString("a:b"), QStringLiteral("a:b"));
     QCOMPARE(deleteColonInString(""), QString());
     QVERIFY(!getDefaultLogFolderPath().isEmpty());
-    selectOs("windows");
-    QVERIFY(enginePaths::isWindows());
-    selectOs("linux");
-    QVERIFY(!enginePaths::isWindows());
-    SelectedConnection::instance().set(std::nullopt);
-    QVERIFY(!enginePaths::isWindows());
 }
 
 void TestEnginePaths::setSyncInfo()
@@ -286,15 +263,6 @@ void TestEnginePaths::driveListing()
         QCOMPARE(drives.first().toString(),
             "DriveLetter: " + drives.first().drive
                 + ", FreeSpace: " + (drives.first().freeSpace ? QString::number(*drives.first().freeSpace) : "null"));
-}
-
-void TestEnginePaths::embeddedDrivesOutsideWindows()
-{
-#ifdef Q_OS_WIN
-    QVERIFY(!QCoro::waitFor(WindowsDrive::getDrives(true)).isEmpty());
-#else
-    QVERIFY(QCoro::waitFor(WindowsDrive::getDrives(true)).isEmpty());
-#endif
 }
 
 QTEST_GUILESS_MAIN(TestEnginePaths)

@@ -1,6 +1,6 @@
 // ctest-labels: gui
+#include "global.h"
 #include "l10n/localization_notifier.h"
-#include "model/global.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "view/app_tray.h"

@@ -1,6 +1,5 @@
 // ctest-labels: gui
 #include "controller/provider/copy_paste_provider.h"
-#include "controller/provider/ctrl_cmd_keydown_provider.h"
 #include "view/keyboard_handler.h"
 
 #include <QApplication>
@@ -35,12 +34,11 @@ private:
     QLineEdit *m_edit = nullptr;
     std::unique_ptr<KeyboardHandler> m_handler;
     int m_closed = 0;
-    int m_cleared = 0;
 };
 
 void TestKeyboardHandler::init()
 {
-    m_closed = m_cleared = 0;
+    m_closed = 0;
     m_window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(m_window.get());
     m_plain = new QWidget;
@@ -52,24 +50,26 @@ void TestKeyboardHandler::init()
     QApplication::setActiveWindow(m_window.get());
     m_plain->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), m_plain);
-    m_handler = std::make_unique<KeyboardHandler>([this] { ++m_closed; }, [this] { ++m_cleared; });
+    m_handler = std::make_unique<KeyboardHandler>([this] { ++m_closed; });
     m_handler->install();
-    copyCutPasteStateProvider().resetState();
+    CutCopyPaste &clipboard = CutCopyPaste::instance();
+    clipboard.resetState();
+    clipboard.copyItem(FileItem::create(
+        QString(), false, QString(), QString(), QStringLiteral("a"), QStringLiteral("a"), 1, QStringLiteral("/")));
 }
 
 void TestKeyboardHandler::cleanup()
 {
     m_handler.reset();
     m_window.reset();
-    ctrlKeyHeld = shiftKeyHeld = false;
-    ctrlKeyDownProvider().setValue(false);
-    shiftKeyDownProvider().setValue(false);
+    CutCopyPaste::instance().setCtrlKeyHeld(false);
+    CutCopyPaste::instance().setShiftKeyHeld(false);
 }
 
 void TestKeyboardHandler::send(QWidget *target, const Step &step)
 {
     const bool press = step.kind != '-';
-    const Qt::KeyboardModifiers mods = ctrlKeyHeld ? Qt::ControlModifier : Qt::NoModifier;
+    const Qt::KeyboardModifiers mods = CutCopyPaste::instance().ctrlKeyHeld() ? Qt::ControlModifier : Qt::NoModifier;
     QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, step.key, mods, QString(), step.kind == '*');
     QApplication::sendEvent(target, &event);
 }
@@ -114,7 +114,8 @@ void TestKeyboardHandler::sequences()
     QFETCH(int, cleared);
     for (const Step &step : keys)
         send(m_plain, step);
-    const CopyCutPasteState state = copyCutPasteStateProvider().value();
+    const CutCopyPaste &clipboard = CutCopyPaste::instance();
+    const CopyCutPasteState state = clipboard.state();
     QString flags;
     if (state.isCopyPressed)
         flags += QLatin1Char('c');
@@ -125,44 +126,45 @@ void TestKeyboardHandler::sequences()
     if (state.isCopyWaiting)
         flags += QLatin1Char('w');
     QCOMPARE(flags, requests);
-    QCOMPARE(ctrlKeyHeld, ctrlHeld);
-    QCOMPARE(ctrlKeyDownProvider().value(), ctrlHeld);
+    QCOMPARE(clipboard.ctrlKeyHeld(), ctrlHeld);
     QCOMPARE(m_closed, closed);
-    QCOMPARE(m_cleared, cleared);
+    QCOMPARE(!clipboard.hasItems(), cleared == 1);
 }
 
 void TestKeyboardHandler::textFieldKeepsItsShortcuts()
 {
     m_edit->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), m_edit);
-    QSignalSpy requests(&copyCutPasteStateProvider(), &CopyCutPasteStateNotifier::changed);
+    QSignalSpy requests(&CutCopyPaste::instance(), &CutCopyPaste::changed);
     send(m_edit, {'+', Qt::Key_Control});
     send(m_edit, {'+', Qt::Key_C});
     send(m_edit, {'+', Qt::Key_V});
     QCOMPARE(requests.count(), 0);
-    QVERIFY(ctrlKeyHeld); // the modifier itself is still tracked
+    QVERIFY(CutCopyPaste::instance().ctrlKeyHeld()); // the modifier itself is still tracked
 }
 
 void TestKeyboardHandler::focusLossReleasesModifiers()
 {
     send(m_plain, {'+', Qt::Key_Control});
     send(m_plain, {'+', Qt::Key_Shift});
-    QVERIFY(ctrlKeyHeld && shiftKeyHeld);
+    const CutCopyPaste &keys = CutCopyPaste::instance();
+    QVERIFY(keys.ctrlKeyHeld() && keys.shiftKeyHeld());
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(m_window.get(), &deactivate);
-    QVERIFY(!ctrlKeyHeld && !shiftKeyHeld);
-    QVERIFY(!ctrlKeyDownProvider().value() && !shiftKeyDownProvider().value());
+    QVERIFY(!keys.ctrlKeyHeld() && !keys.shiftKeyHeld());
 }
 
 void TestKeyboardHandler::heldChangesNotifyOnlyOnChange()
 {
-    QSignalSpy ctrl(&ctrlKeyDownProvider(), &KeyDownNotifier::changed);
-    QSignalSpy requests(&copyCutPasteStateProvider(), &CopyCutPasteStateNotifier::changed);
+    CutCopyPaste &clipboard = CutCopyPaste::instance();
+    QSignalSpy held(&clipboard, &CutCopyPaste::heldKeysChanged);
+    QSignalSpy requests(&clipboard, &CutCopyPaste::changed);
     send(m_plain, {'+', Qt::Key_Control});
     send(m_plain, {'+', Qt::Key_Control});
-    QCOMPARE(ctrl.count(), 1);
-    copyCutPasteStateProvider().resetState();
-    copyCutPasteStateProvider().resetState();
+    QCOMPARE(held.count(), 1);
+    QCOMPARE(requests.count(), 0);
+    clipboard.resetState();
+    clipboard.resetState();
     QCOMPARE(requests.count(), 2); // every publication notifies
 }
 

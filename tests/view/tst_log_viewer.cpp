@@ -1,6 +1,6 @@
 // ctest-labels: gui
 #include "l10n/localization_notifier.h"
-#include "model/global.h"
+#include "util/app_log.h"
 #include "view/components/dialog_overlay.h"
 #include "view/log_viewer.h"
 
@@ -14,7 +14,7 @@
 class TestLogViewer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { Global::logger().clearHistory(); }
+    void init() { appLogger().clearHistory(); }
     void listsTheLoggersEntries();
     void followsNewEntriesAndKeepsTheNewest1000();
     void levelColours_data();
@@ -27,7 +27,7 @@ void TestLogViewer::listsTheLoggersEntries()
 {
     appLogInfo(QStringLiteral("engine started"));
     appLogError(QStringLiteral("Failed to list. Status Code: 500"));
-    LogViewer viewer(Global::logger());
+    LogViewer viewer(appLogger());
     QCOMPARE(viewer.model()->rowCount(), 2);
     const QString first = viewer.model()->index(0).data().toString();
     QVERIFY2(
@@ -39,7 +39,7 @@ void TestLogViewer::listsTheLoggersEntries()
 
 void TestLogViewer::followsNewEntriesAndKeepsTheNewest1000()
 {
-    LogViewer viewer(Global::logger());
+    LogViewer viewer(appLogger());
     QSignalSpy inserted(viewer.model(), &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(viewer.model(), &QAbstractItemModel::rowsRemoved);
     for (int i = 0; i < AppLogger::kHistorySize - 2; ++i)
@@ -60,7 +60,7 @@ void TestLogViewer::followsNewEntriesAndKeepsTheNewest1000()
     QTRY_VERIFY(viewer.model()->index(0).data().toString().endsWith(QStringLiteral("| burst 1")));
     QCOMPARE(viewer.model()->rowCount(), AppLogger::kHistorySize);
     // A viewer opened now starts from the same history.
-    LogViewer later(Global::logger());
+    LogViewer later(appLogger());
     QCOMPARE(later.model()->rowCount(), AppLogger::kHistorySize);
     QCOMPARE(later.model()->index(0).data(), viewer.model()->index(0).data());
 }
@@ -80,7 +80,7 @@ void TestLogViewer::levelColours()
     QFETCH(QString, level);
     QFETCH(quint32, color);
     appLog(level, QStringLiteral("x"));
-    LogViewer viewer(Global::logger());
+    LogViewer viewer(appLogger());
     QCOMPARE(viewer.model()->index(0).data(Qt::ForegroundRole).value<QColor>().rgba(), color);
     QVERIFY(viewer.model()->index(0).data().toString().startsWith("[" + level + "]"));
 }
@@ -88,7 +88,7 @@ void TestLogViewer::levelColours()
 void TestLogViewer::entriesAreNotMarkup()
 {
     appLogWarning(QStringLiteral("<b>folder</b> & more"));
-    LogViewer viewer(Global::logger());
+    LogViewer viewer(appLogger());
     QVERIFY(viewer.model()->index(0).data().toString().endsWith(QStringLiteral("<b>folder</b> & more")));
 }
 

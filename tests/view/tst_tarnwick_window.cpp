@@ -1,6 +1,6 @@
 // ctest-labels: gui
 #include "controller/settings_controller.h"
-#include "model/global.h"
+#include "global.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "tarnwick.h"

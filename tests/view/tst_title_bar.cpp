@@ -1,6 +1,6 @@
 // ctest-labels: gui
+#include "global.h"
 #include "l10n/localization_notifier.h"
-#include "model/global.h"
 #include "model/preferences.h"
 #include "tarnwick.h"
 #include "view/frameless_resizer.h"

@@ -1,43 +1,93 @@
 #include "controller/provider/copy_paste_provider.h"
 
-void CopyCutPasteStateNotifier::publish(CopyCutPasteState next)
+#include "util/app_log.h"
+
+CutCopyPaste &CutCopyPaste::instance()
 {
-    m_value = next;
+    static auto *holder = new CutCopyPaste;
+    return *holder;
+}
+
+void CutCopyPaste::copyItem(const FileItemPtr &item)
+{
+    setItems({ item }, false);
+}
+
+void CutCopyPaste::cutItem(const FileItemPtr &item)
+{
+    setItems({ item }, true);
+}
+
+void CutCopyPaste::setItems(FileItemList items, bool isCut)
+{
+    m_isCut = isCut;
+    m_items = std::move(items);
     Q_EMIT changed();
 }
 
-void CopyCutPasteStateNotifier::setCopyPressed()
+void CutCopyPaste::clearItems()
 {
-    auto next = m_value;
+    m_items = {};
+    Q_EMIT changed();
+}
+
+void CutCopyPaste::toStringItems() const
+{
+    for (const FileItemPtr &item : m_items)
+        appLogDebug(item->Path);
+}
+
+void CutCopyPaste::publish(CopyCutPasteState next)
+{
+    m_state = next;
+    Q_EMIT changed();
+}
+
+void CutCopyPaste::setCopyPressed()
+{
+    auto next = m_state;
     next.isCopyPressed = true;
     publish(next);
 }
 
-void CopyCutPasteStateNotifier::setCutPressed()
+void CutCopyPaste::setCutPressed()
 {
-    auto next = m_value;
+    auto next = m_state;
     next.isCutPressed = true;
     publish(next);
 }
 
-void CopyCutPasteStateNotifier::setPastePressed()
+void CutCopyPaste::setPastePressed()
 {
-    auto next = m_value;
+    auto next = m_state;
     next.isPastePressed = true;
     publish(next);
 }
 
-void CopyCutPasteStateNotifier::setCopyWaiting()
+void CutCopyPaste::setCopyWaiting()
 {
-    auto next = m_value;
+    auto next = m_state;
     next.isCopyWaiting = true;
     publish(next);
 }
 
-void CopyCutPasteStateNotifier::resetState() { publish({}); }
-
-CopyCutPasteStateNotifier &copyCutPasteStateProvider()
+void CutCopyPaste::resetState()
 {
-    static auto *holder = new CopyCutPasteStateNotifier;
-    return *holder;
+    publish({});
+}
+
+void CutCopyPaste::setCtrlKeyHeld(bool held)
+{
+    if (m_ctrlKeyHeld == held)
+        return;
+    m_ctrlKeyHeld = held;
+    Q_EMIT heldKeysChanged();
+}
+
+void CutCopyPaste::setShiftKeyHeld(bool held)
+{
+    if (m_shiftKeyHeld == held)
+        return;
+    m_shiftKeyHeld = held;
+    Q_EMIT heldKeysChanged();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/file_item.h"
+
 #include <QObject>
 
 // The keyboard's pending clipboard requests, carried out by the explorer view under the
@@ -11,29 +13,60 @@ struct CopyCutPasteState {
     // A copy or cut was carried out and its items wait for a paste.
     bool isCopyWaiting = false;
 
+    bool hasRequest() const { return isCopyPressed || isCutPressed || isPastePressed; }
     friend bool operator==(const CopyCutPasteState &, const CopyCutPasteState &) = default;
 };
 
-// The single owner of the current requests. Every publication notifies, even when the
-// flags are unchanged: a second Ctrl+C must reach the views again.
-class CopyCutPasteStateNotifier : public QObject {
+// The explorer clipboard of this window process and the keyboard's part in it: the items
+// last copied or cut and whether a paste moves them, the pending copy, cut and paste
+// requests, and the held Ctrl and Shift keys. The window's key handler writes the requests
+// and the keys; the explorer's commands carry the requests out and fill the clipboard.
+class CutCopyPaste : public QObject
+{
     Q_OBJECT
 public:
-    using QObject::QObject;
+    static CutCopyPaste &instance();
 
-    CopyCutPasteState value() const { return m_value; }
+    // The clipboard; every writer replaces the list whole.
+    const FileItemList &items() const { return m_items; }
+    bool isCut() const { return m_isCut; }
+    bool hasItems() const { return !m_items.isEmpty(); }
+    void copyItem(const FileItemPtr &item);
+    void cutItem(const FileItemPtr &item);
+    // The explorer's whole selection at once.
+    void setItems(FileItemList items, bool isCut);
+    // Empties the list; isCut keeps its value.
+    void clearItems();
+    // Writes each item's Path to the application log at debug level.
+    void toStringItems() const;
+
+    // The requests. Every publication notifies, even when the flags are unchanged: a second
+    // Ctrl+C must reach the views again.
+    CopyCutPasteState state() const { return m_state; }
     void setCopyPressed();
     void setCutPressed();
     void setPastePressed();
     void setCopyWaiting();
     void resetState();
 
+    // The held modifier keys (either key of a pair); heldKeysChanged() only on a change.
+    bool ctrlKeyHeld() const { return m_ctrlKeyHeld; }
+    bool shiftKeyHeld() const { return m_shiftKeyHeld; }
+    void setCtrlKeyHeld(bool held);
+    void setShiftKeyHeld(bool held);
+
 Q_SIGNALS:
+    // The requests or the clipboard changed.
     void changed();
+    void heldKeysChanged();
 
 private:
+    using QObject::QObject;
     void publish(CopyCutPasteState next);
-    CopyCutPasteState m_value;
-};
 
-CopyCutPasteStateNotifier &copyCutPasteStateProvider();
+    FileItemList m_items;
+    bool m_isCut = false;
+    CopyCutPasteState m_state;
+    bool m_ctrlKeyHeld = false;
+    bool m_shiftKeyHeld = false;
+};

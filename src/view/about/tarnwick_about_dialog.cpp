@@ -1,8 +1,8 @@
 #include "view/about/tarnwick_about_dialog.h"
 
+#include "global.h"
 #include "l10n/localization_notifier.h"
 #include "model/app_links.h"
-#include "model/global.h"
 #include "util/fire_and_forget.h"
 #include "util/launch_url.h"
 #include "view/about/about_box_frame.h"

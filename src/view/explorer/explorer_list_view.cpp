@@ -2,12 +2,10 @@
 
 #include "controller/api_listing.h"
 #include "controller/provider/copy_paste_provider.h"
-#include "controller/provider/ctrl_cmd_keydown_provider.h"
 #include "l10n/localization_notifier.h"
-#include "model/copy_paste.h"
+#include "model/desktop_drop.h"
 #include "model/file_table_model.h"
 #include "util/app_log.h"
-#include "util/desktop_drop.h"
 #include "util/file_size_formatter.h"
 #include "util/fire_and_forget.h"
 #include "view/app_theme.h"
@@ -73,6 +71,7 @@ protected:
 ExplorerListView::ExplorerListView(
     FileItemPtr folder, int paneIndex, int tabIndex, ExplorerCallbacks callbacks, QWidget *parent)
     : QWidget(parent)
+    , ExplorerCommandTarget(this)
     , m_configFolder(folder)
     , m_paneIndex(paneIndex)
     , m_tabIndex(tabIndex)
@@ -158,8 +157,6 @@ ExplorerListView::ExplorerListView(
         m_rightClickTimer, &QTimer::timeout, this, [this] { Q_EMIT contextMenuRequested(m_rightClickPos, nullptr); });
 
     connect(m_model, &FileTableModel::selectionChanged, this, [this] { m_table->viewport()->update(); });
-    connect(
-        &copyCutPasteStateProvider(), &CopyCutPasteStateNotifier::changed, this, &ExplorerListView::onClipboardRequest);
     connect(&localizationProvider(), &LocalizationNotifier::changed, this, &ExplorerListView::retranslate);
     connect(&appThemeProvider(), &AppThemeNotifier::changed, this, &ExplorerListView::retranslate);
 
@@ -196,23 +193,32 @@ QCoro::Task<> ExplorerListView::loadListChildren(std::optional<FileSort> sort)
     const FileItemPtr folder = m_currentFolder;
     // A header sort reorders the rows shown without asking the engine.
     const bool reorder = sort && !m_model->rows().isEmpty();
-    FileItemList entries;
+    FolderListing listing;
     if (!reorder) {
         // A statement each: GCC 12 mishandles co_await inside a conditional expression.
         if (m_lister)
-            entries = co_await m_lister(folder);
+            listing = co_await m_lister(folder);
         else
-            entries = co_await fetchChildFileItems(folder, false);
+            listing = co_await API::fetchFolderListing(folder, false);
     }
     // A listing overtaken by a newer one (the user moved on meanwhile) is dropped: its rows
     // would stand under the newer folder's name, and pastes would land in the wrong place.
     if (!*alive || serial != m_listingSerial)
         co_return;
     try {
-        if (reorder)
+        if (reorder) {
             m_model->sortShownRows(sort);
-        else
-            m_model->setListing(folder, std::move(entries), sort);
+        } else {
+            // A folder that could not be listed shows its own synthetic row alone, so ".."
+            // still leads up and nothing of the folder left behind stands under its name.
+            m_model->setListing(folder, std::move(listing.items), sort);
+            m_listingFailure = listing.failure;
+            if (m_listingFailure) {
+                const QString text = QStringLiteral("Failed to load data: ") + *m_listingFailure;
+                appLogDebug(text);
+                Q_EMIT loadFailed(text);
+            }
+        }
     } catch (const std::exception &e) {
         showFailure(QStringLiteral("Failed to load data: ") + QString::fromUtf8(e.what()));
     }
@@ -226,6 +232,7 @@ void ExplorerListView::setListing(FileItemList entries, std::optional<FileSort> 
 {
     ++m_listingSerial; // a listing still under way is older than these rows
     m_model->setListing(m_currentFolder, std::move(entries), sort);
+    m_listingFailure.reset();
     m_loading = false;
     showState();
     updateSummary();
@@ -257,7 +264,8 @@ void ExplorerListView::onDataRowSingleTap(int row)
     const FileItemPtr item = m_model->itemAt(row);
     if (!item)
         return;
-    switch (m_model->singleTap(row, ctrlKeyHeld, shiftKeyHeld)) {
+    const CutCopyPaste &keys = CutCopyPaste::instance();
+    switch (m_model->singleTap(row, keys.ctrlKeyHeld(), keys.shiftKeyHeld())) {
     case FileTableModel::TapOutcome::navigate:
         m_currentFolder = item;
         if (m_callbacks.onFolderSelected)
@@ -282,63 +290,15 @@ void ExplorerListView::onDataRowDoubleTap(int row)
     Q_EMIT fileActivated(item);
 }
 
-void ExplorerListView::copySelectedItems()
+FileItemList ExplorerListView::itemsToCopy() const
 {
-    CutCopyPaste::clearItems();
-    const FileItemList items = m_model->selectedItems();
-    if (!items.isEmpty())
-        CutCopyPaste::setItems(items, false);
+    return m_model->selectedItems();
 }
 
-void ExplorerListView::cutSelectedItems()
+FileItemPtr ExplorerListView::pasteTarget() const
 {
-    CutCopyPaste::clearItems();
-    const FileItemList items = m_model->selectedItems();
-    if (!items.isEmpty())
-        CutCopyPaste::setItems(items, true);
-}
-
-void ExplorerListView::pasteItems()
-{
-    // Without a handler nothing is pasted, so the clipboard keeps what the user copied.
-    if (!CutCopyPaste::hasItems() || !m_callbacks.onDrop)
-        return;
     const FileItemPtr first = m_model->selection().first();
-    const FileItemPtr target = first && first->IsDir ? first : m_currentFolder;
-    const FileItemList items = CutCopyPaste::items();
-    const bool isCut = CutCopyPaste::isCut();
-    m_callbacks.onDrop(items, target, ctrlKeyHeld, true, isCut);
-    CutCopyPaste::clearItems();
-}
-
-void ExplorerListView::onClipboardRequest()
-{
-    update(); // the border follows the waiting state
-    const CopyCutPasteState state = copyCutPasteStateProvider().value();
-    if (!state.isCopyPressed && !state.isCutPressed && !state.isPastePressed)
-        return;
-    // After the frame in which the request was seen; only the table under the pointer acts.
-    QTimer::singleShot(0, this, [this] {
-        if (!m_pointerInside)
-            return;
-        CopyCutPasteStateNotifier &notifier = copyCutPasteStateProvider();
-        const CopyCutPasteState now = notifier.value();
-        if (now.isCopyPressed || now.isCutPressed) {
-            if (m_model->selection().isEmpty()) {
-                notifier.resetState();
-                return;
-            }
-            if (now.isCopyPressed)
-                copySelectedItems();
-            else
-                cutSelectedItems();
-            notifier.resetState();
-            notifier.setCopyWaiting();
-        } else if (now.isPastePressed) {
-            pasteItems();
-            notifier.resetState();
-        }
-    });
+    return first && first->IsDir ? first : m_currentFolder;
 }
 
 void ExplorerListView::dropDesktopPaths(const QStringList &paths)
@@ -346,9 +306,7 @@ void ExplorerListView::dropDesktopPaths(const QStringList &paths)
     if (paths.isEmpty() || !isTabSelected())
         return;
     const FileItemList entries = desktopDrop::entriesFor(paths);
-    m_dragOver = false;
-    m_dropAccepted = false;
-    updateBorder();
+    setDragState(false, false);
     if (entries.isEmpty())
         return;
     if (m_callbacks.onDrop)
@@ -357,6 +315,8 @@ void ExplorerListView::dropDesktopPaths(const QStringList &paths)
 
 QString ExplorerListView::summaryText() const
 {
+    if (m_listingFailure)
+        return QStringLiteral("Failed to load data: ") + *m_listingFailure;
     const auto texts = localizationProvider().value();
     return texts->nFiles(m_model->numFiles()) + QStringLiteral(", ") + texts->nFolders(m_model->numFolders())
         + QStringLiteral(", ") + texts->totalFileSize() + QStringLiteral(": ")
@@ -365,17 +325,13 @@ QString ExplorerListView::summaryText() const
 
 void ExplorerListView::enterEvent(QEnterEvent *event)
 {
-    m_pointerInside = true;
-    updateBorder();
-    // A request that found no view under the pointer is carried out by the next one entered.
-    onClipboardRequest();
+    pointerEntered();
     QWidget::enterEvent(event);
 }
 
 void ExplorerListView::leaveEvent(QEvent *event)
 {
-    m_pointerInside = false;
-    updateBorder();
+    pointerLeft();
     QWidget::leaveEvent(event);
 }
 
@@ -385,17 +341,13 @@ void ExplorerListView::dragEnterEvent(QDragEnterEvent *event)
         event->ignore();
         return;
     }
-    m_dragOver = true;
-    m_dropAccepted = true;
-    updateBorder();
+    setDragState(true, true);
     event->acceptProposedAction();
 }
 
 void ExplorerListView::dragLeaveEvent(QDragLeaveEvent *event)
 {
-    m_dragOver = false;
-    m_dropAccepted = false;
-    updateBorder();
+    setDragState(false, false);
     QWidget::dragLeaveEvent(event);
 }
 
@@ -407,24 +359,14 @@ void ExplorerListView::dropEvent(QDropEvent *event)
             paths.append(QDir::toNativeSeparators(url.toLocalFile()));
     event->acceptProposedAction();
     dropDesktopPaths(paths);
-    m_dragOver = false;
-    m_dropAccepted = false;
-    updateBorder();
+    setDragState(false, false);
 }
 
 void ExplorerListView::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
-    QColor border = Qt::transparent;
-    if (m_dragOver)
-        border = m_dropAccepted ? QColor(Qt::green) : QColor(Qt::red);
-    else if (copyCutPasteStateProvider().value().isCopyWaiting && m_pointerInside)
-        border = QColor(Qt::green);
-    if (border.alpha() == 0)
-        return;
     QPainter painter(this);
-    painter.setPen(QPen(border, 1));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    paintBorder(painter);
 }
 
 void ExplorerListView::resizeEvent(QResizeEvent *event)
@@ -449,11 +391,12 @@ void ExplorerListView::showState()
 void ExplorerListView::updateSummary()
 {
     m_summary->setText(summaryText());
-}
-
-void ExplorerListView::updateBorder()
-{
-    update();
+    // The failure stays in sight in place of the counts, in the theme's error red.
+    const bool dark = appThemeProvider().value().isDark();
+    const QString color = !m_listingFailure ? QStringLiteral("#9E9E9E")
+        : dark                              ? QStringLiteral("#EF9A9A")
+                                            : QStringLiteral("#C62828");
+    m_summary->setStyleSheet(QStringLiteral("color: %1; border-top: 1px solid #E0E0E0;").arg(color));
 }
 
 void ExplorerListView::updateTexts()
@@ -463,7 +406,6 @@ void ExplorerListView::updateTexts()
     emptyPalette.setColor(
         QPalette::Window, appThemeProvider().value().isDark() ? QColor(0x42, 0x42, 0x42) : QColor(0xEE, 0xEE, 0xEE));
     m_emptyLabel->setPalette(emptyPalette);
-    m_summary->setStyleSheet(QStringLiteral("color: #9E9E9E; border-top: 1px solid #E0E0E0;"));
     updateSummary();
 }
 

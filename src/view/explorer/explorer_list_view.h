@@ -2,7 +2,9 @@
 
 #include "model/file_item.h"
 #include "model/file_list_sort.h"
+#include "model/folder_listing.h"
 #include "view/explorer/explorer_callbacks.h"
+#include "view/explorer/explorer_command_target.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,7 +26,7 @@ class QTimer;
 // the loading and "No files found" states. Clicks follow the explorer's selection rules;
 // commands leave through the callbacks and the hook signals. One QTableView over
 // FileTableModel: no widget per row.
-class ExplorerListView : public QWidget
+class ExplorerListView : public QWidget, public ExplorerCommandTarget
 {
     Q_OBJECT
 public:
@@ -58,23 +60,27 @@ public:
     void onDataRowSingleTap(int row);
     void onDataRowDoubleTap(int row);
 
-    // Keyboard clipboard commands (the explorer clipboard).
-    void copySelectedItems();
-    void cutSelectedItems();
-    void pasteItems();
+    // What the explorer's commands act on: a copy takes the selection; a paste goes into the
+    // first selected entry when that is a folder, else into the listed folder.
+    FileItemList itemsToCopy() const override;
+    FileItemPtr pasteTarget() const override;
+    const ExplorerCallbacks &commandCallbacks() const override { return m_callbacks; }
 
     // A desktop drop of these local paths onto the table (only while the tab is selected).
     void dropDesktopPaths(const QStringList &paths);
 
     FileTableModel *model() const { return m_model; }
     FileTableView *tableView() const { return m_table; }
-    // The summary row's text, e.g. "3 files, 1 folder, Total file size: 1.5 MB".
+    // The summary row's text, e.g. "3 files, 1 folder, Total file size: 1.5 MB"; after a
+    // listing that failed, "Failed to load data: " and the reason.
     QString summaryText() const;
+    // Why the last listing failed; none after one that succeeded.
+    std::optional<QString> listingFailure() const { return m_listingFailure; }
     int paneIndex() const { return m_paneIndex; }
     int tabIndex() const { return m_tabIndex; }
     void setCallbacks(ExplorerCallbacks callbacks) { m_callbacks = std::move(callbacks); }
-    // The listing call; the default is fetchChildFileItems(folder, false).
-    using Lister = std::function<QCoro::Task<FileItemList>(FileItemPtr folder)>;
+    // The listing call; the default is the engine's listing of the folder (files too).
+    using Lister = std::function<QCoro::Task<FolderListing>(FileItemPtr folder)>;
     void setLister(Lister lister) { m_lister = std::move(lister); }
 
 Q_SIGNALS:
@@ -83,7 +89,7 @@ Q_SIGNALS:
     void contextMenuRequested(QPoint globalPos, FileItemPtr row);
     // A double click on a file: the download of that one file.
     void fileActivated(FileItemPtr file);
-    // A listing failed other than by the engine (which shows as an empty folder).
+    // A listing failed ("Failed to load data: " and the reason).
     void loadFailed(QString message);
     // A listing was shown (for the tab view and tests).
     void listingShown();
@@ -103,11 +109,9 @@ private:
     void updateTexts();
     void retranslate();
     void placeFailure();
-    void updateBorder();
     void fitColumns();
     void resetSort();
     void onHeaderClicked(int section);
-    void onClipboardRequest();
     void startBackgroundMenuTimer(QPoint globalPos);
     void showFailure(const QString &text);
 
@@ -128,9 +132,7 @@ private:
     QTimer *m_rightClickTimer;
     QPoint m_rightClickPos;
     std::optional<FileSort> m_sort; // the header's sort; none while the indicator shows its start
+    std::optional<QString> m_listingFailure;
     bool m_loading = true;
-    bool m_pointerInside = false;
-    bool m_dragOver = false;
-    bool m_dropAccepted = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

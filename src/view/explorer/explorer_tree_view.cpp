@@ -1,8 +1,6 @@
 #include "view/explorer/explorer_tree_view.h"
 
-#include "controller/provider/copy_paste_provider.h"
-#include "controller/provider/ctrl_cmd_keydown_provider.h"
-#include "model/copy_paste.h"
+#include "controller/api_listing.h"
 #include "model/folder_tree_model.h"
 #include "util/app_log.h"
 #include "util/fire_and_forget.h"
@@ -38,9 +36,12 @@ bool isAtOrBelow(const QString &path, const QString &ancestor)
 ExplorerTreeView::ExplorerTreeView(
     FileItemList rootFolders, FileItemPtr selectedFolder, int paneIndex, ExplorerCallbacks callbacks, QWidget *parent)
     : QWidget(parent)
+    , ExplorerCommandTarget(this)
     , m_paneIndex(paneIndex)
     , m_callbacks(std::move(callbacks))
-    , m_model(new FolderTreeModel(std::move(rootFolders), this))
+    , m_model(new FolderTreeModel(
+          std::move(rootFolders), [](FileItemPtr folder) { return API::fetchFolderListing(std::move(folder), true); },
+          this))
     , m_tree(new FolderTreeWidget(this))
     , m_failure(new QLabel(this))
 {
@@ -80,8 +81,6 @@ ExplorerTreeView::ExplorerTreeView(
         if (!failure.isEmpty())
             showFailure(QStringLiteral("Failed to load data: ") + failure);
     });
-    connect(
-        &copyCutPasteStateProvider(), &CopyCutPasteStateNotifier::changed, this, &ExplorerTreeView::onClipboardRequest);
 
     // After the current task, as the tab is being built.
     QTimer::singleShot(0, this, [this] {
@@ -148,7 +147,8 @@ QCoro::Task<> ExplorerTreeView::expandToFolder(FileItemPtr folder)
         if (!*alive)
             co_return;
         const QModelIndex index = m_model->indexOfItem(node);
-        if (!index.isValid())
+        // A folder on the way that could not be read stays closed; the way ends there.
+        if (!index.isValid() || !m_model->isListed(*node))
             break;
         m_tree->expand(index);
         FileItemPtr next;
@@ -237,83 +237,35 @@ void ExplorerTreeView::setExpanded(const FileItemPtr &node, bool expanded)
         m_tree->setExpanded(index, expanded);
 }
 
-void ExplorerTreeView::copySelectedItems()
+FileItemList ExplorerTreeView::itemsToCopy() const
 {
-    CutCopyPaste::clearItems();
     if (const FileItemPtr selected = m_model->selectedFolder())
-        CutCopyPaste::copyItem(selected);
+        return { selected };
+    return {};
 }
 
-void ExplorerTreeView::cutSelectedItems()
+FileItemPtr ExplorerTreeView::pasteTarget() const
 {
-    CutCopyPaste::clearItems();
-    if (const FileItemPtr selected = m_model->selectedFolder())
-        CutCopyPaste::cutItem(selected);
-}
-
-void ExplorerTreeView::pasteItems()
-{
-    // Without a handler nothing is pasted, so the clipboard keeps what the user copied.
-    if (!CutCopyPaste::hasItems() || !m_callbacks.onDrop)
-        return;
-    const FileItemList items = CutCopyPaste::items();
-    const bool isCut = CutCopyPaste::isCut();
-    m_callbacks.onDrop(items, m_model->selectedFolder(), ctrlKeyHeld, true, isCut);
-    CutCopyPaste::clearItems();
-}
-
-void ExplorerTreeView::onClipboardRequest()
-{
-    update(); // the border follows the waiting state
-    const CopyCutPasteState state = copyCutPasteStateProvider().value();
-    if (!state.isCopyPressed && !state.isCutPressed && !state.isPastePressed)
-        return;
-    QTimer::singleShot(0, this, [this] {
-        if (!m_pointerInside)
-            return;
-        CopyCutPasteStateNotifier &notifier = copyCutPasteStateProvider();
-        const CopyCutPasteState now = notifier.value();
-        if (now.isCopyPressed || now.isCutPressed) {
-            if (!m_model->selectedFolder()) {
-                notifier.resetState();
-                return;
-            }
-            if (now.isCopyPressed)
-                copySelectedItems();
-            else
-                cutSelectedItems();
-            notifier.resetState();
-            notifier.setCopyWaiting();
-        } else if (now.isPastePressed) {
-            pasteItems();
-            notifier.resetState();
-        }
-    });
+    return m_model->selectedFolder();
 }
 
 void ExplorerTreeView::enterEvent(QEnterEvent *event)
 {
-    m_pointerInside = true;
-    update();
-    onClipboardRequest();
+    pointerEntered();
     QWidget::enterEvent(event);
 }
 
 void ExplorerTreeView::leaveEvent(QEvent *event)
 {
-    m_pointerInside = false;
-    update();
+    pointerLeft();
     QWidget::leaveEvent(event);
 }
 
 void ExplorerTreeView::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
-    if (!(copyCutPasteStateProvider().value().isCopyWaiting && m_pointerInside))
-        return;
     QPainter painter(this);
-    painter.setPen(QPen(QColor(Qt::green), 1));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    paintBorder(painter);
 }
 
 void ExplorerTreeView::showFailure(const QString &text)

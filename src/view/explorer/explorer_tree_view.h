@@ -2,6 +2,7 @@
 
 #include "model/file_item.h"
 #include "view/explorer/explorer_callbacks.h"
+#include "view/explorer/explorer_command_target.h"
 
 #include <QWidget>
 
@@ -18,7 +19,7 @@ class QVariantAnimation;
 // engine the first time a node opens and cached until the node is reloaded. It highlights
 // the tab's selected folder, opens the way to a folder the table navigated to and scrolls it
 // into view, and reloads a node marked Dirty once the node shows.
-class ExplorerTreeView : public QWidget
+class ExplorerTreeView : public QWidget, public ExplorerCommandTarget
 {
     Q_OBJECT
 public:
@@ -45,10 +46,11 @@ public:
     // into view 500 ms later with a 500 ms animation.
     QCoro::Task<> expandToFolder(FileItemPtr folder);
 
-    // Keyboard clipboard commands: copy and cut act on the selected folder.
-    void copySelectedItems();
-    void cutSelectedItems();
-    void pasteItems();
+    // What the explorer's commands act on: copy, cut and paste all take the selected folder,
+    // whatever node the pointer is over.
+    FileItemList itemsToCopy() const override;
+    FileItemPtr pasteTarget() const override;
+    const ExplorerCallbacks &commandCallbacks() const override { return m_callbacks; }
 
     bool isExpanded(const FileItemPtr &node) const;
     void setExpanded(const FileItemPtr &node, bool expanded);
@@ -60,7 +62,7 @@ public:
 Q_SIGNALS:
     // Hook for the tree's context menu (global position), opened at once on a secondary press.
     void contextMenuRequested(QPoint globalPos, FileItemPtr node);
-    // A node read failed other than by the engine.
+    // A node could not be read ("Failed to load data: " and the reason).
     void loadFailed(QString message);
 
 protected:
@@ -71,7 +73,6 @@ protected:
 private:
     QCoro::Task<> reloadDirtyNode(FileItemPtr node);
     void scrollToFolderLater(FileItemPtr node);
-    void onClipboardRequest();
     void showFailure(const QString &text);
 
     int m_paneIndex;
@@ -80,6 +81,5 @@ private:
     FolderTreeWidget *m_tree;
     QLabel *m_failure;
     QVariantAnimation *m_scroll = nullptr;
-    bool m_pointerInside = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

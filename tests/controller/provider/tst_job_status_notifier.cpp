@@ -6,9 +6,9 @@
 
 #include "controller/api_job_calls.h"
 #include "controller/provider/job_status_notifier.h"
+#include "controller/selected_engine_paths.h"
 #include "support/log_capture.h"
 #include "support/real_engine.h"
-#include "util/engine_paths.h"
 #include "util/fire_and_forget.h"
 
 #include <QSignalSpy>
@@ -377,7 +377,7 @@ void TestJobStatusNotifier::expandedSurvivesRefreshesInBothLists()
 void TestJobStatusNotifier::emptyAnswersNeverTouchTheCompletedList()
 {
     // A job with no file transfers (a new folder) answers an empty "core/transferred".
-    const auto [fs, remote] = enginePaths::getFsPath(QStringLiteral("/"), dir(QStringLiteral("empty/new")));
+    const auto [fs, remote] = selectedEngine::getFsPath(QStringLiteral("/"), dir(QStringLiteral("empty/new")));
     const qint64 id = QCoro::waitFor(API::createDirectoryJob(fs, remote, JobGroupType::newFolder, true));
     QVERIFY(id > 0);
     QSignalSpy changes(m_completed.get(), &CoreTransferredNotifier::changed);

@@ -1,6 +1,6 @@
 // ctest-labels: gui
+#include "global.h"
 #include "model/app_links.h"
-#include "model/global.h"
 #include "util/launch_url.h"
 #include "view/about/about_box_frame.h"
 #include "view/about/tarnwick_about_dialog.h"

@@ -1,6 +1,5 @@
 // ctest-labels: gui;engine
 #include "controller/provider/copy_paste_provider.h"
-#include "model/copy_paste.h"
 #include "model/file_table_model.h"
 #include "support/real_engine.h"
 #include "util/engine_paths.h"
@@ -61,6 +60,7 @@ private Q_SLOTS:
 
     void listsAFolderBelowItsParentRow();
     void anEmptyFolderShowsItsSummary();
+    void aFolderThatCannotBeListedSaysWhy();
     void headerClicksSortWithoutAskingTheEngine();
     void parentRowAndDoubleClicksNavigate();
     void aNewFolderListsAndEmptiesTheSelection();
@@ -96,8 +96,8 @@ void TestExplorerListView::init()
 {
     m_selected.clear();
     m_drops.clear();
-    CutCopyPaste::clearItems();
-    copyCutPasteStateProvider().resetState();
+    CutCopyPaste::instance().clearItems();
+    CutCopyPaste::instance().resetState();
 }
 
 std::unique_ptr<ExplorerListView> TestExplorerListView::makeList(const QString &path)
@@ -110,6 +110,10 @@ std::unique_ptr<ExplorerListView> TestExplorerListView::makeList(const QString &
     auto list = std::make_unique<ExplorerListView>(folderAt(path), 0, 1, callbacks);
     list->resize(900, 400);
     list->show();
+    // The window system's own enter and leave events come with the first exposure: let them
+    // pass before a test sends its own.
+    if (!QTest::qWaitForWindowExposed(list.get()))
+        qWarning("the table was not exposed");
     return list;
 }
 
@@ -137,6 +141,32 @@ void TestExplorerListView::anEmptyFolderShowsItsSummary()
     QTRY_VERIFY(!list->isLoading());
     QCOMPARE(rowNames(*list->model()), QStringList { ".." });
     QCOMPARE(list->summaryText(), QStringLiteral("No files, No folders, Total file size: 0 B"));
+}
+
+void TestExplorerListView::aFolderThatCannotBeListedSaysWhy()
+{
+    auto list = makeList(m_folder.mid(1));
+    QTRY_VERIFY(!list->isLoading());
+    QSignalSpy failed(list.get(), &ExplorerListView::loadFailed);
+
+    // A folder that is gone: its ".." row alone, and the engine's reason in place of the
+    // counts of an empty folder.
+    const QString gone = m_folder.mid(1) + QStringLiteral("/gone");
+    list->setFolder(folderAt(gone));
+    QTRY_COMPARE(failed.size(), 1);
+    QVERIFY(!list->isLoading());
+    QCOMPARE(rowNames(*list->model()), QStringList { ".." });
+    QCOMPARE(list->model()->itemAt(0)->Path, m_folder.mid(1));
+    QVERIFY2(list->summaryText().startsWith(QStringLiteral("Failed to load data: ")), qPrintable(list->summaryText()));
+    QVERIFY2(list->summaryText().contains(QStringLiteral("directory not found")), qPrintable(list->summaryText()));
+    QCOMPARE(failed[0][0].toString(), list->summaryText());
+    QVERIFY(list->listingFailure());
+
+    // The next listing that works shows its folder as usual.
+    list->setFolder(folderAt(m_folder.mid(1) + QStringLiteral("/Docs")));
+    QTRY_VERIFY(!list->listingFailure() && !list->isLoading());
+    QCOMPARE(list->summaryText(), QStringLiteral("No files, No folders, Total file size: 0 B"));
+    QCOMPARE(failed.size(), 1);
 }
 
 void TestExplorerListView::headerClicksSortWithoutAskingTheEngine()
@@ -280,49 +310,49 @@ void TestExplorerListView::keyboardCopyAndPasteUnderThePointer()
 {
     auto list = makeList(m_folder.mid(1));
     QTRY_VERIFY(!list->isLoading());
-    CopyCutPasteStateNotifier &keys = copyCutPasteStateProvider();
+    CutCopyPaste &clipboard = CutCopyPaste::instance();
     const FileItemPtr earlier = FileItem::create(
         QString(), false, QString(), QString(), QStringLiteral("kept"), QStringLiteral("kept"), 1, QStringLiteral("/"));
-    CutCopyPaste::copyItem(earlier);
+    clipboard.copyItem(earlier);
 
     // The pointer is elsewhere: the request waits for the view it enters.
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(list.get(), &leave);
     list->onDataRowSingleTap(5);
-    keys.setCopyPressed();
+    clipboard.setCopyPressed();
     QTest::qWait(20);
-    QVERIFY(keys.value().isCopyPressed);
-    QCOMPARE(CutCopyPaste::items(), FileItemList { earlier });
+    QVERIFY(clipboard.state().isCopyPressed);
+    QCOMPARE(clipboard.items(), FileItemList { earlier });
 
     pointerEnters(list.get());
-    QTRY_VERIFY(!keys.value().isCopyPressed);
-    QVERIFY(keys.value().isCopyWaiting);
-    QCOMPARE(CutCopyPaste::items(), FileItemList { list->model()->itemAt(5) });
-    QVERIFY(!CutCopyPaste::isCut());
+    QTRY_VERIFY(!clipboard.state().isCopyPressed);
+    QVERIFY(clipboard.state().isCopyWaiting);
+    QCOMPARE(clipboard.items(), FileItemList { list->model()->itemAt(5) });
+    QVERIFY(!clipboard.isCut());
 
     // Paste with a folder selected first goes into that folder, and empties the clipboard.
     list->onDataRowSingleTap(1);
-    keys.setPastePressed();
+    clipboard.setPastePressed();
     QTRY_COMPARE(m_drops.size(), 1);
     QCOMPARE(m_drops.first().target, list->model()->itemAt(1));
     QVERIFY(m_drops.first().isKeyPaste);
-    QVERIFY(!CutCopyPaste::hasItems());
-    QVERIFY(!keys.value().isPastePressed);
+    QVERIFY(!clipboard.hasItems());
+    QVERIFY(!clipboard.state().isPastePressed);
 
     // Copy with nothing selected leaves the clipboard and sets no waiting state.
-    CutCopyPaste::copyItem(earlier);
+    clipboard.copyItem(earlier);
     list->model()->clearSelection();
-    keys.setCopyPressed();
-    QTRY_VERIFY(!keys.value().isCopyPressed);
-    QVERIFY(!keys.value().isCopyWaiting);
-    QCOMPARE(CutCopyPaste::items(), FileItemList { earlier });
+    clipboard.setCopyPressed();
+    QTRY_VERIFY(!clipboard.state().isCopyPressed);
+    QVERIFY(!clipboard.state().isCopyWaiting);
+    QCOMPARE(clipboard.items(), FileItemList { earlier });
 
     // Cut of a file, pasted with a file selected: into the listed folder.
     list->onDataRowSingleTap(6);
-    keys.setCutPressed();
-    QTRY_VERIFY(CutCopyPaste::isCut());
+    clipboard.setCutPressed();
+    QTRY_VERIFY(clipboard.isCut());
     list->onDataRowSingleTap(5);
-    keys.setPastePressed();
+    clipboard.setPastePressed();
     QTRY_COMPARE(m_drops.size(), 2);
     QCOMPARE(m_drops.last().target, list->currentFolder());
     QVERIFY(m_drops.last().isCut);
@@ -334,11 +364,13 @@ void TestExplorerListView::anOvertakenListingIsDropped()
     auto list = makeList(m_folder.mid(1));
     QTRY_VERIFY(!list->isLoading());
     // The listing of "slow" ends after that of "fast", which the user opened next.
-    list->setLister([](FileItemPtr folder) -> QCoro::Task<FileItemList> {
+    list->setLister([](FileItemPtr folder) -> QCoro::Task<FolderListing> {
         const bool slow = folder->Name == QLatin1String("slow");
         co_await QCoro::sleepFor(std::chrono::milliseconds(slow ? 300 : 10));
-        co_return FileItemList { FileItem::create(QString(), false, QString(), QString(),
-            slow ? QStringLiteral("old.txt") : QStringLiteral("new.txt"), QString(), 1, folder->Remote) };
+        co_return FolderListing { { FileItem::create(QString(), false, QString(), QString(),
+                                      slow ? QStringLiteral("old.txt") : QStringLiteral("new.txt"), QString(), 1,
+                                      folder->Remote) },
+            std::nullopt };
     });
     QSignalSpy shown(list.get(), &ExplorerListView::listingShown);
     list->setFolder(folderAt(QStringLiteral("x/slow")));

@@ -6,6 +6,7 @@
 #include "view/explorer/folder_tree_widget.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace
@@ -38,6 +39,7 @@ private Q_SLOTS:
 
     void opensTheWayToTheSelectedFolder();
     void aTabOnItsRootReadsNothing();
+    void aFolderThatCannotBeReadSaysWhyOnce();
     void followsTheTableAndScrollsToTheFolder();
     void reopeningALoadedNodeAsksNothing();
     void aReloadOfAFolderAboveTheSelectionMovesItUp();
@@ -81,7 +83,7 @@ std::unique_ptr<ExplorerTreeView> TestExplorerTreeView::makeTree(const FileItemP
     auto tree = std::make_unique<ExplorerTreeView>(FileItemList { m_root }, selected, 0, callbacks);
     tree->model()->setLister([this](FileItemPtr folder) {
         ++m_listings;
-        return API::fetchChildFileItems(std::move(folder), true);
+        return API::fetchFolderListing(std::move(folder), true);
     });
     tree->resize(300, 200);
     tree->show();
@@ -116,6 +118,33 @@ void TestExplorerTreeView::aTabOnItsRootReadsNothing()
     QTest::qWait(50);
     QCOMPARE(m_listings, 0);
     QVERIFY(!tree->model()->isListed(*m_root));
+}
+
+void TestExplorerTreeView::aFolderThatCannotBeReadSaysWhyOnce()
+{
+    auto tree = makeTree(folderAt(QStringLiteral("/"), m_root->Path));
+    FolderTreeModel &model = *tree->model();
+    QSignalSpy failed(tree.get(), &ExplorerTreeView::loadFailed);
+    QCoro::waitFor(tree->loadTreeChildren(m_root));
+    QVERIFY(model.isListed(*m_root));
+    // The tab's folders are removed from under it.
+    QVERIFY(QDir(m_folder).removeRecursively());
+    // A reload of the root: the engine's reason shows, and the last listing stays.
+    QCoro::waitFor(tree->loadTreeChildren(m_root, true, true));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed[0][0].toString().startsWith(QStringLiteral("Failed to load data: ")),
+        qPrintable(failed[0][0].toString()));
+    QVERIFY(failed[0][0].toString().contains(QStringLiteral("directory not found")));
+    QVERIFY(childNamed(model, m_root, QStringLiteral("a")));
+    // An unread folder that fails stays unread, and nothing asks the engine again by itself.
+    const FileItemPtr a = childNamed(model, m_root, QStringLiteral("a"));
+    const int before = m_listings;
+    QCoro::waitFor(tree->loadTreeChildren(a));
+    QCOMPARE(failed.size(), 2);
+    QVERIFY(!model.isListed(*a));
+    QVERIFY(!tree->isExpanded(a));
+    QTest::qWait(200);
+    QCOMPARE(m_listings, before + 1);
 }
 
 void TestExplorerTreeView::followsTheTableAndScrollsToTheFolder()

@@ -1,4 +1,4 @@
-#include "util/desktop_drop.h"
+#include "model/desktop_drop.h"
 
 #include <QFileInfo>
 #include <QTimeZone>

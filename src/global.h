@@ -2,16 +2,13 @@
 
 #include <QString>
 
-class AppLogger;
 class CommServer;
 class CommClient;
 
-// Process-wide values of one window process.
+// The values that make one window process what it is: set by the start-up from its command
+// line and its channel, read by the window's shell. The core library never reads them.
 struct Global {
     static constexpr int kDefaultServerPort = 13542;
-
-    // Created on first use; lives until the process ends.
-    static AppLogger &logger();
 
     // 0 in the main window; a client window's id from its command line.
     static inline int windowId = 0;

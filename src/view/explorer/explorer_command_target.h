@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/file_item.h"
+#include "view/explorer/explorer_callbacks.h"
+
+class QPainter;
+class QWidget;
+
+// A file table or folder tree as the explorer's commands see it: the items a copy takes,
+// the folder a paste goes to, and the callbacks through which a command reaches the tab
+// view. It keeps whether the pointer is over the view and whether a drag hovers it, and
+// draws the view's 1 px border from both: green while a hovering drag is accepted, red
+// while it is refused, otherwise green while a copy waits and the pointer is inside.
+// The view calls pointerEntered()/pointerLeft() from its enter and leave events and
+// paintBorder() at the end of its paint event; ExplorerActions does the rest.
+class ExplorerCommandTarget
+{
+public:
+    explicit ExplorerCommandTarget(QWidget *view);
+    virtual ~ExplorerCommandTarget();
+    ExplorerCommandTarget(const ExplorerCommandTarget &) = delete;
+    ExplorerCommandTarget &operator=(const ExplorerCommandTarget &) = delete;
+
+    QWidget *view() const { return m_view; }
+    // What a copy or cut puts in the clipboard, in order; empty when nothing is selected.
+    virtual FileItemList itemsToCopy() const = 0;
+    // Where a paste goes.
+    virtual FileItemPtr pasteTarget() const = 0;
+    virtual const ExplorerCallbacks &commandCallbacks() const = 0;
+
+    bool isPointerInside() const { return m_pointerInside; }
+    void pointerEntered();
+    void pointerLeft();
+    bool isDragOver() const { return m_dragOver; }
+    bool isDropAccepted() const { return m_dropAccepted; }
+    // A drag entered (with the drop rule's answer) or left, or its drop ended.
+    void setDragState(bool over, bool accepted);
+    void paintBorder(QPainter &painter) const;
+
+private:
+    QWidget *m_view;
+    bool m_pointerInside = false;
+    bool m_dragOver = false;
+    bool m_dropAccepted = false;
+};

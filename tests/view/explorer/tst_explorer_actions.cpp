@@ -1,0 +1,177 @@
+// ctest-labels: gui;engine
+#include "controller/provider/copy_paste_provider.h"
+#include "model/file_table_model.h"
+#include "support/real_engine.h"
+#include "view/explorer/explorer_list_view.h"
+#include "view/explorer/explorer_tree_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QTest>
+
+namespace
+{
+
+struct Drop {
+    FileItemList items;
+    FileItemPtr target;
+    bool isKeyPaste = false;
+    bool isCut = false;
+};
+
+void pointerEnters(QWidget *widget)
+{
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(widget, &enter);
+}
+
+void pointerLeaves(QWidget *widget)
+{
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(widget, &leave);
+}
+
+// The colour of the view's 1 px border, halfway down its left edge.
+QColor borderOf(QWidget *widget)
+{
+    return widget->grab().toImage().pixelColor(0, widget->height() / 2);
+}
+
+int rowNamed(const FileTableModel &model, const QString &name)
+{
+    for (int row = 0; row < model.rows().size(); ++row)
+        if (model.itemAt(row)->Name == name)
+            return row;
+    return -1;
+}
+
+} // namespace
+
+// The keyboard's copy, cut and paste as the file table and the folder tree of a tab share
+// them: one clipboard, the view under the pointer acting in the frame after the request,
+// and the border that marks a copy waiting.
+class TestExplorerActions : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void onlyTheViewUnderThePointerActs();
+    void aPasteWithAnEmptyClipboardOnlyClearsTheRequest();
+
+private:
+    RealEngine m_engine;
+    FileItemPtr m_folder;
+    std::unique_ptr<QWidget> m_host;
+    ExplorerListView *m_list = nullptr;
+    ExplorerTreeView *m_tree = nullptr;
+    QList<Drop> m_drops;
+};
+
+void TestExplorerActions::initTestCase()
+{
+    QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
+    m_engine.select();
+    const QString folder = m_engine.dataDir() + QStringLiteral("/tab");
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/docs")));
+    QFile file(folder + QStringLiteral("/a.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("a");
+    m_folder = FileItem::create(
+        QString(), true, QString(), QString(), QStringLiteral("tab"), folder.mid(1), -1, QStringLiteral("/"));
+}
+
+void TestExplorerActions::init()
+{
+    m_drops.clear();
+    CutCopyPaste::instance().clearItems();
+    CutCopyPaste::instance().resetState();
+    ExplorerCallbacks callbacks;
+    callbacks.onDrop = [this](FileItemList items, FileItemPtr target, bool, bool isKeyPaste, bool isCut) {
+        m_drops.append(Drop { items, target, isKeyPaste, isCut });
+    };
+    m_host = std::make_unique<QWidget>();
+    auto *layout = new QHBoxLayout(m_host.get());
+    const FileItemPtr root = FileItem::create(
+        QString(), true, QString(), QString(), QStringLiteral("/"), QString(), -1, QStringLiteral("/"));
+    m_tree = new ExplorerTreeView({ root }, m_folder, 0, callbacks);
+    m_list = new ExplorerListView(m_folder, 0, 0, callbacks);
+    layout->addWidget(m_tree);
+    layout->addWidget(m_list);
+    m_host->resize(900, 400);
+    m_host->show();
+    // The window system's own enter and leave events come with the first exposure: let them
+    // pass before the test sends its own.
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    QTRY_VERIFY(!m_list->isLoading());
+    pointerLeaves(m_tree);
+    pointerLeaves(m_list);
+}
+
+void TestExplorerActions::cleanup()
+{
+    m_host.reset();
+}
+
+void TestExplorerActions::onlyTheViewUnderThePointerActs()
+{
+    CutCopyPaste &clipboard = CutCopyPaste::instance();
+    m_list->onDataRowSingleTap(rowNamed(*m_list->model(), QStringLiteral("a.txt")));
+    QCOMPARE(m_list->model()->selectedItems().size(), 1);
+
+    // Over the tree a copy takes the tree's selected folder, not the table's selection, and
+    // only in the frame after the one that saw the request.
+    pointerEnters(m_tree);
+    clipboard.setCopyPressed();
+    QVERIFY(clipboard.state().isCopyPressed);
+    QVERIFY(!clipboard.hasItems());
+    QTRY_VERIFY(!clipboard.state().isCopyPressed);
+    QVERIFY(clipboard.state().isCopyWaiting);
+    QCOMPARE(clipboard.items(), FileItemList { m_folder });
+    QVERIFY(!clipboard.isCut());
+
+    // The copy waiting marks the view under the pointer, and only while the pointer is there.
+    QCOMPARE(borderOf(m_tree), QColor(Qt::green));
+    QVERIFY(borderOf(m_list) != QColor(Qt::green));
+    pointerLeaves(m_tree);
+    QVERIFY(borderOf(m_tree) != QColor(Qt::green));
+
+    // Over no view a paste waits; the table the pointer enters next carries it out, into its
+    // listed folder as a file is selected first.
+    clipboard.setPastePressed();
+    QTest::qWait(50);
+    QVERIFY(clipboard.state().isPastePressed);
+    QVERIFY(m_drops.isEmpty());
+    pointerEnters(m_list);
+    QTRY_COMPARE(m_drops.size(), 1);
+    QCOMPARE(m_drops.first().items, FileItemList { m_folder });
+    QCOMPARE(m_drops.first().target, m_list->currentFolder());
+    QVERIFY(m_drops.first().isKeyPaste);
+    QVERIFY(!m_drops.first().isCut);
+    QVERIFY(!clipboard.hasItems());
+    QVERIFY(!clipboard.state().isPastePressed);
+
+    // A cut over the table takes its selection.
+    clipboard.setCutPressed();
+    QTRY_VERIFY(clipboard.isCut());
+    QCOMPARE(clipboard.items(), m_list->model()->selectedItems());
+    QCOMPARE(borderOf(m_list), QColor(Qt::green));
+    QVERIFY(borderOf(m_tree) != QColor(Qt::green));
+}
+
+void TestExplorerActions::aPasteWithAnEmptyClipboardOnlyClearsTheRequest()
+{
+    CutCopyPaste &clipboard = CutCopyPaste::instance();
+    pointerEnters(m_tree);
+    clipboard.setPastePressed();
+    QTRY_VERIFY(!clipboard.state().isPastePressed);
+    QVERIFY(m_drops.isEmpty());
+}
+
+QTEST_MAIN(TestExplorerActions)
+#include "tst_explorer_actions.moc"
