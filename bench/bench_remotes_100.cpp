@@ -10,6 +10,7 @@
 #include "controller/fetch_remote_list.h"
 #include "controller/new_remote_controller.h"
 #include "controller/selected_connection.h"
+#include "support/bench_support.h"
 #include "support/real_engine.h"
 #include "view/components/dialog_overlay.h"
 #include "view/remote/new_remote_dialog.h"
@@ -35,29 +36,6 @@ namespace
 {
 
 constexpr int kRemotes = 100;
-
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-        m_clock.start();
-        m_timer.start();
-    }
-    void reset()
-    {
-        m_longest = 0;
-        m_clock.restart();
-    }
-    qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
 
 // Times every event it delivers, so that stderr can name the slowest one.
 class TimingApplication : public QApplication
@@ -96,22 +74,6 @@ private:
     qint64 m_slowestMs = 0;
     QString m_slowest;
 };
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(1);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, [&] { loop.exit(1); });
-    check.start();
-    return loop.exec() == 0;
-}
 
 void settle(int ms)
 {

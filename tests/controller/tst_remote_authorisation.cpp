@@ -5,7 +5,6 @@
 #include "controller/remote_authorisation.h"
 #include "controller/remote_creation.h"
 #include "controller/selected_connection.h"
-#include "model/global.h"
 #include "support/auth_port_lock.h"
 #include "support/fake_engine.h"
 #include "support/real_engine.h"
@@ -37,13 +36,6 @@ void select(const ConnectionInfo &connection)
 {
     SelectedConnection::instance().set(connection);
     API::updateConnectionInfo();
-}
-
-bool portListens(quint16 port)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    return socket.waitForConnected(200);
 }
 
 QStringList remoteNames(const RealEngine &engine)
@@ -96,7 +88,7 @@ class TestRemoteAuthorisation : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void init() { Global::logger().clearHistory(); }
+    void init() { appLogger().clearHistory(); }
 
     void engineOnThisMachine_data();
     void engineOnThisMachine();
@@ -116,7 +108,7 @@ void TestRemoteAuthorisation::initTestCase()
 {
     m_portLock = std::make_unique<AuthPortLock>();
     QVERIFY2(m_portLock->isLocked(), "another test run holds the authorisation port for too long");
-    QVERIFY2(!portListens(AuthPortLock::kPort), "something outside the tests listens on port 53682");
+    QVERIFY2(!AuthPortLock::portListens(), "something outside the tests listens on port 53682");
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
     m_engine.select();
     QCoro::waitFor(NewRemoteController::instance().init());
@@ -151,7 +143,7 @@ void TestRemoteAuthorisation::engineOnThisMachine()
 void TestRemoteAuthorisation::cancelledSignInLeavesNoHalfMadeRemote()
 {
     m_engine.select();
-    QTRY_VERIFY(!portListens(AuthPortLock::kPort));
+    QTRY_VERIFY(!AuthPortLock::portListens());
     ProviderItem drive = backendNamed(QStringLiteral("drive"));
     QVERIFY(!drive.Name.isEmpty());
     bool done = false;
@@ -162,7 +154,7 @@ void TestRemoteAuthorisation::cancelledSignInLeavesNoHalfMadeRemote()
     }(drive, done, created);
     // Without a token the engine waits for the browser on the authorisation port, with the
     // remote already written.
-    QTRY_VERIFY_WITH_TIMEOUT(portListens(AuthPortLock::kPort), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(AuthPortLock::portListens(), 15000);
     QTRY_VERIFY(remoteNames(m_engine).contains(QStringLiteral("gd")));
     QVERIFY(!done);
 
@@ -172,7 +164,7 @@ void TestRemoteAuthorisation::cancelledSignInLeavesNoHalfMadeRemote()
     QVERIFY(!created);
     QVERIFY(!remoteNames(m_engine).contains(QStringLiteral("gd")));
     QVERIFY(!fetchRemoteListProvider().getRemoteItem(QStringLiteral("gd")).remoteName.size());
-    QTRY_VERIFY(!portListens(AuthPortLock::kPort));
+    QTRY_VERIFY(!AuthPortLock::portListens());
 }
 
 void TestRemoteAuthorisation::failedCreateKeepsARemoteThatExisted()
@@ -182,18 +174,18 @@ void TestRemoteAuthorisation::failedCreateKeepsARemoteThatExisted()
     m_engine.rc(QStringLiteral("config/create"),
         Json { { "name", "keep" }, { "type", "alias" }, { "parameters", { { "remote", "/tmp" } } } }, &status);
     QCOMPARE(status, 200);
-    QTRY_VERIFY(!portListens(AuthPortLock::kPort));
+    QTRY_VERIFY(!AuthPortLock::portListens());
     bool done = false;
     auto task = [](ProviderItem drive, bool &done) -> QCoro::Task<> {
         co_await createRemoteLeavingNothingBroken(QStringLiteral("keep"), drive);
         done = true;
     }(backendNamed(QStringLiteral("drive")), done);
-    QTRY_VERIFY_WITH_TIMEOUT(portListens(AuthPortLock::kPort), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(AuthPortLock::portListens(), 15000);
     QCoro::waitFor(cancelPendingAuthorisation(m_engine.connection()));
     QTRY_VERIFY_WITH_TIMEOUT(done, 15000);
     // It was the user's before this save: whatever the failed create left of it stays.
     QVERIFY(remoteNames(m_engine).contains(QStringLiteral("keep")));
-    QTRY_VERIFY(!portListens(AuthPortLock::kPort));
+    QTRY_VERIFY(!AuthPortLock::portListens());
     m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "keep" } });
 }
 

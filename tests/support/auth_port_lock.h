@@ -13,6 +13,9 @@ public:
     AuthPortLock();
     bool isLocked() const { return m_lock.isLocked(); }
 
+    // Whether anything on this computer answers on the port.
+    static bool portListens();
+
 private:
     QLockFile m_lock;
 };

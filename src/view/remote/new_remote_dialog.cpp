@@ -12,6 +12,7 @@
 #include "view/components/custom_buttons.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
+#include "view/components/dialog_title_row.h"
 #include "view/components/dialogs.h"
 #include "view/remote/new_remote_step_bar.h"
 #include "view/remote/option_row.h"
@@ -166,15 +167,7 @@ DialogOverlay *NewRemoteDialog::show(
         appLogDebug(QStringLiteral("NewRemoteDialog show : editRemoteName = ") + editRemoteName);
     auto *wizard = new NewRemoteDialog(NewRemoteController::instance().providers(), std::move(saved), editRemoteName);
 
-    auto *titleRow = new QWidget;
-    auto *row = new QHBoxLayout(titleRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(plainLabel(title, "wizardTitle"), 1);
-    auto *close = new QToolButton;
-    close->setObjectName(QStringLiteral("wizardCloseButton"));
-    close->setAutoRaise(true);
-    close->setIcon(titleRow->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    row->addWidget(close, 0, Qt::AlignTop);
+    const auto [titleRow, titleLabel, close] = makeDialogTitleRow(title, "wizardTitle", "wizardCloseButton");
 
     auto *dialog = new CustomDialog(titleRow, wizard, { wizard->m_previous, wizard->m_next, wizard->m_save }, 12);
     QPointer<DialogOverlay> overlay = DialogOverlay::open(context, dialog);

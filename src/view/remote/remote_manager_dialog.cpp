@@ -6,6 +6,7 @@
 #include "view/app_theme.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
+#include "view/components/dialog_title_row.h"
 #include "view/remote/new_remote_tile.h"
 #include "view/remote/remote_card_grid.h"
 
@@ -64,18 +65,8 @@ DialogOverlay *RemoteManagerDialog::show(QWidget *context)
     const auto texts = localizationProvider().value();
     auto *manager = new RemoteManagerDialog;
 
-    auto *titleRow = new QWidget;
-    auto *row = new QHBoxLayout(titleRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto *title = new QLabel(texts->remoteManager());
-    title->setObjectName(QStringLiteral("managerTitle"));
-    title->setTextFormat(Qt::PlainText);
-    row->addWidget(title, 1);
-    auto *close = new QToolButton;
-    close->setObjectName(QStringLiteral("managerCloseIcon"));
-    close->setAutoRaise(true);
-    close->setIcon(titleRow->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    row->addWidget(close, 0, Qt::AlignTop);
+    const auto [titleRow, title, close]
+        = makeDialogTitleRow(texts->remoteManager(), "managerTitle", "managerCloseIcon");
 
     auto *dialog = new CustomDialog(titleRow, manager, {});
     QPointer<DialogOverlay> overlay = DialogOverlay::open(context, dialog);

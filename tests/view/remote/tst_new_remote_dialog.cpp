@@ -4,7 +4,6 @@
 #include "controller/new_remote_controller.h"
 #include "controller/selected_connection.h"
 #include "l10n/localization_notifier.h"
-#include "model/global.h"
 #include "support/auth_port_lock.h"
 #include "support/real_engine.h"
 #include "util/app_log.h"
@@ -42,7 +41,7 @@ namespace
 QString logText()
 {
     QStringList out;
-    for (const AppLogEntry &e : Global::logger().history())
+    for (const AppLogEntry &e : appLogger().history())
         out << e.message;
     return out.join(QLatin1Char('\n'));
 }
@@ -56,13 +55,6 @@ QString revealed(const QString &obscured)
     if (!reveal.waitForFinished(60000) || reveal.exitCode() != 0)
         qWarning("rclone reveal: %s %s", qPrintable(reveal.errorString()), reveal.readAllStandardError().constData());
     return QString::fromUtf8(reveal.readAllStandardOutput()).trimmed();
-}
-
-bool portListens(quint16 port)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    return socket.waitForConnected(200);
 }
 
 QStringList backendNames(const NewRemoteDialog &wizard)
@@ -131,7 +123,7 @@ void TestNewRemoteDialog::initTestCase()
 
 void TestNewRemoteDialog::init()
 {
-    Global::logger().clearHistory();
+    appLogger().clearHistory();
     m_window = std::make_unique<QWidget>();
     m_window->resize(1200, 900);
     m_window->show();
@@ -343,7 +335,7 @@ void TestNewRemoteDialog::nextAndSaveWithNothingChosen()
     wizard->nameField()->setText(QStringLiteral("never"));
     wizard->goToPage(4);
     QCOMPARE(wizard->savePageLines(), QStringList { "remote: This field is required" });
-    Global::logger().clearHistory();
+    appLogger().clearHistory();
     wizard->saveButton()->click();
     QVERIFY(!wizard->saveOverlay());
     QTest::qWait(100);
@@ -565,7 +557,7 @@ void TestNewRemoteDialog::cancelledSignInEndsTheSaveAndLeavesNoRemote()
     QVERIFY(wizard->saveOverlay());
     QCOMPARE(wizard->saveOverlay()->geometry(), m_window->rect());
     // The engine waits for the browser, with the remote written already.
-    QTRY_VERIFY_WITH_TIMEOUT(portListens(AuthPortLock::kPort), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(AuthPortLock::portListens(), 15000);
     QVERIFY(finished.isEmpty());
 
     SaveOverlay *overlay = wizard->saveOverlay();
@@ -583,7 +575,7 @@ void TestNewRemoteDialog::cancelledSignInEndsTheSaveAndLeavesNoRemote()
     QVERIFY(!stored(QStringLiteral("gdrive")).contains("type"));
     QVERIFY(m_engine.rc(QStringLiteral("config/listremotes"))["remotes"].dump().find("gdrive") == std::string::npos);
     QVERIFY(fetchRemoteListProvider().getRemoteItem(QStringLiteral("gdrive")).remoteName.isEmpty());
-    QTRY_VERIFY(!portListens(AuthPortLock::kPort));
+    QTRY_VERIFY(!AuthPortLock::portListens());
     QCOMPARE(wizard->nameField()->text(), QStringLiteral("gdrive"));
 }
 

@@ -73,6 +73,15 @@ DialogOverlay *topOverlay(QWidget *window)
     return open.isEmpty() ? nullptr : open.last();
 }
 
+void selectFake(const FakeEngine &fake)
+{
+    ConnectionInfo::Fields f;
+    f.remoteAddress = fake.url();
+    f.useAccount = false;
+    SelectedConnection::instance().set(ConnectionInfo(f));
+    API::updateConnectionInfo();
+}
+
 bool usageShown(RemoteCardGrid *grid)
 {
     for (RemotePanel *card : grid->cards())
@@ -386,11 +395,7 @@ void TestRemoteManager::lateUsageAnswersAreDropped()
     QVERIFY(fake.listen());
     fake.script(QStringLiteral("operations/about"), 200, R"({"free":10,"used":1,"total":11})", 600);
     fake.script(QStringLiteral("operations/about"), 200, R"({"free":10,"used":2,"total":12})", 0);
-    ConnectionInfo::Fields f;
-    f.remoteAddress = fake.url();
-    f.useAccount = false;
-    SelectedConnection::instance().set(ConnectionInfo(f));
-    API::updateConnectionInfo();
+    selectFake(fake);
     {
         // Asked twice: the first, slower answer must not overwrite the second.
         RemotePanel card(RemoteItem(QStringLiteral("slow"), QStringLiteral("local")), {}, false, 0, m_window.get());
@@ -453,11 +458,7 @@ void TestRemoteManager::refusedDeleteKeepsTheCard()
     fake.script(QStringLiteral("config/get"), 200, R"({"type":"local"})");
     fake.script(QStringLiteral("operations/about"), 200, R"({"free":10,"used":5,"total":15})");
     fake.script(QStringLiteral("config/delete"), 500, R"({"error":"permission denied","status":500})");
-    ConnectionInfo::Fields f;
-    f.remoteAddress = fake.url();
-    f.useAccount = false;
-    SelectedConnection::instance().set(ConnectionInfo(f));
-    API::updateConnectionInfo();
+    selectFake(fake);
     QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
 
     RemoteManagerDialog *manager = openManager();
@@ -553,11 +554,7 @@ void TestRemoteManager::compactCardsOpenIntoTheirOwnPane()
     FakeEngine fake;
     QVERIFY(fake.listen());
     fake.script(QStringLiteral("config/listremotes"), 200, R"({"remotes":[]})");
-    ConnectionInfo::Fields f;
-    f.remoteAddress = fake.url();
-    f.useAccount = false;
-    SelectedConnection::instance().set(ConnectionInfo(f));
-    API::updateConnectionInfo();
+    selectFake(fake);
     QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
     QVERIFY(pane->addYourStorageCard());
     QVERIFY(!pane->remoteCards());
