@@ -1,9 +1,9 @@
-// The job-status watcher's cost at its real one-second timing: fifty copies followed on
-// a real engine slowed with core/bwlimit, then the same process once nothing is followed.
-// Requests are counted by a loopback proxy in front of the engine; wake-ups by counting
-// the events the event loop delivers.
+// The job-status watcher's cost at its real one-second timing: fifty copies (or as many as
+// the first argument says, e.g. 1000) followed on a real engine slowed with core/bwlimit,
+// then the same process once nothing is followed. Requests are counted by a loopback proxy
+// in front of the engine; wake-ups by counting the events the event loop delivers.
 //
-//   watch_50 requests_per_s=<n> cpu_pct=<n>
+//   watch_<jobs> requests_per_s=<n> cpu_pct=<n>
 //   idle requests=<n> timer_events=<n> events=<n> seconds=<n>
 #include "controller/api.h"
 #include "controller/api_job_calls.h"
@@ -29,8 +29,10 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -120,10 +122,10 @@ void spin(int ms)
 int main(int argc, char **argv)
 {
     CountingApp app(argc, argv);
-    constexpr int kJobs = 50;
+    const int kJobs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     // A pass over N jobs lasts N pauses, so passes pile up to one per job before the rate
     // is steady.
-    const int warmupMs = 55000;
+    const int warmupMs = (kJobs + 5) * 1000;
     const int measureMs = 10000;
     const int idleMs = 3000;
 
@@ -154,7 +156,7 @@ int main(int argc, char **argv)
     fields.password = engine.password();
     SelectedConnection::instance().set(ConnectionInfo(fields));
     API::updateConnectionInfo();
-    // 50 × 400 KB at 100 KB/s in total: the copies outlast the measurement.
+    // N × 400 KB at 100 KB/s in total: the copies outlast the measurement.
     engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "100k" } });
 
     JobStatusNotifier &watcher = jobStatusProvider();
@@ -189,8 +191,8 @@ int main(int argc, char **argv)
     const double rate = double(proxy.requests - requests0) / seconds;
     const double proxyCpu = threadCpuSeconds(proxyPthread) - proxyCpu0;
     const double cpuPct = 100.0 * (cpuSeconds() - proxyCpu - proxyCpu0 - cpu0) / seconds;
-    std::printf("watch_50 requests_per_s=%.1f cpu_pct=%.2f followed=%lld running_rows=%lld proxy_cpu_pct=%.2f\n", rate,
-        cpuPct, qint64(watcher.followedJobIds().size()), qint64(jobStatsByJobIdProvider().value().size()),
+    std::printf("watch_%d requests_per_s=%.1f cpu_pct=%.2f followed=%lld running_rows=%lld proxy_cpu_pct=%.2f\n", kJobs,
+        rate, cpuPct, qint64(watcher.followedJobIds().size()), qint64(jobStatsByJobIdProvider().value().size()),
         100.0 * proxyCpu / seconds);
     std::fflush(stdout);
 

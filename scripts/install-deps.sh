@@ -8,6 +8,7 @@ packages=(
   qt6-charts-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libqt6sql6-sqlite qt6-httpserver-dev qcoro-qt6-dev qtkeychain-qt6-dev
   libsqlite3-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev libsimdjson-dev
+  libcurl4-openssl-dev
   rclone xvfb xauth gnome-keyring dbus dbus-x11 libsecret-tools cmake g++ ninja-build
   clang libclang-rt-14-dev fonts-noto-cjk trayer fuse3 openssl
 )

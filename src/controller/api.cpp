@@ -3,18 +3,9 @@
 #include "controller/selected_connection.h"
 #include "util/redact.h"
 
-#include <QFuture>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "controller/engine_transport.h"
+
 #include <QPointer>
-#include <QPromise>
-#include <QThread>
-#include <QTimer>
-
-#include <QCoroFuture>
-
-#include <memory>
 
 namespace API {
 
@@ -44,8 +35,6 @@ QString basicCredential(const QString &user, const QString &password)
 {
     return QString::fromLatin1((user + QLatin1Char(':') + password).toUtf8().toBase64());
 }
-
-const QString kTimedOut = QStringLiteral("Request timed out");
 
 } // namespace
 
@@ -78,100 +67,16 @@ void updateConnectionInfo()
     rawState() = std::move(next);
 }
 
-namespace {
-
-// Requests run on a thread of their own: reading a listing's answer of tens of megabytes
-// out of the reply takes the reader a tenth of a second, which must not be the GUI's.
-class NetworkWorker : public QObject {
-public:
-    using Result = std::shared_ptr<QPromise<EngineReply>>;
-
-    void send(QNetworkRequest request, std::optional<QByteArray> body,
-              std::optional<std::chrono::milliseconds> timeout, Result result)
-    {
-        QNetworkReply *reply = m_manager.post(request, body ? *body : QByteArray());
-        auto timedOut = std::make_shared<bool>(false);
-        QTimer *timer = nullptr;
-        if (timeout) {
-            // Only the start of the response is timed; reading a long body is not.
-            timer = new QTimer(reply);
-            timer->setSingleShot(true);
-            QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
-                *timedOut = true;
-                reply->abort();
-            });
-            QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, &QTimer::stop);
-            timer->start(*timeout);
-        }
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, timer, timedOut, result] {
-            if (timer)
-                timer->stop();
-            result->addResult(readReply(*reply, *timedOut));
-            result->finish();
-            reply->deleteLater();
-        });
-    }
-
-private:
-    static EngineReply readReply(QNetworkReply &reply, bool timedOut)
-    {
-        EngineReply out;
-        const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (timedOut) {
-            out.outcome = EngineReply::Outcome::error;
-            out.timedOut = true;
-            out.errorText = kTimedOut;
-        } else if (status.isValid()) {
-            out.status = status.toInt();
-            out.body = reply.readAll();
-            out.outcome = out.status == 200 ? EngineReply::Outcome::ok : EngineReply::Outcome::status;
-            if (out.status == 200 && reply.error() != QNetworkReply::NoError) {
-                // The status came, but the body broke off.
-                out.outcome = EngineReply::Outcome::error;
-                out.errorText = redact::text(reply.errorString());
-            }
-        } else {
-            out.outcome = EngineReply::Outcome::error;
-            out.errorText = redact::text(reply.errorString());
-        }
-        return out;
-    }
-
-    QNetworkAccessManager m_manager{this};
-};
-
-NetworkWorker &networkWorker()
-{
-    // Both live as long as the process; the thread ends with it.
-    static NetworkWorker *worker = [] {
-        auto *thread = new QThread;
-        thread->setObjectName(QStringLiteral("Engine requests"));
-        auto *w = new NetworkWorker;
-        w->moveToThread(thread);
-        thread->start();
-        return w;
-    }();
-    return *worker;
-}
-
-} // namespace
-
 QCoro::Task<EngineReply> postTo(QUrl url, QString authorization, std::optional<QByteArray> body,
                                 std::optional<std::chrono::milliseconds> timeout)
 {
-    QNetworkRequest request(url);
-    request.setRawHeader("Authorization", authorization.toUtf8());
-    if (body)
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-
-    auto result = std::make_shared<QPromise<EngineReply>>();
-    QFuture<EngineReply> future = result->future();
-    result->start();
-    NetworkWorker *worker = &networkWorker();
-    QMetaObject::invokeMethod(worker, [worker, request, body = std::move(body), timeout, result]() mutable {
-        worker->send(request, std::move(body), timeout, result);
-    }, Qt::QueuedConnection);
-    co_return co_await future;
+    // A named request: GCC 12 destroys a braced temporary inside a co_await expression twice.
+    EngineRequest request;
+    request.url = url.toEncoded();
+    request.authorization = authorization.toUtf8();
+    request.body = std::move(body);
+    request.timeout = timeout;
+    co_return co_await EngineTransport::instance().send(std::move(request));
 }
 
 QCoro::Task<EngineReply> post(QString endpoint, Json args, RequestOptions options)
@@ -185,31 +90,45 @@ QCoro::Task<EngineReply> post(QString endpoint, Json args, RequestOptions option
                               options.timeout);
 }
 
-QCoro::Task<bool> getVersion(ConnectionInfoPtr connection, JobStateLogNotifier *ref)
+namespace
 {
-    const QString credential = connection->useAccount()
-        ? basicCredential(connection->userNameController, connection->passwordController)
-        : QString();
+
+QString probeCredential(const ConnectionInfo &connection)
+{
+    return connection.useAccount() ? basicCredential(connection.userNameController, connection.passwordController)
+                                   : QString();
+}
+
+} // namespace
+
+QCoro::Task<VersionAnswer> probeVersion(ConnectionInfoPtr connection, JobStateLogNotifier *ref)
+{
     const QUrl url(connection->remoteAddressController + QStringLiteral("/core/version"));
-    const EngineReply reply = co_await postTo(url, QStringLiteral("Basic ") + credential,
-                                              QByteArrayLiteral("{}"), timeouts().versionProbe);
+    const EngineReply reply = co_await postTo(
+        url, QStringLiteral("Basic ") + probeCredential(*connection), QByteArrayLiteral("{}"), timeouts().versionProbe);
     // `ref` is the caller's handle; it may be gone once the probe returns.
     QPointer<JobStateLogNotifier> log(ref);
+    VersionAnswer answer;
+    answer.status = reply.status;
     if (reply.outcome == EngineReply::Outcome::status) {
         appLogError(QStringLiteral("Failed to getVersion. Status Code: %1").arg(reply.status));
         if (log)
             addJobStateLog(*log, QStringLiteral("ERROR"), QStringLiteral("getVersion"), OperationStatus::failed,
                            QStringLiteral("Status Code: %1").arg(reply.status));
-        co_return false;
+        co_return answer;
     }
     if (reply.timedOut) {
         appLogError(QStringLiteral("getVersion - Error: Request timed out"));
         if (log)
             addJobStateLog(*log, QStringLiteral("ERROR"), QStringLiteral("getVersion timed out"),
                            OperationStatus::exception, reply.errorText);
-        co_return false;
+        answer.noAnswer = true;
+        answer.error = reply.errorText;
+        co_return answer;
     }
     QString error = reply.errorText;
+    // No status at all: nothing answered at that address.
+    answer.noAnswer = reply.status == 0;
     if (reply.ok()) {
         try {
             const Json body = json::parse(reply.body);
@@ -221,7 +140,8 @@ QCoro::Task<bool> getVersion(ConnectionInfoPtr connection, JobStateLogNotifier *
                                QString::fromUtf8(reply.body));
             connection->setOs(os);
             connection->setRcloneVersion(version);
-            co_return true;
+            answer.answered = true;
+            co_return answer;
         } catch (const DecodeError &e) {
             error = e.text();
         }
@@ -229,7 +149,34 @@ QCoro::Task<bool> getVersion(ConnectionInfoPtr connection, JobStateLogNotifier *
     appLogError(QStringLiteral("testConnection - Error: ") + error);
     if (log)
         addJobStateLog(*log, QStringLiteral("ERROR"), QStringLiteral("getVersion"), OperationStatus::exception, error);
-    co_return false;
+    answer.error = error;
+    co_return answer;
+}
+
+QCoro::Task<bool> getVersion(ConnectionInfoPtr connection, JobStateLogNotifier *ref)
+{
+    const VersionAnswer answer = co_await probeVersion(std::move(connection), ref);
+    co_return answer.answered;
+}
+
+QCoro::Task<EngineReply> probeAccess(ConnectionInfoPtr connection, JobStateLogNotifier *ref)
+{
+    const QUrl url(connection->remoteAddressController + QStringLiteral("/config/listremotes"));
+    EngineReply reply = co_await postTo(
+        url, QStringLiteral("Basic ") + probeCredential(*connection), std::nullopt, timeouts().versionProbe);
+    QPointer<JobStateLogNotifier> log(ref);
+    if (reply.outcome == EngineReply::Outcome::status) {
+        appLogError(QStringLiteral("testConnection - Failed to list remotes. Status Code: %1").arg(reply.status));
+        if (log)
+            addJobStateLog(*log, QStringLiteral("ERROR"), QStringLiteral("testConnection"), OperationStatus::failed,
+                QStringLiteral("Status Code: %1").arg(reply.status));
+    } else if (reply.outcome == EngineReply::Outcome::error) {
+        appLogError(QStringLiteral("testConnection - Error: ") + reply.errorText);
+        if (log)
+            addJobStateLog(*log, QStringLiteral("ERROR"), QStringLiteral("testConnection"), OperationStatus::exception,
+                reply.errorText);
+    }
+    co_return reply;
 }
 
 static void addRow(const CallLog &log, const QString &eventType, OperationStatus status, const QString &details)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/engine_reply.h"
 #include "controller/provider/job_state_log_notifier.h"
 #include "model/connection_info.h"
 #include "util/app_log.h"
@@ -20,18 +21,6 @@
 // address and one authorization, which follow the selected connection; the calls for
 // each endpoint live beside this file in namespace API, built on post() and call().
 namespace API {
-
-// What one POST brought back; exactly one of the three outcomes.
-struct EngineReply {
-    enum class Outcome { ok, status, error };
-    Outcome outcome = Outcome::error;
-    int status = 0;     // the HTTP status, when one came
-    QByteArray body;    // the body as received (also for a non-200 status)
-    QString errorText;  // the transport error or time-out
-    bool timedOut = false;
-
-    bool ok() const { return outcome == Outcome::ok; }
-};
 
 struct RequestOptions {
     // false: "Authorization" alone and no body (config/listremotes, config/providers).
@@ -60,10 +49,24 @@ QCoro::Task<EngineReply> post(QString endpoint, Json args = Json::object(), Requ
 QCoro::Task<EngineReply> postTo(QUrl url, QString authorization, std::optional<QByteArray> body,
                                 std::optional<std::chrono::milliseconds> timeout);
 
+// What the version request to a probed connection brought back.
+struct VersionAnswer {
+    bool answered = false; // a 200 with an engine's version answer
+    int status = 0; // the HTTP status, when one came
+    bool noAnswer = false; // nothing answered: no connection, refused, timed out
+    QString error; // the line's error text, without credentials
+};
+
 // Probes `connection` at the address and credentials typed in its edit fields; on
 // success records the engine's os and version in it. Adds a job-state row only when
 // `ref` is given. Never throws.
+QCoro::Task<VersionAnswer> probeVersion(ConnectionInfoPtr connection, JobStateLogNotifier *ref = nullptr);
+// probeVersion's answer as yes or no.
 QCoro::Task<bool> getVersion(ConnectionInfoPtr connection, JobStateLogNotifier *ref = nullptr);
+// One authenticated request ("config/listremotes") to the same address with the same
+// credential: newer engines answer core/version to anyone. Writes an error line (and,
+// with `ref`, a job-state row) when the engine refuses it.
+QCoro::Task<EngineReply> probeAccess(ConnectionInfoPtr connection, JobStateLogNotifier *ref = nullptr);
 
 // How a call reports its failures and its job-state row (see call()).
 struct CallLog {

@@ -60,9 +60,13 @@ ConnectionInfo withPassword(const ConnectionInfo &connection, const QString &pas
 // The version probe on a copy, so that the edit texts of the caller's record play no part.
 QCoro::Task<ConnectionInfo> probed(ConnectionInfo connection)
 {
-    auto probe = std::make_shared<ConnectionInfo>(ConnectionInfo::copy(connection));
-    co_await API::getVersion(probe);
-    co_return ConnectionInfo::copy(*probe);
+    const auto result = co_await ConnectionController::probeCopy(std::move(connection));
+    co_return result.second;
+}
+
+ConnectionProbe::Outcome outcomeOfStatus(int status)
+{
+    return status == 401 || status == 403 ? ConnectionProbe::Outcome::refused : ConnectionProbe::Outcome::failed;
 }
 
 } // namespace
@@ -76,6 +80,39 @@ ConnectionController &ConnectionController::instance()
 ConnectionController &connectionControllerProvider()
 {
     return ConnectionController::instance();
+}
+
+QCoro::Task<ConnectionProbe> ConnectionController::probe(ConnectionInfoPtr connection, ProbeOptions options)
+{
+    const API::VersionAnswer version = co_await API::probeVersion(connection, options.log);
+    ConnectionProbe result;
+    result.status = version.status;
+    result.error = version.error;
+    if (!version.answered) {
+        result.outcome = version.noAnswer ? ConnectionProbe::Outcome::noAnswer : outcomeOfStatus(version.status);
+        co_return result;
+    }
+    if (options.proveAccess) {
+        const API::EngineReply access = co_await API::probeAccess(connection, options.log);
+        if (!access.ok()) {
+            result.status = access.status;
+            result.error = access.errorText;
+            result.outcome = access.outcome == API::EngineReply::Outcome::status ? outcomeOfStatus(access.status)
+                                                                                 : ConnectionProbe::Outcome::noAnswer;
+            co_return result;
+        }
+    }
+    result.outcome = ConnectionProbe::Outcome::answered;
+    co_return result;
+}
+
+QCoro::Task<std::pair<ConnectionProbe, ConnectionInfo>> ConnectionController::probeCopy(
+    ConnectionInfo connection, ProbeOptions options)
+{
+    auto copy = std::make_shared<ConnectionInfo>(ConnectionInfo::copy(connection));
+    const ConnectionProbe result = co_await probe(copy, options);
+    std::pair<ConnectionProbe, ConnectionInfo> answered(result, ConnectionInfo::copy(*copy));
+    co_return answered;
 }
 
 std::optional<ConnectionInfo> ConnectionController::currentConnection() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/provider/job_state_log_notifier.h"
 #include "model/connection_info.h"
 
 #include <QList>
@@ -11,6 +12,30 @@
 
 #include <functional>
 #include <optional>
+
+// What testing a connection found.
+struct ConnectionProbe {
+    enum class Outcome {
+        answered, // the engine answered (and, where asked, accepted the credential)
+        refused, // 401 or 403: the user name or password was refused
+        noAnswer, // nothing answered at the address: refused connection, time-out
+        failed, // another status, or an answer that is no engine's
+    };
+    Outcome outcome = Outcome::noAnswer;
+    int status = 0;
+    QString error; // the log line's error text, without credentials
+
+    bool ok() const { return outcome == Outcome::answered; }
+};
+
+// How a connection is tested.
+struct ProbeOptions {
+    // Job-state rows for the test go here; none without it.
+    JobStateLogNotifier *log = nullptr;
+    // After core/version, one authenticated call: newer engines answer core/version to
+    // anyone, so only this proves that the credential is accepted.
+    bool proveAccess = false;
+};
 
 // The single store of engine connections of a window process: the connections the user
 // added, the embedded engine's and the selected one. It is the one writer of the selected
@@ -45,6 +70,15 @@ public:
     // Probes the embedded connection again and stores what the engine reports.
     QCoro::Task<> updateInternalConnectionInfo();
     void saveRcloneVersionInternalConnection(ConnectionInfo connection);
+
+    // The one connection test: core/version to the address and credential in the
+    // connection's edit fields, then (when asked) one authenticated call. On an answer
+    // the connection carries the engine's os and version; nothing is stored.
+    static QCoro::Task<ConnectionProbe> probe(ConnectionInfoPtr connection, ProbeOptions options = {});
+    // The same on a copy of `connection` (its fields, not its edit texts); gives back the
+    // copy with what the engine reported.
+    static QCoro::Task<std::pair<ConnectionProbe, ConnectionInfo>> probeCopy(
+        ConnectionInfo connection, ProbeOptions options = {});
 
     // The selected engine host's operating system; false while nothing is selected.
     bool isWindows() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/api_config_calls.h"
 #include "model/remote_about.h"
 #include "model/remote_item.h"
 #include "util/json.h"
@@ -10,28 +11,6 @@
 #include <QStringList>
 
 #include <QCoroTask>
-
-// The result of a storage-usage request. A time-out is an outcome of its own, so that
-// the caller must decide what to show for it.
-struct StorageUsage {
-    enum class Outcome { measured, unknown, timedOut };
-    Outcome outcome = Outcome::unknown;
-    RemoteAbout about; // three -1 unless measured
-    QString error; // for timedOut: "Failed to fetch data for <name> within the given time"
-
-    bool timedOut() const { return outcome == Outcome::timedOut; }
-};
-
-// Decoders of the engine's answers; each throws DecodeError.
-// "config/listremotes": the names of "remotes", in order.
-QStringList decodeRemoteNames(const QByteArray &answer);
-// "config/get": the remote's configuration with "remoteName" set to `name`. It holds the
-// remote's secrets (passwords only obscured, which is reversible): never log it.
-Json decodeRemoteConfig(const QByteArray &answer, const QString &name);
-// The list entry for one remote; only name, type and provider are taken.
-RemoteItem remoteItemFromConfig(const QString &name, const Json &config);
-// "operations/about": nullopt when the answer says the remote does not support it.
-std::optional<RemoteAbout> decodeAboutAnswer(const QByteArray &answer);
 
 // The remotes of the selected engine: one process-wide instance (fetchRemoteListProvider)
 // that emits changed() after each rebuild it applies.

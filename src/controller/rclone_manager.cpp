@@ -292,7 +292,8 @@ QCoro::Task<bool> RcloneManager::prevRcloneProcessExists()
     if (!stored)
         co_return false;
     auto probe = std::make_shared<ConnectionInfo>(ConnectionInfo::copy(*stored));
-    const bool answered = co_await API::getVersion(probe);
+    const ConnectionProbe tested = co_await ConnectionController::probe(probe);
+    const bool answered = tested.ok();
     if (!answered)
         co_return false;
     const int port = QUrl(stored->remoteAddress()).port();
@@ -593,7 +594,7 @@ QCoro::Task<bool> RcloneManager::restartSteps(
         const ConnectionInfo &base
             = selected->isInternal() && store.internalConnection() ? *store.internalConnection() : *selected;
         auto probe = std::make_shared<ConnectionInfo>(ConnectionInfo::copy(base));
-        co_await API::getVersion(probe);
+        co_await ConnectionController::probe(probe);
         const ConnectionInfo next = *probe;
         co_await store.selectConnection(next);
     }

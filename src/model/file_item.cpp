@@ -244,7 +244,12 @@ FileItemList decodeFileItemList(const QByteArray &answer, int threads)
 {
     dom::parser parser;
     dom::element document;
-    if (const auto error = parser.parse(answer.constData(), size_t(answer.size())).get(document))
+    // An engine reply keeps spare bytes after its end (see kReplyBodyPadding); simdjson
+    // then reads the 20 MB where they lie instead of copying them into a padded buffer.
+    // data_ptr() only reads here (it has no const form; it never detaches).
+    const bool padded
+        = const_cast<QByteArray &>(answer).data_ptr().freeSpaceAtEnd() >= qsizetype(simdjson::SIMDJSON_PADDING);
+    if (const auto error = parser.parse(answer.constData(), size_t(answer.size()), !padded).get(document))
         fail(QStringLiteral("FormatException: ") + QString::fromUtf8(simdjson::error_message(error)));
     dom::object root;
     if (document.get_object().get(root))

@@ -137,15 +137,7 @@ FileTableModel::TapOutcome FileTableModel::singleTap(int row, bool ctrl, bool sh
     if (shift) {
         if (!m_anchor)
             return TapOutcome::nothing;
-        // An anchor of an earlier, longer listing is held to the rows shown now.
-        const int last = int(m_rows.size()) - 1;
-        const int from = std::clamp(std::min(row, *m_anchor), 1, std::max(last, 1));
-        const int to = std::clamp(std::max(row, *m_anchor), 0, last);
-        FileItemList range;
-        for (int i = from; i <= to; ++i)
-            range.append(m_rows[i]);
-        m_selection.assign(range);
-        notifyAllSelection();
+        selectRangeTo(row);
         return TapOutcome::selectionChanged;
     }
     const bool wasSelected = !m_selection.isEmpty();
@@ -157,6 +149,38 @@ FileTableModel::TapOutcome FileTableModel::singleTap(int row, bool ctrl, bool sh
     else
         notifySelectionRows(row, row);
     return TapOutcome::selectionChanged;
+}
+
+void FileTableModel::selectRangeTo(int row)
+{
+    // An anchor of an earlier, longer listing is held to the rows shown now.
+    const int last = int(m_rows.size()) - 1;
+    const int from = std::clamp(std::min(row, *m_anchor), 1, std::max(last, 1));
+    const int to = std::clamp(std::max(row, *m_anchor), 0, last);
+    FileItemList range;
+    for (int i = from; i <= to; ++i)
+        range.append(m_rows[i]);
+    m_selection.assign(range);
+    notifyAllSelection();
+}
+
+void FileTableModel::keyboardMove(int row, int from, bool extend)
+{
+    const FileItemPtr item = itemAt(row);
+    if (!item)
+        return;
+    if (extend) {
+        if (!m_anchor)
+            m_anchor = from >= 0 ? from : row;
+        selectRangeTo(row);
+        return;
+    }
+    m_selection.clear();
+    if (!data(index(row, 0), SyntheticRole).toBool()) {
+        m_selection.add(item);
+        m_anchor = row;
+    }
+    notifyAllSelection();
 }
 
 void FileTableModel::setRowChecked(int row, bool checked)

@@ -66,6 +66,11 @@ public:
     std::optional<int> anchor() const { return m_anchor; }
     void setAnchor(std::optional<int> anchor) { m_anchor = anchor; }
     TapOutcome singleTap(int row, bool ctrl, bool shift);
+    // The keyboard moved the current row from `from` (-1: none) to `row`. Plainly, that row
+    // alone is selected and becomes the anchor (the synthetic row selects nothing); with
+    // `extend` (Shift) the rows from the anchor to it are, as by a Shift-click, the anchor
+    // being `from` when none is set yet.
+    void keyboardMove(int row, int from, bool extend);
     // A row's check box; the synthetic row's is select-all.
     void setRowChecked(int row, bool checked);
     // Checked when more than one row shows and all but the synthetic row are selected,
@@ -93,6 +98,8 @@ Q_SIGNALS:
     void selectionChanged();
 
 private:
+    // Selects the rows from the anchor to `row`, never the synthetic one.
+    void selectRangeTo(int row);
     void notifySelectionRows(int first, int last);
     void notifyAllSelection();
 

@@ -66,7 +66,6 @@ bool KeyboardHandler::eventFilter(QObject *watched, QEvent *event)
 void KeyboardHandler::releaseModifiers()
 {
     CutCopyPaste::instance().setCtrlKeyHeld(false);
-    CutCopyPaste::instance().setShiftKeyHeld(false);
 }
 
 bool KeyboardHandler::onKeyEvent(QKeyEvent *event)
@@ -81,8 +80,6 @@ bool KeyboardHandler::onKeyEvent(QKeyEvent *event)
     const int key = event->key();
     if (key == Qt::Key_Control)
         clipboard.setCtrlKeyHeld(isPress);
-    else if (key == Qt::Key_Shift)
-        clipboard.setShiftKeyHeld(isPress);
     if (!isPress)
         return false;
 

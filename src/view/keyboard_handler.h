@@ -6,7 +6,7 @@
 
 class QKeyEvent;
 
-// The window's key handler: keeps the held Ctrl and Shift states and turns Ctrl with C,
+// The window's key handler: keeps the held Ctrl state and turns Ctrl with C,
 // X or V into clipboard requests for the explorer view under the pointer, Escape into an
 // empty explorer clipboard and Ctrl+W into closing the window. It never consumes an
 // event: every key also goes on to the focused control.

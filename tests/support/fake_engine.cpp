@@ -60,6 +60,7 @@ FakeEngine::Response FakeEngine::next(const QString &path)
 void FakeEngine::onConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        ++m_connections;
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { handle(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
@@ -94,22 +95,42 @@ void FakeEngine::handle(QTcpSocket *socket)
 
     const Response response = next(request.path);
     QPointer<QTcpSocket> guard(socket);
-    auto answer = [guard, response] {
+    const bool keepAlive = m_keepAlive;
+    auto answer = [this, guard, response, keepAlive] {
         if (!guard)
             return;
         if (response.dropConnection) {
             guard->abort();
             return;
         }
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Scripted\r\n";
-        out += "Content-Type: " + response.contentType + "\r\n";
-        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-        out += "Connection: close\r\n\r\n" + response.body;
-        guard->write(out);
-        guard->disconnectFromHost();
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Scripted\r\n";
+        head += "Content-Type: " + response.contentType + "\r\n";
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        head += keepAlive ? "\r\n" : "Connection: close\r\n\r\n";
+        if (response.bodyBreaksOffAfter >= 0) {
+            guard->write(head + response.body.left(response.bodyBreaksOffAfter));
+            guard->flush();
+            guard->abort();
+            return;
+        }
+        auto sendBody = [guard, response, keepAlive] {
+            if (!guard)
+                return;
+            guard->write(response.body);
+            if (!keepAlive)
+                guard->disconnectFromHost();
+        };
+        guard->write(head);
+        if (response.bodyDelayMs > 0)
+            QTimer::singleShot(response.bodyDelayMs, this, sendBody);
+        else
+            sendBody();
     };
     if (response.delayMs > 0)
         QTimer::singleShot(response.delayMs, this, answer);
     else
         answer();
+    // A kept-alive connection may already hold the next request.
+    if (keepAlive && m_buffers.value(socket).contains("\r\n\r\n"))
+        handle(socket);
 }

@@ -20,6 +20,10 @@ public:
         int delayMs = 0;
         QByteArray contentType = "application/json";
         bool dropConnection = false; // close without answering
+        // 0 or more: send the headers and only this many bytes of the body, then drop.
+        int bodyBreaksOffAfter = -1;
+        // The headers go out at once, the body this much later.
+        int bodyDelayMs = 0;
     };
     struct Request {
         QString method;
@@ -41,6 +45,11 @@ public:
     void script(const QString &endpoint, int status, const QByteArray &body, int delayMs = 0);
     void clearScripts() { m_scripts.clear(); }
 
+    // Keep-alive: answers leave the connection open for the next request.
+    void setKeepAlive(bool on) { m_keepAlive = on; }
+    // Connections accepted since the start.
+    int connectionCount() const { return m_connections; }
+
     QList<Request> requests() const { return m_requests; }
     QList<Request> requestsTo(const QString &endpoint) const;
     void clearRequests() { m_requests.clear(); }
@@ -54,4 +63,6 @@ private:
     QHash<QString, QList<Response>> m_scripts;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    bool m_keepAlive = false;
+    int m_connections = 0;
 };

@@ -63,7 +63,6 @@ void TestKeyboardHandler::cleanup()
     m_handler.reset();
     m_window.reset();
     CutCopyPaste::instance().setCtrlKeyHeld(false);
-    CutCopyPaste::instance().setShiftKeyHeld(false);
 }
 
 void TestKeyboardHandler::send(QWidget *target, const Step &step)
@@ -145,13 +144,12 @@ void TestKeyboardHandler::textFieldKeepsItsShortcuts()
 
 void TestKeyboardHandler::focusLossReleasesModifiers()
 {
-    send(m_plain, {'+', Qt::Key_Control});
-    send(m_plain, {'+', Qt::Key_Shift});
+    send(m_plain, { '+', Qt::Key_Control });
     const CutCopyPaste &keys = CutCopyPaste::instance();
-    QVERIFY(keys.ctrlKeyHeld() && keys.shiftKeyHeld());
+    QVERIFY(keys.ctrlKeyHeld());
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(m_window.get(), &deactivate);
-    QVERIFY(!keys.ctrlKeyHeld() && !keys.shiftKeyHeld());
+    QVERIFY(!keys.ctrlKeyHeld());
 }
 
 void TestKeyboardHandler::heldChangesNotifyOnlyOnChange()

@@ -83,11 +83,3 @@ void CutCopyPaste::setCtrlKeyHeld(bool held)
     m_ctrlKeyHeld = held;
     Q_EMIT heldKeysChanged();
 }
-
-void CutCopyPaste::setShiftKeyHeld(bool held)
-{
-    if (m_shiftKeyHeld == held)
-        return;
-    m_shiftKeyHeld = held;
-    Q_EMIT heldKeysChanged();
-}

@@ -19,8 +19,8 @@ struct CopyCutPasteState {
 
 // The explorer clipboard of this window process and the keyboard's part in it: the items
 // last copied or cut and whether a paste moves them, the pending copy, cut and paste
-// requests, and the held Ctrl and Shift keys. The window's key handler writes the requests
-// and the keys; the explorer's commands carry the requests out and fill the clipboard.
+// requests, and the held Ctrl key (clicks take their modifiers from the click itself). The window's key handler writes
+// the requests and the keys; the explorer's commands carry the requests out and fill the clipboard.
 class CutCopyPaste : public QObject
 {
     Q_OBJECT
@@ -49,11 +49,9 @@ public:
     void setCopyWaiting();
     void resetState();
 
-    // The held modifier keys (either key of a pair); heldKeysChanged() only on a change.
+    // Whether a Ctrl key (either one) is held; heldKeysChanged() only on a change.
     bool ctrlKeyHeld() const { return m_ctrlKeyHeld; }
-    bool shiftKeyHeld() const { return m_shiftKeyHeld; }
     void setCtrlKeyHeld(bool held);
-    void setShiftKeyHeld(bool held);
 
 Q_SIGNALS:
     // The requests or the clipboard changed.
@@ -68,5 +66,4 @@ private:
     bool m_isCut = false;
     CopyCutPasteState m_state;
     bool m_ctrlKeyHeld = false;
-    bool m_shiftKeyHeld = false;
 };

@@ -5,9 +5,10 @@
 
 #include <QPointer>
 
-void CoreTransferredNotifier::replace(QList<TransferredJob> next)
+void CoreTransferredNotifier::publish(const std::optional<JobListChange> &change)
 {
-    m_value = std::move(next);
+    if (change)
+        Q_EMIT rowsChanged(*change);
     Q_EMIT changed();
 }
 
@@ -27,45 +28,27 @@ QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId)
         appLogDebug(QStringLiteral("Error fetch transferred by job %1: the job group is not registered").arg(jobId));
         co_return;
     }
-    const TransferredJob fresh { jobId, std::move(items), info, false };
-    QList<TransferredJob> next = m_value;
-    bool found = false;
-    for (TransferredJob &row : next) {
-        if (row.jobId == jobId) {
-            row = fresh.withExpanded(row.expanded);
-            found = true;
-        }
-    }
-    if (!found)
-        next.prepend(fresh);
-    replace(std::move(next));
+    TransferredJob fresh;
+    fresh.jobId = jobId;
+    fresh.items = std::move(items);
+    fresh.jobGroupInfo = info;
+    publish(m_rows.replaceOrInsert(std::move(fresh), JobRows<TransferredJob>::NewRowAt::front));
 }
 
 void CoreTransferredNotifier::removeTransferredItem(qint64 jobId)
 {
-    QList<TransferredJob> next;
-    next.reserve(m_value.size());
-    for (const TransferredJob &row : m_value)
-        if (row.jobId != jobId)
-            next.append(row);
-    replace(std::move(next));
+    publish(m_rows.remove(jobId));
 }
 
 void CoreTransferredNotifier::toggleExpand(qint64 jobId)
 {
-    QList<TransferredJob> next = m_value;
-    for (TransferredJob &row : next)
-        if (row.jobId == jobId)
-            row = row.withExpanded(!row.expanded);
-    replace(std::move(next));
+    publish(m_rows.update(jobId, [](const TransferredJob &row) { return row.withExpanded(!row.expanded); }));
 }
 
 int CoreTransferredNotifier::countErrorsForJob(qint64 jobId) const
 {
-    for (const TransferredJob &row : m_value)
-        if (row.jobId == jobId)
-            return row.errorCount();
-    return 0;
+    const TransferredJob *row = m_rows.find(jobId);
+    return row ? row->errorCount() : 0;
 }
 
 CoreTransferredNotifier &coreTransferredJobProvider()

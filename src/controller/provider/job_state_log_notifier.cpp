@@ -2,17 +2,18 @@
 
 void JobStateLogNotifier::addLog(const JobStateLogItem &item)
 {
-    QList<JobStateLogItem> next;
-    next.reserve(m_value.size() + 1);
-    next.append(item);
-    next.append(m_value);
-    m_value = std::move(next);
+    // In place: a reader holding the previous list keeps it (implicit sharing detaches).
+    m_value.prepend(item);
+    Q_EMIT rowsChanged({ JobListChange::Kind::inserted, 0, 1, {} });
     Q_EMIT changed();
 }
 
 void JobStateLogNotifier::clear()
 {
+    const qsizetype rows = m_value.size();
     m_value = {};
+    if (rows > 0)
+        Q_EMIT rowsChanged({ JobListChange::Kind::removed, 0, rows, {} });
     Q_EMIT changed();
 }
 

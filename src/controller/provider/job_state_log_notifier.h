@@ -1,11 +1,14 @@
 #pragma once
 
+#include "controller/provider/job_list_change.h"
 #include "model/job_state_log_item.h"
 
 #include <QList>
 #include <QObject>
 
 // The job-state log: one immutable list, newest row first, replaced whole on every change.
+// Beside changed(), rowsChanged() tells which rows came or went (see JobListChange; the
+// rows carry no job id): a new row is inserted at 0, clearing removes every row.
 class JobStateLogNotifier : public QObject {
     Q_OBJECT
 public:
@@ -16,6 +19,8 @@ public:
     void clear();
 
 Q_SIGNALS:
+    // Right after value() changed, before changed().
+    void rowsChanged(const JobListChange &change);
     void changed();
 
 private:

@@ -6,16 +6,16 @@
 
 #include <QPointer>
 
-void JobStatsByJobIdNotifier::replace(QList<JobStatsItemJobId> next)
+void JobStatsByJobIdNotifier::publish(const std::optional<JobListChange> &change)
 {
-    m_value = std::move(next);
+    if (change)
+        Q_EMIT rowsChanged(*change);
     Q_EMIT changed();
 }
 
 void JobStatsByJobIdNotifier::addActiveJobId(qint64 jobId)
 {
-    if (!m_activeJobIds.contains(jobId))
-        m_activeJobIds.append(jobId);
+    m_activeJobIds.insert(jobId);
 }
 
 QCoro::Task<> JobStatsByJobIdNotifier::fetchJobStatusById(qint64 jobId)
@@ -29,18 +29,10 @@ QCoro::Task<> JobStatsByJobIdNotifier::fetchJobStatusById(qint64 jobId)
     if (!self)
         co_return;
     try {
-        const JobStatsItemJobId fresh { jobId, stats, true };
-        QList<JobStatsItemJobId> next = m_value;
-        bool found = false;
-        for (JobStatsItemJobId &row : next) {
-            if (row.jobId == jobId) {
-                row = fresh.withExpanded(row.expanded);
-                found = true;
-            }
-        }
-        if (!found)
-            next.append(fresh);
-        replace(std::move(next));
+        JobStatsItemJobId fresh;
+        fresh.jobId = jobId;
+        fresh.stats = stats;
+        publish(m_rows.replaceOrInsert(std::move(fresh), JobRows<JobStatsItemJobId>::NewRowAt::end));
 
         const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
         if (!info)
@@ -68,23 +60,14 @@ QCoro::Task<> JobStatsByJobIdNotifier::removeFetchJobStatusById(qint64 jobId)
     auto guard = co_await lock->lock();
     if (!self)
         co_return;
-    m_activeJobIds.removeAll(jobId);
-    QList<JobStatsItemJobId> next;
-    next.reserve(m_value.size());
-    for (const JobStatsItemJobId &row : m_value)
-        if (row.jobId != jobId)
-            next.append(row);
-    if (next.size() != m_value.size())
-        replace(std::move(next));
+    m_activeJobIds.remove(jobId);
+    if (const std::optional<JobListChange> change = m_rows.remove(jobId))
+        publish(change);
 }
 
 void JobStatsByJobIdNotifier::toggleExpand(qint64 jobId)
 {
-    QList<JobStatsItemJobId> next = m_value;
-    for (JobStatsItemJobId &row : next)
-        if (row.jobId == jobId)
-            row = row.withExpanded(!row.expanded);
-    replace(std::move(next));
+    publish(m_rows.update(jobId, [](const JobStatsItemJobId &row) { return row.withExpanded(!row.expanded); }));
 }
 
 JobStatsByJobIdNotifier &jobStatsByJobIdProvider()

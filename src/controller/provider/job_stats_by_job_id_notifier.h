@@ -1,10 +1,13 @@
 #pragma once
 
+#include "controller/provider/job_list_change.h"
+#include "controller/provider/job_rows.h"
 #include "model/job_stats_item_job_id.h"
 #include "util/async_mutex.h"
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <QCoroTask>
 
@@ -12,15 +15,18 @@
 
 // The running-jobs list: one row of engine statistics per running job, oldest job first.
 // One immutable list, replaced whole on every change. Non-empty means "jobs running" to
-// the quit check and the window channel.
+// the quit check and the window channel. Beside changed(), rowsChanged() tells which rows
+// were added, removed or updated (see JobListChange); a job's row is found in O(1).
 class JobStatsByJobIdNotifier : public QObject
 {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    QList<JobStatsItemJobId> value() const { return m_value; }
-    bool hasJobs() const { return !m_value.isEmpty(); }
+    QList<JobStatsItemJobId> value() const { return m_rows.rows(); }
+    bool hasJobs() const { return !m_rows.isEmpty(); }
+    // O(1); null without a row.
+    const JobStatsItemJobId *row(qint64 jobId) const { return m_rows.find(jobId); }
 
     void addActiveJobId(qint64 jobId);
     bool isActive(qint64 jobId) const { return m_activeJobIds.contains(jobId); }
@@ -31,13 +37,15 @@ public:
     void toggleExpand(qint64 jobId);
 
 Q_SIGNALS:
+    // Right after value() changed, before changed().
+    void rowsChanged(const JobListChange &change);
     void changed();
 
 private:
-    void replace(QList<JobStatsItemJobId> next);
+    void publish(const std::optional<JobListChange> &change);
 
-    QList<JobStatsItemJobId> m_value;
-    QList<qint64> m_activeJobIds; // insertion order; a handful of ids
+    JobRows<JobStatsItemJobId> m_rows;
+    QSet<qint64> m_activeJobIds;
     // Shared with running tasks, so a task that resumes after this object is gone still
     // unlocks a live mutex.
     std::shared_ptr<AsyncMutex> m_lock = std::make_shared<AsyncMutex>();

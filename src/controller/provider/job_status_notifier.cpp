@@ -34,25 +34,32 @@ QStringList JobStatusNotifier::paths() const
 
 QList<qint64> JobStatusNotifier::followedJobIds() const
 {
-    QList<qint64> ids;
-    ids.reserve(m_followed.size());
-    for (const FollowedJob &job : m_followed)
-        ids.append(job.jobId);
-    return ids;
+    return m_followOrder;
 }
 
 QStringList JobStatusNotifier::followedPaths(qint64 jobId) const
 {
-    const qsizetype i = indexOf(jobId);
-    return i < 0 ? QStringList() : m_followed.at(i).paths;
+    return m_followedPaths.value(jobId);
 }
 
-qsizetype JobStatusNotifier::indexOf(qint64 jobId) const
+QStringList JobStatusNotifier::unfollow(qint64 jobId)
 {
-    for (qsizetype i = 0; i < m_followed.size(); ++i)
-        if (m_followed.at(i).jobId == jobId)
-            return i;
-    return -1;
+    const auto it = m_followedPaths.find(jobId);
+    if (it == m_followedPaths.end())
+        return {};
+    const QStringList paths = it.value();
+    m_followedPaths.erase(it);
+    // Once per job, so the scan of the order list is no cost per poll.
+    m_followOrder.removeOne(jobId);
+    for (const QString &path : paths) {
+        const auto holders = m_pathHolders.find(path);
+        if (holders == m_pathHolders.end())
+            continue;
+        holders.value().removeAll(jobId);
+        if (holders.value().isEmpty())
+            m_pathHolders.erase(holders);
+    }
+    return paths;
 }
 
 QCoro::Task<> JobStatusNotifier::addJobStatusFetch(qint64 jobId, QStringList paths, QString dstRemote,
@@ -75,22 +82,29 @@ QCoro::Task<> JobStatusNotifier::addJobStatusFetch(qint64 jobId, QStringList pat
         auto guard = co_await lock->lock();
         if (!self)
             co_return;
-        const qsizetype existing = indexOf(jobId);
-        if (existing >= 0) {
-            QStringList &set = m_followed[existing].paths;
-            for (const QString &path : std::as_const(paths))
-                if (!set.contains(path))
+        const auto existing = m_followedPaths.find(jobId);
+        if (existing != m_followedPaths.end()) {
+            QStringList &set = existing.value();
+            for (const QString &path : std::as_const(paths)) {
+                if (!set.contains(path)) {
                     set.append(path);
+                    m_pathHolders[path].append(jobId);
+                }
+            }
         } else {
             QStringList set;
             for (const QString &path : std::as_const(paths))
                 if (!set.contains(path))
                     set.append(path);
             // A path belongs to the job handed over last.
-            for (FollowedJob &other : m_followed)
-                for (const QString &path : std::as_const(set))
-                    other.paths.removeAll(path);
-            m_followed.append({ jobId, set });
+            for (const QString &path : std::as_const(set)) {
+                QList<qint64> &holders = m_pathHolders[path];
+                for (const qint64 other : std::as_const(holders))
+                    m_followedPaths[other].removeAll(path);
+                holders = { jobId };
+            }
+            m_followedPaths.insert(jobId, set);
+            m_followOrder.append(jobId);
             if (options.onJobFinished)
                 m_callbacks.insert(jobId, std::move(options.onJobFinished));
         }
@@ -136,8 +150,7 @@ QCoro::Task<> JobStatusNotifier::removeJobStatusFetch(qint64 jobId)
     auto guard = co_await lock->lock();
     if (!self)
         co_return;
-    if (const qsizetype i = indexOf(jobId); i >= 0)
-        m_followed.removeAt(i);
+    unfollow(jobId);
     m_callbacks.remove(jobId);
 }
 
@@ -157,7 +170,7 @@ QCoro::Task<> JobStatusNotifier::fetchJobStatus()
         // Another pass may have completed the job since the snapshot. Asking about it again
         // would keep up to one request a second per pass going after the last job ended
         // (a pass over N jobs lasts N pauses), so the watcher would not go idle.
-        if (indexOf(jobId) < 0)
+        if (!isFollowed(jobId))
             continue;
         QString failure;
         try {
@@ -173,7 +186,7 @@ QCoro::Task<> JobStatusNotifier::fetchJobStatus()
         if (!self)
             co_return;
     }
-    if (m_followed.isEmpty())
+    if (m_followedPaths.isEmpty())
         co_await stopFetchJobStatus();
 }
 
@@ -231,8 +244,8 @@ QCoro::Task<> JobStatusNotifier::pollJob(qint64 jobId)
             co_return;
         // Published and unfollowed under one hold: another pass that saw the job finished
         // meanwhile finds no set left and publishes nothing twice.
-        if (const qsizetype i = indexOf(jobId); i >= 0) {
-            const QStringList set = m_followed.takeAt(i).paths;
+        if (isFollowed(jobId)) {
+            const QStringList set = unfollow(jobId);
             for (const QString &path : set)
                 publish(path);
         }

@@ -100,21 +100,24 @@ Q_SIGNALS:
     void changed();
 
 private:
-    struct FollowedJob {
-        qint64 jobId = 0;
-        QStringList paths; // a set in insertion order
-    };
-
     QCoro::Task<> pollJob(qint64 jobId);
     void publish(const QString &path);
-    qsizetype indexOf(qint64 jobId) const;
+    bool isFollowed(qint64 jobId) const { return m_followedPaths.contains(jobId); }
+    // Stops following the job and gives back its paths.
+    QStringList unfollow(qint64 jobId);
 
     QPointer<JobStatsByJobIdNotifier> m_running;
     QPointer<CoreTransferredNotifier> m_completed;
     Timing m_timing;
     QList<FinishedPath> m_value;
     quint64 m_lastSequence = 0;
-    QList<FollowedJob> m_followed; // hand-over order; a linear scan per change
+    // The followed jobs: their paths (each a set in insertion order) by job id, found in
+    // O(1) on every poll, and the ids in hand-over order for the passes' snapshots.
+    QHash<qint64, QStringList> m_followedPaths;
+    QList<qint64> m_followOrder;
+    // The followed jobs whose set holds a path, so that a hand-over takes a path from its
+    // earlier holders without scanning every job.
+    QHash<QString, QList<qint64>> m_pathHolders;
     QHash<qint64, OnJobFinished> m_callbacks;
     QTimer *m_timer = nullptr;
     // Shared with running passes, so one that resumes after this object is gone still

@@ -127,6 +127,19 @@ ExplorerListView::ExplorerListView(
     connect(m_table, &FileTableView::viewportResized, this, &ExplorerListView::fitColumns);
     connect(m_table, &FileTableView::rowTapped, this, &ExplorerListView::onDataRowSingleTap);
     connect(m_table, &FileTableView::rowDoubleTapped, this, &ExplorerListView::onDataRowDoubleTap);
+    connect(m_table, &FileTableView::rowActivated, this, &ExplorerListView::onDataRowDoubleTap);
+    connect(m_table, &FileTableView::currentRowMoved, this, [this](int row, int from, Qt::KeyboardModifiers modifiers) {
+        // Ctrl moves the current row alone; Shift extends the selection to it.
+        if (modifiers.testFlag(Qt::ControlModifier) && !modifiers.testFlag(Qt::ShiftModifier))
+            return;
+        m_model->keyboardMove(row, from, modifiers.testFlag(Qt::ShiftModifier));
+    });
+    connect(m_table, &FileTableView::parentRequested, this, [this] {
+        // The ".." row leads to the parent; at the root (".") there is none.
+        if (const FileItemPtr first = m_model->itemAt(0); first && first->Name == QLatin1String(".."))
+            onDataRowSingleTap(0);
+    });
+    connect(m_table, &FileTableView::selectAllRequested, this, [this] { m_model->setSelectAll(Qt::Checked); });
     connect(m_table, &FileTableView::rowCheckToggled, this, [this](int row) {
         if (row == 0 && m_model->data(m_model->index(0, 0), FileTableModel::SyntheticRole).toBool()) {
             // The three-state cycle: unchecked to checked, checked to mixed, mixed to unchecked.
@@ -259,13 +272,12 @@ FileItemPtr ExplorerListView::currentFolder() const
     return m_currentFolder;
 }
 
-void ExplorerListView::onDataRowSingleTap(int row)
+void ExplorerListView::onDataRowSingleTap(int row, Qt::KeyboardModifiers modifiers)
 {
     const FileItemPtr item = m_model->itemAt(row);
     if (!item)
         return;
-    const CutCopyPaste &keys = CutCopyPaste::instance();
-    switch (m_model->singleTap(row, keys.ctrlKeyHeld(), keys.shiftKeyHeld())) {
+    switch (m_model->singleTap(row, modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier))) {
     case FileTableModel::TapOutcome::navigate:
         m_currentFolder = item;
         if (m_callbacks.onFolderSelected)

@@ -56,8 +56,9 @@ public:
     bool isTabSelected() const;
     void setTabSelectedCheck(std::function<bool(int paneIndex, int tabIndex)> check);
 
-    // Row gestures, by row of the model (0 is the synthetic row).
-    void onDataRowSingleTap(int row);
+    // Row gestures, by row of the model (0 is the synthetic row), with the modifiers of the
+    // click (Ctrl toggles a row, Shift selects a range).
+    void onDataRowSingleTap(int row, Qt::KeyboardModifiers modifiers = {});
     void onDataRowDoubleTap(int row);
 
     // What the explorer's commands act on: a copy takes the selection; a paste goes into the

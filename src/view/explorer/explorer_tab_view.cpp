@@ -7,6 +7,7 @@
 #include "util/app_log.h"
 #include "util/engine_paths.h"
 #include "view/components/not_built_view.h"
+#include "view/explorer/chevron.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tree_view.h"
 
@@ -239,8 +240,7 @@ QWidget *ExplorerView::buildPathRow()
     QFont bold = m_pathRemote->font();
     bold.setBold(true);
     m_pathRemote->setFont(bold);
-    auto *chevron = new QLabel(box);
-    chevron->setPixmap(style()->standardIcon(QStyle::SP_ArrowRight).pixmap(16, 16));
+    auto *chevron = new PathChevron(box);
     m_pathFolder = new QLabel(box);
     m_pathFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(m_pathRemote);

@@ -3,6 +3,7 @@
 #include "controller/api_listing.h"
 #include "model/folder_tree_model.h"
 #include "util/app_log.h"
+#include "util/engine_paths.h"
 #include "util/fire_and_forget.h"
 #include "view/explorer/folder_tree_widget.h"
 
@@ -60,6 +61,11 @@ ExplorerTreeView::ExplorerTreeView(
         if (const FileItemPtr node = m_model->itemAt(index); node && m_callbacks.onFolderSelected)
             m_callbacks.onFolderSelected(node);
     });
+    connect(m_tree, &FolderTreeWidget::nodeActivated, this, [this](const QModelIndex &index) {
+        if (const FileItemPtr node = m_model->itemAt(index); node && m_callbacks.onFolderSelected)
+            m_callbacks.onFolderSelected(node);
+    });
+    connect(m_tree, &FolderTreeWidget::parentRequested, this, &ExplorerTreeView::selectParentFolder);
     connect(m_tree, &FolderTreeWidget::leadingPressed, this, [this](const QModelIndex &index) {
         const FileItemPtr node = m_model->itemAt(index);
         if (!node || m_model->isLoading(*node))
@@ -222,6 +228,32 @@ QCoro::Task<> ExplorerTreeView::reloadDirtyNode(FileItemPtr node)
     if (selected && selected->Path != node->Path && isAtOrBelow(selected->Path, node->Path)
         && m_callbacks.onFolderSelected)
         m_callbacks.onFolderSelected(node);
+}
+
+void ExplorerTreeView::selectParentFolder()
+{
+    const FileItemPtr selected = m_model->selectedFolder();
+    if (!selected || !m_callbacks.onFolderSelected)
+        return;
+    // The root of the selected folder's storage has no parent here.
+    const bool isRoot = std::any_of(m_model->rootFolders().cbegin(), m_model->rootFolders().cend(),
+        [&](const FileItemPtr &root) { return root->Remote == selected->Remote && root->Path == selected->Path; });
+    if (isRoot)
+        return;
+    const QString parentPath = enginePaths::getParentPath(selected->Path);
+    FileItemPtr parent;
+    for (const FileItemPtr &root : m_model->rootFolders()) {
+        if (root->Remote == selected->Remote && isAtOrBelow(parentPath, root->Path)) {
+            parent = m_model->findNode(root, parentPath);
+            break;
+        }
+    }
+    if (!parent) {
+        const qsizetype slash = parentPath.lastIndexOf(QLatin1Char('/'));
+        parent = FileItem::create(QString(), true, QString(), QString(),
+            slash < 0 ? parentPath : parentPath.mid(slash + 1), parentPath, -1, selected->Remote);
+    }
+    m_callbacks.onFolderSelected(parent);
 }
 
 bool ExplorerTreeView::isExpanded(const FileItemPtr &node) const

@@ -39,6 +39,8 @@ public:
     void reloadRequired(const QString &path);
     // Reads again every shown node whose Dirty flag is set (for a flag set directly on an item).
     void reloadDirtyNodes();
+    // Backspace: the tab goes to the parent of its selected folder (none above a root).
+    void selectParentFolder();
 
     // Reads a node's subfolders (not again when listed, unless `force`) and opens it.
     QCoro::Task<> loadTreeChildren(FileItemPtr node, bool expand = true, bool force = false, bool updateState = true);

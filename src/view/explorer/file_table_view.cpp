@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -15,7 +16,8 @@ FileTableView::FileTableView(QWidget *parent)
 {
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    setTabKeyNavigation(false); // Tab leaves the table
     setShowGrid(false);
     setWordWrap(false);
     setMouseTracking(true);
@@ -34,11 +36,15 @@ FileTableView::FileTableView(QWidget *parent)
 
     m_tapTimer->setSingleShot(true);
     m_tapTimer->setInterval(QApplication::doubleClickInterval());
-    connect(m_tapTimer, &QTimer::timeout, this, [this] {
-        const int row = std::exchange(m_pendingTapRow, -1);
-        if (row >= 0)
-            Q_EMIT rowTapped(row);
-    });
+    connect(m_tapTimer, &QTimer::timeout, this, &FileTableView::flushPendingTap);
+}
+
+void FileTableView::flushPendingTap()
+{
+    m_tapTimer->stop();
+    const int row = std::exchange(m_pendingTapRow, -1);
+    if (row >= 0)
+        Q_EMIT rowTapped(row, m_pendingModifiers);
 }
 
 QRect FileTableView::checkBoxRect(int row) const
@@ -56,7 +62,14 @@ void FileTableView::resizeEvent(QResizeEvent *event)
 void FileTableView::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
-    m_pressedRow = index.isValid() ? index.row() : -1;
+    const int row = index.isValid() ? index.row() : -1;
+    // A click that waits for a second one on its row counts at once when this press lands
+    // elsewhere: a quick Shift-click after a click extends from the first row.
+    if (m_pendingTapRow >= 0 && row != m_pendingTapRow)
+        flushPendingTap();
+    m_pressedRow = row;
+    if (index.isValid() && event->button() == Qt::LeftButton)
+        setCurrentIndex(index); // the keys go on from the clicked row
     if (event->button() == Qt::RightButton)
         Q_EMIT secondaryPressed(event->globalPosition().toPoint());
     event->accept();
@@ -82,6 +95,7 @@ void FileTableView::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     m_pendingTapRow = row;
+    m_pendingModifiers = event->modifiers();
     m_tapTimer->start();
 }
 
@@ -92,12 +106,20 @@ void FileTableView::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
-    if (!index.isValid() || checkBoxRect(index.row()).contains(pos))
+    const int row = index.isValid() ? index.row() : -1;
+    // The press that makes a double click reaches a widget as this event alone. Only a second
+    // press on the row of a waiting click is a double click; on another row, or on a check
+    // box, it is a press of its own.
+    const bool otherRow = m_pendingTapRow >= 0 && row != m_pendingTapRow;
+    if (row < 0 || otherRow || checkBoxRect(row).contains(pos)) {
+        mousePressEvent(event);
         return;
+    }
     // The second click of a double click is no single click, and neither is the first.
     m_tapTimer->stop();
     m_pendingTapRow = -1;
     m_pressedRow = -1;
+    setCurrentIndex(index);
     Q_EMIT rowDoubleTapped(index.row());
 }
 
@@ -105,6 +127,81 @@ void FileTableView::mouseMoveEvent(QMouseEvent *event)
 {
     // No rubber band and no drag of QAbstractItemView's own.
     event->accept();
+}
+
+void FileTableView::keyPressEvent(QKeyEvent *event)
+{
+    const int rows = model() ? model()->rowCount() : 0;
+    const QModelIndex current = currentIndex();
+    const int row = current.isValid() ? current.row() : -1;
+    const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) - 1);
+    int target = -1;
+    switch (event->key()) {
+    case Qt::Key_Up: target = row < 0 ? rows - 1 : row - 1; break;
+    case Qt::Key_Down: target = row + 1; break;
+    case Qt::Key_PageUp: target = row < 0 ? 0 : row - page; break;
+    case Qt::Key_PageDown: target = row < 0 ? 0 : row + page; break;
+    case Qt::Key_Home: target = 0; break;
+    case Qt::Key_End: target = rows - 1; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (row >= 0)
+            Q_EMIT rowActivated(row);
+        event->accept();
+        return;
+    case Qt::Key_Backspace:
+        Q_EMIT parentRequested();
+        event->accept();
+        return;
+    case Qt::Key_A:
+        if (event->modifiers() == Qt::ControlModifier) {
+            Q_EMIT selectAllRequested();
+            event->accept();
+            return;
+        }
+        [[fallthrough]];
+    default:
+        // No search by typing and no copy of a cell's text: other keys go on to the window.
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (rows == 0)
+        return;
+    target = std::clamp(target, 0, rows - 1);
+    const int column = current.isValid() ? current.column() : int(FileTableModel::nameColumn);
+    const QModelIndex next = model()->index(target, column);
+    setCurrentIndex(next);
+    scrollTo(next);
+    Q_EMIT currentRowMoved(target, row, event->modifiers());
+}
+
+void FileTableView::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    updateRow(currentIndex().row());
+}
+
+void FileTableView::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    updateRow(currentIndex().row());
+}
+
+void FileTableView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    // The frame of the current row lies in its Name cell, whatever cell is current.
+    updateRow(previous.row());
+    updateRow(current.row());
+}
+
+void FileTableView::updateRow(int row)
+{
+    if (row < 0 || !model())
+        return;
+    const QRect cell = visualRect(model()->index(row, FileTableModel::nameColumn));
+    viewport()->update(QRect(0, cell.top(), viewport()->width(), cell.height()));
 }
 
 bool FileTableView::eventFilter(QObject *watched, QEvent *event)
@@ -120,7 +217,9 @@ bool FileTableView::eventFilter(QObject *watched, QEvent *event)
 void FileTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (index.column() != FileTableModel::nameColumn) {
-        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem plain = option;
+        plain.state &= ~QStyle::State_HasFocus; // the row's one focus frame is the Name cell's
+        QStyledItemDelegate::paint(painter, plain, index);
         return;
     }
     QStyleOptionViewItem opt = option;
@@ -161,5 +260,12 @@ void FileTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     }
     painter->setFont(opt.font);
     painter->drawText(textRect.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    const auto *view = qobject_cast<const QAbstractItemView *>(widget);
+    if (view && view->hasFocus() && view->currentIndex().row() == index.row()) {
+        QPen dotted(opt.palette.color(QPalette::Text), 1, Qt::DotLine);
+        painter->setPen(dotted);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(textRect.adjusted(0, 4, -1, -5));
+    }
     painter->restore();
 }

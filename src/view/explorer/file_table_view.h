@@ -6,8 +6,10 @@
 class QTimer;
 
 // The QTableView of the explorer's file table: 32 px rows, no selection of its own (the
-// model holds it), and mouse gestures turned into row signals. A single click is reported
-// only once the double-click interval has passed without a second click.
+// model holds it), and mouse and key gestures turned into row signals. A single click is
+// reported once the double-click interval has passed without a second click on its row,
+// or at once when the next press lands elsewhere; it carries the modifiers of the click.
+// It takes the keyboard focus on a click and keeps a current row that the keys move.
 class FileTableView : public QTableView
 {
     Q_OBJECT
@@ -18,13 +20,22 @@ public:
     QRect checkBoxRect(int row) const;
 
 Q_SIGNALS:
-    void rowTapped(int row);
+    void rowTapped(int row, Qt::KeyboardModifiers modifiers);
     void rowDoubleTapped(int row);
     void rowCheckToggled(int row);
     // A secondary press anywhere on the table area (rows, header, empty space).
     void secondaryPressed(QPoint globalPos);
     // The release of a secondary click on a row.
     void rowSecondaryReleased(int row, QPoint globalPos);
+    // Up, Down, Home, End, Page Up or Page Down moved the current row from `from` (-1: there
+    // was none) to `row`.
+    void currentRowMoved(int row, int from, Qt::KeyboardModifiers modifiers);
+    // Enter on the current row.
+    void rowActivated(int row);
+    // Backspace.
+    void parentRequested();
+    // Ctrl+A.
+    void selectAllRequested();
     void viewportResized();
 
 protected:
@@ -33,16 +44,25 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void flushPendingTap();
+    void updateRow(int row);
+
     int m_pressedRow = -1;
     int m_pendingTapRow = -1;
+    Qt::KeyboardModifiers m_pendingModifiers;
     QTimer *m_tapTimer;
 };
 
 // Paints the Name cell: check box, icon, 10 px, and the name on the theme's secondary colour
-// while the row is selected. Other cells paint as usual.
+// while the row is selected, framed by a dotted line in the text colour on the current row
+// while the table has the focus. Other cells paint as usual, without a focus frame.
 class FileTableDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

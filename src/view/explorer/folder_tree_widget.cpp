@@ -2,11 +2,12 @@
 
 #include "model/folder_tree_model.h"
 #include "view/app_theme.h"
+#include "view/explorer/chevron.h"
 #include "view/explorer/progress_ring.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 
 namespace
@@ -16,29 +17,6 @@ constexpr int kIndent = 22;
 constexpr int kLeading = 24;
 constexpr int kIconSize = 20;
 constexpr int kIconGap = 6;
-
-void drawChevron(QPainter &painter, const QRectF &area, bool down, const QColor &color)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, 1.8);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    const QPointF c = area.center();
-    QPainterPath path;
-    if (down) {
-        path.moveTo(c.x() - 4, c.y() - 2);
-        path.lineTo(c.x(), c.y() + 2);
-        path.lineTo(c.x() + 4, c.y() - 2);
-    } else {
-        path.moveTo(c.x() - 2, c.y() - 4);
-        path.lineTo(c.x() + 2, c.y());
-        path.lineTo(c.x() - 2, c.y() + 4);
-    }
-    painter.drawPath(path);
-    painter.restore();
-}
 
 } // namespace
 
@@ -54,7 +32,7 @@ FolderTreeWidget::FolderTreeWidget(QWidget *parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setExpandsOnDoubleClick(false);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setItemDelegate(new FolderTreeDelegate(this));
     m_spinner->setInterval(16);
@@ -116,8 +94,11 @@ void FolderTreeWidget::mousePressEvent(QMouseEvent *event)
             Q_EMIT nodeSecondaryPressed(index, event->globalPosition().toPoint());
         return;
     }
-    if (event->button() == Qt::LeftButton && leadingRect(index).contains(pos))
-        Q_EMIT leadingPressed(index);
+    if (event->button() == Qt::LeftButton) {
+        setCurrentIndex(index); // the keys go on from the clicked node
+        if (leadingRect(index).contains(pos))
+            Q_EMIT leadingPressed(index);
+    }
 }
 
 void FolderTreeWidget::mouseReleaseEvent(QMouseEvent *event)
@@ -158,6 +139,42 @@ void FolderTreeWidget::leaveEvent(QEvent *event)
     QTreeView::leaveEvent(event);
 }
 
+void FolderTreeWidget::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        // Moving the current node selects no folder: that waits for Enter, so a walk through
+        // the tree does not list every folder it passes.
+        const QModelIndex before = currentIndex();
+        QTreeView::keyPressEvent(event);
+        if (!before.isValid() && !currentIndex().isValid() && model() && model()->rowCount() > 0)
+            setCurrentIndex(model()->index(0, 0));
+        return;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (currentIndex().isValid())
+            Q_EMIT nodeActivated(currentIndex());
+        event->accept();
+        return;
+    case Qt::Key_Backspace:
+        Q_EMIT parentRequested();
+        event->accept();
+        return;
+    default:
+        // No search by typing, no opening of every subfolder ("*"): other keys go on.
+        event->ignore();
+        return;
+    }
+}
+
 void FolderTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem opt = option;
@@ -181,6 +198,11 @@ void FolderTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->setPen(QPen(colors.secondary, 1));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(QRectF(labelRect).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+    if (tree && tree->hasFocus() && tree->currentIndex() == index) {
+        painter->setPen(QPen(opt.palette.color(QPalette::Text), 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(labelRect).adjusted(0.5, 0.5, -0.5, -0.5));
     }
     painter->setPen(index.data(FolderTreeModel::SelectedFolderRole).toBool() ? colors.onSecondary
                                                                              : opt.palette.color(QPalette::Text));

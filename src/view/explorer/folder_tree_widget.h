@@ -8,7 +8,8 @@ class QTimer;
 // The QTreeView of the explorer's folder tree: 22 px per level, no selection of its own
 // (the model marks the selected folder), and a leading button per node drawn here: a ring
 // while the node's path loads, a chevron while it is unread or has subfolders, nothing for
-// a node read empty.
+// a node read empty. It takes the keyboard focus on a click and keeps a current node that
+// the arrow keys, Home, End, Page Up and Page Down move (Left and Right close and open).
 class FolderTreeWidget : public QTreeView
 {
     Q_OBJECT
@@ -25,6 +26,10 @@ Q_SIGNALS:
     void nodeClicked(QModelIndex index);
     void nodeSecondaryPressed(QModelIndex index, QPoint globalPos);
     void hoveredChanged(QModelIndex index);
+    // Enter on the current node.
+    void nodeActivated(QModelIndex index);
+    // Backspace.
+    void parentRequested();
 
 protected:
     void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
@@ -33,6 +38,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QPersistentModelIndex m_hovered;
@@ -41,7 +47,8 @@ private:
 };
 
 // A node: amber folder icon (20 px), 6 px, and the label on the theme's secondary colour for
-// the selected folder, framed by it while the pointer hovers the node.
+// the selected folder, framed by it while the pointer hovers the node, and by a dotted line
+// in the text colour while it is the current node of the focused tree.
 class FolderTreeDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

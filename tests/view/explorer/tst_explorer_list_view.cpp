@@ -40,6 +40,21 @@ void writeFile(const QString &path, qsizetype size)
     f.write(QByteArray(size, 'x'));
 }
 
+// One click of a sequence: the row, the modifiers held for it.
+struct Click {
+    int row;
+    Qt::KeyboardModifiers modifiers;
+};
+
+QList<int> selectedRows(const FileTableModel &model)
+{
+    QList<int> rows;
+    for (int row = 0; row < model.rows().size(); ++row)
+        if (model.isSelected(row))
+            rows.append(row);
+    return rows;
+}
+
 struct Drop {
     FileItemList items;
     FileItemPtr target;
@@ -49,6 +64,8 @@ struct Drop {
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(QList<Click>)
 
 class TestExplorerListView : public QObject
 {
@@ -65,6 +82,11 @@ private Q_SLOTS:
     void parentRowAndDoubleClicksNavigate();
     void aNewFolderListsAndEmptiesTheSelection();
     void clicksOnRowsAndCheckBoxes();
+    void fastClicksWithModifiers_data();
+    void fastClicksWithModifiers();
+    void keysMoveAndSelectRows_data();
+    void keysMoveAndSelectRows();
+    void keysOpenFolders();
     void desktopDropOnlyOnTheSelectedTab();
     void keyboardCopyAndPasteUnderThePointer();
     void anOvertakenListingIsDropped();
@@ -278,6 +300,123 @@ void TestExplorerListView::clicksOnRowsAndCheckBoxes()
     QCOMPARE(m_selected.first()->Name, QStringLiteral("apps"));
     QTest::qWait(QApplication::doubleClickInterval() + 100);
     QVERIFY(list->model()->selection().isEmpty());
+}
+
+// Real clicks on the viewport at a fast user's pace: each click counts with its own
+// modifiers, and none is lost to the one that follows within the double-click interval.
+// Rows: 0 "..", 1 Docs, 2 apps, 3 empty, 4 A.pdf, 5 b.txt, 6 c.zip.
+void TestExplorerListView::fastClicksWithModifiers_data()
+{
+    QTest::addColumn<QList<Click>>("clicks");
+    QTest::addColumn<QList<int>>("selected");
+    const auto none = Qt::NoModifier;
+    QTest::newRow("click, then Shift-click")
+        << QList<Click> { { 4, none }, { 6, Qt::ShiftModifier } } << QList<int> { 4, 5, 6 };
+    QTest::newRow("click, then Shift-click above")
+        << QList<Click> { { 5, none }, { 2, Qt::ShiftModifier } } << QList<int> { 2, 3, 4, 5 };
+    QTest::newRow("click, then Ctrl-clicks") << QList<Click> { { 1, none }, { 3, Qt::ControlModifier },
+        { 5, Qt::ControlModifier } } << QList<int> { 1, 3, 5 };
+    QTest::newRow("Ctrl-click on a selected row")
+        << QList<Click> { { 4, none }, { 5, Qt::ControlModifier }, { 4, Qt::ControlModifier } } << QList<int> { 5 };
+    QTest::newRow("two plain clicks") << QList<Click> { { 4, none }, { 6, none } } << QList<int> { 6 };
+    QTest::newRow("Shift-click before any click") << QList<Click> { { 6, Qt::ShiftModifier } } << QList<int> {};
+    QTest::newRow("Shift-click does not move the anchor")
+        << QList<Click> { { 2, none }, { 4, Qt::ShiftModifier }, { 3, Qt::ShiftModifier } } << QList<int> { 2, 3 };
+}
+
+void TestExplorerListView::fastClicksWithModifiers()
+{
+    QFETCH(QList<Click>, clicks);
+    QFETCH(QList<int>, selected);
+    auto list = makeList(m_folder.mid(1));
+    QTRY_VERIFY(!list->isLoading());
+    FileTableView *table = list->tableView();
+    for (const Click &click : clicks) {
+        const QRect cell = table->visualRect(list->model()->index(click.row, FileTableModel::nameColumn));
+        QTest::mouseClick(
+            table->viewport(), Qt::LeftButton, click.modifiers, QPoint(cell.left() + 80, cell.center().y()));
+        QTest::qWait(100);
+    }
+    // The last click counts once the double-click interval has passed.
+    QTest::qWait(QApplication::doubleClickInterval());
+    QCOMPARE(selectedRows(*list->model()), selected);
+    QVERIFY(m_selected.isEmpty()); // no click opened anything
+}
+
+// Keys on the table after a click on row 4 (A.pdf): the current row moves, the selection
+// follows it (Shift extends it, Ctrl leaves it).
+void TestExplorerListView::keysMoveAndSelectRows_data()
+{
+    QTest::addColumn<QList<QKeyCombination>>("keys");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("current");
+    using K = QKeyCombination;
+    QTest::newRow("Down") << QList<K> { K(Qt::Key_Down) } << QList<int> { 5 } << 5;
+    QTest::newRow("Up twice") << QList<K> { K(Qt::Key_Up), K(Qt::Key_Up) } << QList<int> { 2 } << 2;
+    QTest::newRow("Shift+Down twice") << QList<K> { K(Qt::ShiftModifier, Qt::Key_Down),
+        K(Qt::ShiftModifier, Qt::Key_Down) }
+                                      << QList<int> { 4, 5, 6 } << 6;
+    QTest::newRow("Shift+Up past the parent row")
+        << QList<K> { K(Qt::ShiftModifier, Qt::Key_Home) } << QList<int> { 1, 2, 3, 4 } << 0;
+    QTest::newRow("End") << QList<K> { K(Qt::Key_End) } << QList<int> { 6 } << 6;
+    QTest::newRow("Home is the parent row: nothing selected") << QList<K> { K(Qt::Key_Home) } << QList<int> {} << 0;
+    QTest::newRow("Page Down stops at the last row") << QList<K> { K(Qt::Key_PageDown) } << QList<int> { 6 } << 6;
+    QTest::newRow("Page Up stops at the first row") << QList<K> { K(Qt::Key_PageUp) } << QList<int> {} << 0;
+    QTest::newRow("Ctrl+Down moves the current row only")
+        << QList<K> { K(Qt::ControlModifier, Qt::Key_Down) } << QList<int> { 4 } << 5;
+    QTest::newRow("Ctrl+A selects every entry")
+        << QList<K> { K(Qt::ControlModifier, Qt::Key_A) } << QList<int> { 1, 2, 3, 4, 5, 6 } << 4;
+}
+
+void TestExplorerListView::keysMoveAndSelectRows()
+{
+    QFETCH(QList<QKeyCombination>, keys);
+    QFETCH(QList<int>, selected);
+    QFETCH(int, current);
+    auto list = makeList(m_folder.mid(1));
+    QTRY_VERIFY(!list->isLoading());
+    QVERIFY(QTest::qWaitForWindowActive(list.get()));
+    FileTableView *table = list->tableView();
+    table->clearFocus();
+    QVERIFY(!table->hasFocus());
+    const QRect cell = table->visualRect(list->model()->index(4, FileTableModel::nameColumn));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 80, cell.center().y()));
+    // The click gives the table the keyboard.
+    QVERIFY(table->hasFocus());
+    QTRY_COMPARE(selectedRows(*list->model()), QList<int> { 4 });
+    for (const QKeyCombination &key : keys)
+        QTest::keyClick(table, key.key(), key.keyboardModifiers());
+    QCOMPARE(selectedRows(*list->model()), selected);
+    QCOMPARE(table->currentIndex().row(), current);
+}
+
+void TestExplorerListView::keysOpenFolders()
+{
+    auto list = makeList(m_folder.mid(1));
+    QTRY_VERIFY(!list->isLoading());
+    QVERIFY(QTest::qWaitForWindowActive(list.get()));
+    FileTableView *table = list->tableView();
+    QSignalSpy activated(list.get(), &ExplorerListView::fileActivated);
+    table->setFocus();
+    // Tabbed into, the table starts on its first row.
+    QCOMPARE(table->currentIndex().row(), 0);
+
+    // Enter on a folder opens it; on a file it is the double click's download.
+    QTest::keyClick(table, Qt::Key_Down); // Docs
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(m_selected.size(), 1);
+    QCOMPARE(m_selected.last()->Name, QStringLiteral("Docs"));
+    QTest::keyClick(table, Qt::Key_End); // c.zip
+    QTest::keyClick(table, Qt::Key_Enter);
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated[0][0].value<FileItemPtr>()->Name, QStringLiteral("c.zip"));
+
+    // Backspace goes to the parent folder, as the ".." row does.
+    const FileItemPtr parentRow = list->model()->itemAt(0);
+    QTest::keyClick(table, Qt::Key_Backspace);
+    QCOMPARE(m_selected.size(), 2);
+    QCOMPARE(m_selected.last(), parentRow);
+    QCOMPARE(list->currentFolder(), parentRow);
 }
 
 void TestExplorerListView::desktopDropOnlyOnTheSelectedTab()

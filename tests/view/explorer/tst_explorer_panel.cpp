@@ -11,6 +11,7 @@
 #include "model/sync_info.h"
 #include "support/real_engine.h"
 #include "view/components/custom_tab_item.h"
+#include "view/explorer/chevron.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_panel_view.h"
 #include "view/explorer/explorer_tab_view.h"
@@ -146,6 +147,21 @@ void TestExplorerPanel::firstStartShowsLocalDiskAtHome()
     QCOMPARE(shownNames(view), engineNames(homePath()));
     QCOMPARE(shownNames(view), (QStringList { "a.txt", "b.txt", "sub" }));
     QTRY_COMPARE(SyncItemsInfo::instance().panels[0], (SyncInfo { QStringLiteral("/"), homePath() }));
+
+    // The path row's chevron is a plain mark in the text colour, no coloured button.
+    const QList<PathChevron *> chevrons = view->findChildren<PathChevron *>();
+    QCOMPARE(chevrons.size(), 1);
+    const QImage chevron = chevrons.first()->grab().toImage();
+    const QColor text = chevrons.first()->palette().color(QPalette::WindowText);
+    int inText = 0;
+    for (int y = 0; y < chevron.height(); ++y)
+        for (int x = 0; x < chevron.width(); ++x) {
+            const QColor pixel = chevron.pixelColor(x, y);
+            QVERIFY2(qAbs(pixel.red() - pixel.green()) < 40 && qAbs(pixel.green() - pixel.blue()) < 40,
+                qPrintable(pixel.name()));
+            inText += pixel == text;
+        }
+    QVERIFY(inText > 0);
 }
 
 void TestExplorerPanel::remoteAddedWithPlusComesBackAfterRestart()

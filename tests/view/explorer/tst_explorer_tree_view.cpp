@@ -40,6 +40,7 @@ private Q_SLOTS:
     void opensTheWayToTheSelectedFolder();
     void aTabOnItsRootReadsNothing();
     void aFolderThatCannotBeReadSaysWhyOnce();
+    void keysMoveAndOpenNodes();
     void followsTheTableAndScrollsToTheFolder();
     void reopeningALoadedNodeAsksNothing();
     void aReloadOfAFolderAboveTheSelectionMovesItUp();
@@ -145,6 +146,56 @@ void TestExplorerTreeView::aFolderThatCannotBeReadSaysWhyOnce()
     QVERIFY(!tree->isExpanded(a));
     QTest::qWait(200);
     QCOMPARE(m_listings, before + 1);
+}
+
+void TestExplorerTreeView::keysMoveAndOpenNodes()
+{
+    const FileItemPtr selected = folderAt(QStringLiteral("/"), m_root->Path + QStringLiteral("/a/b"));
+    auto tree = makeTree(selected);
+    FolderTreeModel &model = *tree->model();
+    FolderTreeWidget *view = tree->treeView();
+    QVERIFY(QTest::qWaitForWindowActive(tree.get()));
+    QTRY_VERIFY(model.isListed(*m_root));
+    const FileItemPtr a = childNamed(model, m_root, QStringLiteral("a"));
+    QTRY_VERIFY(tree->isExpanded(a));
+    const FileItemPtr b = childNamed(model, a, QStringLiteral("b"));
+
+    // A click on a node gives the tree the keyboard and makes the node current.
+    view->clearFocus();
+    const QRect rootRow = view->visualRect(model.indexOfItem(m_root));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rootRow.center());
+    QVERIFY(view->hasFocus());
+    QCOMPARE(model.itemAt(view->currentIndex()), m_root);
+    QCOMPARE(m_selections, FileItemList { m_root });
+
+    // Down and Up move the current node and open nothing; Enter opens it.
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(model.itemAt(view->currentIndex()), a);
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(model.itemAt(view->currentIndex()), b);
+    QTest::keyClick(view, Qt::Key_Up);
+    QCOMPARE(m_selections.size(), 1);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(m_selections.last(), a);
+    QTest::keyClick(view, Qt::Key_End);
+    QCOMPARE(model.itemAt(view->currentIndex())->Name, QStringLiteral("z"));
+    QTest::keyClick(view, Qt::Key_Home);
+    QCOMPARE(model.itemAt(view->currentIndex()), m_root);
+
+    // Right opens an unread node, reading it; Left closes it again.
+    view->setCurrentIndex(model.indexOfItem(b));
+    QTest::keyClick(view, Qt::Key_Right);
+    QTRY_VERIFY(model.isListed(*b) && tree->isExpanded(b));
+    QTest::keyClick(view, Qt::Key_Left);
+    QVERIFY(!tree->isExpanded(b));
+
+    // Backspace goes to the parent of the tab's folder; above a root there is none.
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QCOMPARE(m_selections.last(), a);
+    const int before = m_selections.size();
+    tree->setSelectedFolder(m_root);
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QCOMPARE(m_selections.size(), before);
 }
 
 void TestExplorerTreeView::followsTheTableAndScrollsToTheFolder()

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "controller/engine_reply.h"
+
+#include <QByteArray>
+
+#include <chrono>
+#include <coroutine>
+#include <memory>
+#include <optional>
+
+namespace API
+{
+
+struct EngineRequest {
+    QByteArray url;
+    QByteArray authorization; // the whole header value, "Basic …"
+    std::optional<QByteArray> body; // none: no body and no Content-Type
+    // How long the response may take to start; reading its body is not timed.
+    std::optional<std::chrono::milliseconds> timeout;
+};
+
+// The engine requests' HTTP transport: one libcurl multi handle on a thread of its own
+// ("Engine requests"), whose connections stay open and are reused by later requests to
+// the same engine. A small request costs a fraction of what Qt's HTTP stack spends on
+// it, and a 20 MB listing is read on that thread straight into the buffer it is decoded
+// from. Awaiting a request resumes the caller on its own thread's event loop.
+class EngineTransport
+{
+public:
+    struct Transfer;
+
+    class Awaiter
+    {
+    public:
+        explicit Awaiter(EngineRequest request);
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter);
+        EngineReply await_resume();
+
+    private:
+        std::shared_ptr<Transfer> m_transfer;
+    };
+
+    // Never destroyed: requests may finish while the process ends.
+    static EngineTransport &instance();
+
+    Awaiter send(EngineRequest request) { return Awaiter(std::move(request)); }
+
+private:
+    class Loop;
+    EngineTransport();
+    Loop *m_loop;
+};
+
+} // namespace API

@@ -1,0 +1,265 @@
+// ctest-labels: engine
+// The running, completed and job-state lists say what each replacement changed: a table
+// model that follows only those changes, row by row, ends holding the whole list. The
+// rows come from Debian's real engine (core/stats answers for any group; the completed
+// rows need real finished copies).
+#include "../call_test_helpers.h"
+
+#include "controller/api_job_calls.h"
+#include "controller/provider/job_core_transferred_notifier.h"
+#include "controller/provider/job_stats_by_job_id_notifier.h"
+#include "model/job_group_info.h"
+#include "support/real_engine.h"
+
+#include <QAbstractItemModelTester>
+#include <QAbstractTableModel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <QCoroTimer>
+
+using namespace testing;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+using Kind = JobListChange::Kind;
+
+// A transfer-monitor-like model: keeps its own copy of the list and takes only what the
+// changes tell it, never the whole-list signal.
+template <typename Notifier> class FollowingModel : public QAbstractTableModel
+{
+public:
+    explicit FollowingModel(Notifier &list)
+        : m_list(list)
+        , m_rows(list.value())
+    {
+        QObject::connect(&list, &Notifier::rowsChanged, this, [this](const JobListChange &change) { apply(change); });
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || role != Qt::DisplayRole)
+            return {};
+        return index.column() == 0 ? QVariant(rowKey(m_rows.at(index.row()))) : QVariant(index.row());
+    }
+    auto rows() const { return m_rows; }
+    int dataChangedRows = 0;
+
+private:
+    static qint64 rowKey(const JobStateLogItem &item) { return item.timestamp.toMSecsSinceEpoch(); }
+    template <typename Row> static qint64 rowKey(const Row &row) { return row.jobId; }
+
+    void apply(const JobListChange &change)
+    {
+        switch (change.kind) {
+        case Kind::inserted:
+            beginInsertRows({}, int(change.first), int(change.last()));
+            m_rows = m_list.value();
+            endInsertRows();
+            break;
+        case Kind::removed:
+            beginRemoveRows({}, int(change.first), int(change.last()));
+            m_rows = m_list.value();
+            endRemoveRows();
+            break;
+        case Kind::updated:
+            m_rows = m_list.value();
+            dataChangedRows += int(change.count);
+            Q_EMIT dataChanged(index(int(change.first), 0), index(int(change.last()), columnCount() - 1));
+            break;
+        }
+    }
+
+    Notifier &m_list;
+    decltype(std::declval<Notifier>().value()) m_rows;
+};
+
+} // namespace
+
+class TestJobListChanges : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void runningRowsComeAndGoOneByOne();
+    void completedRowsArriveNewestFirst();
+    void jobStateLogTellsNewAndClearedRows();
+    void aThousandRunningJobsAreLookedUpByJobId();
+
+private:
+    qint64 finishedCopy(const QString &name);
+
+    RealEngine m_engine;
+};
+
+void TestJobListChanges::initTestCase()
+{
+    qRegisterMetaType<JobListChange>();
+    QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
+}
+
+void TestJobListChanges::init()
+{
+    m_engine.select();
+    clearLogs();
+}
+
+qint64 TestJobListChanges::finishedCopy(const QString &name)
+{
+    const QString src = m_engine.dataDir() + QStringLiteral("/%1/src.bin").arg(name);
+    writeFile(src, QByteArray(1000, 'x'));
+    const qint64 id = QCoro::waitFor(API::copyFileJob(QStringLiteral("/"), src, QStringLiteral("/"),
+        m_engine.dataDir() + QStringLiteral("/%1/dst.bin").arg(name), JobGroupType::copy));
+    if (id <= 0)
+        return id;
+    QCoro::waitFor(addJobGroupInfo({ .groupName = jobGroupName(id), .jobGroupType = JobGroupType::copy }));
+    QDeadlineTimer deadline(10000);
+    for (;;) {
+        const API::JobStatusAnswer answer = QCoro::waitFor(API::getJobStatusAnswer(id));
+        if (answer.status.finished.value_or(false) || deadline.hasExpired())
+            break;
+        QTest::qWait(20);
+    }
+    return id;
+}
+
+void TestJobListChanges::runningRowsComeAndGoOneByOne()
+{
+    JobStatsByJobIdNotifier running;
+    FollowingModel model(running);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy changes(&running, &JobStatsByJobIdNotifier::rowsChanged);
+    QSignalSpy whole(&running, &JobStatsByJobIdNotifier::changed);
+    auto last = [&] { return changes.takeLast().at(0).value<JobListChange>(); };
+
+    // The engine answers statistics for any group, so ids need no real job.
+    const QList<qint64> ids { 9001, 9002, 9003 };
+    for (const qint64 id : ids) {
+        running.addActiveJobId(id);
+        QCoro::waitFor(running.fetchJobStatusById(id));
+    }
+    QCOMPARE(changes.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(changes.at(i).at(0).value<JobListChange>(), (JobListChange { Kind::inserted, i, 1, { ids.at(i) } }));
+    changes.clear();
+
+    QCoro::waitFor(running.fetchJobStatusById(9002));
+    QCOMPARE(last(), (JobListChange { Kind::updated, 1, 1, { 9002 } }));
+
+    running.toggleExpand(9002);
+    QCOMPARE(last(), (JobListChange { Kind::updated, 1, 1, { 9002 } }));
+    QVERIFY(!running.row(9002)->expanded);
+    // A refresh keeps the collapsed row collapsed, in place.
+    QCoro::waitFor(running.fetchJobStatusById(9002));
+    QCOMPARE(last(), (JobListChange { Kind::updated, 1, 1, { 9002 } }));
+    QVERIFY(!running.row(9002)->expanded);
+
+    running.toggleExpand(4242);
+    QVERIFY(changes.isEmpty());
+
+    QCoro::waitFor(running.removeFetchJobStatusById(9001));
+    QCOMPARE(last(), (JobListChange { Kind::removed, 0, 1, { 9001 } }));
+    QCoro::waitFor(running.removeFetchJobStatusById(9001));
+    QVERIFY(changes.isEmpty());
+    // The removed job is no longer active: its refresh changes nothing.
+    QCoro::waitFor(running.fetchJobStatusById(9001));
+    QVERIFY(changes.isEmpty());
+    QCOMPARE(running.row(9003)->jobId, 9003);
+    QCOMPARE(running.row(9001), nullptr);
+
+    QCOMPARE(model.rows(), running.value());
+    QCOMPARE(model.rows().size(), 2);
+    QVERIFY(whole.size() >= 7);
+}
+
+void TestJobListChanges::completedRowsArriveNewestFirst()
+{
+    const qint64 first = finishedCopy(QStringLiteral("c1"));
+    const qint64 second = finishedCopy(QStringLiteral("c2"));
+    QVERIFY(first > 0 && second > 0);
+
+    CoreTransferredNotifier completed;
+    FollowingModel model(completed);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy changes(&completed, &CoreTransferredNotifier::rowsChanged);
+    auto last = [&] { return changes.takeLast().at(0).value<JobListChange>(); };
+
+    QCoro::waitFor(completed.fetchTransferredByJob(first));
+    QCOMPARE(last(), (JobListChange { Kind::inserted, 0, 1, { first } }));
+    QCoro::waitFor(completed.fetchTransferredByJob(second));
+    QCOMPARE(last(), (JobListChange { Kind::inserted, 0, 1, { second } }));
+    QCOMPARE(completed.value().at(1).jobId, first);
+
+    QCoro::waitFor(completed.fetchTransferredByJob(first));
+    QCOMPARE(last(), (JobListChange { Kind::updated, 1, 1, { first } }));
+    completed.toggleExpand(first);
+    QCOMPARE(last(), (JobListChange { Kind::updated, 1, 1, { first } }));
+    QVERIFY(completed.row(first)->expanded);
+    QCOMPARE(model.dataChangedRows, 2);
+
+    // A group with no finished transfer neither adds nor changes a row.
+    QCoro::waitFor(completed.fetchTransferredByJob(987654));
+    QVERIFY(changes.isEmpty());
+
+    completed.removeTransferredItem(second);
+    QCOMPARE(last(), (JobListChange { Kind::removed, 0, 1, { second } }));
+    QCOMPARE(completed.row(first)->jobId, first);
+    QCOMPARE(completed.countErrorsForJob(first), 0);
+
+    QCOMPARE(model.rows(), completed.value());
+    QCOMPARE(model.rows().size(), 1);
+}
+
+void TestJobListChanges::jobStateLogTellsNewAndClearedRows()
+{
+    JobStateLogNotifier log;
+    FollowingModel model(log);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy changes(&log, &JobStateLogNotifier::rowsChanged);
+
+    addJobStateLog(log, QStringLiteral("INFO"), QStringLiteral("Copy"), OperationStatus::success, QStringLiteral("{}"));
+    addJobStateLog(log, QStringLiteral("ERROR"), QStringLiteral("Copy"), OperationStatus::failed, QStringLiteral("x"));
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(changes.at(1).at(0).value<JobListChange>(), (JobListChange { Kind::inserted, 0, 1, {} }));
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.rows().at(0).eventType, QStringLiteral("ERROR"));
+
+    log.clear();
+    QCOMPARE(changes.last().at(0).value<JobListChange>(), (JobListChange { Kind::removed, 0, 2, {} }));
+    QCOMPARE(model.rowCount(), 0);
+    log.clear();
+    QCOMPARE(changes.size(), 3);
+}
+
+void TestJobListChanges::aThousandRunningJobsAreLookedUpByJobId()
+{
+    // Rows the transfer monitor shows for a thousand followed jobs: each refresh is one
+    // updated row at its own place, whatever the number of jobs.
+    JobStatsByJobIdNotifier running;
+    FollowingModel model(running);
+    QSignalSpy changes(&running, &JobStatsByJobIdNotifier::rowsChanged);
+    constexpr int kJobs = 1000;
+    for (int i = 0; i < kJobs; ++i)
+        running.addActiveJobId(20000 + i);
+    for (int i = 0; i < kJobs; ++i)
+        QCoro::waitFor(running.fetchJobStatusById(20000 + i));
+    QCOMPARE(running.value().size(), kJobs);
+    changes.clear();
+    QCoro::waitFor(running.fetchJobStatusById(20000 + 777));
+    QCOMPARE(changes.takeLast().at(0).value<JobListChange>(), (JobListChange { Kind::updated, 777, 1, { 20777 } }));
+    QCoro::waitFor(running.removeFetchJobStatusById(20000 + 10));
+    QCOMPARE(changes.takeLast().at(0).value<JobListChange>(), (JobListChange { Kind::removed, 10, 1, { 20010 } }));
+    // Rows after a removed one are found at their new places.
+    QCoro::waitFor(running.fetchJobStatusById(20000 + 777));
+    QCOMPARE(changes.takeLast().at(0).value<JobListChange>(), (JobListChange { Kind::updated, 776, 1, { 20777 } }));
+    QCOMPARE(running.value().at(776).jobId, 20777);
+    QCOMPARE(model.rows(), running.value());
+}
+
+QTEST_GUILESS_MAIN(TestJobListChanges)
+#include "tst_job_list_changes.moc"
