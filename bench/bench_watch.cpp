@@ -9,6 +9,7 @@
 #include "controller/api_job_calls.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/selected_connection.h"
+#include "support/counting_proxy.h"
 #include "support/real_engine.h"
 
 #include <QCoreApplication>
@@ -17,17 +18,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <QCoroTask>
-
-#include <QThread>
-
-#include <pthread.h>
-#include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -52,61 +45,6 @@ public:
     std::atomic<qint64> events = 0;
     std::atomic<qint64> timerEvents = 0;
 };
-
-// Forwards loopback connections to the engine and counts the HTTP requests sent through.
-class CountingProxy : public QObject
-{
-public:
-    explicit CountingProxy(int enginePort)
-        : m_enginePort(enginePort)
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *client = m_server.nextPendingConnection())
-                attach(client);
-        });
-    }
-    int port() const { return m_server.serverPort(); }
-    std::atomic<qint64> requests = 0;
-
-private:
-    void attach(QTcpSocket *client)
-    {
-        auto *upstream = new QTcpSocket(client);
-        auto tail = std::make_shared<QByteArray>();
-        upstream->connectToHost(QHostAddress::LocalHost, quint16(m_enginePort));
-        connect(client, &QTcpSocket::readyRead, upstream, [this, client, upstream, tail] {
-            const QByteArray data = client->readAll();
-            // A request line split across two reads is still seen once.
-            const QByteArray window = *tail + data;
-            requests += window.count("POST /") - tail->count("POST /");
-            *tail = window.right(5);
-            upstream->write(data);
-        });
-        connect(upstream, &QTcpSocket::readyRead, client, [client, upstream] { client->write(upstream->readAll()); });
-        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
-        connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
-    }
-    QTcpServer m_server;
-    int m_enginePort;
-};
-
-double cpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double threadCpuSeconds(pthread_t thread)
-{
-    clockid_t clock {};
-    timespec ts {};
-    if (pthread_getcpuclockid(thread, &clock) != 0 || clock_gettime(clock, &ts) != 0)
-        return 0;
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 // Runs the event loop for `ms` without spinning: one single-shot timer ends it (one
 // timer event per call, counted like any other).
@@ -135,20 +73,8 @@ int main(int argc, char **argv)
         return 1;
     }
     // The proxy runs on a thread of its own, so its forwarding is taken out of the figure.
-    QThread proxyThread;
-    proxyThread.start();
-    CountingProxy *proxyPtr = nullptr;
-    pthread_t proxyPthread {};
-    QObject anchor;
-    anchor.moveToThread(&proxyThread);
-    QMetaObject::invokeMethod(
-        &anchor,
-        [&] {
-            proxyPtr = new CountingProxy(engine.port());
-            proxyPthread = pthread_self();
-        },
-        Qt::BlockingQueuedConnection);
-    CountingProxy &proxy = *proxyPtr;
+    CountingProxyThread proxyThread(engine.port());
+    CountingProxy &proxy = proxyThread.proxy();
     ConnectionInfo::Fields fields;
     fields.displayName = QStringLiteral("bench");
     fields.remoteAddress = QStringLiteral("http://127.0.0.1:%1").arg(proxy.port());
@@ -181,16 +107,16 @@ int main(int argc, char **argv)
     }
 
     spin(warmupMs);
-    const qint64 requests0 = proxy.requests;
-    const double cpu0 = cpuSeconds() - threadCpuSeconds(proxyPthread);
-    const double proxyCpu0 = threadCpuSeconds(proxyPthread);
+    const qint64 requests0 = proxy.requests();
+    const double cpu0 = processCpuSeconds() - proxyThread.cpuSeconds();
+    const double proxyCpu0 = proxyThread.cpuSeconds();
     QElapsedTimer wall;
     wall.start();
     spin(measureMs);
     const double seconds = double(wall.elapsed()) / 1000.0;
-    const double rate = double(proxy.requests - requests0) / seconds;
-    const double proxyCpu = threadCpuSeconds(proxyPthread) - proxyCpu0;
-    const double cpuPct = 100.0 * (cpuSeconds() - proxyCpu - proxyCpu0 - cpu0) / seconds;
+    const double rate = double(proxy.requests() - requests0) / seconds;
+    const double proxyCpu = proxyThread.cpuSeconds() - proxyCpu0;
+    const double cpuPct = 100.0 * (processCpuSeconds() - proxyCpu - proxyCpu0 - cpu0) / seconds;
     std::printf("watch_%d requests_per_s=%.1f cpu_pct=%.2f followed=%lld running_rows=%lld proxy_cpu_pct=%.2f\n", kJobs,
         rate, cpuPct, qint64(watcher.followedJobIds().size()), qint64(jobStatsByJobIdProvider().value().size()),
         100.0 * proxyCpu / seconds);
@@ -208,15 +134,11 @@ int main(int argc, char **argv)
     }
     // Let the passes still pausing after their last job end, and the removals settle.
     spin(2000);
-    const qint64 idleRequests0 = proxy.requests;
+    const qint64 idleRequests0 = proxy.requests();
     const qint64 events0 = app.events;
     const qint64 timers0 = app.timerEvents;
     spin(idleMs);
-    std::printf("idle requests=%lld timer_events=%lld events=%lld seconds=%d\n", proxy.requests - idleRequests0,
+    std::printf("idle requests=%lld timer_events=%lld events=%lld seconds=%d\n", proxy.requests() - idleRequests0,
         app.timerEvents - timers0, app.events - events0, idleMs / 1000);
-    QMetaObject::invokeMethod(
-        &anchor, [proxyPtr] { delete proxyPtr; }, Qt::BlockingQueuedConnection);
-    proxyThread.quit();
-    proxyThread.wait();
     return 0;
 }

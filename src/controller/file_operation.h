@@ -1,0 +1,157 @@
+#pragma once
+
+#include "controller/provider/job_status_notifier.h"
+#include "model/connection_info.h"
+#include "model/file_item.h"
+#include "model/remote_item.h"
+#include "model/settings_state.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// What the file commands ask of the user. The view side provides them (native pickers,
+// a message box); tests script them. An unset member counts as a cancelled picker, and
+// an unset message sink drops the message (it is logged all the same).
+struct FileOperationPrompts {
+    // The native picker for several files, opened at `initialFolder` (empty: the
+    // platform's choice) with `title`. Absolute local paths; an empty list when cancelled.
+    std::function<QCoro::Task<QStringList>(QString title, QString initialFolder)> pickFiles;
+    // The native folder picker (no initial folder, no title); none when cancelled.
+    std::function<QCoro::Task<std::optional<QString>>()> pickFolder;
+    // A refusal the user must see, as one sentence or two.
+    std::function<void(QString message)> showMessage;
+};
+
+// Everything a file command reads of the rest of the process. Each is read when the
+// operation needs it (a setting when an answer arrives, the connection when a request is
+// built), so a switch of connection or a changed setting counts from then on.
+struct FileOperationEnvironment {
+    // Where started jobs are handed over; none: the jobs run unfollowed.
+    QPointer<JobStatusNotifier> watcher;
+    std::function<SettingsStatePtr()> settings;
+    // The selected connection (its engine's OS, whether it is the embedded engine, its
+    // address); none when nothing is selected.
+    std::function<std::optional<ConnectionInfo>()> connection;
+    // A configured remote by name (its backend type); an item with an empty type when
+    // the name is not a configured remote.
+    std::function<RemoteItem(const QString &name)> remoteItem;
+    FileOperationPrompts prompts;
+
+    // The process's watcher, settings controller, selected connection and remote list.
+    static FileOperationEnvironment ofProcess(FileOperationPrompts prompts = {});
+};
+
+// What an operation did, once every answer has arrived and been handed over.
+struct FileOperationResult {
+    enum class Outcome {
+        started, // every request was issued (each may still have failed: see jobIds)
+        nothingToDo, // no item left after the guards, or an empty name
+        cancelled, // a picker was cancelled
+        refused, // the engine cannot reach this machine's files; the user was told
+    };
+    Outcome outcome = Outcome::started;
+    // One per issued job request, in the items' order: the engine's job id, or -1 for a
+    // start that failed (already logged). The waited-for helper requests (the folder
+    // creation before a rename on a bucket remote) are not listed.
+    QList<qint64> jobIds;
+};
+
+// Why a typed name for a new folder or a rename cannot be used.
+struct NameCheck {
+    enum class Verdict {
+        ok,
+        empty, // blanks only: the dialog does nothing, as for an empty field
+        separator, // holds "/" (or "\" on a Windows engine): the engine would nest folders
+        dotName, // "." or "..": the folder itself or its parent
+        exists, // the listed folder already shows an entry of that name
+    };
+    Verdict verdict = Verdict::ok;
+    QString name; // the typed text without surrounding blanks
+    QString message; // what the dialog shows; empty for ok and empty
+
+    bool ok() const { return verdict == Verdict::ok; }
+};
+
+// Which use of this machine's files is asked of the engine.
+enum class LocalFilesUse { upload, download, desktopDrop };
+
+// The explorer's changes to files and folders as engine jobs: copy, move, delete, new
+// folder, rename, upload and download. Each operation issues one engine request per item,
+// in the items' order and without waiting in between, and hands every job that started to
+// the watcher with the folders to reload when it ends; the watcher shows the job in the
+// transfer monitor, runs the completion step and then publishes the folders, which the
+// tab views reload.
+//
+// Interface for the view side (explorer handlers, menus, drag and drop):
+// - Make one FileOperation per window (FileOperationEnvironment::ofProcess with the
+//   pickers and the message box); it keeps no state between calls, and every operation
+//   may overlap any other.
+// - Start an operation and let it run: fireAndForget(op.copyFileItems(items, target), …).
+//   The returned task completes when every answer has arrived and been handed over
+//   (for tests, benchmarks and a caller that wants the job ids); it never throws.
+// - The operations guard what the engine must never be asked: a root or the "." / ".."
+//   row (see isListedRoot) is not deleted, moved or renamed; upload and download ask
+//   refusalForLocalFiles() first and show its message. A drop from the desktop is the
+//   caller's to refuse: ask refusalForLocalFiles(LocalFilesUse::desktopDrop) before
+//   deciding copy or move, and show the message instead.
+// - New Folder and Rename dialogs call checkNewName with the entries the listed folder
+//   shows before they close, and show its message when it is not ok.
+// - copy/move: `target` is the folder to copy into (a drop on a file row passes the
+//   folder it is listed in). delete/rename: the items as listed (their Parent is the
+//   folder they are listed in).
+class FileOperation
+{
+public:
+    explicit FileOperation(FileOperationEnvironment environment);
+
+    // A folder by "sync/copy", a file by "operations/copyfile", into `target`.
+    QCoro::Task<FileOperationResult> copyFileItems(FileItemList items, FileItemPtr target);
+    // A folder by "sync/move" (its emptied source folder removed by "operations/rmdir"
+    // when the job ends, before the folders reload), a file by "operations/movefile". The
+    // job whose answer arrives last also reloads the source folder.
+    QCoro::Task<FileOperationResult> moveFileItems(FileItemList items, FileItemPtr target);
+    // A folder with its contents by "operations/purge", a file by "operations/deletefile".
+    // Every job is followed; the parent folder reloads once, with the job whose answer
+    // arrived last.
+    QCoro::Task<FileOperationResult> deleteFileItems(FileItemList items);
+    // "operations/mkdir" of `name` inside `folder`. `name` is used as given: check it
+    // with checkNewName first.
+    QCoro::Task<FileOperationResult> createDirectory(FileItemPtr folder, QString name);
+    // A file by "operations/movefile"; a folder by "sync/move", on a bucket remote (s3,
+    // swift) with the new folder made first and the old one removed when the move ends.
+    QCoro::Task<FileOperationResult> renameFileItem(FileItemPtr item, QString newName);
+    // The picked files of this machine into `target`, one "operations/copyfile" each.
+    QCoro::Task<FileOperationResult> uploadFilesLocalRclone(FileItemPtr target);
+    // `items` into the default download folder or a picked one of this machine.
+    QCoro::Task<FileOperationResult> downloadFilesLocalRclone(FileItemList items);
+
+    // Whether the engine reads and writes this machine's disk: the embedded engine, or an
+    // engine at a loopback address. Upload, download and a desktop drop name this
+    // machine's files, which an engine elsewhere would look for on its own disk.
+    bool engineSharesThisMachine() const;
+    // The message that refuses `use` when the engine runs elsewhere; none when it may go on.
+    std::optional<QString> refusalForLocalFiles(LocalFilesUse use) const;
+
+    // The check of a name typed for a new folder or a rename, against the entries the
+    // listed folder shows (exact names; the "." and ".." rows are skipped). O(n).
+    NameCheck checkNewName(const QString &typed, const FileItemList &shown) const;
+    static NameCheck checkNewName(const QString &typed, const FileItemList &shown, bool windowsEngine);
+
+    // A root of a tab or of the listed folder (an empty Path), or the table's "." or ".."
+    // row. Deleting one would purge a whole remote or the folder above; moving or renaming
+    // one would move a root.
+    static bool isListedRoot(const FileItem &item);
+    // Whether the engine address names this machine: "localhost" or a loopback address.
+    static bool isLoopbackAddress(const QString &address);
+
+private:
+    std::shared_ptr<const FileOperationEnvironment> m_environment;
+};

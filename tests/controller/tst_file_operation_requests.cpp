@@ -1,0 +1,414 @@
+// ctest-labels: engine
+// The file commands' requests as a scripted engine receives them: the exact bodies, the
+// order of a rename on a bucket remote, starts the engine refuses; and the name checks
+// and the address rule, which need no engine.
+#include "call_test_helpers.h"
+#include "file_operation_helpers.h"
+
+#include "controller/file_operation.h"
+#include "controller/provider/job_status_notifier.h"
+#include "model/job_group_info.h"
+#include "support/fake_engine.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+using namespace testing;
+using namespace std::chrono_literals;
+
+using StartOperation = std::function<QCoro::Task<FileOperationResult>(FileOperation &, QString folder)>;
+Q_DECLARE_METATYPE(StartOperation)
+
+namespace
+{
+
+const JobWatchTiming kFast { .pollInterval = 30ms, .pauseAfterJob = 5ms };
+
+const QByteArray kFinished = R"({"id":7,"finished":true,"success":true,"error":"","group":"job/7"})";
+const QByteArray kRunning = R"({"id":7,"finished":false,"success":false,"error":"","group":"job/7"})";
+
+// The requests the operation made, without the watcher's polling.
+QStringList operationRequests(const FakeEngine &fake)
+{
+    QStringList out;
+    for (const FakeEngine::Request &request : fake.requests()) {
+        const QString endpoint = request.path.mid(1);
+        if (endpoint == QLatin1String("job/status") || endpoint.startsWith(QLatin1String("core/")))
+            continue;
+        out.append(endpoint + QLatin1Char(' ') + QString::fromUtf8(request.body));
+    }
+    return out;
+}
+
+QList<qint64> sortedIds(QList<qint64> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+} // namespace
+
+class TestFileOperationRequests : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void requestBodiesAndFinishedPaths_data();
+    void requestBodiesAndFinishedPaths();
+    void folderRenameByRemoteType_data();
+    void folderRenameByRemoteType();
+    void failedStartsAreNotFollowed();
+    void lastMoveAnswerFailingLeavesTheSourceAlone();
+    void deleteFollowsTheJobsAroundAFailedOne();
+
+    void nameChecks_data();
+    void nameChecks();
+    void engineOnThisMachine_data();
+    void engineOnThisMachine();
+
+private:
+    FileOperation operation(std::shared_ptr<PromptLog> prompts = std::make_shared<PromptLog>(), QStringList files = {},
+        std::optional<QString> folder = {});
+    void scriptJobs();
+    FileOperationResult run(QCoro::Task<FileOperationResult> operation);
+
+    std::unique_ptr<FakeEngine> m_fake;
+    std::unique_ptr<JobStatsByJobIdNotifier> m_running;
+    std::unique_ptr<CoreTransferredNotifier> m_completed;
+    std::unique_ptr<JobStatusNotifier> m_watcher;
+    std::unique_ptr<Published> m_published;
+    QHash<QString, QString> m_remoteTypes;
+};
+
+void TestFileOperationRequests::init()
+{
+    m_fake = std::make_unique<FakeEngine>();
+    QVERIFY(m_fake->listen());
+    selectAddress(m_fake->url(), QStringLiteral("linux"));
+    clearLogs();
+    m_running = std::make_unique<JobStatsByJobIdNotifier>();
+    m_completed = std::make_unique<CoreTransferredNotifier>();
+    m_watcher = std::make_unique<JobStatusNotifier>(*m_running, *m_completed, kFast);
+    m_published = std::make_unique<Published>(*m_watcher);
+    m_remoteTypes = { { "box", "alias" }, { "cloud", "alias" }, { "bucket", "s3" } };
+}
+
+void TestFileOperationRequests::cleanup()
+{
+    m_published.reset();
+    m_watcher.reset();
+    m_completed.reset();
+    m_running.reset();
+    m_fake.reset();
+}
+
+FileOperation TestFileOperationRequests::operation(
+    std::shared_ptr<PromptLog> prompts, QStringList files, std::optional<QString> folder)
+{
+    FileOperationEnvironment env;
+    env.watcher = m_watcher.get();
+    env.settings = [] { return std::make_shared<const SettingsState>(); };
+    env.connection = [] { return SelectedConnection::instance().value(); };
+    env.remoteItem = [this](const QString &name) { return RemoteItem(name, m_remoteTypes.value(name)); };
+    env.prompts = scriptedPrompts(std::move(prompts), std::move(files), std::move(folder));
+    return FileOperation(std::move(env));
+}
+
+void TestFileOperationRequests::scriptJobs()
+{
+    for (const char *endpoint : { "operations/copyfile", "operations/movefile", "sync/copy", "sync/move",
+             "operations/mkdir", "operations/deletefile", "operations/purge" })
+        m_fake->script(QLatin1String(endpoint), 200, R"({"jobid":7})");
+    m_fake->script("operations/rmdir", 200, "{}");
+    m_fake->script("job/status", 200, kFinished);
+    m_fake->script("core/stats", 200, "{}");
+    m_fake->script("core/transferred", 200, R"({"transferred":[]})");
+}
+
+FileOperationResult TestFileOperationRequests::run(QCoro::Task<FileOperationResult> operation)
+{
+    const FileOperationResult result = QCoro::waitFor(std::move(operation));
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && !m_watcher->followedJobIds().isEmpty())
+        QTest::qWait(10);
+    QTest::qWait(60);
+    return result;
+}
+
+void TestFileOperationRequests::requestBodiesAndFinishedPaths_data()
+{
+    QTest::addColumn<QString>("os");
+    QTest::addColumn<StartOperation>("start");
+    QTest::addColumn<QString>("request"); // endpoint and body; "@" is the test's folder
+    QTest::addColumn<QStringList>("finished");
+
+    QTest::newRow("copy a file of box into the root of cloud")
+        << "linux" << StartOperation([](FileOperation &op, QString) {
+               return op.copyFileItems({ fileAt("box", "a/x.txt") }, folderAt("cloud", ""));
+           })
+        << R"(operations/copyfile {"srcFs":"box:","srcRemote":"a/x.txt","dstFs":"cloud:","dstRemote":"x.txt","_async":true})"
+        << QStringList { "cloud:" };
+    QTest::newRow("copy a folder of a drive root into a folder of box")
+        << "windows" << StartOperation([](FileOperation &op, QString) {
+               return op.copyFileItems({ folderAt("C:/", "Users/ann/docs") }, folderAt("box", "backup"));
+           })
+        << R"(sync/copy {"srcFs":"C:/Users/ann/docs","dstFs":"box:backup/docs","createEmptySrcDirs":true,"_async":true})"
+        << QStringList { "box:backup" };
+    QTest::newRow("move a file out of box:in into cloud:out")
+        << "linux" << StartOperation([](FileOperation &op, QString) {
+               return op.moveFileItems({ fileAt("box", "in/f.txt") }, folderAt("cloud", "out"));
+           })
+        << R"(operations/movefile {"srcFs":"box:","srcRemote":"in/f.txt","dstFs":"cloud:","dstRemote":"out/f.txt","_async":true})"
+        << QStringList { "cloud:out", "box:in" };
+    QTest::newRow("move a folder") << "linux" << StartOperation([](FileOperation &op, QString) {
+        return op.moveFileItems({ folderAt("box", "in/d") }, folderAt("cloud", ""));
+    }) << R"(sync/move {"srcFs":"box:in/d","dstFs":"cloud:d","createEmptySrcDirs":true,"deleteEmptySrcDirs":true,"_async":true}|operations/rmdir {"fs":"box:","remote":"in/d","_async":false})"
+                                   << QStringList { "cloud:", "box:in" };
+    QTest::newRow("new folder in the root of box")
+        << "linux"
+        << StartOperation([](FileOperation &op, QString) { return op.createDirectory(folderAt("box", ""), "x"); })
+        << R"(operations/mkdir {"fs":"box:","remote":"x","_async":true})" << QStringList { "box:" };
+    QTest::newRow("new folder on a drive root") << "windows" << StartOperation([](FileOperation &op, QString) {
+        return op.createDirectory(folderAt("C:/", "Users/ann"), "x");
+    }) << R"(operations/mkdir {"fs":"C:/","remote":"Users/ann/x","_async":true})"
+                                                << QStringList { "C:/:Users/ann" };
+    QTest::newRow("delete a file") << "linux" << StartOperation([](FileOperation &op, QString) {
+        return op.deleteFileItems({ fileAt("box", "a/x.txt") });
+    }) << R"(operations/deletefile {"fs":"box:","remote":"a/x.txt","_async":true})"
+                                   << QStringList { "box:a" };
+    QTest::newRow("delete a folder with its contents")
+        << "linux"
+        << StartOperation([](FileOperation &op, QString) { return op.deleteFileItems({ folderAt("box", "a/b") }); })
+        << R"(operations/purge {"fs":"box:","remote":"a/b","_async":true})" << QStringList { "box:a" };
+    QTest::newRow("rename a file") << "linux" << StartOperation([](FileOperation &op, QString) {
+        return op.renameFileItem(fileAt("box", "a/x.txt"), "y.txt");
+    }) << R"(operations/movefile {"srcFs":"box:","srcRemote":"a/x.txt","dstFs":"box:","dstRemote":"a/y.txt","_async":true})"
+                                   << QStringList { "box:a" };
+    QTest::newRow("rename a file in the root") << "linux" << StartOperation([](FileOperation &op, QString) {
+        return op.renameFileItem(fileAt("box", "x.txt"), "y.txt");
+    }) << R"(operations/movefile {"srcFs":"box:","srcRemote":"x.txt","dstFs":"box:","dstRemote":"y.txt","_async":true})"
+                                               << QStringList { "box:" };
+    QTest::newRow("upload into the root of a remote")
+        << "linux"
+        << StartOperation([](FileOperation &op, QString) { return op.uploadFilesLocalRclone(folderAt("box", "")); })
+        << R"(operations/copyfile {"srcFs":"/","srcRemote":"~/u.txt","dstFs":"box:","dstRemote":"u.txt","_async":true})"
+        << QStringList { "box:" };
+    QTest::newRow("download a file and a folder") << "linux" << StartOperation([](FileOperation &op, QString) {
+        return op.downloadFilesLocalRclone({ fileAt("box", "a/x.txt"), folderAt("box", "a/b") });
+    }) << R"(operations/copyfile {"srcFs":"box:","srcRemote":"a/x.txt","dstFs":"/","dstRemote":"~/x.txt","_async":true}|sync/copy {"srcFs":"box:a/b","dstFs":"@/b","createEmptySrcDirs":true,"_async":true})"
+                                                  << QStringList { "/:@" };
+}
+
+void TestFileOperationRequests::requestBodiesAndFinishedPaths()
+{
+    QFETCH(QString, os);
+    QFETCH(StartOperation, start);
+    QFETCH(QString, request);
+    QFETCH(QStringList, finished);
+    QTemporaryDir folder;
+    const QString root = folder.path();
+    writeFile(root + QStringLiteral("/u.txt"), "u");
+    request.replace(QLatin1Char('~'), root.mid(1)).replace(QLatin1Char('@'), root);
+    for (QString &path : finished)
+        path.replace(QLatin1Char('@'), root);
+    selectAddress(m_fake->url(), os);
+    scriptJobs();
+
+    FileOperation op = operation(std::make_shared<PromptLog>(), { root + QStringLiteral("/u.txt") }, root);
+    const FileOperationResult result = run(start(op, root));
+
+    QCOMPARE(result.outcome, FileOperationResult::Outcome::started);
+    // Requests of several items run side by side and may reach the engine in any order.
+    QStringList requests = operationRequests(*m_fake);
+    QStringList expected = request.split(QLatin1Char('|'));
+    requests.sort();
+    expected.sort();
+    QCOMPARE(requests, expected);
+    QCOMPARE(m_published->paths, finished);
+    for (const qint64 id : result.jobIds)
+        QCOMPARE(id, 7);
+}
+
+void TestFileOperationRequests::folderRenameByRemoteType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("expected");
+    const QString mkdir = R"(operations/mkdir {"fs":"bucket:","remote":"a/c","_async":false})";
+    const QString move
+        = R"(sync/move {"srcFs":"bucket:a/b","dstFs":"bucket:a/c","createEmptySrcDirs":true,"deleteEmptySrcDirs":true,"_async":true})";
+    const QString rmdir = R"(operations/rmdir {"fs":"bucket:","remote":"a/b","_async":false})";
+    QTest::newRow("s3") << "s3" << QStringList { mkdir, move, rmdir };
+    QTest::newRow("swift") << "swift" << QStringList { mkdir, move, rmdir };
+    QTest::newRow("drive") << "drive" << QStringList { move };
+}
+
+void TestFileOperationRequests::folderRenameByRemoteType()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, expected);
+    m_remoteTypes.insert(QStringLiteral("bucket"), type);
+    scriptJobs();
+    // The folder is made before the move starts, and the old one goes only when the move
+    // has finished: a slow first answer and one poll that finds the move still running.
+    m_fake->clearScripts();
+    m_fake->script("operations/mkdir", 200, "{}", 200);
+    m_fake->script("sync/move", 200, R"({"jobid":7})");
+    m_fake->script("operations/rmdir", 200, "{}");
+    m_fake->script("job/status", 200, kRunning);
+    m_fake->script("job/status", 200, kFinished);
+    m_fake->script("core/stats", 200, "{}");
+    m_fake->script("core/transferred", 200, R"({"transferred":[]})");
+    QStringList requestsWhenPublished;
+    m_published->onPublish = [&](const QString &) { requestsWhenPublished = operationRequests(*m_fake); };
+
+    const FileOperationResult result = run(operation().renameFileItem(folderAt("bucket", "a/b"), "c"));
+
+    QCOMPARE(result.jobIds, QList<qint64> { 7 });
+    QCOMPARE(operationRequests(*m_fake), expected);
+    // The removal of the old folder came before the reload of its parent.
+    QCOMPARE(requestsWhenPublished, expected);
+    QCOMPARE(m_published->paths, QStringList { "bucket:a" });
+    QStringList endpoints;
+    for (const FakeEngine::Request &request : m_fake->requests())
+        endpoints.append(request.path.mid(1));
+    // The first status answer says the move still runs; the removal waits for the second.
+    if (expected.size() == 3)
+        QVERIFY(
+            endpoints.mid(0, endpoints.indexOf(QStringLiteral("operations/rmdir"))).count(QStringLiteral("job/status"))
+            >= 2);
+    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(7));
+    QCOMPARE(info->jobGroupType, JobGroupType::rename);
+    QCOMPARE(info->srcPath, QStringLiteral("a"));
+    QCOMPARE(info->dstPath, QStringLiteral("a/c"));
+}
+
+void TestFileOperationRequests::failedStartsAreNotFollowed()
+{
+    m_fake->script("operations/copyfile", 500, R"({"error":"refused"})");
+    m_fake->script("sync/copy", 200, "[]");
+    const FileOperationResult result
+        = run(operation().copyFileItems({ fileAt("box", "a.txt"), folderAt("box", "d") }, folderAt("cloud", "")));
+    QCOMPARE(result.jobIds, (QList<qint64> { -1, -1 }));
+    QVERIFY(m_fake->requestsTo("job/status").isEmpty());
+    QVERIFY(m_watcher->followedJobIds().isEmpty());
+    QCOMPARE(m_published->paths, QStringList());
+    QCOMPARE(rows().size(), 2);
+    QCOMPARE(rows().first().eventType, QStringLiteral("ERROR"));
+}
+
+void TestFileOperationRequests::lastMoveAnswerFailingLeavesTheSourceAlone()
+{
+    scriptJobs();
+    m_fake->clearScripts();
+    m_fake->script("operations/movefile", 200, R"({"jobid":7})");
+    m_fake->script("operations/movefile", { .status = 500, .body = "{}", .delayMs = 150 });
+    m_fake->script("job/status", 200, kFinished);
+    m_fake->script("core/stats", 200, "{}");
+    m_fake->script("core/transferred", 200, R"({"transferred":[]})");
+    const FileOperationResult result = run(operation().moveFileItems(
+        { fileAt("box", "in/one.txt"), fileAt("box", "in/two.txt") }, folderAt("cloud", "out")));
+    // The requests run side by side: either item may have met the refusal, which came last.
+    QCOMPARE(sortedIds(result.jobIds), (QList<qint64> { -1, 7 }));
+    QCOMPARE(m_published->paths, QStringList { "cloud:out" });
+}
+
+void TestFileOperationRequests::deleteFollowsTheJobsAroundAFailedOne()
+{
+    // The answer that arrives last (delayed) carries the parent folder.
+    m_fake->script("operations/deletefile", 200, R"({"jobid":7})");
+    m_fake->script("operations/deletefile", { .status = 500, .body = "{}" });
+    m_fake->script("operations/deletefile", { .status = 200, .body = R"({"jobid":9})", .delayMs = 150 });
+    m_fake->script("job/status", 200, kFinished);
+    m_fake->script("core/stats", 200, "{}");
+    m_fake->script("core/transferred", 200, R"({"transferred":[]})");
+    const FileOperationResult result = run(
+        operation().deleteFileItems({ fileAt("box", "d/a.txt"), fileAt("box", "d/b.txt"), fileAt("box", "d/c.txt") }));
+    QCOMPARE(sortedIds(result.jobIds), (QList<qint64> { -1, 7, 9 }));
+    QCOMPARE(m_published->paths, QStringList { "box:d" });
+    QVERIFY(getJobGroupInfo(jobGroupName(7)));
+    QVERIFY(getJobGroupInfo(jobGroupName(9)));
+    QCOMPARE(m_fake->requestsTo("operations/deletefile").size(), 3);
+}
+
+void TestFileOperationRequests::nameChecks_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("windows");
+    QTest::addColumn<int>("verdict");
+    QTest::addColumn<QString>("message");
+    using V = NameCheck::Verdict;
+    QTest::newRow("a new name") << "new" << false << int(V::ok) << "";
+    QTest::newRow("blanks around a new name") << "  new  " << false << int(V::ok) << "";
+    QTest::newRow("blanks only") << "   " << false << int(V::empty) << "";
+    QTest::newRow("a name the folder shows")
+        << " b.txt " << false << int(V::exists) << "\"b.txt\" already exists in this folder.";
+    QTest::newRow("a folder the folder shows")
+        << "sub" << false << int(V::exists) << "\"sub\" already exists in this folder.";
+    QTest::newRow("another case is another name") << "B.TXT" << false << int(V::ok) << "";
+    QTest::newRow("a slash") << "a/b" << false << int(V::separator) << "A name cannot contain \"/\".";
+    QTest::newRow("a backslash on a Linux engine") << "a\\b" << false << int(V::ok) << "";
+    QTest::newRow("a backslash on a Windows engine")
+        << "a\\b" << true << int(V::separator) << "A name cannot contain \"/\" or \"\\\".";
+    QTest::newRow("a dot") << "." << false << int(V::dotName) << "\".\" and \"..\" cannot be used as a name.";
+    QTest::newRow("two dots") << ".." << true << int(V::dotName) << "\".\" and \"..\" cannot be used as a name.";
+    QTest::newRow("three dots are a name") << "..." << false << int(V::ok) << "";
+}
+
+void TestFileOperationRequests::nameChecks()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, windows);
+    QFETCH(int, verdict);
+    QFETCH(QString, message);
+    const FileItemPtr folder = folderAt("box", "f");
+    FileItemList shown { FileItem::create(std::nullopt, true, {}, {}, "..", "", -1, QStringLiteral("box")),
+        FileItem::create(std::nullopt, true, {}, {}, "sub", "f/sub", -1, QStringLiteral("box"), folder),
+        FileItem::create(std::nullopt, false, {}, {}, "b.txt", "f/b.txt", 3, QStringLiteral("box"), folder) };
+    const NameCheck check = FileOperation::checkNewName(typed, shown, windows);
+    QCOMPARE(int(check.verdict), verdict);
+    QCOMPARE(check.message, message);
+    QCOMPARE(check.name, typed.trimmed());
+    // The same through an operation reads the engine's OS from the selected connection.
+    selectAddress(m_fake->url(), windows ? QStringLiteral("windows") : QStringLiteral("linux"));
+    QCOMPARE(int(operation().checkNewName(typed, shown).verdict), verdict);
+}
+
+void TestFileOperationRequests::engineOnThisMachine_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("embedded");
+    QTest::addColumn<bool>("sharesThisMachine");
+    QTest::newRow("loopback") << "http://127.0.0.1:5572" << false << true;
+    QTest::newRow("another loopback address") << "http://127.8.9.1:80" << false << true;
+    QTest::newRow("localhost") << "http://LocalHost:5572/" << false << true;
+    QTest::newRow("IPv6 loopback") << "http://[::1]:5572" << false << true;
+    QTest::newRow("host and port without a scheme") << "127.0.0.1:5572" << false << true;
+    QTest::newRow("a LAN address") << "http://192.168.1.4:5572" << false << false;
+    QTest::newRow("a name") << "https://nas.example.com" << false << false;
+    QTest::newRow("a name that begins like loopback") << "http://127.0.0.1.example.com" << false << false;
+    QTest::newRow("the embedded engine") << "http://192.168.1.4:5572" << true << true;
+}
+
+void TestFileOperationRequests::engineOnThisMachine()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, embedded);
+    QFETCH(bool, sharesThisMachine);
+    ConnectionInfo::Fields fields;
+    fields.remoteAddress = address;
+    fields.isInternal = embedded;
+    FileOperationEnvironment env;
+    env.connection = [fields] { return ConnectionInfo(fields); };
+    const FileOperation op(std::move(env));
+    QCOMPARE(op.engineSharesThisMachine(), sharesThisMachine);
+    QCOMPARE(op.refusalForLocalFiles(LocalFilesUse::desktopDrop).has_value(), !sharesThisMachine);
+    QCOMPARE(FileOperation(FileOperationEnvironment {}).engineSharesThisMachine(), false);
+}
+
+QTEST_GUILESS_MAIN(TestFileOperationRequests)
+#include "tst_file_operation_requests.moc"

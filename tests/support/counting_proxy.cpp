@@ -1,0 +1,114 @@
+#include "counting_proxy.h"
+
+#include <QMutexLocker>
+#include <QTcpSocket>
+
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <pthread.h>
+#include <sys/resource.h>
+#include <time.h>
+#endif
+
+CountingProxy::CountingProxy(int enginePort)
+    : m_enginePort(enginePort)
+{
+    m_server.listen(QHostAddress::LocalHost, 0);
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *client = m_server.nextPendingConnection())
+            attach(client);
+    });
+}
+
+QHash<QString, qint64> CountingProxy::byEndpoint() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_byEndpoint;
+}
+
+void CountingProxy::attach(QTcpSocket *client)
+{
+    auto *upstream = new QTcpSocket(client);
+    auto tail = std::make_shared<QByteArray>();
+    upstream->connectToHost(QHostAddress::LocalHost, quint16(m_enginePort));
+    connect(client, &QTcpSocket::readyRead, upstream, [this, client, upstream, tail] {
+        const QByteArray data = client->readAll();
+        // A request line split across two reads is counted once, when it is whole: the
+        // tail carries an unfinished line, or the last five bytes (less than "POST /").
+        const QByteArray window = *tail + data;
+        const qsizetype unfinished = count(window);
+        *tail = unfinished >= 0 ? window.mid(unfinished) : window.right(5);
+        upstream->write(data);
+    });
+    connect(upstream, &QTcpSocket::readyRead, client, [client, upstream] { client->write(upstream->readAll()); });
+    connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+    connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+}
+
+qsizetype CountingProxy::count(const QByteArray &window)
+{
+    QMutexLocker lock(&m_mutex);
+    qsizetype from = 0;
+    while ((from = window.indexOf("POST /", from)) >= 0) {
+        const qsizetype end = window.indexOf(' ', from + 6);
+        if (end < 0)
+            return from;
+        ++m_requests;
+        ++m_byEndpoint[QString::fromLatin1(window.mid(from + 6, end - from - 6))];
+        from = end;
+    }
+    return -1;
+}
+
+CountingProxyThread::CountingProxyThread(int enginePort)
+{
+    m_thread.start();
+    m_anchor.moveToThread(&m_thread);
+    QMetaObject::invokeMethod(
+        &m_anchor,
+        [this, enginePort] {
+            m_proxy = new CountingProxy(enginePort);
+            m_handle = QThread::currentThreadId();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+CountingProxyThread::~CountingProxyThread()
+{
+    QMetaObject::invokeMethod(
+        &m_anchor, [this] { delete m_proxy; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+double CountingProxyThread::cpuSeconds() const
+{
+    return threadCpuSeconds(m_handle);
+}
+
+double processCpuSeconds()
+{
+#ifdef Q_OS_UNIX
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+#else
+    return 0;
+#endif
+}
+
+double threadCpuSeconds(Qt::HANDLE thread)
+{
+#ifdef Q_OS_LINUX
+    clockid_t clock {};
+    timespec ts {};
+    if (pthread_getcpuclockid(pthread_t(thread), &clock) != 0 || clock_gettime(clock, &ts) != 0)
+        return 0;
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+#else
+    Q_UNUSED(thread);
+    return 0;
+#endif
+}
