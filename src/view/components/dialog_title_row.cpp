@@ -17,6 +17,7 @@ DialogTitleRow makeDialogTitleRow(const QString &title, const char *titleName, c
     auto *close = new QToolButton;
     close->setObjectName(QLatin1String(closeName));
     close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
     close->setIcon(row->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     layout->addWidget(close, 0, Qt::AlignTop);
     return { row, label, close };
