@@ -14,6 +14,7 @@
 #include "controller/api_listing.h"
 #include "controller/selected_connection.h"
 #include "model/file_table_model.h"
+#include "support/bench_support.h"
 #include "support/real_engine.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tab_view.h"
@@ -64,47 +65,6 @@ bool makeFolder(const QString &path)
         if (!QDir().mkpath(path + QStringLiteral("/folder_%1").arg(i, 3, 10, QLatin1Char('0'))))
             return false;
     return true;
-}
-
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-        m_clock.start();
-        m_timer.start();
-    }
-    void reset()
-    {
-        m_longest = 0;
-        m_clock.restart();
-    }
-    qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
-
-// Runs the event loop until `done` holds, checking every millisecond; the loop sleeps in
-// between, so the wait takes no processor from the engine or the decoding threads.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(1);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, [&] { loop.exit(1); });
-    check.start();
-    return loop.exec() == 0;
 }
 
 FileItemPtr localFolder(const QString &path)

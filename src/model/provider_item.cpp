@@ -48,6 +48,7 @@ Option Option::decode(const Json &o)
     option.Provider = json::optText(o, "Provider");
     option.Required = requiredBool(o, "Required");
     option.IsPassword = requiredBool(o, "IsPassword");
+    option.Sensitive = json::optBool(o, "Sensitive");
     option.Advanced = requiredBool(o, "Advanced");
     option.Type = json::text(o, "Type");
     option.DefaultStr = json::optText(o, "DefaultStr").value_or(QString());
@@ -60,16 +61,22 @@ Option Option::copy(const Option &source)
 {
     Option option = source;
     option.controller = source.DefaultStr;
+    option.keepsStoredValue = false;
     return option;
+}
+
+bool shouldShowOption(const std::optional<QString> &providerField, const QString &providerValue)
+{
+    if (!providerField || providerField->isEmpty())
+        return true;
+    if (providerField->startsWith(QLatin1Char('!')))
+        return !providerField->mid(1).split(QLatin1Char(',')).contains(providerValue);
+    return providerField->split(QLatin1Char(',')).contains(providerValue);
 }
 
 bool Option::appliesTo(const QString &chosenProvider) const
 {
-    if (!Provider || Provider->isEmpty())
-        return true;
-    if (Provider->startsWith(QLatin1Char('!')))
-        return !Provider->mid(1).split(QLatin1Char(',')).contains(chosenProvider);
-    return Provider->split(QLatin1Char(',')).contains(chosenProvider);
+    return shouldShowOption(Provider, chosenProvider);
 }
 
 ProviderItem ProviderItem::decode(const Json &o)
@@ -116,7 +123,7 @@ Json ProviderItem::parameters() const
     const QString chosen = chosenProvider();
     Json out = Json::object();
     for (const Option &option : Options)
-        if (option.appliesTo(chosen))
+        if (option.appliesTo(chosen) && !(option.keepsStoredValue && option.controller.isEmpty()))
             out[option.Name.toStdString()] = option.controller.toStdString();
     return out;
 }

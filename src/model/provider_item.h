@@ -26,21 +26,33 @@ struct Option {
     std::optional<QString> Provider;
     bool Required = false;
     bool IsPassword = false;
+    std::optional<bool> Sensitive; // newer engines mark tokens and keys with it
     bool Advanced = false;
     QString Type;
     QString DefaultStr;
     QList<Example> Examples;
     QString controller; // the value being entered; starts at DefaultStr
+    // The remote being edited has a stored value of this secret option that the field does
+    // not show: while the field stays empty the stored value is kept and nothing is sent.
+    bool keepsStoredValue = false;
 
     static Option decode(const Json &object); // throws DecodeError
     // Every field copied; the copy's edit field starts at DefaultStr again.
     static Option copy(const Option &source);
 
-    // Whether the option applies to the chosen provider: a "Provider" list names the
-    // providers it applies to, a leading "!" those it does not; none or empty: all.
-    // Compared exactly, case and spaces included.
+    // Whether the option applies to the chosen provider (shouldShowOption of its Provider).
     bool appliesTo(const QString &chosenProvider) const;
+    // A password or, where the engine says so, a sensitive value: the stored one (which
+    // "config/get" answers only obscured, and obscuring is reversible) is never shown.
+    bool isSecret() const { return IsPassword || Sensitive.value_or(false); }
+    // Empty for the completeness rules: a kept stored value counts as a value.
+    bool hasValue() const { return !controller.isEmpty() || keepsStoredValue; }
 };
+
+// Whether an option with this "Provider" field applies to the provider value: a list
+// separated by "," names the providers it applies to, a leading "!" those it does not;
+// absent or empty: all. Parts are compared whole, case and spaces included.
+bool shouldShowOption(const std::optional<QString> &providerField, const QString &providerValue);
 
 // One backend of the engine's catalogue ("config/providers").
 struct ProviderItem {
@@ -56,7 +68,8 @@ struct ProviderItem {
     // The text in the edit field of the option named "provider", or "".
     QString chosenProvider() const;
     // The "parameters" of "config/create" and "config/update": every option that applies
-    // to the chosen provider, by Name, with its edit field's text (also when empty).
+    // to the chosen provider, by Name, with its edit field's text (also when empty); a
+    // secret whose stored value is kept is left out, so the engine keeps it.
     Json parameters() const;
 };
 

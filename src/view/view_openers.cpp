@@ -6,21 +6,23 @@
 #include "view/components/not_built_view.h"
 #include "view/mount_and_sync/mount_dialog.h"
 #include "view/mount_and_sync/mount_manager_dlg.h"
+#include "view/remote/new_remote_dialog.h"
+#include "view/remote/remote_manager_dialog.h"
 #include "view/settings/connection_manager_dialog.h"
 #include "view/settings/settings_dialog.h"
 
-// The views of remotes and saved jobs are not in this build yet; their entries say so.
+// The views of saved jobs are not in this build yet; their entries say so.
 namespace viewOpeners
 {
 
-void showNewRemoteDialog(QWidget *context, const QString &)
+void showNewRemoteDialog(QWidget *context, const QString &title)
 {
-    showNotBuiltYet(context, localizationProvider().value()->newRemote());
+    NewRemoteDialog::show(context, {}, title);
 }
 
 void showRemoteManager(QWidget *context)
 {
-    showNotBuiltYet(context, localizationProvider().value()->remoteManagerMenuBar());
+    RemoteManagerDialog::show(context);
 }
 
 void showMountManager(QWidget *context)

@@ -295,6 +295,10 @@ inline const EnglishText englishTexts[] = {
     {"folder", &AppLocalizations::folder, u"Folder"},
     {"selectFolder", &AppLocalizations::selectFolder, u"Select Folder"},
     {"storedPasswordKept", &AppLocalizations::storedPasswordKept, u"A password is saved; type here only to replace it"},
+    {"storedValueKept", &AppLocalizations::storedValueKept, u"A value is saved; type here only to replace it"},
+    {"finishAuthorisationOnEngineComputer", &AppLocalizations::finishAuthorisationOnEngineComputer,
+        u"This Rclone runs on another computer, so Tarnwick cannot end the sign-in from here. Finish or abort the "
+        u"authorisation in the web browser on the computer where Rclone is installed; the save ends when it does."},
     {"waitingForKeyring", &AppLocalizations::waitingForKeyring, u"Waiting for the system keyring…"},
     {"startingRclone", &AppLocalizations::startingRclone, u"Starting rclone…"},
     {"rcloneStoppedRestarting", &AppLocalizations::rcloneStoppedRestarting, u"Rclone stopped unexpectedly; starting it again…"},

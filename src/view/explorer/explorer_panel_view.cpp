@@ -5,21 +5,21 @@
 #include "l10n/localization_notifier.h"
 #include "util/fire_and_forget.h"
 #include "view/components/custom_tab_item.h"
-#include "view/components/not_built_view.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tab_view.h"
+#include "view/remote/compact_remote_cards.h"
+#include "view/view_openers.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -96,8 +96,15 @@ AddYourStorageCard::AddYourStorageCard(QWidget *parent)
     column->addStretch(1);
     auto *image = new QLabel(this);
     image->setAlignment(Qt::AlignCenter);
-    // Stand-in picture until the project draws its own storage illustration.
-    image->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(160, 160));
+    QSvgRenderer picture(QStringLiteral(":/assets/images/add_your_storage.svg"));
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap(QSize(160, 120) * ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    picture.render(&painter);
+    painter.end();
+    pixmap.setDevicePixelRatio(ratio);
+    image->setPixmap(pixmap);
     column->addWidget(image);
     column->addSpacing(20);
     auto *label = new QLabel(QStringLiteral("Add your Storage"), this);
@@ -135,8 +142,9 @@ void AddYourStorageCard::paintEvent(QPaintEvent *)
 
 void AddYourStorageCard::mouseReleaseEvent(QMouseEvent *event)
 {
+    // The pane follows the remote list, which the wizard reloads after a save.
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        showNotBuiltYet(this, localizationProvider().value()->newRemote());
+        viewOpeners::showNewRemoteDialog(this, localizationProvider().value()->newRemote());
 }
 
 ExplorerPanelView::ExplorerPanelView(bool isFirstPanel, int panelIndex, QWidget *parent)
@@ -235,14 +243,18 @@ QList<QWidget *> ExplorerPanelView::tabHeaders() const
 
 AddYourStorageCard *ExplorerPanelView::addYourStorageCard() const
 {
-    return m_emptyPane->findChild<AddYourStorageCard *>();
+    return m_addYourStorage && !m_addYourStorage->isHidden() ? m_addYourStorage : nullptr;
+}
+
+CompactRemoteCards *ExplorerPanelView::remoteCards() const
+{
+    return m_remoteCards && !m_remoteCards->isHidden() ? m_remoteCards : nullptr;
 }
 
 void ExplorerPanelView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     rebuildTabBar();
-    rebuildEmptyPane();
 }
 
 void ExplorerPanelView::rebuild()
@@ -318,35 +330,19 @@ void ExplorerPanelView::rebuildTabBar()
 
 void ExplorerPanelView::rebuildEmptyPane()
 {
-    auto *column = static_cast<QVBoxLayout *>(m_emptyPane->layout());
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
+    // Both stay while the pane lives: the cards keep their usage across reloads of the list
+    // and resizes, and each asks again only when it is shown again.
+    if (!m_remoteCards) {
+        auto *column = static_cast<QVBoxLayout *>(m_emptyPane->layout());
+        column->setContentsMargins(0, 0, 0, 0);
+        m_addYourStorage = new AddYourStorageCard(m_emptyPane);
+        m_remoteCards = new CompactRemoteCards(m_panelIndex, m_emptyPane);
+        column->addWidget(m_addYourStorage);
+        column->addWidget(m_remoteCards);
     }
-    const QList<RemoteItem> remotes = fetchRemoteListProvider().remoteItems();
-    if (remotes.isEmpty()) {
-        column->addWidget(new AddYourStorageCard(m_emptyPane));
-        return;
-    }
-    // Slot of the compact remote cards: until they are built, one plain button per remote
-    // opens its tab as a card's Open would.
-    auto *grid = new QWidget(m_emptyPane);
-    grid->setMaximumSize(800, 800);
-    auto *cells = new QGridLayout(grid);
-    const int columns = explorerCardColumns(width());
-    for (int i = 0; i < remotes.size(); ++i) {
-        const RemoteItem &remote = remotes.at(i);
-        auto *card = new QPushButton(remoteIcon(remote, 30, style()), remote.remoteName, grid);
-        card->setIconSize(QSize(30, 30));
-        card->setMinimumHeight(60);
-        const QString name = remote.remoteName;
-        connect(card, &QPushButton::clicked, this, [this, name] { addTab(name); });
-        cells->addWidget(card, i / columns, i % columns);
-    }
-    column->addStretch(1);
-    column->addWidget(grid, 0, Qt::AlignCenter);
-    column->addStretch(1);
+    const bool noRemotes = fetchRemoteListProvider().remoteItems().isEmpty();
+    m_addYourStorage->setVisible(noRemotes);
+    m_remoteCards->setVisible(!noRemotes);
 }
 
 void ExplorerPanelView::onPlusPressed()
@@ -387,7 +383,7 @@ void ExplorerPanelView::handleMenuSelection(const QString &value)
 
 void ExplorerPanelView::openNewRemoteWizard()
 {
-    showNotBuiltYet(this, localizationProvider().value()->newRemote());
+    viewOpeners::showNewRemoteDialog(this, localizationProvider().value()->newRemote());
 }
 
 QPointer<ExplorerPanelView> explorerPanel(int panelIndex)

@@ -9,8 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+class CompactRemoteCards;
 class ExplorerView;
-class QGridLayout;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
@@ -88,6 +88,7 @@ public:
     // Shown while the pane has no tabs: the remote cards, or "Add your Storage" without remotes.
     QWidget *emptyPane() const { return m_emptyPane; }
     AddYourStorageCard *addYourStorageCard() const;
+    CompactRemoteCards *remoteCards() const;
     // The "+" menu's remote names with the wizard entry last, as shown at the last opening.
     QStringList lastMenuEntries() const { return m_lastMenuEntries; }
     // What choosing a "+" menu item does with its value.
@@ -113,6 +114,8 @@ private:
     QToolButton *m_plusButton = nullptr;
     QStackedWidget *m_stack = nullptr;
     QWidget *m_emptyPane = nullptr;
+    AddYourStorageCard *m_addYourStorage = nullptr;
+    CompactRemoteCards *m_remoteCards = nullptr;
     QHash<quint64, ExplorerTabViewContent *> m_contents;
     QStringList m_lastMenuEntries;
 };

@@ -13,6 +13,7 @@
 #include "view/components/custom_buttons.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
+#include "view/components/dialog_title_row.h"
 #include "view/components/dialogs.h"
 #include "view/components/snack_bar.h"
 #include "view/settings/connecting_dialog.h"
@@ -264,16 +265,8 @@ DialogOverlay *ConnectionManagerDialog::show(QWidget *context)
     const auto texts = localizationProvider().value();
     auto *manager = new ConnectionManagerDialog;
 
-    auto *titleRow = new QWidget;
-    auto *row = new QHBoxLayout(titleRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto *title = textLabel(texts->connectionManager(), "managerTitle");
-    row->addWidget(title, 1);
-    auto *close = new QToolButton;
-    close->setObjectName(QStringLiteral("managerCloseIcon"));
-    close->setAutoRaise(true);
-    close->setIcon(titleRow->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    row->addWidget(close, 0, Qt::AlignTop);
+    const auto [titleRow, title, close]
+        = makeDialogTitleRow(texts->connectionManager(), "managerTitle", "managerCloseIcon");
     QObject::connect(&localizationProvider(), &LocalizationNotifier::changed, title,
         [title] { title->setText(localizationProvider().value()->connectionManager()); });
 

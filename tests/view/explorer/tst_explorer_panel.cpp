@@ -15,6 +15,9 @@
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_panel_view.h"
 #include "view/explorer/explorer_tab_view.h"
+#include "view/remote/compact_remote_cards.h"
+#include "view/remote/remote_card_grid.h"
+#include "view/remote/remote_panel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -357,14 +360,13 @@ void TestExplorerPanel::emptyPaneOffersTheRemotes()
     m_pane->resize(650, 500);
     m_pane->show();
     QVERIFY(m_pane->state()->tabs().isEmpty());
-    // With remotes there is no "Add your Storage" card, but one entry per remote.
+    // With remotes there is no "Add your Storage" card, but a compact card per remote.
     QVERIFY(!m_pane->addYourStorageCard());
-    QPushButton *card = nullptr;
-    for (QPushButton *button : m_pane->emptyPane()->findChildren<QPushButton *>())
-        if (button->text() == QLatin1String("other"))
-            card = button;
+    QVERIFY(m_pane->remoteCards());
+    RemotePanel *card = m_pane->remoteCards()->grid()->card(QStringLiteral("other"));
     QVERIFY(card);
-    card->click();
+    QVERIFY(card->isCompact());
+    card->openButton()->click();
     QCOMPARE(m_pane->state()->tabs().size(), 1);
     QCOMPARE(preferences().value(QStringLiteral("tabs_2")).toStringList(), QStringList { "other/alias/" });
     // Closing the last tab empties the pane and its location.

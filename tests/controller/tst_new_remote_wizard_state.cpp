@@ -1,0 +1,353 @@
+#include "controller/new_remote_wizard_state.h"
+
+#include <QTest>
+
+namespace
+{
+
+Option option(const QString &name, std::optional<QString> provider, bool required = false, bool advanced = false)
+{
+    Option o;
+    o.Name = name;
+    o.Provider = std::move(provider);
+    o.Required = required;
+    o.Advanced = advanced;
+    o.Type = QStringLiteral("string");
+    o.DefaultStr = QStringLiteral("default of ") + name;
+    o.controller = o.DefaultStr;
+    return o;
+}
+
+// A small catalogue shaped like the engine's: an object store whose "provider" option decides
+// which of the others apply, and two plain backends.
+QList<ProviderItem> catalogue()
+{
+    ProviderItem store;
+    store.Name = QStringLiteral("store");
+    store.Description = QStringLiteral("Object storage of many makers");
+    Option provider = option(QStringLiteral("provider"), QString(), true);
+    provider.DefaultStr.clear();
+    provider.controller.clear();
+    provider.Examples = { { QStringLiteral("AWS"), QStringLiteral("Amazon") }, { QStringLiteral("Minio"), QString() } };
+    store.Options = {
+        provider,
+        option(QStringLiteral("aws_region"), QStringLiteral("AWS"), true),
+        option(QStringLiteral("shared_endpoint"), QStringLiteral("AWS,Minio")),
+        option(QStringLiteral("others_endpoint"), QStringLiteral("!AWS,Minio")),
+        option(QStringLiteral("minio_only"), QStringLiteral("Minio"), true),
+        option(QStringLiteral("everyone"), QString()),
+        option(QStringLiteral("unlisted"), std::nullopt),
+        option(QStringLiteral("tuning"), QString(), false, true),
+    };
+    ProviderItem disk;
+    disk.Name = QStringLiteral("disk");
+    disk.Description = QStringLiteral("Local DRIVE of this machine");
+    disk.Options = { option(QStringLiteral("path"), QString(), true) };
+    ProviderItem cloud;
+    cloud.Name = QStringLiteral("clouddrive");
+    cloud.Description = QStringLiteral("A cloud");
+    return { store, disk, cloud };
+}
+
+QStringList shownNames(NewRemoteWizardState &state)
+{
+    const QList<bool> visible = state.visibleOptions();
+    QStringList out;
+    for (int i = 0; i < visible.size(); ++i)
+        if (visible.at(i))
+            out << state.selectedBackend().Options.at(i).Name;
+    return out;
+}
+
+Option &optionNamed(NewRemoteWizardState &state, const QString &name)
+{
+    for (Option &o : state.selectedBackend().Options)
+        if (o.Name == name)
+            return o;
+    qFatal("no option %s", qPrintable(name));
+}
+
+} // namespace
+
+class TestNewRemoteWizardState : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void visibilityRule_data();
+    void visibilityRule();
+    void completenessRule_data();
+    void completenessRule();
+    void providerValueDecidesTheOptionsList_data();
+    void providerValueDecidesTheOptionsList();
+    void providerValueOutlivesSelection();
+    void searchAndSelection();
+    void pagesAndMissingItems();
+    void storedConfigurationFillsTheBackend();
+    void storedSecretsNeverReachAField();
+    void storedConfigurationOfUnknownType();
+};
+
+void TestNewRemoteWizardState::visibilityRule_data()
+{
+    QTest::addColumn<QString>("field"); // "<absent>" for none
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("AWS,Minio with AWS") << "AWS,Minio"
+                                        << "AWS" << true;
+    QTest::newRow("AWS,Minio with Minio") << "AWS,Minio"
+                                          << "Minio" << true;
+    QTest::newRow("AWS,Minio with Ceph") << "AWS,Minio"
+                                         << "Ceph" << false;
+    QTest::newRow("AWS,Minio with empty") << "AWS,Minio"
+                                          << "" << false;
+    QTest::newRow("!AWS,Minio with AWS") << "!AWS,Minio"
+                                         << "AWS" << false;
+    QTest::newRow("!AWS,Minio with Minio") << "!AWS,Minio"
+                                           << "Minio" << false;
+    QTest::newRow("!AWS,Minio with Ceph") << "!AWS,Minio"
+                                          << "Ceph" << true;
+    QTest::newRow("!AWS,Minio with empty") << "!AWS,Minio"
+                                           << "" << true;
+    QTest::newRow("parts compared whole") << "AWS,Minio"
+                                          << "Min" << false;
+    QTest::newRow("parts compared with case") << "AWS,Minio"
+                                              << "minio" << false;
+    QTest::newRow("empty field") << ""
+                                 << "AWS" << true;
+    QTest::newRow("absent field") << "<absent>"
+                                  << "AWS" << true;
+}
+
+void TestNewRemoteWizardState::visibilityRule()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(bool, shown);
+    const std::optional<QString> provider = field == QLatin1String("<absent>") ? std::nullopt : std::optional(field);
+    QCOMPARE(shouldShowOption(provider, value), shown);
+}
+
+void TestNewRemoteWizardState::completenessRule_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("counts");
+    QTest::newRow("equal") << "AWS"
+                           << "AWS" << true;
+    QTest::newRow("listed among others") << "AWS,Minio"
+                                         << "AWS" << false;
+    QTest::newRow("negative list") << "!AWS,Minio"
+                                   << "Ceph" << false;
+    QTest::newRow("empty field, empty value") << ""
+                                              << "" << true;
+    QTest::newRow("empty field, a value") << ""
+                                          << "AWS" << false;
+    QTest::newRow("absent field, empty value") << "<absent>"
+                                               << "" << false;
+}
+
+void TestNewRemoteWizardState::completenessRule()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(bool, counts);
+    NewRemoteWizardState state({});
+    state.setProviderValue(value);
+    Option o = option(QStringLiteral("x"), field == QLatin1String("<absent>") ? std::nullopt : std::optional(field));
+    QCOMPARE(state.countsForCompleteness(o), counts);
+}
+
+void TestNewRemoteWizardState::providerValueDecidesTheOptionsList_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("missing"); // required options that count and are empty
+    QTest::newRow("empty provider") << "" << QStringList { "provider", "others_endpoint", "everyone", "unlisted" }
+                                    << QStringList { "provider" };
+    // Only an option whose field is the value itself counts: AWS's own region, not the
+    // options AWS shares with Minio.
+    QTest::newRow("AWS") << "AWS" << QStringList { "provider", "aws_region", "shared_endpoint", "everyone", "unlisted" }
+                         << QStringList { "aws_region" };
+    QTest::newRow("Minio") << "Minio"
+                           << QStringList { "provider", "shared_endpoint", "minio_only", "everyone", "unlisted" }
+                           << QStringList { "minio_only" };
+    QTest::newRow("Ceph") << "Ceph" << QStringList { "provider", "others_endpoint", "everyone", "unlisted" }
+                          << QStringList {};
+}
+
+void TestNewRemoteWizardState::providerValueDecidesTheOptionsList()
+{
+    QFETCH(QString, provider);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, missing);
+    NewRemoteWizardState state(catalogue());
+    state.onSelectedProvider(0);
+    state.setRemoteName(QStringLiteral("r"));
+    // Picking an example writes the value and sets the provider value at once.
+    optionNamed(state, QStringLiteral("provider")).controller = provider;
+    state.setProviderValue(provider);
+    optionNamed(state, QStringLiteral("aws_region")).controller.clear();
+    optionNamed(state, QStringLiteral("minio_only")).controller.clear();
+    QCOMPARE(shownNames(state), shown);
+    QStringList missingNames;
+    for (const auto &item : state.missingItems())
+        missingNames << item.optionName;
+    QCOMPARE(missingNames, missing);
+    QCOMPARE(state.isPageComplete(NewRemoteWizardState::optionsPage), missing.isEmpty());
+    state.setShowAdvanced(true);
+    QCOMPARE(shownNames(state), QStringList(shown) << QStringLiteral("tuning"));
+}
+
+void TestNewRemoteWizardState::providerValueOutlivesSelection()
+{
+    NewRemoteWizardState state(catalogue());
+    state.onSelectedProvider(0);
+    optionNamed(state, QStringLiteral("provider")).controller = QStringLiteral("AWS");
+    state.visibleOptions();
+    QCOMPARE(state.providerValue(), QStringLiteral("AWS"));
+    // Another backend without a "provider" option keeps the last value.
+    state.onSelectedProvider(1);
+    state.visibleOptions();
+    QCOMPARE(state.providerValue(), QStringLiteral("AWS"));
+    state.filterSearchResults(QStringLiteral("x"));
+    QCOMPARE(state.providerValue(), QStringLiteral("AWS"));
+    // Listing the store again takes the option's current value (a fresh copy: empty).
+    state.filterSearchResults(QString());
+    state.onSelectedProvider(0);
+    state.visibleOptions();
+    QCOMPARE(state.providerValue(), QString());
+}
+
+void TestNewRemoteWizardState::searchAndSelection()
+{
+    NewRemoteWizardState state(catalogue());
+    QCOMPARE(state.shownList(), (QList<int> { 0, 1, 2 }));
+    state.filterSearchResults(QStringLiteral("DRIVE"));
+    // By name ("clouddrive") and by description ("Local DRIVE"), in catalogue order.
+    QCOMPARE(state.shownList(), (QList<int> { 1, 2 }));
+    state.onSelectedProvider(0);
+    QCOMPARE(state.selectedBackend().Name, QStringLiteral("disk"));
+    optionNamed(state, QStringLiteral("path")).controller = QStringLiteral("/typed");
+    // A second click on the selected row starts from the defaults again.
+    state.onSelectedProvider(0);
+    QCOMPARE(optionNamed(state, QStringLiteral("path")).controller, QStringLiteral("default of path"));
+    optionNamed(state, QStringLiteral("path")).controller = QStringLiteral("/typed");
+    // A change of the search clears the selection and its values.
+    state.filterSearchResults(QStringLiteral("DRIV"));
+    QVERIFY(!state.selectedRow());
+    QVERIFY(!state.hasSelectedBackend());
+    state.onSelectedProvider(0);
+    QCOMPARE(optionNamed(state, QStringLiteral("path")).controller, QStringLiteral("default of path"));
+    // The wizard's copy is its own: the catalogue it was made from stays at its defaults.
+    QCOMPARE(catalogue().at(1).Options.at(0).controller, QStringLiteral("default of path"));
+    state.filterSearchResults(QStringLiteral("nothing like it"));
+    QVERIFY(state.shownList().isEmpty());
+}
+
+void TestNewRemoteWizardState::pagesAndMissingItems()
+{
+    using Kind = NewRemoteWizardState::MissingItem::Kind;
+    NewRemoteWizardState state(catalogue());
+    QCOMPARE(state.currentPage(), 1);
+    state.previousPage();
+    QCOMPARE(state.currentPage(), 1);
+    // Next checks nothing: page 2 without a backend lists no options.
+    state.nextPage();
+    QCOMPARE(state.currentPage(), 2);
+    QVERIFY(state.visibleOptions().isEmpty());
+    QCOMPARE(state.missingItems(),
+        (QList<NewRemoteWizardState::MissingItem> { { Kind::selectProvider, {} }, { Kind::remoteName, {} } }));
+    QVERIFY(!state.isPageComplete(1));
+    QVERIFY(!state.isPageComplete(2));
+    state.setRemoteName(QStringLiteral("mine"));
+    QCOMPARE(state.missingItems(), (QList<NewRemoteWizardState::MissingItem> { { Kind::selectProvider, {} } }));
+    QVERIFY(state.isPageComplete(3));
+    state.onSelectedProvider(1);
+    optionNamed(state, QStringLiteral("path")).controller.clear();
+    QCOMPARE(
+        state.missingItems(), (QList<NewRemoteWizardState::MissingItem> { { Kind::option, QStringLiteral("path") } }));
+    optionNamed(state, QStringLiteral("path")).controller = QStringLiteral("/data");
+    QVERIFY(state.missingItems().isEmpty());
+    QVERIFY(state.isPageComplete(1) && state.isPageComplete(2) && state.isPageComplete(3));
+    QVERIFY(!state.isPageComplete(4));
+    state.nextPage();
+    state.nextPage();
+    state.nextPage();
+    QCOMPARE(state.currentPage(), 4);
+    state.setCurrentPage(2);
+    QCOMPARE(state.currentPage(), 2);
+}
+
+void TestNewRemoteWizardState::storedConfigurationFillsTheBackend()
+{
+    NewRemoteWizardState state(catalogue(), QStringLiteral("bucket"));
+    QVERIFY(state.isEditMode());
+    QCOMPARE(state.remoteName(), QStringLiteral("bucket"));
+    Json stored = Json::parse(R"({"type":"store","provider":"AWS","aws_region":"eu-west-1","everyone":7,
+        "unlisted":true,"remoteName":"bucket"})");
+    QCOMPARE(state.applyStoredConfiguration(stored), std::optional<int>(0));
+    QCOMPARE(state.selectedBackend().Name, QStringLiteral("store"));
+    QCOMPARE(optionNamed(state, QStringLiteral("provider")).controller, QStringLiteral("AWS"));
+    QCOMPARE(optionNamed(state, QStringLiteral("aws_region")).controller, QStringLiteral("eu-west-1"));
+    QCOMPARE(optionNamed(state, QStringLiteral("everyone")).controller, QStringLiteral("7"));
+    QCOMPARE(optionNamed(state, QStringLiteral("unlisted")).controller, QStringLiteral("true"));
+    QCOMPARE(
+        optionNamed(state, QStringLiteral("shared_endpoint")).controller, QStringLiteral("default of shared_endpoint"));
+    // The stored backend's row is the selected one even after a search moved the rows.
+    NewRemoteWizardState searched(catalogue(), QStringLiteral("d"));
+    searched.filterSearchResults(QStringLiteral("DRIVE"));
+    QCOMPARE(searched.applyStoredConfiguration(Json::parse(R"({"type":"disk","path":"/x"})")), std::optional<int>(0));
+}
+
+void TestNewRemoteWizardState::storedSecretsNeverReachAField()
+{
+    ProviderItem dav;
+    dav.Name = QStringLiteral("dav");
+    Option url = option(QStringLiteral("url"), QString(), true);
+    Option pass = option(QStringLiteral("pass"), QString(), true);
+    pass.IsPassword = true;
+    Option token = option(QStringLiteral("token"), QString());
+    token.Sensitive = true;
+    Option empty = option(QStringLiteral("other_pass"), QString());
+    empty.IsPassword = true;
+    dav.Options = { url, pass, token, empty };
+    NewRemoteWizardState state({ dav }, QStringLiteral("nas"));
+    state.applyStoredConfiguration(Json::parse(
+        R"({"type":"dav","url":"https://nas/dav","pass":"rYRMZOS9VRc_699FAHs2ahiE0CQkaQ","token":"{\"access\":\"x\"}",
+            "other_pass":""})"));
+    const Option &p = optionNamed(state, QStringLiteral("pass"));
+    QVERIFY(p.controller.isEmpty());
+    QVERIFY(p.keepsStoredValue);
+    QVERIFY(optionNamed(state, QStringLiteral("token")).controller.isEmpty());
+    QVERIFY(optionNamed(state, QStringLiteral("token")).keepsStoredValue);
+    QVERIFY(!optionNamed(state, QStringLiteral("other_pass")).keepsStoredValue);
+    // The kept password fills the required field.
+    state.setProviderValue(QString());
+    QVERIFY(state.missingItems().isEmpty());
+    // Untouched secrets are not sent, so the engine keeps them; a typed one is.
+    Json sent = state.selectedBackend().parameters();
+    QVERIFY(!sent.contains("pass"));
+    QVERIFY(!sent.contains("token"));
+    QVERIFY(sent["url"] == Json("https://nas/dav"));
+    optionNamed(state, QStringLiteral("pass")).controller = QStringLiteral("new secret");
+    sent = state.selectedBackend().parameters();
+    QVERIFY(sent["pass"] == Json("new secret"));
+    // Emptied again, the stored one is kept rather than erased.
+    optionNamed(state, QStringLiteral("pass")).controller.clear();
+    QVERIFY(!state.selectedBackend().parameters().contains("pass"));
+    // A copy (another selection of the same backend) starts with nothing kept.
+    QVERIFY(!Option::copy(optionNamed(state, QStringLiteral("pass"))).keepsStoredValue);
+}
+
+void TestNewRemoteWizardState::storedConfigurationOfUnknownType()
+{
+    NewRemoteWizardState state(catalogue(), QStringLiteral("old"));
+    QVERIFY(!state.applyStoredConfiguration(Json::parse(R"({"type":"gone","remoteName":"old"})")));
+    QVERIFY(!state.hasSelectedBackend());
+    QVERIFY(!state.applyStoredConfiguration(Json::object()));
+    QVERIFY(!state.hasSelectedBackend());
+    QCOMPARE(state.missingItems().first().kind, NewRemoteWizardState::MissingItem::Kind::selectProvider);
+}
+
+QTEST_APPLESS_MAIN(TestNewRemoteWizardState)
+#include "tst_new_remote_wizard_state.moc"

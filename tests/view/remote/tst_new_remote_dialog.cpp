@@ -1,0 +1,600 @@
+// ctest-labels: gui;engine
+#include "controller/api.h"
+#include "controller/fetch_remote_list.h"
+#include "controller/new_remote_controller.h"
+#include "controller/selected_connection.h"
+#include "l10n/localization_notifier.h"
+#include "support/auth_port_lock.h"
+#include "support/real_engine.h"
+#include "util/app_log.h"
+#include "view/components/dialog_overlay.h"
+#include "view/remote/new_remote_dialog.h"
+#include "view/remote/new_remote_step_bar.h"
+#include "view/remote/option_row.h"
+#include "view/remote/provider_list_view.h"
+#include "view/remote/save_overlay.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTcpSocket>
+#include <QTest>
+#include <QToolButton>
+
+#include <QCoroTask>
+
+#include <l10n/app_localizations.h>
+
+#include <memory>
+
+namespace
+{
+
+QString logText()
+{
+    QStringList out;
+    for (const AppLogEntry &e : appLogger().history())
+        out << e.message;
+    return out.join(QLatin1Char('\n'));
+}
+
+// What `rclone reveal` makes of an obscured password.
+QString revealed(const QString &obscured)
+{
+    QProcess reveal;
+    reveal.setProcessChannelMode(QProcess::SeparateChannels);
+    reveal.start(QStringLiteral("rclone"), { QStringLiteral("reveal"), obscured });
+    if (!reveal.waitForFinished(60000) || reveal.exitCode() != 0)
+        qWarning("rclone reveal: %s %s", qPrintable(reveal.errorString()), reveal.readAllStandardError().constData());
+    return QString::fromUtf8(reveal.readAllStandardOutput()).trimmed();
+}
+
+QStringList backendNames(const NewRemoteDialog &wizard)
+{
+    QStringList out;
+    for (int row = 0; row < wizard.state().shownList().size(); ++row)
+        out << wizard.state().shownBackend(row).Name;
+    return out;
+}
+
+// The overlays open on the window, innermost last.
+DialogOverlay *topOverlay(QWidget *window)
+{
+    const QList<DialogOverlay *> open = DialogOverlay::openOn(window);
+    return open.isEmpty() ? nullptr : open.last();
+}
+
+} // namespace
+
+class TestNewRemoteDialog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void createsRemotesOfTheCatalogue_data();
+    void createsRemotesOfTheCatalogue();
+    void refusedCreateKeepsTheWizardAndItsValues();
+    void searchFindsNameAndDescription();
+    void selectionStartsFromTheDefaults();
+    void nextAndSaveWithNothingChosen();
+    void pickingAnExampleSwitchesTheProviderOptions();
+    void sheetsOfBooleanOptions();
+    void stepBarFollowsThePages();
+    void editModeKeepsTheStoredPassword();
+    void cancelledSignInEndsTheSaveAndLeavesNoRemote();
+    void externalEngineNoticeOnTheSavePage();
+
+private:
+    NewRemoteDialog *open(const QString &editRemoteName = QString(), NewRemoteDialog::SavedCallback saved = {});
+    void pick(NewRemoteDialog *wizard, const QString &backend);
+    void setOption(NewRemoteDialog *wizard, const QString &name, const QString &value);
+    bool saveAndWait(NewRemoteDialog *wizard);
+    Json stored(const QString &name) const
+    {
+        return m_engine.rc(QStringLiteral("config/get"), Json { { "name", name.toStdString() } });
+    }
+
+    RealEngine m_engine;
+    std::unique_ptr<QWidget> m_window;
+    QPointer<DialogOverlay> m_overlay;
+};
+
+void TestNewRemoteDialog::initTestCase()
+{
+    QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
+    ConnectionInfo connection = m_engine.connection();
+    connection.setIsInternal(true);
+    SelectedConnection::instance().set(connection);
+    API::updateConnectionInfo();
+    QCoro::waitFor(NewRemoteController::instance().init());
+    QVERIFY(NewRemoteController::instance().providers().size() > 40);
+}
+
+void TestNewRemoteDialog::init()
+{
+    appLogger().clearHistory();
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1200, 900);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestNewRemoteDialog::cleanup()
+{
+    m_window.reset();
+}
+
+NewRemoteDialog *TestNewRemoteDialog::open(const QString &editRemoteName, NewRemoteDialog::SavedCallback saved)
+{
+    const auto texts = localizationProvider().value();
+    m_overlay = NewRemoteDialog::show(m_window.get(), std::move(saved),
+        editRemoteName.isEmpty() ? texts->newRemote() : texts->editRemote(), editRemoteName);
+    return m_overlay ? m_overlay->findChild<NewRemoteDialog *>() : nullptr;
+}
+
+void TestNewRemoteDialog::pick(NewRemoteDialog *wizard, const QString &backend)
+{
+    const int row = int(backendNames(*wizard).indexOf(backend));
+    QVERIFY2(row >= 0, qPrintable(backend));
+    ProviderListView *list = wizard->providerList();
+    list->scrollToRow(row);
+    const QRect rect = list->visualRect(list->rows()->index(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center() + QPoint(rect.width() / 4, 0));
+    QCOMPARE(wizard->state().selectedBackend().Name, backend);
+}
+
+void TestNewRemoteDialog::setOption(NewRemoteDialog *wizard, const QString &name, const QString &value)
+{
+    OptionRow *row = wizard->optionRow(name);
+    QVERIFY2(row, qPrintable(name));
+    row->field()->setText(value);
+}
+
+bool TestNewRemoteDialog::saveAndWait(NewRemoteDialog *wizard)
+{
+    QSignalSpy finished(wizard, &NewRemoteDialog::saveFinished);
+    wizard->goToPage(4);
+    wizard->saveButton()->click();
+    if (!finished.wait(20000))
+        return false;
+    return finished.first().first().toBool();
+}
+
+void TestNewRemoteDialog::createsRemotesOfTheCatalogue_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("options"); // "<option>=<value>"
+    QTest::addColumn<QString>("password"); // the option holding a password, or ""
+    const QString folder = QDir::tempPath();
+    QTest::newRow("local") << "local"
+                           << "disk" << QStringList {} << "";
+    QTest::newRow("alias") << "alias"
+                           << "shortcut" << QStringList { "remote=" + folder } << "";
+    QTest::newRow("sftp") << "sftp"
+                          << "server"
+                          << QStringList { "host=sftp.example", "user=ann", "port=2222", "pass=s3cret pass" } << "pass";
+    QTest::newRow("webdav") << "webdav"
+                            << "dav"
+                            << QStringList { "url=https://dav.example/remote.php", "vendor=nextcloud", "user=bob",
+                                   "pass=dav secret" }
+                            << "pass";
+}
+
+void TestNewRemoteDialog::createsRemotesOfTheCatalogue()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, name);
+    QFETCH(QStringList, options);
+    QFETCH(QString, password);
+    int savedCalls = 0;
+    NewRemoteDialog *wizard = open(QString(), [&savedCalls] { ++savedCalls; });
+    QVERIFY(wizard);
+    QTest::keyClicks(wizard->searchField(), backend);
+    pick(wizard, backend);
+    wizard->nextButton()->click();
+    QCOMPARE(wizard->pages()->currentIndex(), 1);
+    for (const QString &entry : options)
+        setOption(wizard, entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    if (!password.isEmpty())
+        QCOMPARE(wizard->optionRow(password)->field()->echoMode(), QLineEdit::Password);
+    wizard->nextButton()->click();
+    QTest::keyClicks(wizard->nameField(), name);
+    wizard->nextButton()->click();
+    QVERIFY(wizard->isReady());
+    QVERIFY(saveAndWait(wizard));
+    QCOMPARE(savedCalls, 1);
+    QTRY_VERIFY(!m_overlay);
+
+    const Json config = stored(name);
+    QVERIFY(config["type"] == Json(backend.toStdString()));
+    for (const QString &entry : options) {
+        const std::string key = entry.section(QLatin1Char('='), 0, 0).toStdString();
+        const QString typed = entry.section(QLatin1Char('='), 1);
+        QVERIFY2(config.contains(key), key.c_str());
+        const QString value = QString::fromStdString(config[key].get<std::string>());
+        if (key == password.toStdString()) {
+            QVERIFY(value != typed);
+            QCOMPARE(revealed(value), typed);
+        } else {
+            QCOMPARE(value, typed);
+        }
+    }
+    // Neither the typed password nor its obscured form went to the log.
+    if (!password.isEmpty()) {
+        const QString typed = options.filter(password + QLatin1Char('=')).first().section(QLatin1Char('='), 1);
+        QVERIFY(!logText().contains(typed));
+        QVERIFY(!logText().contains(QString::fromStdString(config[password.toStdString()].get<std::string>())));
+    }
+    QVERIFY(fetchRemoteListProvider().getRemoteItem(name).remoteName == name);
+}
+
+void TestNewRemoteDialog::refusedCreateKeepsTheWizardAndItsValues()
+{
+    NewRemoteDialog *wizard = open();
+    pick(wizard, QStringLiteral("alias"));
+    setOption(wizard, QStringLiteral("remote"), QStringLiteral("/srv/data"));
+    // The engine refuses names with such characters.
+    wizard->nameField()->setText(QStringLiteral("bad name?"));
+    QVERIFY(!saveAndWait(wizard));
+    QVERIFY(m_overlay && !m_overlay->isFinished());
+    DialogOverlay *alert = topOverlay(m_window.get());
+    QVERIFY(alert && alert != m_overlay);
+    const QStringList texts = [alert] {
+        QStringList out;
+        for (QLabel *label : alert->findChildren<QLabel *>())
+            out << label->text();
+        return out;
+    }();
+    QVERIFY(texts.contains(QStringLiteral("Error")));
+    QVERIFY(texts.contains(QStringLiteral("Failed to save remote configuration")));
+    alert->dismiss();
+    QCOMPARE(wizard->nameField()->text(), QStringLiteral("bad name?"));
+    QCOMPARE(wizard->optionRow(QStringLiteral("remote"))->field()->text(), QStringLiteral("/srv/data"));
+    QCOMPARE(wizard->state().selectedBackend().Name, QStringLiteral("alias"));
+    QVERIFY(!wizard->saveOverlay());
+    // Corrected, it saves.
+    wizard->nameField()->setText(QStringLiteral("good_name"));
+    QVERIFY(saveAndWait(wizard));
+    QVERIFY(stored(QStringLiteral("good_name"))["remote"] == Json("/srv/data"));
+}
+
+void TestNewRemoteDialog::searchFindsNameAndDescription()
+{
+    NewRemoteDialog *wizard = open();
+    QTest::keyClicks(wizard->searchField(), QStringLiteral("DRIVE"));
+    QStringList expected;
+    for (const ProviderItem &backend : NewRemoteController::instance().providers())
+        if (backend.Name.toLower().contains(QLatin1String("drive"))
+            || backend.Description.toLower().contains(QLatin1String("drive")))
+            expected << backend.Name;
+    QVERIFY(expected.contains(QStringLiteral("drive")));
+    QVERIFY(expected.size() > 2);
+    QCOMPARE(backendNames(*wizard), expected);
+    QCOMPARE(wizard->providerList()->rows()->rowCount(), expected.size());
+    // The delete button empties the field and shows every backend again.
+    wizard->clearSearchAction()->trigger();
+    QVERIFY(wizard->searchField()->text().isEmpty());
+    QCOMPARE(backendNames(*wizard).size(), NewRemoteController::instance().providers().size());
+}
+
+void TestNewRemoteDialog::selectionStartsFromTheDefaults()
+{
+    NewRemoteDialog *wizard = open();
+    QTest::keyClicks(wizard->searchField(), QStringLiteral("webdav"));
+    pick(wizard, QStringLiteral("webdav"));
+    setOption(wizard, QStringLiteral("url"), QStringLiteral("https://typed"));
+    QCOMPARE(wizard->state().selectedBackend().Options.first().controller, QStringLiteral("https://typed"));
+    // A second click on the chosen row starts it afresh.
+    pick(wizard, QStringLiteral("webdav"));
+    QCOMPARE(wizard->optionRow(QStringLiteral("url"))->field()->text(), QString());
+    setOption(wizard, QStringLiteral("url"), QStringLiteral("https://typed"));
+    // One more letter in the search clears the selection and what was typed for it.
+    QTest::keyClick(wizard->searchField(), Qt::Key_Backspace);
+    QVERIFY(!wizard->state().hasSelectedBackend());
+    QVERIFY(!wizard->providerList()->rows()->selectedRow());
+    QVERIFY(wizard->optionRows().isEmpty());
+    pick(wizard, QStringLiteral("webdav"));
+    QCOMPARE(wizard->optionRow(QStringLiteral("url"))->field()->text(), QString());
+    // The catalogue itself never holds what was typed.
+    for (const ProviderItem &backend : NewRemoteController::instance().providers())
+        for (const Option &option : backend.Options)
+            QCOMPARE(option.controller, option.DefaultStr);
+}
+
+void TestNewRemoteDialog::nextAndSaveWithNothingChosen()
+{
+    NewRemoteDialog *wizard = open();
+    wizard->nextButton()->click();
+    QCOMPARE(wizard->pages()->currentIndex(), 1);
+    QVERIFY(wizard->optionRows().isEmpty());
+    wizard->nextButton()->click();
+    wizard->nextButton()->click();
+    QCOMPARE(wizard->pages()->currentIndex(), 3);
+    QVERIFY(wizard->saveButton()->isVisible() && !wizard->nextButton()->isVisible());
+    QCOMPARE(wizard->savePageLines(),
+        (QStringList { "Select provider: Choose a provider", "Remote name: This field is required" }));
+    wizard->saveButton()->click();
+    QVERIFY(!wizard->saveOverlay());
+    QVERIFY(logText().contains(QStringLiteral("save not okay")));
+
+    // A required option left empty keeps Save from doing anything too.
+    wizard->goToPage(1);
+    pick(wizard, QStringLiteral("alias"));
+    wizard->nameField()->setText(QStringLiteral("never"));
+    wizard->goToPage(4);
+    QCOMPARE(wizard->savePageLines(), QStringList { "remote: This field is required" });
+    appLogger().clearHistory();
+    wizard->saveButton()->click();
+    QVERIFY(!wizard->saveOverlay());
+    QTest::qWait(100);
+    QVERIFY(logText().contains(QStringLiteral("save not okay")));
+    QVERIFY(!stored(QStringLiteral("never")).contains("type"));
+    // The field shows why, in English until the form was validated, then in the language.
+    OptionRow *remote = wizard->optionRow(QStringLiteral("remote"));
+    QCOMPARE(remote->errorLine()->text(), QStringLiteral("This field is required"));
+    QVERIFY(!remote->errorLine()->isHidden());
+    setOption(wizard, QStringLiteral("remote"), QStringLiteral("/x"));
+    QVERIFY(remote->errorLine()->isHidden());
+    QVERIFY(wizard->savePageLines().isEmpty());
+}
+
+void TestNewRemoteDialog::pickingAnExampleSwitchesTheProviderOptions()
+{
+    NewRemoteDialog *wizard = open();
+    QTest::keyClicks(wizard->searchField(), QStringLiteral("s3"));
+    pick(wizard, QStringLiteral("s3"));
+    const QList<Option> &options = wizard->state().selectedBackend().Options;
+    const auto shownWithField = [&](const auto &test) {
+        QStringList shown, hidden;
+        for (OptionRow *row : wizard->optionRows()) {
+            const Option &option = options.at(row->index());
+            if (!test(option.Provider.value_or(QString())))
+                continue;
+            (row->isHidden() ? hidden : shown) << option.Name + QLatin1Char('@') + option.Provider.value_or(QString());
+        }
+        return std::pair { shown, hidden };
+    };
+    wizard->setShowAdvanced(true);
+    const auto isAws = [](const QString &field) { return field == QLatin1String("AWS"); };
+    const auto listsMinio = [](const QString &field) {
+        return !field.startsWith(QLatin1Char('!')) && field.split(QLatin1Char(',')).contains(QStringLiteral("Minio"));
+    };
+    // No provider yet: every option for named providers is hidden.
+    QVERIFY(shownWithField(isAws).first.isEmpty());
+    QVERIFY(shownWithField(listsMinio).first.isEmpty());
+
+    OptionRow *provider = wizard->optionRow(QStringLiteral("provider"));
+    QVERIFY(provider->suffixButton());
+    QCOMPARE(provider->field()->echoMode(), QLineEdit::Normal);
+    provider->suffixButton()->click();
+    DialogOverlay *sheet = topOverlay(m_window.get());
+    QVERIFY(sheet && sheet != m_overlay);
+    QWidget *minio = nullptr;
+    for (QWidget *entry : sheet->findChildren<QWidget *>(QStringLiteral("sheetEntry")))
+        if (entry->property("value").toString() == QLatin1String("Minio"))
+            minio = entry;
+    QVERIFY(minio);
+    sheet->findChild<QScrollArea *>()->ensureWidgetVisible(minio);
+    QTest::mouseClick(minio, Qt::LeftButton, {}, QPoint(10, 5));
+    QTRY_VERIFY(sheet->isFinished());
+    QCOMPARE(provider->field()->text(), QStringLiteral("Minio"));
+    QCOMPARE(wizard->state().providerValue(), QStringLiteral("Minio"));
+    const auto [awsShown, awsHidden] = shownWithField(isAws);
+    QVERIFY(awsShown.isEmpty());
+    QVERIFY(!awsHidden.isEmpty());
+    const auto [minioShown, minioHidden] = shownWithField(listsMinio);
+    QVERIFY(!minioShown.isEmpty());
+    QVERIFY2(minioHidden.isEmpty(), qPrintable(minioHidden.join(QLatin1Char(' '))));
+    // Typing another provider switches the list at once too.
+    provider->field()->setText(QStringLiteral("AWS"));
+    QVERIFY(!shownWithField(isAws).first.isEmpty());
+}
+
+void TestNewRemoteDialog::sheetsOfBooleanOptions()
+{
+    NewRemoteDialog *wizard = open();
+    QTest::keyClicks(wizard->searchField(), QStringLiteral("local"));
+    pick(wizard, QStringLiteral("local"));
+    wizard->goToPage(2);
+    // Every option of the local backend is advanced.
+    QVERIFY(wizard->optionRow(QStringLiteral("copy_links"))->isHidden());
+    QCOMPARE(wizard->advancedToggle()->text(), QStringLiteral("Show advanced options"));
+    wizard->advancedToggle()->click();
+    QCOMPARE(wizard->advancedToggle()->text(), QStringLiteral("Hide advanced options"));
+    OptionRow *copyLinks = wizard->optionRow(QStringLiteral("copy_links"));
+    QVERIFY(!copyLinks->isHidden());
+    QVERIFY(copyLinks->suffixButton());
+    // A bool without examples: the true/false sheet.
+    copyLinks->suffixButton()->click();
+    DialogOverlay *sheet = topOverlay(m_window.get());
+    QVERIFY(sheet && sheet != m_overlay);
+    QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("copy_links"));
+    QStringList values;
+    for (QWidget *entry : sheet->findChildren<QWidget *>(QStringLiteral("sheetEntry")))
+        values << entry->property("value").toString();
+    QCOMPARE(values, (QStringList { "true", "false" }));
+    QTest::mouseClick(
+        sheet->findChildren<QWidget *>(QStringLiteral("sheetEntry")).first(), Qt::LeftButton, {}, QPoint(10, 5));
+    QTRY_VERIFY(sheet->isFinished());
+    QCOMPARE(copyLinks->field()->text(), QStringLiteral("true"));
+    // A bool with examples offers its examples.
+    OptionRow *nounc = wizard->optionRow(QStringLiteral("nounc"));
+    QVERIFY(nounc && nounc->suffixButton());
+    nounc->suffixButton()->click();
+    sheet = topOverlay(m_window.get());
+    QVERIFY(!sheet->findChild<QLabel *>(QStringLiteral("sheetTitle")));
+    QVERIFY(!sheet->findChildren<QWidget *>(QStringLiteral("sheetEntry")).isEmpty());
+    // Escape closes the sheet and leaves the value.
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    QTRY_VERIFY(sheet->isFinished());
+    QVERIFY(m_overlay && !m_overlay->isFinished());
+    // A plain text option has no drop-down.
+    wizard->goToPage(1);
+    pick(wizard, QStringLiteral("local"));
+    QVERIFY(!wizard->optionRows().isEmpty());
+}
+
+void TestNewRemoteDialog::stepBarFollowsThePages()
+{
+    using StepState = NewRemoteStepBar::StepState;
+    NewRemoteDialog *wizard = open();
+    NewRemoteStepBar *bar = wizard->stepBar();
+    QCOMPARE(bar->state(1), StepState::current);
+    QCOMPARE(bar->state(2), StepState::neither);
+    QCOMPARE(bar->state(4), StepState::neither);
+    pick(wizard, QStringLiteral("alias"));
+    // A click on a title goes there with no check.
+    QTest::mouseClick(bar->title(3), Qt::LeftButton);
+    QCOMPARE(wizard->pages()->currentIndex(), 2);
+    QCOMPARE(bar->state(1), StepState::complete);
+    QCOMPARE(bar->state(2), StepState::neither); // "remote" is required and empty
+    QCOMPARE(bar->state(3), StepState::current);
+    wizard->nameField()->setText(QStringLiteral("a"));
+    setOption(wizard, QStringLiteral("remote"), QStringLiteral("/x"));
+    QCOMPARE(bar->state(2), StepState::complete);
+    wizard->previousButton()->click();
+    QCOMPARE(bar->state(2), StepState::current);
+    QCOMPARE(bar->state(3), StepState::complete);
+    QVERIFY(!wizard->previousButton()->isHidden());
+    wizard->previousButton()->click();
+    QVERIFY(wizard->previousButton()->isHidden());
+    // The pages are kept: the name typed on page 3 is still there.
+    QCOMPARE(wizard->nameField()->text(), QStringLiteral("a"));
+    QCOMPARE(wizard->nameLabel()->text(), QStringLiteral("Remote name*"));
+    QVERIFY(!wizard->nameField()->isReadOnly());
+}
+
+void TestNewRemoteDialog::editModeKeepsTheStoredPassword()
+{
+    int status = 0;
+    m_engine.rc(QStringLiteral("config/create"),
+        Json { { "name", "nas" }, { "type", "webdav" },
+            { "parameters",
+                { { "url", "https://nas.example/dav" }, { "vendor", "other" }, { "user", "ann" },
+                    { "pass", "first secret" } } } },
+        &status);
+    QCOMPARE(status, 200);
+    const std::string obscured = stored(QStringLiteral("nas"))["pass"].get<std::string>();
+    QCOMPARE(revealed(QString::fromStdString(obscured)), QStringLiteral("first secret"));
+
+    int savedCalls = 0;
+    NewRemoteDialog *wizard = open(QStringLiteral("nas"), [&savedCalls] { ++savedCalls; });
+    QVERIFY(logText().contains(QStringLiteral("NewRemoteDialog show : editRemoteName = nas")));
+    QSignalSpy applied(wizard, &NewRemoteDialog::storedConfigurationApplied);
+    QVERIFY(applied.wait(10000));
+    QCOMPARE(wizard->nameField()->text(), QStringLiteral("nas"));
+    QVERIFY(wizard->nameField()->isReadOnly());
+    QCOMPARE(wizard->nameLabel()->text(), QStringLiteral("Remote name* (Read only)"));
+    QCOMPARE(wizard->state().selectedBackend().Name, QStringLiteral("webdav"));
+    // The stored backend's row is scrolled to the middle of the list, as far as the list goes.
+    const int row = int(backendNames(*wizard).indexOf(QStringLiteral("webdav")));
+    QCOMPARE(wizard->providerList()->rows()->selectedRow(), std::optional<int>(row));
+    ProviderListView *list = wizard->providerList();
+    const auto centred = [list, row] {
+        const QRect rect = list->visualRect(list->rows()->index(row));
+        const bool middle = std::abs(rect.center().y() - list->viewport()->height() / 2) <= rect.height() / 2 + 1;
+        const QScrollBar *bar = list->verticalScrollBar();
+        return list->viewport()->rect().contains(rect) && (middle || bar->value() == bar->maximum());
+    };
+    QTRY_VERIFY(centred());
+    QVERIFY(list->verticalScrollBar()->value() > 0);
+    QCOMPARE(wizard->optionRow(QStringLiteral("url"))->field()->text(), QStringLiteral("https://nas.example/dav"));
+    QCOMPARE(wizard->optionRow(QStringLiteral("user"))->field()->text(), QStringLiteral("ann"));
+    // The stored password is kept, never shown: not in the field, the log or a tooltip.
+    QLineEdit *pass = wizard->optionRow(QStringLiteral("pass"))->field();
+    QVERIFY(pass->text().isEmpty());
+    QCOMPARE(pass->placeholderText(), localizationProvider().value()->storedPasswordKept());
+    QVERIFY(!logText().contains(QString::fromStdString(obscured)));
+    for (QWidget *w : wizard->findChildren<QWidget *>())
+        QVERIFY(!w->toolTip().contains(QString::fromStdString(obscured)));
+
+    setOption(wizard, QStringLiteral("url"), QStringLiteral("https://nas.example/dav2"));
+    QVERIFY(saveAndWait(wizard));
+    QCOMPARE(savedCalls, 1);
+    Json after = stored(QStringLiteral("nas"));
+    QVERIFY(after["url"] == Json("https://nas.example/dav2"));
+    QCOMPARE(after["pass"].get<std::string>(), obscured);
+    QVERIFY(!logText().contains(QString::fromStdString(obscured)));
+
+    // Typed anew, the password changes.
+    wizard = open(QStringLiteral("nas"));
+    QSignalSpy again(wizard, &NewRemoteDialog::storedConfigurationApplied);
+    QVERIFY(again.wait(10000));
+    QTest::keyClicks(wizard->optionRow(QStringLiteral("pass"))->field(), QStringLiteral("second secret"));
+    QVERIFY(saveAndWait(wizard));
+    after = stored(QStringLiteral("nas"));
+    QVERIFY(after["pass"].get<std::string>() != obscured);
+    QCOMPARE(revealed(QString::fromStdString(after["pass"].get<std::string>())), QStringLiteral("second secret"));
+    QVERIFY(!logText().contains(QStringLiteral("second secret")));
+}
+
+void TestNewRemoteDialog::cancelledSignInEndsTheSaveAndLeavesNoRemote()
+{
+    AuthPortLock lock;
+    QVERIFY2(lock.isLocked(), "another test run holds the authorisation port for too long");
+    NewRemoteDialog *wizard = open();
+    QTest::keyClicks(wizard->searchField(), QStringLiteral("drive"));
+    pick(wizard, QStringLiteral("drive"));
+    wizard->nameField()->setText(QStringLiteral("gdrive"));
+    QSignalSpy finished(wizard, &NewRemoteDialog::saveFinished);
+    wizard->goToPage(4);
+    QVERIFY(wizard->isReady());
+    // The embedded engine's computer is this one: no notice about authorising elsewhere.
+    QVERIFY(!wizard->savePage()->findChild<QLabel *>(QStringLiteral("externalOAuthNotice")));
+    wizard->saveButton()->click();
+    QVERIFY(wizard->saveOverlay());
+    QCOMPARE(wizard->saveOverlay()->geometry(), m_window->rect());
+    // The engine waits for the browser, with the remote written already.
+    QTRY_VERIFY_WITH_TIMEOUT(AuthPortLock::portListens(), 15000);
+    QVERIFY(finished.isEmpty());
+
+    SaveOverlay *overlay = wizard->saveOverlay();
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, overlay->cancelRect().center());
+    QVERIFY(!wizard->saveOverlay());
+    QVERIFY(!wizard->isLoading());
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(finished.first().first().toBool(), false);
+    DialogOverlay *alert = topOverlay(m_window.get());
+    QVERIFY(alert && alert != m_overlay);
+    QStringList texts;
+    for (QLabel *label : alert->findChildren<QLabel *>())
+        texts << label->text();
+    QVERIFY(texts.contains(QStringLiteral("Failed to save remote configuration")));
+    QVERIFY(!stored(QStringLiteral("gdrive")).contains("type"));
+    QVERIFY(m_engine.rc(QStringLiteral("config/listremotes"))["remotes"].dump().find("gdrive") == std::string::npos);
+    QVERIFY(fetchRemoteListProvider().getRemoteItem(QStringLiteral("gdrive")).remoteName.isEmpty());
+    QTRY_VERIFY(!AuthPortLock::portListens());
+    QCOMPARE(wizard->nameField()->text(), QStringLiteral("gdrive"));
+}
+
+void TestNewRemoteDialog::externalEngineNoticeOnTheSavePage()
+{
+    const std::optional<ConnectionInfo> embedded = SelectedConnection::instance().value();
+    ConnectionInfo external = m_engine.connection();
+    external.setIsInternal(false);
+    SelectedConnection::instance().set(external);
+    NewRemoteDialog *wizard = open();
+    pick(wizard, QStringLiteral("local"));
+    wizard->nameField()->setText(QStringLiteral("x"));
+    wizard->goToPage(4);
+    QLabel *notice = wizard->savePage()->findChild<QLabel *>(QStringLiteral("externalOAuthNotice"));
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), localizationProvider().value()->addRemoteExtOAuthDescription());
+    QVERIFY(wizard->savePage()->findChild<QLabel *>(QStringLiteral("readyToSave")));
+    SelectedConnection::instance().set(embedded);
+}
+
+QTEST_MAIN(TestNewRemoteDialog)
+#include "tst_new_remote_dialog.moc"
