@@ -29,6 +29,16 @@ void showJobManager(QWidget *context)
     showNotBuiltYet(context, QStringLiteral("Job Manager"));
 }
 
+void showSyncJobEditor(QWidget *context, int)
+{
+    showNotBuiltYet(context, QStringLiteral("Sync"));
+}
+
+void showMountDialog(QWidget *context, int)
+{
+    showNotBuiltYet(context, QStringLiteral("Mount"));
+}
+
 void showConnectionManager(QWidget *context)
 {
     ConnectionManagerDialog::show(context);
