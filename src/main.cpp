@@ -30,7 +30,7 @@
 namespace {
 
 // Opens the window channel: the main window serves it, a client window joins it.
-void openChannel(QWidget *window)
+void openChannel(QWidget *window, SingleInstance *instance)
 {
     if (Global::windowId == 0) {
         CommServer::Hooks hooks;
@@ -46,7 +46,9 @@ void openChannel(QWidget *window)
         auto *server = new CommServer(Global::serverPort, Global::commClientAuthKey, hooks, qApp);
         if (server->start()) {
             Global::serverPort = server->port();
-            // A second start reads where the channel really is.
+            // A second start reads where the channel really is: beside the lock, which works
+            // also when the preference file cannot be written, and in the preferences.
+            instance->publishChannelPort(server->port());
             preferences().setValue(PreferenceKeys::serverPort, server->port());
             preferences().sync();
         }
@@ -91,18 +93,21 @@ QCoro::Task<> closeAfterNotice(QPointer<TarnwickWindow> window, bool trayShown)
         windowLifecycle::closeWindow(window, trayShown, quitApplication);
 }
 
-QCoro::Task<> startUp(QPointer<TarnwickWindow> window, AppTray *tray)
+QCoro::Task<> startUp(QPointer<TarnwickWindow> window, AppTray *tray, SingleInstance *instance)
 {
-    co_await initEmbeddedRclone(preferences());
+    // The window and the channel never wait for the engine: the start runs on (it says
+    // where it stands in the status bar) and the page waits for its outcome.
+    QCoro::Task<bool> engine = initEmbeddedRclone(preferences());
     if (!window)
         co_return;
-    setAutoUpdater(Global::windowId);
-    // The page starts once the embedded engine is known, so it finds the connection selected.
     window->setPage(new MainPage({}, window));
-    openChannel(window);
+    openChannel(window, instance);
     if (tray)
         tray->setTrayMenu();
     positionMainWindow(window, preferences());
+    appLogInfo(QStringLiteral("Window shown"));
+    setAutoUpdater(Global::windowId);
+    co_await std::move(engine);
 }
 
 } // namespace
@@ -124,8 +129,13 @@ int main(int argc, char *argv[])
 
     SingleInstance instance;
     if (!launch->isClientWindow && !instance.isFirstInstance()) {
-        preferences().sync();
-        Global::serverPort = preferences().value(PreferenceKeys::serverPort, Global::serverPort).toInt();
+        // The running main window's own note first; the preference only when it left none.
+        std::optional<int> port = instance.channelPortOfFirstInstance();
+        if (!port) {
+            preferences().sync();
+            port = preferences().value(PreferenceKeys::serverPort, Global::serverPort).toInt();
+        }
+        Global::serverPort = *port;
         QCoro::waitFor(windowProcesses::activateCurrentApp(Global::serverPort));
         return 0;
     }
@@ -145,6 +155,6 @@ int main(int argc, char *argv[])
     window.setCloseHandler(close);
     KeyboardHandler keys(close);
     keys.install();
-    fireAndForget(startUp(&window, tray.get()), QStringLiteral("startUp"));
+    fireAndForget(startUp(&window, tray.get(), &instance), QStringLiteral("startUp"));
     return app.exec();
 }

@@ -79,6 +79,17 @@ QCoro::Task<EngineReply> postTo(QUrl url, QString authorization, std::optional<Q
     co_return co_await EngineTransport::instance().send(std::move(request));
 }
 
+static std::function<void(const QUrl &)> &unansweredRequestObserver()
+{
+    static std::function<void(const QUrl &)> observer;
+    return observer;
+}
+
+void setUnansweredRequestObserver(std::function<void(const QUrl &)> observer)
+{
+    unansweredRequestObserver() = std::move(observer);
+}
+
 QCoro::Task<EngineReply> post(QString endpoint, Json args, RequestOptions options)
 {
     const SharedState &state = shared();
@@ -86,8 +97,12 @@ QCoro::Task<EngineReply> post(QString endpoint, Json args, RequestOptions option
     std::optional<QByteArray> body;
     if (options.withBody)
         body = json::dump(args).toUtf8();
-    co_return co_await postTo(url, state.headers.value(QStringLiteral("Authorization")), std::move(body),
-                              options.timeout);
+    EngineReply reply
+        = co_await postTo(url, state.headers.value(QStringLiteral("Authorization")), std::move(body), options.timeout);
+    if (reply.outcome == EngineReply::Outcome::error && !reply.timedOut && reply.status == 0
+        && unansweredRequestObserver())
+        unansweredRequestObserver()(url);
+    co_return reply;
 }
 
 namespace

@@ -43,6 +43,10 @@ QString getCredentials();
 // Rebuilds the shared address and authorization from the selected connection.
 void updateConnectionInfo();
 
+// Told of each request to the shared address that got no answer at all (refused, reset;
+// not a time-out): the engine manager tells from it that its engine has gone.
+void setUnansweredRequestObserver(std::function<void(const QUrl &)> observer);
+
 // POSTs args (or nothing) to serverURL()/endpoint with the shared headers.
 QCoro::Task<EngineReply> post(QString endpoint, Json args = Json::object(), RequestOptions options = {});
 // The same frame to any address and authorization value ("Basic …").

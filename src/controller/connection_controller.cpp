@@ -4,12 +4,15 @@
 #include "controller/rclone_manager.h"
 #include "controller/secret_store.h"
 #include "controller/selected_connection.h"
+#include "db/database.h"
 #include "model/job.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "util/app_log.h"
 #include "util/fire_and_forget.h"
 #include "util/redact.h"
+
+#include <QUrl>
 
 #include <memory>
 
@@ -190,9 +193,10 @@ QCoro::Task<> ConnectionController::init()
         if (const std::optional<Json> entry = parseEntry(text)) {
             const ConnectionInfo loaded = ConnectionInfo::fromJson(*entry);
             const bool legacy = !loaded.password().isEmpty();
+            // Not probed: the probe carries the embedded credential, and whatever listens on
+            // the stored port now may not be the engine. The engine manager checks it first.
             const ConnectionInfo paired = co_await withEmbeddedCredential(loaded);
-            const ConnectionInfo answered = co_await probed(paired);
-            m_internalConnection = answered;
+            m_internalConnection = paired;
             if (legacy)
                 prefs.setValue(PreferenceKeys::internalConnection, entryText(loaded));
         }
@@ -212,8 +216,16 @@ QCoro::Task<> ConnectionController::init()
             }
             if (rewrite)
                 prefs.setValue(PreferenceKeys::selectedConnection, entryText(connection));
-            const ConnectionInfo selected = co_await probed(connection);
-            publishSelection(selected);
+            if (!connection.isInternal()) {
+                const ConnectionInfo selected = co_await probed(connection);
+                publishSelection(selected);
+            } else if (const int port = RcloneManager::instance().port();
+                       port != -1 && QUrl(connection.remoteAddress()).port() == port) {
+                // The engine this process already checked and uses.
+                publishSelection(m_internalConnection ? *m_internalConnection : connection);
+            }
+            // Otherwise the embedded selection waits for the engine manager, which selects
+            // the embedded connection once its engine is known to be ours.
         }
     }
     prefs.sync();
@@ -305,14 +317,23 @@ QCoro::Task<> ConnectionController::editConnection(ConnectionInfo oldConnection,
     Q_EMIT changed();
 }
 
-QCoro::Task<> ConnectionController::removeConnection(ConnectionInfo connection)
+QCoro::Task<bool> ConnectionController::removeConnection(ConnectionInfo connection)
 {
     const qsizetype index = m_connections.indexOf(connection);
     if (index < 0)
-        co_return;
+        co_return true;
     m_connections.removeAt(index);
     const QString name = connection.displayName();
-    co_await Job::deleteJobByConnectionName(name);
+    // A job database that cannot be read is left as it is, and the connection goes all the
+    // same: its saved jobs stay in the file.
+    bool jobsDeleted = true;
+    try {
+        co_await Job::deleteJobByConnectionName(name);
+    } catch (const DatabaseError &e) {
+        jobsDeleted = false;
+        appLogError(QStringLiteral("The saved jobs of %1 were not deleted: the job database could not be read (%2)")
+                        .arg(name, e.text()));
+    }
     const QString key = SecretStore::connectionPasswordKey(name);
     co_await secretStore().remove(key);
     co_await saveConnections();
@@ -325,6 +346,7 @@ QCoro::Task<> ConnectionController::removeConnection(ConnectionInfo connection)
         m_prefs->sync();
     }
     Q_EMIT changed();
+    co_return jobsDeleted;
 }
 
 QCoro::Task<> ConnectionController::updateInternalConnectionInfo()

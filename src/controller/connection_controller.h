@@ -64,8 +64,10 @@ public:
     // Renames the saved jobs and the protected entry with the connection.
     QCoro::Task<> editConnection(ConnectionInfo oldConnection, ConnectionInfo newConnection);
     // Deletes the connection's saved jobs and protected entry. Removing the selected one
-    // leaves nothing selected: no request goes anywhere until the next selection.
-    QCoro::Task<> removeConnection(ConnectionInfo connection);
+    // leaves nothing selected: no request goes anywhere until the next selection. False
+    // when the job database could not be read: the connection is removed all the same and
+    // its saved jobs stay in the file, untouched.
+    QCoro::Task<bool> removeConnection(ConnectionInfo connection);
     QCoro::Task<> saveConnections();
     // Probes the embedded connection again and stores what the engine reports.
     QCoro::Task<> updateInternalConnectionInfo();

@@ -2,20 +2,27 @@
 
 #include "controller/api.h"
 #include "controller/connection_controller.h"
+#include "controller/engine_identity.h"
+#include "controller/engine_life_watch.h"
 #include "controller/engine_process.h"
+#include "controller/provider/engine_state_notifier.h"
+#include "controller/provider/job_state_log_notifier.h"
 #include "controller/secret_store.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "util/app_log.h"
 #include "util/engine_paths.h"
+#include "util/fire_and_forget.h"
 #include "util/redact.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QThread>
@@ -89,6 +96,55 @@ QString listText(const QStringList &items)
 bool isBlank(const QString &text)
 {
     return text.trimmed().isEmpty();
+}
+
+void setEngineState(EngineState::Phase phase, const QString &reason = {})
+{
+    EngineState state;
+    state.phase = phase;
+    state.reason = reason;
+    engineStateProvider().set(state);
+}
+
+// Where the engine's own output goes while it starts: the engine is detached, so this file
+// is the only place its reason for refusing to start (an unknown flag, a log file it
+// cannot open, a port taken) can be read from. One file per port, replaced at each start.
+QString startOutputPath(int port)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        folder = QDir::tempPath();
+    return QDir(folder).filePath(QStringLiteral("rclone-start-%1.log").arg(port));
+}
+
+// The engine's reason in one line: the first line that names a failure, else the first
+// line, without the engine's time stamp.
+QString failureReason(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.read(64 * 1024));
+    static const QRegularExpression stamp(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}(\\.\\d+)? "));
+    static const QRegularExpression failure(QStringLiteral("fail|error|fatal|critical|unknown|invalid|denied|refused"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString first;
+    for (const QString &raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed().remove(stamp);
+        if (line.isEmpty())
+            continue;
+        if (first.isEmpty())
+            first = line;
+        if (failure.match(line).hasMatch())
+            return line.left(300);
+    }
+    return first.left(300);
+}
+
+bool saysPortTaken(const QString &reason)
+{
+    return reason.contains(QLatin1String("address already in use"), Qt::CaseInsensitive)
+        || reason.contains(QLatin1String("Only one usage of each socket address"), Qt::CaseInsensitive);
 }
 
 #ifdef Q_OS_WIN
@@ -184,13 +240,83 @@ RcloneManager::RcloneManager()
 {
 }
 
+namespace
+{
+// Sets a flag of the manager for the length of a coroutine and says so at both ends.
+class ActivityScope
+{
+public:
+    ActivityScope(RcloneManager *manager, bool *flag)
+        : m_manager(manager)
+        , m_flag(flag)
+    {
+        *m_flag = true;
+        Q_EMIT m_manager->activityChanged();
+    }
+    ~ActivityScope()
+    {
+        *m_flag = false;
+        Q_EMIT m_manager->activityChanged();
+    }
+    ActivityScope(const ActivityScope &) = delete;
+    ActivityScope &operator=(const ActivityScope &) = delete;
+
+private:
+    RcloneManager *m_manager;
+    bool *m_flag;
+};
+} // namespace
+
+QString EngineIdentity::toText() const
+{
+    Json out = Json::object();
+    out["pid"] = pid;
+    out["executable"] = executable.toStdString();
+    out["port"] = port;
+    return json::dump(out);
+}
+
+std::optional<EngineIdentity> EngineIdentity::fromText(const QString &text)
+{
+    try {
+        const Json entry = json::parse(text.toUtf8());
+        const std::optional<qint64> pid = json::optInteger(entry, "pid");
+        const std::optional<QString> executable = json::optText(entry, "executable");
+        const std::optional<qint64> port = json::optInteger(entry, "port");
+        if (!pid || *pid <= 0 || !executable || executable->isEmpty() || !port || *port <= 0 || *port > 65535)
+            return std::nullopt;
+        EngineIdentity identity;
+        identity.pid = *pid;
+        identity.executable = *executable;
+        identity.port = int(*port);
+        return identity;
+    } catch (const DecodeError &) {
+        return std::nullopt;
+    } catch (const Json::exception &) {
+        return std::nullopt;
+    }
+}
+
 RcloneManager::RcloneManager(Options options)
     : m_options(std::move(options))
+    , m_lifeWatch(new EngineLifeWatch(m_options.lifePoll, this))
 {
+    connect(m_lifeWatch, &EngineLifeWatch::exited, this, &RcloneManager::onEngineExited);
 }
 
 // A detached engine outlives its manager by design.
 RcloneManager::~RcloneManager() = default;
+
+QCoro::Task<RcCredential> RcloneManager::currentCredential()
+{
+    // Copied first: QCoro moves from a non-const lvalue that is co_returned.
+    if (m_credential) {
+        const RcCredential kept = *m_credential;
+        co_return kept;
+    }
+    const RcCredential pair = co_await credential();
+    co_return pair;
+}
 
 QCoro::Task<RcCredential> RcloneManager::credential()
 {
@@ -286,23 +412,54 @@ QCoro::Task<bool> RcloneManager::_start()
     co_return m_port != -1;
 }
 
+QString RcloneManager::configuredExecutable(bool log) const
+{
+    if (m_settings.rclonePath.isEmpty())
+        return log ? getRcloneExecutablPath() : QFileInfo(getRcloneExecutablPath()).absoluteFilePath();
+    // A bare name is looked up the way the process start looks it up.
+    if (!m_settings.rclonePath.contains(QLatin1Char('/')) && !m_settings.rclonePath.contains(QLatin1Char('\\'))) {
+        const QString found = QStandardPaths::findExecutable(m_settings.rclonePath);
+        if (!found.isEmpty())
+            return found;
+    }
+    return m_settings.rclonePath;
+}
+
 QCoro::Task<bool> RcloneManager::prevRcloneProcessExists()
 {
     const std::optional<ConnectionInfo> stored = ConnectionController::instance().internalConnection();
     if (!stored)
         co_return false;
-    auto probe = std::make_shared<ConnectionInfo>(ConnectionInfo::copy(*stored));
-    const ConnectionProbe tested = co_await ConnectionController::probe(probe);
-    const bool answered = tested.ok();
-    if (!answered)
-        co_return false;
     const int port = QUrl(stored->remoteAddress()).port();
     if (port <= 0)
         co_return false;
+    // Nothing goes to the stored port before its listener has been shown to be the engine
+    // Tarnwick started: after a reboot or a crash any program may listen there.
+    QSettings &prefs = preferences();
+    prefs.sync();
+    const std::optional<EngineIdentity> identity
+        = EngineIdentity::fromText(prefs.value(PreferenceKeys::internalEngine).toString());
+    // The pair the engine was started with: what its answers are checked with.
+    co_await currentCredential();
+    if (!identity || identity->port != port) {
+        appLogInfo(
+            QStringLiteral("Not reusing whatever listens on port %1: no engine started there is on record").arg(port));
+        co_return false;
+    }
+    const QString executable = configuredExecutable(false);
+    const engine_identity::Check check = engine_identity::check(identity->pid, executable, port);
+    if (!check.ok()) {
+        appLogInfo(QStringLiteral("Not reusing the engine on port %1: %2")
+                       .arg(port)
+                       .arg(engine_identity::describe(check.verdict)));
+        co_return false;
+    }
+    const bool answered = co_await answersAsOurs(port, identity->pid);
+    if (!answered)
+        co_return false;
     m_port = port;
     m_process = 0;
-    m_engineOs = probe->os();
-    m_engineVersion = probe->rcloneVersion();
+    useEngine(identity->pid, executable);
     co_return true;
 }
 
@@ -338,7 +495,12 @@ bool RcloneManager::isPortInUse(int port)
 
 int RcloneManager::getAvailablePort() const
 {
-    for (int port = m_options.firstPort; port <= 65535; ++port)
+    return getAvailablePortFrom(m_options.firstPort);
+}
+
+int RcloneManager::getAvailablePortFrom(int first)
+{
+    for (int port = std::max(first, 1); port <= 65535; ++port)
         if (!isPortInUse(port))
             return port;
     return -1;
@@ -346,6 +508,8 @@ int RcloneManager::getAvailablePort() const
 
 QCoro::Task<> RcloneManager::executeEmbeddedRclone()
 {
+    m_lastFailure.clear();
+    m_droppedFlags.clear();
     QString executable;
     if (!m_settings.rclonePath.isEmpty()) {
         executable = m_settings.rclonePath;
@@ -356,6 +520,7 @@ QCoro::Task<> RcloneManager::executeEmbeddedRclone()
     }
     if (executable.isEmpty()) {
         appLogError(QStringLiteral("Rclone executable not found - ") + executable);
+        m_lastFailure = QStringLiteral("no rclone executable is set");
         co_return;
     }
 
@@ -368,41 +533,89 @@ QCoro::Task<> RcloneManager::executeEmbeddedRclone()
                        m_settings.logFilePath, m_settings.logLevel, redactedArguments(flags).join(QLatin1Char(';')),
                        m_settings.configPath));
 
-    const int port = getAvailablePort();
-    if (port < 0) {
-        appLogError(QStringLiteral("Failed to start rclone: no free port from %1 upward").arg(m_options.firstPort));
-        co_return;
+    // The engine refuses to start when its log file cannot be opened; a fresh home has no
+    // documents folder yet.
+    if (m_settings.logEnabled && !isBlank(m_settings.logFilePath)) {
+        const QString folder = QFileInfo(m_settings.logFilePath).absolutePath();
+        if (!QFileInfo(folder).isDir()) {
+            if (QDir().mkpath(folder))
+                appLogInfo(QStringLiteral("Created the rclone log folder ") + folder);
+            else
+                appLogError(QStringLiteral("Could not create the rclone log folder ") + folder);
+        }
     }
+
+    // The credential first: protected storage may take its time, and a port chosen before
+    // that wait may be taken by the time the engine starts.
+    co_await currentCredential();
 
     // The rc user and password travel in the environment (see _tryStartProcess).
-    QStringList arguments { QStringLiteral("rcd"), QStringLiteral("--rc-addr=127.0.0.1:%1").arg(port) };
+    QStringList tail;
     if (!isBlank(m_settings.configPath))
-        arguments.append(QStringLiteral("--config=") + m_settings.configPath);
+        tail.append(QStringLiteral("--config=") + m_settings.configPath);
     if (m_settings.logEnabled) {
         if (!isBlank(m_settings.logLevel))
-            arguments.append(QStringLiteral("--log-level=") + m_settings.logLevel);
+            tail.append(QStringLiteral("--log-level=") + m_settings.logLevel);
         if (!isBlank(m_settings.logFilePath))
-            arguments.append(QStringLiteral("--log-file=") + m_settings.logFilePath);
+            tail.append(QStringLiteral("--log-file=") + m_settings.logFilePath);
     }
-    arguments += flags;
-    appLogDebug(QStringLiteral("args: ") + listText(redactedArguments(arguments)));
+    tail += flags;
+    const auto argumentsFor = [&tail](int port) {
+        return QStringList { QStringLiteral("rcd"), QStringLiteral("--rc-addr=127.0.0.1:%1").arg(port) } + tail;
+    };
 
-    bool started = co_await _tryStartProcess(executable, arguments, port);
-    if (!started && m_settings.globalFlags.contains(kDirectoryMarkers)) {
-        appLogInfo(QStringLiteral("Retrying without --s3-directory-markers"));
-        QStringList retry = arguments;
-        retry.removeAll(kDirectoryMarkers);
-        started = co_await _tryStartProcess(executable, retry, port);
+    int firstPort = m_options.firstPort;
+    int port = -1;
+    int bindAttempts = 0;
+    bool withoutMarkers = false;
+    Attempt attempt;
+    while (true) {
+        // Chosen right before the start, and again after each attempt.
+        port = firstPort > 65535 ? -1 : getAvailablePortFrom(firstPort);
+        if (port < 0) {
+            appLogError(QStringLiteral("Failed to start rclone: no free port from %1 upward").arg(firstPort));
+            m_lastFailure = QStringLiteral("no free port from %1 upward").arg(firstPort);
+            co_return;
+        }
+        QStringList arguments = argumentsFor(port);
+        if (withoutMarkers)
+            arguments.removeAll(kDirectoryMarkers);
+        appLogDebug(QStringLiteral("args: ") + listText(redactedArguments(arguments)));
+        attempt = co_await _tryStartProcess(executable, arguments, port);
+        if (attempt.started)
+            break;
+        if (attempt.portTaken && ++bindAttempts < m_options.bindAttempts) {
+            appLogWarning(
+                QStringLiteral("Port %1 was taken before rclone could listen on it; trying the next free port")
+                    .arg(port));
+            firstPort = port + 1;
+            continue;
+        }
+        if (!withoutMarkers && m_settings.globalFlags.contains(kDirectoryMarkers)) {
+            appLogInfo(QStringLiteral("Retrying without --s3-directory-markers"));
+            withoutMarkers = true;
+            continue;
+        }
+        break;
     }
-    if (!started) {
+    if (!attempt.started) {
         appLogError(QStringLiteral("Failed to start rclone on port %1").arg(port));
+        m_lastFailure = attempt.reason;
+        if (!attempt.reason.isEmpty())
+            appLogError(QStringLiteral("Rclone did not start: ") + attempt.reason);
         stop();
+        co_return;
+    }
+    if (withoutMarkers) {
+        m_droppedFlags = QStringList { kDirectoryMarkers };
+        appLogWarning(QStringLiteral("Rclone runs without the flag it does not know: ") + kDirectoryMarkers);
     }
 }
 
-QCoro::Task<bool> RcloneManager::_tryStartProcess(QString executable, QStringList arguments, int port)
+QCoro::Task<RcloneManager::Attempt> RcloneManager::_tryStartProcess(QString executable, QStringList arguments, int port)
 {
-    const RcCredential pair = co_await credential();
+    Attempt out;
+    const RcCredential pair = co_await currentCredential();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("RCLONE_RC_USER"), pair.user);
     env.insert(QStringLiteral("RCLONE_RC_PASS"), pair.password);
@@ -413,16 +626,21 @@ QCoro::Task<bool> RcloneManager::_tryStartProcess(QString executable, QStringLis
     env.remove(kClientUserVariable);
     env.remove(kClientPasswordVariable);
 
+    const QString output = startOutputPath(port);
+    QFile::remove(output);
     QProcess process;
     process.setProgram(executable);
     process.setArguments(arguments);
     process.setProcessEnvironment(env);
     process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(output);
     qint64 pid = 0;
     // Detached: the engine outlives this window, so client windows and later starts reuse it.
     if (!process.startDetached(&pid) || pid <= 0) {
         appLogError(QStringLiteral("Failed to start rclone process: ") + process.errorString());
-        co_return false;
+        out.reason = process.errorString();
+        co_return out;
     }
     m_process = pid;
 
@@ -435,19 +653,26 @@ QCoro::Task<bool> RcloneManager::_tryStartProcess(QString executable, QStringLis
         co_await QCoro::sleepFor(m_options.readinessPoll);
         if (!engine_process::isRunning(pid)) {
             m_process = 0;
-            co_return false;
+            out.reason = failureReason(output);
+            out.portTaken = saysPortTaken(out.reason);
+            co_return out;
         }
         const bool ready = co_await answersAsOurs(port, pid);
         if (ready) {
             m_port = port;
-            co_return true;
+            useEngine(pid, QFileInfo(executable).isRelative() ? configuredExecutable(false) : executable);
+            out.started = true;
+            co_return out;
         }
         if (clock.elapsed() >= bound)
             break;
     }
     // Never answered: end it before a retry or the failure, so that none is orphaned.
     co_await endHeldProcess();
-    co_return false;
+    out.reason = failureReason(output);
+    if (out.reason.isEmpty())
+        out.reason = QStringLiteral("rclone did not answer on port %1 within %2 s").arg(port).arg(bound / 1000);
+    co_return out;
 }
 
 QCoro::Task<bool> RcloneManager::answersAsOurs(int port, qint64 pid)
@@ -468,12 +693,11 @@ QCoro::Task<bool> RcloneManager::answersAsOurs(int port, qint64 pid)
     } catch (const DecodeError &) {
         co_return false;
     }
-    if (pid > 0) {
-        const API::EngineReply pidReply = co_await rcPost(port, kPidEndpoint, pair, kRcTimeout);
-        const std::optional<qint64> answered = pidOf(pidReply);
-        if (answered && *answered != pid)
-            co_return false;
-    }
+    // An answer without the pid proves nothing: it must name the process we know.
+    const API::EngineReply pidReply = co_await rcPost(port, kPidEndpoint, pair, kRcTimeout);
+    const std::optional<qint64> answered = pidOf(pidReply);
+    if (!answered || *answered != pid)
+        co_return false;
     m_engineOs = os == QLatin1String("darwin") ? QStringLiteral("macos") : os;
     m_engineVersion = engineVersion;
     co_return true;
@@ -485,6 +709,8 @@ QCoro::Task<> RcloneManager::endHeldProcess()
     m_process = 0;
     if (pid <= 0)
         co_return;
+    if (pid == m_enginePid)
+        forgetEngine();
     engine_process::terminate(pid);
     const bool ended = co_await engine_process::waitForExit(pid, std::chrono::milliseconds(5000));
     if (!ended) {
@@ -493,8 +719,24 @@ QCoro::Task<> RcloneManager::endHeldProcess()
     }
 }
 
+void RcloneManager::useEngine(qint64 pid, QString executable)
+{
+    m_enginePid = pid;
+    m_executable
+        = QFileInfo(executable).canonicalFilePath().isEmpty() ? executable : QFileInfo(executable).canonicalFilePath();
+    m_lifeWatch->watch(pid);
+}
+
+void RcloneManager::forgetEngine()
+{
+    // Disarmed first: an engine that ends because it was asked to is no loss.
+    m_lifeWatch->stop();
+    m_enginePid = 0;
+}
+
 void RcloneManager::stop()
 {
+    forgetEngine();
     if (m_process > 0)
         engine_process::terminate(m_process);
     m_process = 0;
@@ -506,56 +748,128 @@ QCoro::Task<> RcloneManager::kill()
     if (m_port == -1)
         co_return;
     const int port = m_port;
+    const qint64 reused = m_enginePid;
+    forgetEngine();
     if (m_process > 0) {
         co_await endHeldProcess();
+    } else if (reused <= 0) {
+        appLogWarning(QStringLiteral("Rclone on port %1 is not known to be ours; it was left running").arg(port));
     } else {
-        // A reused engine: only the one that answers with our credential on our port.
-        const RcCredential pair = co_await credential();
-        const API::EngineReply pidReply = co_await rcPost(port, kPidEndpoint, pair, kRcTimeout);
-        const std::optional<qint64> pid = pidOf(pidReply);
-        if (!pid) {
-            appLogWarning(QStringLiteral("Rclone on port %1 did not answer with the embedded credential; "
-                                         "it was left running")
-                              .arg(port));
+        // A reused engine: only when it is still the engine that was checked at its reuse.
+        const engine_identity::Check check = engine_identity::check(reused, m_executable, port);
+        if (!check.ok()) {
+            appLogWarning(QStringLiteral("Rclone on port %1 was left running: %2")
+                              .arg(port)
+                              .arg(engine_identity::describe(check.verdict)));
         } else {
+            const RcCredential pair = co_await credential();
             const API::EngineReply quit = co_await rcPost(port, kQuitEndpoint, pair, kRcTimeout);
             Q_UNUSED(quit);
-            const bool ended = co_await engine_process::waitForExit(*pid, std::chrono::milliseconds(5000));
+            const bool ended = co_await engine_process::waitForExit(reused, std::chrono::milliseconds(5000));
             if (!ended) {
-                engine_process::forceKill(*pid);
-                co_await engine_process::waitForExit(*pid, std::chrono::milliseconds(2000));
+                engine_process::forceKill(reused);
+                co_await engine_process::waitForExit(reused, std::chrono::milliseconds(2000));
             }
         }
     }
     m_port = -1;
+    QSettings &prefs = preferences();
+    prefs.remove(PreferenceKeys::internalEngine);
+    prefs.sync();
 }
 
-namespace
+void RcloneManager::storeIdentity()
 {
-// Sets a flag of the manager for the length of a coroutine and says so at both ends.
-class ActivityScope
-{
-public:
-    ActivityScope(RcloneManager *manager, bool *flag)
-        : m_manager(manager)
-        , m_flag(flag)
-    {
-        *m_flag = true;
-        Q_EMIT m_manager->activityChanged();
-    }
-    ~ActivityScope()
-    {
-        *m_flag = false;
-        Q_EMIT m_manager->activityChanged();
-    }
-    ActivityScope(const ActivityScope &) = delete;
-    ActivityScope &operator=(const ActivityScope &) = delete;
+    if (m_port == -1 || m_enginePid <= 0)
+        return;
+    EngineIdentity identity;
+    identity.pid = m_enginePid;
+    identity.executable = m_executable;
+    identity.port = m_port;
+    QSettings &prefs = preferences();
+    prefs.setValue(PreferenceKeys::internalEngine, identity.toText());
+    prefs.sync();
+}
 
-private:
-    RcloneManager *m_manager;
-    bool *m_flag;
-};
-} // namespace
+QCoro::Task<> RcloneManager::publishEmbeddedConnection()
+{
+    if (m_port == -1)
+        co_return;
+    storeIdentity();
+    const ConnectionInfo embedded = co_await embeddedConnection();
+    ConnectionController::instance().setInternalConnection(embedded);
+}
+
+void RcloneManager::noticeRequestFailure(const QUrl &url)
+{
+    if (m_enginePid > 0 && m_port != -1 && url.port() == m_port && !engine_process::isRunning(m_enginePid))
+        onEngineExited(m_enginePid);
+}
+
+void RcloneManager::onEngineExited(qint64 pid)
+{
+    if (pid <= 0 || pid != m_enginePid || isBusy())
+        return;
+    const bool startedHere = m_process == pid;
+    const int port = m_port;
+    forgetEngine();
+    m_process = 0;
+    m_port = -1;
+    const QString what = QStringLiteral("Rclone (process %1) on port %2 ended unexpectedly").arg(pid).arg(port);
+    appLogError(what);
+    addJobStateLog(
+        jobStateLogProvider(), QStringLiteral("ERROR"), QStringLiteral("Rclone"), OperationStatus::failed, what);
+    Q_EMIT engineLost();
+    if (m_options.restartWhenLost)
+        fireAndForget(recoverEngine(startedHere), QStringLiteral("recoverEngine"));
+    else
+        setEngineState(EngineState::Phase::stopped, what);
+}
+
+QCoro::Task<> RcloneManager::recoverEngine(bool startedHere)
+{
+    // The manager may be gone at any wait (tests make their own).
+    QPointer<RcloneManager> self(this);
+    const auto busy = [self](bool on) {
+        if (!self)
+            return false;
+        self->m_restarting = on;
+        Q_EMIT self->activityChanged();
+        return true;
+    };
+    busy(true);
+    setEngineState(EngineState::Phase::restarting);
+    // The window that started the engine starts the next one; this one reuses it then.
+    if (!startedHere)
+        co_await QCoro::sleepFor(m_options.foreignEngineWait);
+    const int attempts = self ? m_options.restartAttempts : 0;
+    for (int attempt = 1; attempt <= attempts && self; ++attempt) {
+        appLogInfo(QStringLiteral("Starting rclone again (attempt %1 of %2)").arg(attempt).arg(attempts));
+        const bool started = co_await _start();
+        if (!self)
+            co_return;
+        if (started) {
+            co_await publishEmbeddedConnection();
+            if (!busy(false))
+                co_return;
+            const QString what = QStringLiteral("Rclone started again on port %1").arg(m_port);
+            appLogInfo(what);
+            addJobStateLog(jobStateLogProvider(), QStringLiteral("INFO"), QStringLiteral("Rclone"),
+                OperationStatus::success, what);
+            setEngineState(EngineState::Phase::running);
+            co_return;
+        }
+        if (attempt < attempts)
+            co_await QCoro::sleepFor(m_options.restartPause * attempt);
+    }
+    if (!busy(false))
+        co_return;
+    const QString what = QStringLiteral("Rclone could not be started again after %1 attempts").arg(attempts);
+    appLogError(what);
+    addJobStateLog(jobStateLogProvider(), QStringLiteral("ERROR"), QStringLiteral("Rclone"), OperationStatus::failed,
+        m_lastFailure.isEmpty() ? what : what + QStringLiteral(": ") + m_lastFailure);
+    setEngineState(EngineState::Phase::stopped, m_lastFailure);
+}
 
 QCoro::Task<bool> RcloneManager::restart(
     bool logEnabled, QString logFilePath, QString logLevel, QString globalFlags, QString configPath, QString rclonePath)
@@ -567,8 +881,13 @@ QCoro::Task<bool> RcloneManager::restart(
         co_return false;
     }
     const ActivityScope scope(this, &m_restarting);
+    setEngineState(EngineState::Phase::starting);
     const bool restarted
         = co_await restartSteps(logEnabled, logFilePath, logLevel, globalFlags, configPath, rclonePath);
+    if (restarted)
+        setEngineState(EngineState::Phase::running);
+    else
+        setEngineState(EngineState::Phase::failed, m_lastFailure);
     co_return restarted;
 }
 
@@ -582,6 +901,7 @@ QCoro::Task<bool> RcloneManager::restartSteps(
         co_return false;
     }
     ConnectionController &store = ConnectionController::instance();
+    storeIdentity();
     // The new engine usually gets the old port back; when not, the stored embedded
     // connection follows it, or every request would go to the old port.
     const std::optional<ConnectionInfo> internal = store.internalConnection();
@@ -635,7 +955,12 @@ QCoro::Task<int> RcloneManager::selfUpdate()
         co_return -4;
     }
     const ActivityScope scope(this, &m_selfUpdating);
+    setEngineState(EngineState::Phase::starting);
     const int code = co_await selfUpdateSteps();
+    if (m_port != -1)
+        setEngineState(EngineState::Phase::running);
+    else
+        setEngineState(EngineState::Phase::failed, m_lastFailure);
     co_return code;
 }
 
@@ -656,23 +981,31 @@ QCoro::Task<int> RcloneManager::selfUpdateSteps()
         appLogError(QStringLiteral("Failed to start rclone after self update"));
         co_return -3;
     }
+    // The engine may have come back on another port.
+    co_await publishEmbeddedConnection();
     co_await ConnectionController::instance().updateInternalConnectionInfo();
     co_return code;
 }
 
 QCoro::Task<bool> initEmbeddedRclone(QSettings &prefs)
 {
+    RcloneManager &manager = RcloneManager::instance();
+    // Protected storage first (it may wait for an unlock prompt), so that everything after
+    // it finds the pair at once.
+    setEngineState(EngineState::Phase::waitingForKeyring);
+    co_await manager.credential();
+    setEngineState(EngineState::Phase::starting);
     co_await ConnectionController::instance().init();
     const RcloneManager::StartSettings settings
         = RcloneManager::StartSettings::fromPreferences(prefs, enginePaths::getDefaultLogFolderPath());
-    RcloneManager &manager = RcloneManager::instance();
     const bool started = co_await manager.start(settings);
     if (!started) {
         appLogError(QStringLiteral("Failed to start Embedded Rclone"));
+        setEngineState(EngineState::Phase::failed, manager.lastFailure());
         co_return false;
     }
     appLogInfo(QStringLiteral("Rclone started at port = %1").arg(manager.port()));
-    const ConnectionInfo embedded = co_await manager.embeddedConnection();
-    ConnectionController::instance().setInternalConnection(embedded);
+    co_await manager.publishEmbeddedConnection();
+    setEngineState(EngineState::Phase::running);
     co_return true;
 }

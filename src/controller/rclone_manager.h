@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <QCoroTask>
 
@@ -21,10 +22,27 @@ struct RcCredential {
     QString password;
 };
 
+class EngineLifeWatch;
+
+// What Tarnwick keeps of the engine it started, beside the embedded connection: the
+// process, its executable and its port. A later start or another window reuses a running
+// engine only when that process is still this engine (engine_identity).
+struct EngineIdentity {
+    qint64 pid = 0;
+    QString executable;
+    int port = -1;
+
+    QString toText() const;
+    // Nothing for a text that lacks any of the three.
+    static std::optional<EngineIdentity> fromText(const QString &text);
+};
+
 // The single owner of the embedded engine: the `rclone rcd` that Tarnwick starts on a
-// loopback port, or one that an earlier start left running and that still answers to the
-// stored embedded connection. The rc credential reaches the engine through its
-// environment, never its command line, which every local user can read.
+// loopback port, or one that an earlier start left running and that is still that engine
+// (its process, executable, user and listening socket checked before the credential goes
+// anywhere). The rc credential reaches the engine through its environment, never its
+// command line, which every local user can read. The engine in use is watched: when it
+// ends without being asked, the manager says so and starts it again.
 class RcloneManager : public QObject
 {
     Q_OBJECT
@@ -37,6 +55,18 @@ public:
         int startSteps = 10;
         std::chrono::milliseconds readinessPoll { 100 };
         std::chrono::milliseconds selfUpdatePause { 1000 };
+        // A start whose port another program took meanwhile moves on this many times.
+        int bindAttempts = 10;
+        // An engine that ended unexpectedly is started again up to this many times, with
+        // restartPause × attempt between attempts.
+        int restartAttempts = 3;
+        bool restartWhenLost = true;
+        std::chrono::milliseconds restartPause { 1000 };
+        // A window that reuses another window's engine leaves the new start to that window
+        // for this long.
+        std::chrono::milliseconds foreignEngineWait { 3000 };
+        // How often the engine's process is looked at where the platform cannot tell at once.
+        std::chrono::milliseconds lifePoll { 1000 };
         // Where "rclone" (or "rclone.exe") beside the application is looked for; empty:
         // the folder of the application's own executable.
         QString applicationDir;
@@ -74,6 +104,13 @@ public:
     int port() const { return m_port; }
     // The id of the engine process this manager started; 0 when none (or it was reused).
     qint64 processId() const { return m_process; }
+    // The id of the engine in use, started here or reused; 0 when none.
+    qint64 enginePid() const { return m_enginePid; }
+    // The flags of the settings that the running engine was started without, because it
+    // refused them ("--s3-directory-markers" on engines before 1.63).
+    QStringList droppedFlags() const { return m_droppedFlags; }
+    // Why the last start failed, in the engine's words where it said anything.
+    QString lastFailure() const { return m_lastFailure; }
     bool logEnabled() const { return m_settings.logEnabled; }
     QString logFilePath() const { return m_settings.logFilePath; }
     QString logLevel() const { return m_settings.logLevel; }
@@ -112,6 +149,7 @@ public:
     QString getRcloneExecutablPath() const;
     // The first free loopback port from Options::firstPort on; -1 when none is free.
     int getAvailablePort() const;
+    static int getAvailablePortFrom(int first);
     static bool isPortInUse(int port);
     // Runs `executable selfupdate` (elevated on Windows) and waits: 0 when it ended with
     // exit code 0, else -2.
@@ -119,15 +157,25 @@ public:
 
     // The remote-control pair, created and stored on first need.
     QCoro::Task<RcCredential> credential();
+    // The pair this manager last read (a start or restart need not ask protected storage
+    // again); read now when it has none.
+    QCoro::Task<RcCredential> currentCredential();
     // The embedded connection of the running engine: "Embedded Rclone" on its port, with
     // the credential and the operating system and version the engine reported.
     QCoro::Task<ConnectionInfo> embeddedConnection();
     // What a client window's environment needs to reuse this engine: the credential when
     // it lives only in this process's memory, else nothing.
     QProcessEnvironment clientWindowEnvironment() const;
+    // Stores the running engine's identity and hands its connection to the connection store.
+    QCoro::Task<> publishEmbeddedConnection();
+    // A request to `url` found no server there: when that is the engine's address and its
+    // process has gone, the loss is handled at once.
+    void noticeRequestFailure(const QUrl &url);
 
 Q_SIGNALS:
     void activityChanged();
+    // The engine in use ended without being asked to; what it was running is lost.
+    void engineLost();
 
 private:
     QCoro::Task<bool> restartSteps(bool logEnabled, QString logFilePath, QString logLevel, QString globalFlags,
@@ -136,7 +184,19 @@ private:
     QCoro::Task<bool> _start();
     QCoro::Task<bool> prevRcloneProcessExists();
     QCoro::Task<> executeEmbeddedRclone();
-    QCoro::Task<bool> _tryStartProcess(QString executable, QStringList arguments, int port);
+    struct Attempt {
+        bool started = false;
+        bool portTaken = false; // the engine could not bind its port
+        QString reason;
+    };
+    QCoro::Task<Attempt> _tryStartProcess(QString executable, QStringList arguments, int port);
+    // The engine executable the settings name, resolved; empty when there is none.
+    QString configuredExecutable(bool log) const;
+    void useEngine(qint64 pid, QString executable);
+    void storeIdentity();
+    void forgetEngine();
+    void onEngineExited(qint64 pid);
+    QCoro::Task<> recoverEngine(bool startedHere);
     // Whether the engine on `port` answers with the credential (and, when `pid` is given,
     // is that process); records its os and version.
     QCoro::Task<bool> answersAsOurs(int port, qint64 pid);
@@ -146,6 +206,11 @@ private:
     StartSettings m_settings;
     int m_port = -1;
     qint64 m_process = 0;
+    qint64 m_enginePid = 0;
+    QString m_executable;
+    QStringList m_droppedFlags;
+    QString m_lastFailure;
+    EngineLifeWatch *m_lifeWatch;
     QString m_engineOs;
     QString m_engineVersion;
     std::optional<RcCredential> m_credential;
@@ -156,7 +221,8 @@ private:
 
 // Start-up of every window process: loads the connections, starts or reuses the embedded
 // engine with the settings in the preference store and hands its connection to the store.
-// True when an embedded engine answers.
+// True when an embedded engine answers. The engine state (engineStateProvider) tells each
+// step and the outcome.
 QCoro::Task<bool> initEmbeddedRclone(QSettings &prefs);
 
 // Flags and arguments safe to log: the value of every flag whose name holds pass,

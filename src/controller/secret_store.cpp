@@ -27,8 +27,9 @@ QCoro::Task<> MemorySecretStore::remove(QString key)
     co_return;
 }
 
-KeychainSecretStore::KeychainSecretStore(QString service)
+KeychainSecretStore::KeychainSecretStore(QString service, std::chrono::milliseconds answerLimit)
     : m_service(std::move(service))
+    , m_answerLimit(answerLimit)
 {
 }
 
@@ -49,12 +50,19 @@ struct JobResult {
     QString text;
 };
 
-// Runs one keychain job to its end; the caller owns the job.
-QCoro::Task<JobResult> finish(QKeychain::Job *job)
+// Runs one keychain job until it ends or `limit` passes. A secret service that never
+// answers (a keyring that waits for an unlock prompt nobody sees) gives nothing; the job
+// then deletes itself whenever it ends.
+QCoro::Task<std::optional<JobResult>> finish(std::unique_ptr<QKeychain::Job> &job, std::chrono::milliseconds limit)
 {
     job->setAutoDelete(false);
     job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    const auto finished = co_await qCoro(job.get(), &QKeychain::Job::finished, limit);
+    if (!finished) {
+        QKeychain::Job *abandoned = job.release();
+        QObject::connect(abandoned, &QKeychain::Job::finished, abandoned, &QObject::deleteLater);
+        co_return std::nullopt;
+    }
     // Named, never a braced temporary: GCC 12 destroys a temporary in a coroutine twice.
     JobResult result;
     result.error = job->error();
@@ -62,19 +70,28 @@ QCoro::Task<JobResult> finish(QKeychain::Job *job)
     co_return result;
 }
 
+QString noAnswer(std::chrono::milliseconds limit)
+{
+    return QStringLiteral("no answer within %1 s").arg(double(limit.count()) / 1000.0);
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key)
 {
     if (!m_fallback) {
-        std::unique_ptr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(m_service));
-        job->setKey(key);
-        const JobResult result = co_await finish(job.get());
-        if (result.error == QKeychain::NoError)
-            co_return job->textData();
-        if (result.error == QKeychain::EntryNotFound)
+        auto *read = new QKeychain::ReadPasswordJob(m_service);
+        read->setKey(key);
+        std::unique_ptr<QKeychain::Job> job(read);
+        const std::optional<JobResult> result = co_await finish(job, m_answerLimit);
+        if (!result)
+            fallBack(noAnswer(m_answerLimit));
+        else if (result->error == QKeychain::NoError)
+            co_return read->textData();
+        else if (result->error == QKeychain::EntryNotFound)
             co_return std::nullopt;
-        fallBack(result.text);
+        else
+            fallBack(result->text);
     }
     const std::optional<QString> kept = co_await m_memory.read(key);
     co_return kept;
@@ -83,13 +100,17 @@ QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key)
 QCoro::Task<> KeychainSecretStore::write(QString key, QString secret)
 {
     if (!m_fallback) {
-        std::unique_ptr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(m_service));
-        job->setKey(key);
-        job->setTextData(secret);
-        const JobResult result = co_await finish(job.get());
-        if (result.error == QKeychain::NoError)
+        auto *write = new QKeychain::WritePasswordJob(m_service);
+        write->setKey(key);
+        write->setTextData(secret);
+        std::unique_ptr<QKeychain::Job> job(write);
+        const std::optional<JobResult> result = co_await finish(job, m_answerLimit);
+        if (!result)
+            fallBack(noAnswer(m_answerLimit));
+        else if (result->error == QKeychain::NoError)
             co_return;
-        fallBack(result.text);
+        else
+            fallBack(result->text);
     }
     co_await m_memory.write(key, secret);
 }
@@ -99,13 +120,16 @@ QCoro::Task<> KeychainSecretStore::remove(QString key)
     co_await m_memory.remove(key);
     if (m_fallback)
         co_return;
-    std::unique_ptr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(m_service));
-    job->setKey(key);
-    const JobResult result = co_await finish(job.get());
+    auto *removal = new QKeychain::DeletePasswordJob(m_service);
+    removal->setKey(key);
+    std::unique_ptr<QKeychain::Job> job(removal);
+    const std::optional<JobResult> result = co_await finish(job, m_answerLimit);
     // Nothing to delete is no failure of the service.
-    if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound
-        && result.error != QKeychain::CouldNotDeleteEntry)
-        fallBack(result.text);
+    if (!result)
+        fallBack(noAnswer(m_answerLimit));
+    else if (result->error != QKeychain::NoError && result->error != QKeychain::EntryNotFound
+        && result->error != QKeychain::CouldNotDeleteEntry)
+        fallBack(result->text);
 }
 
 static std::shared_ptr<SecretStore> &current()

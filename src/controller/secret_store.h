@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -44,12 +45,16 @@ private:
 };
 
 // The user's keyring through QtKeychain, entries under `service`. When the secret service
-// fails, it says so once in the log and keeps secrets in memory for the rest of the run;
-// it never falls back to writing them in the clear.
+// fails or does not answer within `answerLimit` (a locked keyring whose prompt nobody
+// answers), it says so once in the log and keeps secrets in memory for the rest of the
+// run; it never falls back to writing them in the clear.
 class KeychainSecretStore : public SecretStore
 {
 public:
-    explicit KeychainSecretStore(QString service = QStringLiteral("Tarnwick"));
+    static constexpr std::chrono::milliseconds kAnswerLimit { 3000 };
+
+    explicit KeychainSecretStore(
+        QString service = QStringLiteral("Tarnwick"), std::chrono::milliseconds answerLimit = kAnswerLimit);
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString secret) override;
@@ -60,6 +65,7 @@ private:
     void fallBack(const QString &why);
 
     QString m_service;
+    std::chrono::milliseconds m_answerLimit;
     bool m_fallback = false;
     MemorySecretStore m_memory;
 };

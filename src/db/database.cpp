@@ -126,6 +126,10 @@ Database &Database::instance()
 
 void Database::setFolder(const QString &folder)
 {
+    {
+        const QMutexLocker lock(&m_shownFolderLock);
+        m_shownFolder = folder;
+    }
     QMetaObject::invokeMethod(
         m_worker,
         [this, folder] {
@@ -142,6 +146,18 @@ void Database::close()
     m_db->close();
     m_db.reset();
     QSqlDatabase::removeDatabase(kConnectionName);
+}
+
+QString Database::filePath() const
+{
+    QString folder;
+    {
+        const QMutexLocker lock(&m_shownFolderLock);
+        folder = m_shownFolder;
+    }
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder).filePath(kFileName);
 }
 
 QSqlDatabase &Database::connection()

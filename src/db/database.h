@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -43,6 +44,8 @@ public:
     // Where the file lives from the next query on; empty: the documents folder. Closes an
     // open file first (after the work already issued). Tests use it; the application never.
     void setFolder(const QString &folder);
+    // The file the queries use (or will use), for telling the user where it is.
+    QString filePath() const;
 
     // Runs `work` on the database thread with the open connection, after every piece of
     // work issued before it. The awaiting coroutine resumes on its own thread (which needs a
@@ -59,6 +62,9 @@ private:
     void close();
 
     QThread m_thread;
+    // What setFolder was last given, readable from any thread.
+    mutable QMutex m_shownFolderLock;
+    QString m_shownFolder;
     QObject *m_worker = nullptr; // lives on m_thread
     // Touched on the database thread only.
     QString m_folder;

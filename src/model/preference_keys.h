@@ -36,6 +36,8 @@ inline const QString killRcloneWithApp = QStringLiteral("qelto.killRcloneWithApp
 // Connections (JSON texts without passwords).
 inline const QString connections = QStringLiteral("connections");
 inline const QString internalConnection = QStringLiteral("internalConnection");
+// The process, executable and port of the engine that Tarnwick started (EngineIdentity).
+inline const QString internalEngine = QStringLiteral("internalEngine");
 inline const QString selectedConnection = QStringLiteral("selectedConnection");
 // The embedded engine's remote-control user name; its password lives in protected storage.
 inline const QString embeddedRcUserName = QStringLiteral("embeddedRcUserName");

@@ -1,6 +1,24 @@
 #include "util/app_log.h"
 
+#include <QLoggingCategory>
+
 #include <stdexcept>
+
+// The same lines on the process's standard error, through Qt's logging: warnings and
+// errors by default, more with QT_LOGGING_RULES="tarnwick.info=true" (or .debug).
+Q_LOGGING_CATEGORY(lcTarnwick, "tarnwick", QtWarningMsg)
+
+static void mirror(const QString &level, const QString &message)
+{
+    if (level == QLatin1String("debug") || level == QLatin1String("verbose"))
+        qCDebug(lcTarnwick).noquote() << message;
+    else if (level == QLatin1String("info"))
+        qCInfo(lcTarnwick).noquote() << message;
+    else if (level == QLatin1String("warning"))
+        qCWarning(lcTarnwick).noquote() << message;
+    else
+        qCCritical(lcTarnwick).noquote() << message;
+}
 
 void AppLogger::write(const QString &level, const QString &message)
 {
@@ -25,6 +43,7 @@ void appLog(const QString &level, const QString &message)
     if (!levels.contains(level))
         throw std::invalid_argument(("Invalid log level: " + level).toStdString());
     appLogger().write(level, message);
+    mirror(level, message);
 }
 
 void appLogDebug(const QString &message) { appLog(QStringLiteral("debug"), message); }

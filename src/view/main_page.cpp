@@ -6,6 +6,7 @@
 #include "controller/fetch_remote_list.h"
 #include "controller/mount_controller.h"
 #include "controller/new_remote_controller.h"
+#include "controller/provider/engine_state_notifier.h"
 #include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
 #include "global.h"
@@ -259,6 +260,10 @@ QCoro::Task<bool> MainPage::testSelectedConnection()
 
 QCoro::Task<> MainPage::initializeControllers(QPointer<MainPage> page)
 {
+    // The page shows at once; what it tests is the connection the start-up settles on.
+    co_await engineStateProvider().settled();
+    if (!page)
+        co_return;
     const bool answered = co_await testSelectedConnection();
     if (!page)
         co_return;

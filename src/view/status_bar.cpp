@@ -1,6 +1,7 @@
 #include "view/status_bar.h"
 
 #include "controller/connection_controller.h"
+#include "controller/provider/engine_state_notifier.h"
 #include "controller/selected_connection.h"
 #include "global.h"
 #include "l10n/localization_notifier.h"
@@ -28,6 +29,7 @@ StatusBar::StatusBar(QWidget *parent)
     layout->addWidget(m_connection);
     connect(&SelectedConnection::instance(), &SelectedConnection::changed, this, &StatusBar::refresh);
     connect(&connectionControllerProvider(), &ConnectionController::changed, this, &StatusBar::refresh);
+    connect(&engineStateProvider(), &EngineStateNotifier::changed, this, &StatusBar::refresh);
     connect(&localizationProvider(), &LocalizationNotifier::changed, this, &StatusBar::refresh);
     connect(&appThemeProvider(), &AppThemeNotifier::changed, this, &StatusBar::refresh);
     refresh();
@@ -42,10 +44,30 @@ QString StatusBar::connectionText(const std::optional<ConnectionInfo> &connectio
         + QLatin1Char(')');
 }
 
+QString StatusBar::engineText(const EngineState &state, const std::optional<ConnectionInfo> &connection)
+{
+    // An external connection does not depend on the embedded engine.
+    if (connection && !connection->isInternal())
+        return {};
+    const auto texts = localizationProvider().value();
+    switch (state.phase) {
+    case EngineState::Phase::waitingForKeyring: return texts->waitingForKeyring();
+    case EngineState::Phase::starting: return texts->startingRclone();
+    case EngineState::Phase::failed: return texts->rcloneStartFailed(state.reason);
+    case EngineState::Phase::restarting: return texts->rcloneStoppedRestarting();
+    case EngineState::Phase::stopped: return texts->rcloneStoppedGaveUp(state.reason);
+    case EngineState::Phase::idle:
+    case EngineState::Phase::running: break;
+    }
+    return {};
+}
+
 void StatusBar::refresh()
 {
     m_version->setText(QStringLiteral("Tarnwick v") + Global::appVersion);
-    m_connection->setText(connectionText(SelectedConnection::instance().value()));
+    const std::optional<ConnectionInfo> selected = SelectedConnection::instance().value();
+    const QString engine = engineText(engineStateProvider().value(), selected);
+    m_connection->setText(engine.isEmpty() ? connectionText(selected) : engine);
     const QColor ink = appThemeProvider().value().colors().onBackground;
     for (QLabel *label : { m_version, m_connection }) {
         QPalette palette = label->palette();

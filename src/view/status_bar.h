@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/provider/engine_state_notifier.h"
 #include "model/connection_info.h"
 
 #include <QWidget>
@@ -18,6 +19,9 @@ public:
 
     // "Connected to rclone <version> (<address>, <os>)"; empty without a connection.
     static QString connectionText(const std::optional<ConnectionInfo> &connection);
+    // What the embedded engine is doing, while that matters more than the connection line:
+    // starting, failed, restarting. Empty otherwise, and while an external engine is used.
+    static QString engineText(const EngineState &state, const std::optional<ConnectionInfo> &connection);
 
     QLabel *versionLabel() const { return m_version; }
     QLabel *connectionLabel() const { return m_connection; }

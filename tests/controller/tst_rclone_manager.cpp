@@ -2,12 +2,14 @@
 #include "controller/api.h"
 #include "controller/connection_controller.h"
 #include "controller/engine_process.h"
+#include "controller/provider/engine_state_notifier.h"
 #include "controller/rclone_manager.h"
 #include "controller/secret_store.h"
 #include "controller/selected_connection.h"
 #include "db/database.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
+#include "support/fake_engine.h"
 #include "support/real_engine.h"
 #include "support/sync_http.h"
 #include "util/app_log.h"
@@ -43,6 +45,12 @@ private Q_SLOTS:
     void nothingStartsWhileAnUpdateRuns();
     void firstStartWithEmptyPreferences();
     void externalSelectionSurvivesTheEngineStart();
+    void onlyTheEngineWeStartedIsReused_data();
+    void onlyTheEngineWeStartedIsReused();
+    void pidAnswerWithoutThePidFailsTheStart();
+    void portTakenAtTheStartMovesToTheNextPort();
+    void engineLogFolder_data();
+    void engineLogFolder();
 
 private:
     // A first port with `count` free ports from it.
@@ -82,6 +90,8 @@ RcloneManager::Options TestRcloneManager::options(int firstPort) const
     o.firstPort = firstPort;
     o.applicationDir = m_dir->filePath(QStringLiteral("app"));
     o.selfUpdatePause = std::chrono::milliseconds(100);
+    // These tests end engines themselves; the recovery has tests of its own.
+    o.restartWhenLost = false;
     return o;
 }
 
@@ -199,6 +209,7 @@ void TestRcloneManager::startRetriesWithoutDirectoryMarkersOnTheFirstFreePort()
     QVERIFY(env.contains("RCLONE_CONFIG=" + config.toUtf8()));
 
     QVERIFY(logText().contains(QStringLiteral("Retrying without --s3-directory-markers")));
+    QCOMPARE(manager.droppedFlags(), QStringList { QStringLiteral("--s3-directory-markers") });
     QVERIFY(!logText().contains(pair.password));
     QCOMPARE(versionStatus(manager.port(), pair), 200);
     QCOMPARE(versionStatus(manager.port(), RcCredential { pair.user, QStringLiteral("wrong") }), 401);
@@ -220,7 +231,7 @@ void TestRcloneManager::secondManagerReusesAndKillEndsOnlyThatEngine()
     track(other.processId());
     QVERIFY(other.port() != first.port());
 
-    ConnectionController::instance().setInternalConnection(QCoro::waitFor(first.embeddedConnection()));
+    QCoro::waitFor(first.publishEmbeddedConnection());
 
     RcloneManager second(options(freeRange(1)));
     QVERIFY(QCoro::waitFor(second.start({}, flags, false, {}, {}, {})));
@@ -243,7 +254,7 @@ void TestRcloneManager::engineOfARunWithoutKeyringIsNotReused()
     RcloneManager earlier(options(base));
     QVERIFY(QCoro::waitFor(earlier.start({}, flags, false, {}, {}, {})));
     track(earlier.processId());
-    ConnectionController::instance().setInternalConnection(QCoro::waitFor(earlier.embeddedConnection()));
+    QCoro::waitFor(earlier.publishEmbeddedConnection());
 
     // The next run: the password lived only in the memory of the one before.
     setSecretStore(std::make_shared<MemorySecretStore>());
@@ -354,7 +365,7 @@ void TestRcloneManager::restartKeepsPortAndRenewsTheSelection()
     QVERIFY(QCoro::waitFor(manager.start({}, QStringLiteral("--no-check-certificate"), false, {}, {}, {})));
     track(manager.processId());
     const int port = manager.port();
-    ConnectionController::instance().setInternalConnection(QCoro::waitFor(manager.embeddedConnection()));
+    QCoro::waitFor(manager.publishEmbeddedConnection());
     QTRY_VERIFY(ConnectionController::instance().currentConnection());
 
     const QString logFile = m_dir->filePath(QStringLiteral("engine.log"));
@@ -433,6 +444,130 @@ void TestRcloneManager::externalSelectionSurvivesTheEngineStart()
         QStringLiteral("Office"));
     QVERIFY(preferences().contains(PreferenceKeys::internalConnection));
     QCoro::waitFor(manager.kill());
+}
+
+void TestRcloneManager::onlyTheEngineWeStartedIsReused_data()
+{
+    QTest::addColumn<QString>("record");
+    // What is on record of the engine on the saved port.
+    QTest::newRow("nothing") << "none";
+    QTest::newRow("the squatter itself") << "squatter";
+    QTest::newRow("an engine of ours on another port") << "other port";
+}
+
+void TestRcloneManager::onlyTheEngineWeStartedIsReused()
+{
+    QFETCH(QString, record);
+    // Whatever took the saved port answers like an engine and names this test's process.
+    FakeEngine squatter;
+    QVERIFY(squatter.listen());
+    squatter.script(QStringLiteral("core/version"), 200, R"({"version":"v1.60.1","os":"linux"})");
+    squatter.script(QStringLiteral("core/pid"), 200,
+        QStringLiteral(R"({"pid":%1})").arg(QCoreApplication::applicationPid()).toUtf8());
+
+    RcloneManager elsewhere(options(freeRange(1)));
+    QVERIFY(QCoro::waitFor(elsewhere.start({}, {}, false, {}, {}, {})));
+    track(elsewhere.processId());
+
+    ConnectionInfo::Fields f;
+    f.isInternal = true;
+    f.displayName = ConnectionInfo::kEmbeddedDisplayName;
+    f.remoteAddress = squatter.url();
+    f.os = QStringLiteral("linux");
+    const QString saved = json::dump(ConnectionInfo(f).toJson());
+    preferences().setValue(PreferenceKeys::internalConnection, saved);
+    preferences().setValue(PreferenceKeys::selectedConnection, saved);
+    EngineIdentity identity;
+    identity.executable = QStandardPaths::findExecutable(QStringLiteral("rclone"));
+    identity.port = squatter.port();
+    identity.pid = record == QLatin1String("squatter") ? QCoreApplication::applicationPid() : elsewhere.processId();
+    if (record == QLatin1String("none"))
+        preferences().remove(PreferenceKeys::internalEngine);
+    else
+        preferences().setValue(PreferenceKeys::internalEngine, identity.toText());
+    preferences().sync();
+
+    RcloneManager &manager = RcloneManager::instance();
+    manager.options() = options(freeRange(1));
+    QVERIFY(QCoro::waitFor(initEmbeddedRclone(preferences())));
+    track(manager.processId());
+    QVERIFY(manager.processId() > 0);
+    QVERIFY(manager.port() != squatter.port() && manager.port() != elsewhere.port());
+    QTRY_COMPARE(API::serverURL(), QStringLiteral("http://127.0.0.1:%1").arg(manager.port()));
+    QTest::qWait(200);
+    // Not a single request went to the squatter, with or without the credential.
+    QVERIFY2(squatter.requests().isEmpty(), qPrintable(squatter.requests().value(0).path));
+    const auto stored = EngineIdentity::fromText(preferences().value(PreferenceKeys::internalEngine).toString());
+    QVERIFY(stored);
+    QCOMPARE(stored->pid, manager.processId());
+    QCOMPARE(stored->port, manager.port());
+    QCoro::waitFor(manager.kill());
+    QCoro::waitFor(elsewhere.kill());
+}
+
+void TestRcloneManager::pidAnswerWithoutThePidFailsTheStart()
+{
+    // Answers core/version like the engine, and core/pid without a pid.
+    RcloneManager::Options o = options(freeRange(1));
+    o.startSteps = 10;
+    o.startStep = std::chrono::milliseconds(150);
+    RcloneManager manager(o);
+    QVERIFY(!QCoro::waitFor(manager.start({}, {}, false, {}, {}, QStringLiteral(TARNWICK_FAKE_RCD_PATH))));
+    QCOMPARE(manager.port(), -1);
+    QVERIFY2(manager.lastFailure().contains(QLatin1String("did not answer")), qPrintable(manager.lastFailure()));
+}
+
+void TestRcloneManager::portTakenAtTheStartMovesToTheNextPort()
+{
+    // The first start finds its port taken the moment it binds, as when another program
+    // got there between the choice and the start.
+    const QString marker = m_dir->filePath(QStringLiteral("bound-once"));
+    const QString engine = script(QStringLiteral("racing-rclone"),
+        QStringLiteral("if [ ! -e %1 ]; then touch %1; echo \"2024/01/01 10:00:00 Failed to start remote control: "
+                       "start server failed: listen tcp 127.0.0.1:1: bind: address already in use\" >&2; exit 1; fi\n"
+                       "exec rclone \"$@\"")
+            .arg(marker));
+    const int base = freeRange(2);
+    RcloneManager manager(options(base));
+    QVERIFY(QCoro::waitFor(manager.start(configFile(), {}, false, {}, {}, engine)));
+    track(manager.processId());
+    QCOMPARE(manager.port(), base + 1);
+    QVERIFY(logText().contains(QStringLiteral("Port %1 was taken before rclone could listen on it").arg(base)));
+    QCoro::waitFor(manager.kill());
+}
+
+void TestRcloneManager::engineLogFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("missing: created") << "fresh/Documents" << true;
+    QTest::newRow("cannot be made: the engine says why") << "a-file/Documents" << false;
+}
+
+void TestRcloneManager::engineLogFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, starts);
+    QFile(m_dir->filePath(QStringLiteral("a-file"))).open(QIODevice::WriteOnly);
+    const QString logFile = m_dir->filePath(folder + QStringLiteral("/rclone.log"));
+    preferences().setValue(PreferenceKeys::rcloneLogEnabled, true);
+    preferences().setValue(PreferenceKeys::rcloneLogFolder, m_dir->filePath(folder));
+    preferences().setValue(PreferenceKeys::rcloneGlobalFlags, QString());
+    preferences().sync();
+    RcloneManager &manager = RcloneManager::instance();
+    manager.options() = options(freeRange(1));
+    QCOMPARE(QCoro::waitFor(initEmbeddedRclone(preferences())), starts);
+    track(manager.processId());
+    if (starts) {
+        QTRY_VERIFY(QFileInfo(logFile).isFile());
+        QCOMPARE(engineStateProvider().value().phase, EngineState::Phase::running);
+        QCoro::waitFor(manager.kill());
+        return;
+    }
+    QCOMPARE(engineStateProvider().value().phase, EngineState::Phase::failed);
+    QVERIFY2(engineStateProvider().value().reason.startsWith(QLatin1String("Failed to open log file: ")),
+        qPrintable(engineStateProvider().value().reason));
+    QVERIFY(logText().contains(QStringLiteral("Rclone did not start: Failed to open log file: ")));
 }
 
 QTEST_GUILESS_MAIN(TestRcloneManager)

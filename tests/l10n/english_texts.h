@@ -290,4 +290,7 @@ inline const EnglishText englishTexts[] = {
     {"folder", &AppLocalizations::folder, u"Folder"},
     {"selectFolder", &AppLocalizations::selectFolder, u"Select Folder"},
     {"storedPasswordKept", &AppLocalizations::storedPasswordKept, u"A password is saved; type here only to replace it"},
+    {"waitingForKeyring", &AppLocalizations::waitingForKeyring, u"Waiting for the system keyring…"},
+    {"startingRclone", &AppLocalizations::startingRclone, u"Starting rclone…"},
+    {"rcloneStoppedRestarting", &AppLocalizations::rcloneStoppedRestarting, u"Rclone stopped unexpectedly; starting it again…"},
 };

@@ -218,7 +218,28 @@ QCoro::Task<> JobStatusNotifier::pollJob(qint64 jobId)
     }
     if (!status.finished.value_or(false))
         co_return;
+    co_await finishJob(jobId, status, lost);
+}
 
+QCoro::Task<> JobStatusNotifier::endAllFollowedJobs(QString reason)
+{
+    QPointer<JobStatusNotifier> self(this);
+    const QList<qint64> ids = followedJobIds();
+    for (const qint64 jobId : ids) {
+        if (!self)
+            co_return;
+        JobStatus status;
+        status.finished = true;
+        status.success = false;
+        status.error = reason;
+        appLogWarning(QStringLiteral("Job %1 ends with the error \"%2\"").arg(jobId).arg(reason));
+        co_await finishJob(jobId, status, true);
+    }
+}
+
+QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, JobStatus status, bool lost)
+{
+    QPointer<JobStatusNotifier> self(this);
     const std::shared_ptr<AsyncMutex> lock = m_mapLock;
     {
         auto guard = co_await lock->lock();

@@ -87,6 +87,9 @@ public:
     QCoro::Task<> fetchJobStatus();
     QCoro::Task<> stopFetchJobStatus();
     QCoro::Task<> removeJobStatusFetch(qint64 jobId);
+    // Every followed job ends now as failed with `reason` (its engine has gone): callbacks
+    // run and folders are published as for a job the engine reported finished.
+    QCoro::Task<> endAllFollowedJobs(QString reason);
     void removePath(const QString &path);
     void removePathAfterDelay(const QString &path);
     void dispose();
@@ -101,6 +104,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> pollJob(qint64 jobId);
+    // `lost`: the engine no longer knows the job, so it has no finished transfers to read.
+    QCoro::Task<> finishJob(qint64 jobId, JobStatus status, bool lost);
     void publish(const QString &path);
     bool isFollowed(qint64 jobId) const { return m_followedPaths.contains(jobId); }
     // Stops following the job and gives back its paths.

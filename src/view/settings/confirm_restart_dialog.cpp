@@ -22,7 +22,12 @@ QCoro::Task<bool> restartEmbeddedEngine(SettingsStatePtr settings)
         displayName(s.rcloneLogLevel), s.rcloneGlobalFlags, s.rcloneConfigLocation, s.rcloneLocation);
     const auto texts = localizationProvider().value();
     // On the main page: the settings dialog may be closed by now.
-    if (restarted)
+    const QStringList dropped = RcloneManager::instance().droppedFlags();
+    // Restarted, but not as configured: the engine refused a flag and runs without it.
+    if (restarted && !dropped.isEmpty())
+        showAlertDialog(texts->ok(), texts->rcloneRestartedWithoutFlag(dropped.join(QStringLiteral(", "))), nullptr,
+            texts->warning());
+    else if (restarted)
         showAlertDialog(texts->ok(), texts->rcloneRestarted(), nullptr, texts->success());
     else
         showAlertDialog(texts->ok(), texts->failedToRestartRclone(), nullptr, texts->error());

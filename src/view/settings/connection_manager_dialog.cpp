@@ -4,8 +4,10 @@
 #include "controller/connection_controller.h"
 #include "controller/provider/job_state_log_notifier.h"
 #include "controller/rclone_manager.h"
+#include "db/database.h"
 #include "l10n/localization_notifier.h"
 #include "model/job.h"
+#include "util/app_log.h"
 #include "util/fire_and_forget.h"
 #include "view/components/custom_buttons.h"
 #include "view/components/custom_dialog.h"
@@ -15,6 +17,7 @@
 #include "view/settings/connecting_dialog.h"
 #include "view/settings/connection_editor_dialog.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -321,10 +324,18 @@ QCoro::Task<> ConnectionManagerDialog::deleteConnection(ConnectionInfo connectio
     QPointer<ConnectionManagerDialog> self(this);
     const QString name = connection.displayName();
     qint64 jobs = 0;
-    const QList<Job> all = co_await Job::getAll();
-    for (const Job &job : all)
-        if (job.connectionName.valueOr({}) == name)
-            ++jobs;
+    // A job database that cannot be read must not keep the connection: it goes, and its
+    // saved jobs stay in the file.
+    bool databaseRead = true;
+    try {
+        const QList<Job> all = co_await Job::getAll();
+        for (const Job &job : all)
+            if (job.connectionName.valueOr({}) == name)
+                ++jobs;
+    } catch (const DatabaseError &e) {
+        databaseRead = false;
+        appLogError(QStringLiteral("The job database could not be read: ") + e.text());
+    }
     if (jobs > 0) {
         if (!self)
             co_return;
@@ -338,9 +349,16 @@ QCoro::Task<> ConnectionManagerDialog::deleteConnection(ConnectionInfo connectio
         if (!confirmed)
             co_return;
     }
-    co_await connectionControllerProvider().removeConnection(connection);
-    if (self)
-        self->redraw();
+    const bool jobsDeleted = co_await connectionControllerProvider().removeConnection(connection);
+    if (!self)
+        co_return;
+    self->redraw();
+    if (!databaseRead || !jobsDeleted) {
+        const auto texts = localizationProvider().value();
+        showAlertDialog(texts->ok(),
+            texts->jobDatabaseUnreadable(QDir::toNativeSeparators(Database::instance().filePath())), self,
+            texts->error());
+    }
 }
 
 QCoro::Task<> ConnectionManagerDialog::selfUpdate()

@@ -18,8 +18,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +36,8 @@ private Q_SLOTS:
     void connectToADeadAddressKeepsTheSelectionAndSaysWhy();
     void connectToALiveEngineSelectsIt();
     void deleteAsksFirstOnlyWhenTheConnectionHasJobs();
+    void deleteWorksWithAnUnreadableJobDatabase_data();
+    void deleteWorksWithAnUnreadableJobDatabase();
     void cardsAreMatchedByEmbeddedFlagAndName();
     void selfUpdateShowsItsResultOnTheMainWindowAfterTheManagerCloses();
 
@@ -199,6 +204,68 @@ void TestConnectionManager::deleteAsksFirstOnlyWhenTheConnectionHasJobs()
     QCOMPARE(openDialogs().size(), 1);
 }
 
+void TestConnectionManager::deleteWorksWithAnUnreadableJobDatabase_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("random bytes") << QByteArray("\x13\x37 this is no SQLite file \xff\xfe\x00\x01", 32).repeated(64);
+    // A database of the right version whose job table lacks the connection's column.
+    QTest::newRow("job table without its columns") << QByteArray();
+}
+
+void TestConnectionManager::deleteWorksWithAnUnreadableJobDatabase()
+{
+    QFETCH(QByteArray, content);
+    const QString file = m_dir->filePath(QStringLiteral("broken/tarnwick.db"));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("broken"))));
+    if (content.isEmpty()) {
+        const QString statements = QStringLiteral("CREATE TABLE job (id INTEGER PRIMARY KEY, title TEXT); "
+                                                  "INSERT INTO job (title) VALUES ('kept'); PRAGMA user_version = 5;");
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("arrange"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        for (const QString &statement : statements.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            QVERIFY(QSqlQuery(db).exec(statement));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("arrange"));
+    } else {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    }
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray before = in.readAll();
+    in.close();
+    Database::instance().setFolder(m_dir->filePath(QStringLiteral("broken")));
+
+    ConnectionController &store = connectionControllerProvider();
+    QCoro::waitFor(store.addConnection(m_engine.connection(QStringLiteral("Office"))));
+    ConnectionManagerDialog *manager = openManager();
+    QWidget *office = nullptr;
+    QTRY_VERIFY((office = cardNamed(manager, QStringLiteral("Office"))));
+    QTest::mouseClick(office->findChild<QPushButton *>(QStringLiteral("deleteButton")), Qt::LeftButton);
+
+    // The connection goes, the user learns why its jobs stayed and where the file is.
+    QTRY_VERIFY(store.connections().isEmpty());
+    QLabel *why = nullptr;
+    QTRY_VERIFY(
+        openDialogs().size() > 1 && (why = openDialogs().last()->findChild<QLabel *>(QStringLiteral("alertMessage"))));
+    QCOMPARE(why->text(), localizationProvider().value()->jobDatabaseUnreadable(QDir::toNativeSeparators(file)));
+    preferences().sync();
+    QVERIFY(!preferences()
+                 .value(QStringLiteral("connections"))
+                 .toStringList()
+                 .join(QString())
+                 .contains(QLatin1String("Office")));
+    QVERIFY(!cardNamed(manager, QStringLiteral("Office")));
+
+    // The file itself is as it was.
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), before);
+    Database::instance().setFolder(m_dir->path());
+}
+
 void TestConnectionManager::cardsAreMatchedByEmbeddedFlagAndName()
 {
     ConnectionInfo::Fields embedded;
@@ -223,12 +290,13 @@ void TestConnectionManager::cardsAreMatchedByEmbeddedFlagAndName()
 void TestConnectionManager::selfUpdateShowsItsResultOnTheMainWindowAfterTheManagerCloses()
 {
     // The executable beside the application is a stand-in whose update takes a moment and
-    // succeeds; the engine that answers afterwards is the test's own, reused.
+    // succeeds, and that runs the real engine otherwise. The test's own engine on the stored
+    // address is not one the manager started, so a new one starts after the update.
     const QString app = m_dir->filePath(QStringLiteral("app"));
     QDir().mkpath(app);
     QFile script(app + QStringLiteral("/rclone"));
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nsleep 1\nexit 0\n");
+    script.write("#!/bin/sh\nif [ \"$1\" = selfupdate ]; then sleep 1; exit 0; fi\nexec rclone \"$@\"\n");
     script.close();
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     RcloneManager &engine = RcloneManager::instance();
@@ -265,7 +333,9 @@ void TestConnectionManager::selfUpdateShowsItsResultOnTheMainWindowAfterTheManag
         15000);
     QCOMPARE(result->text(), localizationProvider().value()->rcloneSelfUpdateSucceeded());
     QVERIFY(!engine.isSelfUpdating());
-    QCOMPARE(engine.port(), m_engine.port());
+    QVERIFY(engine.port() != -1 && engine.port() != m_engine.port());
+    QVERIFY(engine.processId() > 0);
+    QCoro::waitFor(engine.kill());
 }
 
 QTEST_MAIN(TestConnectionManager)

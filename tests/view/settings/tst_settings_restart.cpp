@@ -33,6 +33,7 @@ private Q_SLOTS:
     void oneRuleForTheLogFile_data();
     void oneRuleForTheLogFile();
     void restartUsesTheNewLogSettingsAndRenewsTheSelection();
+    void restartWithAFlagTheEngineRefusesSaysItRunsWithoutIt();
 
 private:
     static QStringList commandLine(qint64 pid);
@@ -168,6 +169,31 @@ void TestSettingsRestart::restartUsesTheNewLogSettingsAndRenewsTheSelection()
     QVERIFY(selected && selected->isInternal());
     QCOMPARE(selected->os(), QStringLiteral("linux"));
     QCOMPARE(API::serverURL(), QStringLiteral("http://127.0.0.1:%1").arg(manager.port()));
+}
+
+void TestSettingsRestart::restartWithAFlagTheEngineRefusesSaysItRunsWithoutIt()
+{
+    for (DialogOverlay *overlay : DialogOverlay::openOn(m_window.get()))
+        overlay->finish(false);
+    QTRY_VERIFY(DialogOverlay::openOn(m_window.get()).isEmpty());
+    // The default flags: Debian's engine does not know the directory markers.
+    SettingsController &settings = settingsControllerProvider();
+    settings.updateRcloneLogEnabled(false);
+    settings.updateRcloneGlobalFlags(PreferenceDefaults::rcloneGlobalFlags);
+
+    QPointer<DialogOverlay> dialog = SettingsDialog::show(m_window.get());
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("restartRcloneButton")), Qt::LeftButton);
+    QPushButton *proceed = nullptr;
+    QTRY_VERIFY((proceed = m_window->findChild<QPushButton *>(QStringLiteral("proceedButton"))));
+    QTest::mouseClick(proceed, Qt::LeftButton);
+    const auto texts = localizationProvider().value();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        alertText(), texts->rcloneRestartedWithoutFlag(QStringLiteral("--s3-directory-markers")), 30000);
+    QVERIFY(alertText() != texts->rcloneRestarted());
+    const QStringList args = commandLine(RcloneManager::instance().processId());
+    QVERIFY(!args.isEmpty());
+    QVERIFY(!args.contains(QStringLiteral("--s3-directory-markers")));
 }
 
 QTEST_MAIN(TestSettingsRestart)

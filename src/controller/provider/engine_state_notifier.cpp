@@ -1,0 +1,44 @@
+#include "controller/provider/engine_state_notifier.h"
+
+#include "util/app_log.h"
+
+#include <QPointer>
+
+#include <QCoroSignal>
+
+QString EngineState::phaseName(Phase phase)
+{
+    switch (phase) {
+    case Phase::idle: return QStringLiteral("idle");
+    case Phase::waitingForKeyring: return QStringLiteral("waiting for the keyring");
+    case Phase::starting: return QStringLiteral("starting");
+    case Phase::running: return QStringLiteral("running");
+    case Phase::failed: return QStringLiteral("failed");
+    case Phase::restarting: return QStringLiteral("restarting");
+    case Phase::stopped: return QStringLiteral("stopped");
+    }
+    return {};
+}
+
+void EngineStateNotifier::set(EngineState state)
+{
+    if (state == m_value)
+        return;
+    m_value = std::move(state);
+    appLogInfo(QStringLiteral("Engine state: ") + EngineState::phaseName(m_value.phase)
+        + (m_value.reason.isEmpty() ? QString() : QStringLiteral(" (") + m_value.reason + QLatin1Char(')')));
+    Q_EMIT changed();
+}
+
+QCoro::Task<> EngineStateNotifier::settled()
+{
+    QPointer<EngineStateNotifier> self(this);
+    while (self && self->m_value.isPending())
+        co_await qCoro(self.data(), &EngineStateNotifier::changed);
+}
+
+EngineStateNotifier &engineStateProvider()
+{
+    static EngineStateNotifier *notifier = new EngineStateNotifier;
+    return *notifier;
+}

@@ -1,0 +1,172 @@
+// ctest-labels: engine;gui
+#include "controller/api.h"
+#include "controller/api_job_calls.h"
+#include "controller/api_listing.h"
+#include "controller/connection_controller.h"
+#include "controller/engine_process.h"
+#include "controller/engine_services.h"
+#include "controller/provider/engine_state_notifier.h"
+#include "controller/provider/job_state_log_notifier.h"
+#include "controller/provider/job_status_notifier.h"
+#include "controller/rclone_manager.h"
+#include "controller/secret_store.h"
+#include "controller/selected_connection.h"
+#include "db/database.h"
+#include "l10n/localization_notifier.h"
+#include "model/job_group_info.h"
+#include "model/preferences.h"
+#include "support/real_engine.h"
+#include "view/status_bar.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoroTask>
+
+#include <csignal>
+
+// The embedded engine killed under a running window: the status bar tells it, a new engine
+// answers, the followed job of the old one ends as failed and folders list again.
+class TestEngineRecovery : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void killedEngineIsStartedAgain();
+    void engineThatCannotComeBackStops();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_home;
+};
+
+void TestEngineRecovery::initTestCase()
+{
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (m_home.path() + QStringLiteral("/.cache")).toUtf8());
+    qputenv("RCLONE_CACHE_DIR", (m_home.path() + QStringLiteral("/.cache/rclone")).toUtf8());
+    setPreferencesFile(path(QStringLiteral("Tarnwick.conf")));
+    Database::instance().setFolder(m_dir.path());
+    setSecretStore(std::make_shared<MemorySecretStore>());
+    QFile(path(QStringLiteral("rclone.conf"))).open(QIODevice::WriteOnly);
+    preferences().setValue(QStringLiteral("qelto.rcloneConfigLocation"), path(QStringLiteral("rclone.conf")));
+    preferences().setValue(QStringLiteral("qelto.rcloneGlobalFlags"), QString());
+    registerEngineServices();
+    RcloneManager &manager = RcloneManager::instance();
+    manager.options().firstPort = RealEngine::freePort();
+    manager.options().applicationDir = path(QStringLiteral("app"));
+    manager.options().restartPause = std::chrono::milliseconds(200);
+}
+
+void TestEngineRecovery::killedEngineIsStartedAgain()
+{
+    StatusBar bar;
+    QStringList shown;
+    connect(&engineStateProvider(), &EngineStateNotifier::changed, &bar,
+        [&] { shown.append(bar.connectionLabel()->text()); });
+    RcloneManager &manager = RcloneManager::instance();
+    QVERIFY(QCoro::waitFor(initEmbeddedRclone(preferences())));
+    QTRY_VERIFY(ConnectionController::instance().currentConnection());
+    const auto texts = localizationProvider().value();
+    QVERIFY(shown.contains(texts->startingRclone()));
+    QVERIFY(bar.connectionLabel()->text().startsWith(texts->connectedTo()));
+    const qint64 first = manager.enginePid();
+    QVERIFY(first > 0);
+
+    // A copy slow enough to be running when the engine goes.
+    QVERIFY(QDir().mkpath(path(QStringLiteral("data/dst"))));
+    QFile source(path(QStringLiteral("data/f.bin")));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write(QByteArray(2 * 1024 * 1024, 'x'));
+    source.close();
+    QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "50k" } }));
+    const qint64 job = QCoro::waitFor(API::copyFileJob(QStringLiteral("/"), path(QStringLiteral("data/f.bin")),
+        QStringLiteral("/"), path(QStringLiteral("data/dst/f.bin")), JobGroupType::copy));
+    QVERIFY(job > 0);
+    JobGroupInfoPtr ended;
+    QCoro::waitFor(jobStatusProvider().addJobStatusFetch(job,
+        { QStringLiteral("/:") + path(QStringLiteral("data/dst")) }, QStringLiteral("/"), JobGroupType::copy,
+        QStringLiteral("/"), { .onJobFinished = [&ended](JobGroupInfoPtr info) -> QCoro::Task<> {
+            ended = info;
+            co_return;
+        } }));
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(::kill(pid_t(first), SIGKILL) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.contains(texts->rcloneStoppedRestarting()), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(engineStateProvider().value().phase, EngineState::Phase::running, 10000);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(manager.enginePid() > 0 && manager.enginePid() != first);
+    QVERIFY(engine_process::isRunning(manager.enginePid()));
+    QVERIFY(bar.connectionLabel()->text().startsWith(texts->connectedTo()));
+    const auto selected = ConnectionController::instance().currentConnection();
+    QVERIFY(selected && selected->isInternal());
+    QCOMPARE(API::serverURL(), QStringLiteral("http://127.0.0.1:%1").arg(manager.port()));
+
+    // The old engine's job is over, as failed.
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+    QVERIFY(ended->finalStatus);
+    QVERIFY(!ended->finishedWithSuccess());
+    QCOMPARE(ended->finalStatus->error, QStringLiteral("rclone stopped unexpectedly"));
+    QVERIFY(jobStatusProvider().followedJobIds().isEmpty());
+
+    // The job-state log has the loss and the new start.
+    bool lost = false;
+    bool back = false;
+    for (const JobStateLogItem &row : jobStateLogProvider().value()) {
+        lost = lost
+            || (row.eventType == QLatin1String("ERROR") && row.details.contains(QLatin1String("ended unexpectedly")));
+        back = back || (row.eventType == QLatin1String("INFO") && row.details.contains(QLatin1String("started again")));
+    }
+    QVERIFY(lost && back);
+
+    // And a folder lists again, from the new engine.
+    auto folder = FileItem::create(std::nullopt, true, QStringLiteral("inode/directory"), {}, QStringLiteral("data"),
+        path(QStringLiteral("data")).mid(1), -1, QStringLiteral("/"));
+    const FileItemList listed = QCoro::waitFor(fetchChildFileItems(folder, false));
+    QStringList names;
+    for (const FileItemPtr &item : listed)
+        names.append(item->Name);
+    QVERIFY2(names.contains(QStringLiteral("f.bin")), qPrintable(names.join(QLatin1Char(','))));
+    QCoro::waitFor(manager.kill());
+}
+
+void TestEngineRecovery::engineThatCannotComeBackStops()
+{
+    // An engine that starts once and refuses every later start, saying why.
+    const QString marker = path(QStringLiteral("started-once"));
+    const QString script = path(QStringLiteral("once-rclone"));
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("#!/bin/sh\nif [ -e %1 ]; then echo 'Failed to open log file: refused by the test' >&2; "
+                              "exit 1; fi\ntouch %1\nexec rclone \"$@\"\n")
+                   .arg(marker)
+                   .toUtf8());
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+
+    RcloneManager &manager = RcloneManager::instance();
+    manager.options().restartAttempts = 2;
+    QVERIFY(QCoro::waitFor(manager.start(path(QStringLiteral("rclone.conf")), {}, false, {}, {}, script)));
+    QCoro::waitFor(manager.publishEmbeddedConnection());
+    engineStateProvider().set({ EngineState::Phase::running, {} });
+    QVERIFY(::kill(pid_t(manager.enginePid()), SIGKILL) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(engineStateProvider().value().phase, EngineState::Phase::stopped, 15000);
+    QCOMPARE(engineStateProvider().value().reason, QStringLiteral("Failed to open log file: refused by the test"));
+    QCOMPARE(manager.port(), -1);
+    StatusBar bar;
+    QCOMPARE(bar.connectionLabel()->text(),
+        localizationProvider().value()->rcloneStoppedGaveUp(
+            QStringLiteral("Failed to open log file: refused by the test")));
+}
+
+QTEST_MAIN(TestEngineRecovery)
+#include "tst_engine_recovery.moc"
