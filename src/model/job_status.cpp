@@ -15,6 +15,7 @@ JobStatus JobStatus::decode(const Json &o)
     s.success = json::optBool(o, "success");
     s.error = json::optText(o, "error");
     s.group = json::optText(o, "group");
+    s.duration = json::optDouble(o, "duration");
     if (auto it = o.find("output"); it != o.end() && !it->is_null()) {
         json::requireObject(*it, QStringLiteral("output"));
         s.output = *it;
@@ -43,6 +44,7 @@ Json JobStatus::toJson() const
     o["success"] = json::orNull(success);
     o["error"] = json::orNull(error);
     o["group"] = json::orNull(group);
+    o["duration"] = json::orNull(duration);
     o["output"] = output ? *output : Json();
     return o;
 }
@@ -52,6 +54,7 @@ QString JobStatus::toString() const
     return RecordText(QStringLiteral("JobStatus"))
         .add("id", id).add("startTime", startTime).add("endTime", endTime).add("finished", finished)
         .add("success", success).add("error", error).add("group", group)
+        .add("duration", duration)
         .addRaw("output", output ? RecordText::value(*output) : RecordText::null()).text();
 }
 

@@ -15,6 +15,8 @@ struct JobStatus {
     std::optional<bool> success;
     std::optional<QString> error;
     std::optional<QString> group;
+    // Seconds the job ran (the engine's own run time, also for a job that failed at once).
+    std::optional<double> duration;
     std::optional<Json> output; // a JSON object when present
 
     static JobStatus decode(const Json &object); // throws DecodeError

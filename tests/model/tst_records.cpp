@@ -58,6 +58,8 @@ void TestRecords::realEngineAnswersDecode()
     const auto failed = JobStatus::fromJson(load("status_failed.json"));
     QCOMPARE(failed->success, false);
     QCOMPARE(failed->error, QStringLiteral("directory not found"));
+    QVERIFY(failed->duration);
+    QVERIFY(*failed->duration > 0 && *failed->duration < 1);
 
     const Json transferred = load("transferred.json");
     for (const auto &element : transferred["transferred"]) {
@@ -191,7 +193,7 @@ void TestRecords::textForm()
 {
     QCOMPARE(JobStatus::fromJson(j(R"({"id":7})"))->toString(),
              QStringLiteral("JobStatus(id: 7, startTime: null, endTime: null, finished: null, success: null, "
-                            "error: null, group: null, output: null)"));
+                            "error: null, group: null, duration: null, output: null)"));
     const auto t = TransferredItem::fromJson(j(R"({"name":"a","started_at":"x"})"));
     QVERIFY(t->toString().contains(QLatin1String("started_at: x, completed_at: null")));
     QVERIFY(StatsItem::fromJson(j(R"({"speed":5})"))->toString().contains(QLatin1String("speed: 5.0")));
