@@ -1,6 +1,45 @@
 #include "util/file_manager_launcher.h"
 
+#include <QObject>
 #include <QProcess>
+#include <QUrl>
+
+namespace
+{
+
+QString folderPart(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+// Runs commands.at(i); when it cannot start or ends with an error, the next one.
+void runFrom(const QList<FileManagerCommand> &commands, qsizetype i)
+{
+    if (i >= commands.size())
+        return;
+    const FileManagerCommand &command = commands.at(i);
+    if (i == commands.size() - 1) {
+        QProcess::startDetached(command.program, command.arguments);
+        return;
+    }
+    auto *process = new QProcess;
+    QObject::connect(
+        process, &QProcess::finished, process, [process, commands, i](int code, QProcess::ExitStatus status) {
+            process->deleteLater();
+            if (code != 0 || status != QProcess::NormalExit)
+                runFrom(commands, i + 1);
+        });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, commands, i](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        runFrom(commands, i + 1);
+    });
+    process->start(command.program, command.arguments);
+}
+
+} // namespace
 
 QString explorerArgument(const QString &remote, const QString &path)
 {
@@ -12,16 +51,38 @@ QString explorerArgument(const QString &remote, const QString &path)
 FileManagerCommand fileManagerCommand(const QString &remote, const QString &path)
 {
 #if defined(Q_OS_WIN)
-    return {QStringLiteral("explorer"), {explorerArgument(remote, path)}};
+    return { QStringLiteral("explorer"), { explorerArgument(remote, path) } };
 #elif defined(Q_OS_MACOS)
-    return {QStringLiteral("open"), {remote + path}};
+    return { QStringLiteral("open"), { remote + path } };
 #else
-    return {QStringLiteral("xdg-open"), {remote + path}};
+    return { QStringLiteral("xdg-open"), { remote + path } };
 #endif
 }
 
-void openInFileManager(const QString &remote, const QString &path)
+QList<FileManagerCommand> fileManagerCommands(const QString &remote, const QString &path, bool isDir)
 {
-    const FileManagerCommand command = fileManagerCommand(remote, path);
-    QProcess::startDetached(command.program, command.arguments);
+    if (isDir)
+        return { fileManagerCommand(remote, path) };
+#if defined(Q_OS_WIN)
+    return { { QStringLiteral("explorer"), { QStringLiteral("/select,") + explorerArgument(remote, path) } } };
+#elif defined(Q_OS_MACOS)
+    return { { QStringLiteral("open"), { QStringLiteral("-R"), remote + path } } };
+#else
+    // A comma would split the one item in two.
+    QString uri = QUrl::fromLocalFile(remote + path).toString(QUrl::FullyEncoded);
+    uri.replace(QLatin1Char(','), QStringLiteral("%2C"));
+    return {
+        { QStringLiteral("dbus-send"),
+            { QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                QStringLiteral("--dest=org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+                QStringLiteral("org.freedesktop.FileManager1.ShowItems"), QStringLiteral("array:string:") + uri,
+                QStringLiteral("string:") } },
+        fileManagerCommand(remote, folderPart(path)),
+    };
+#endif
+}
+
+void openInFileManager(const QString &remote, const QString &path, bool isDir)
+{
+    runFrom(fileManagerCommands(remote, path, isDir), 0);
 }

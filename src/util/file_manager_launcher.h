@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -19,5 +20,12 @@ QString explorerArgument(const QString &remote, const QString &path);
 // joined path as it is. The argument is passed as such, never through a shell.
 FileManagerCommand fileManagerCommand(const QString &remote, const QString &path);
 
-// Starts the command without waiting and ignores its outcome.
-void openInFileManager(const QString &remote, const QString &path);
+// The commands that show an item, tried in order until one runs without an error. A folder
+// opens as itself. A file is never opened or run: the folder that holds it opens with the
+// file selected ("explorer /select," on Windows, "open -R" on macOS, the desktop's file
+// manager service on Linux and the BSDs), or, where that service is missing, the folder
+// alone opens.
+QList<FileManagerCommand> fileManagerCommands(const QString &remote, const QString &path, bool isDir);
+
+// Starts the commands without waiting and ignores the last one's outcome.
+void openInFileManager(const QString &remote, const QString &path, bool isDir = true);

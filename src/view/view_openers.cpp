@@ -40,6 +40,11 @@ void showJobManager(QWidget *context)
     showNotBuiltYet(context, localizationProvider().value()->jobManager());
 }
 
+void showSyncJobEditor(QWidget *context, int)
+{
+    showNotBuiltYet(context, localizationProvider().value()->sync());
+}
+
 void showConnectionManager(QWidget *context)
 {
     ConnectionManagerDialog::show(context);

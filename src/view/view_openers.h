@@ -20,5 +20,8 @@ void showJobManager(QWidget *context);
 void showConnectionManager(QWidget *context);
 void showSettingsDialog(QWidget *context);
 void showAboutDialog(QWidget *context);
+// The sync-job editor in its explorer form, its source taken from the location of the pane
+// `tabIndex` names.
+void showSyncJobEditor(QWidget *context, int tabIndex);
 
 } // namespace viewOpeners

@@ -2,13 +2,17 @@
 
 #include "controller/api_listing.h"
 #include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/drag_target_notifier.h"
 #include "l10n/localization_notifier.h"
 #include "model/desktop_drop.h"
+#include "model/drop_rule.h"
 #include "model/file_table_model.h"
 #include "util/app_log.h"
 #include "util/file_size_formatter.h"
 #include "util/fire_and_forget.h"
 #include "view/app_theme.h"
+#include "view/components/dialogs.h"
+#include "view/explorer/explorer_drag.h"
 #include "view/explorer/file_table_view.h"
 #include "view/explorer/progress_ring.h"
 
@@ -22,6 +26,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <l10n/app_localizations.h>
 
 namespace
 {
@@ -156,6 +162,7 @@ ExplorerListView::ExplorerListView(
         }
         m_model->setRowChecked(row, !m_model->isSelected(row));
     });
+    connect(m_table, &FileTableView::dragStartRequested, this, &ExplorerListView::startDrag);
     connect(m_table, &FileTableView::secondaryPressed, this, &ExplorerListView::startBackgroundMenuTimer);
     connect(m_table, &FileTableView::rowSecondaryReleased, this, [this](int row, QPoint pos) {
         m_rightClickTimer->stop();
@@ -321,6 +328,13 @@ void ExplorerListView::dropDesktopPaths(const QStringList &paths)
     setDragState(false, false);
     if (entries.isEmpty())
         return;
+    if (m_desktopDropGuard) {
+        if (const std::optional<QString> refusal = m_desktopDropGuard()) {
+            const auto texts = localizationProvider().value();
+            showAlertDialog(texts->ok(), *refusal, this, texts->notice());
+            return;
+        }
+    }
     if (m_callbacks.onDrop)
         m_callbacks.onDrop(entries, m_currentFolder, false, false, false);
 }
@@ -347,8 +361,70 @@ void ExplorerListView::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
 }
 
+FileItemList ExplorerListView::dragPayloadFor(int row) const
+{
+    const FileItemPtr item = m_model->itemAt(row);
+    if (!item || m_model->data(m_model->index(row, 0), FileTableModel::SyntheticRole).toBool())
+        return {};
+    const FileItemList selection = m_model->selectedItems();
+    return selection.isEmpty() ? FileItemList { item } : selection;
+}
+
+FileItemPtr ExplorerListView::dropTargetAt(const FileItemList &payload, QPoint pos) const
+{
+    // Nearest first: the row under the pointer's Name cell, then the listed folder.
+    const QPoint inViewport = m_table->viewport()->mapFrom(this, pos);
+    if (m_table->isVisible() && m_table->viewport()->rect().contains(inViewport)) {
+        const QModelIndex index = m_table->indexAt(inViewport);
+        if (index.isValid() && index.column() == FileTableModel::nameColumn) {
+            const FileItemPtr row = m_model->itemAt(index.row());
+            if (row && dropRule::checkDropAcceptance(payload, *row))
+                return row;
+        }
+    }
+    if (m_currentFolder && dropRule::checkDropAcceptance(payload, *m_currentFolder))
+        return m_currentFolder;
+    return nullptr;
+}
+
+void ExplorerListView::startDrag(int row, QPoint pressPos)
+{
+    const FileItemList payload = dragPayloadFor(row);
+    if (payload.isEmpty())
+        return;
+    explorerDrag::Start drag;
+    drag.payload = payload;
+    drag.grabbed = m_model->itemAt(row);
+    drag.initialTarget = m_currentFolder;
+    const QRect cell = m_table->visualRect(m_model->index(row, FileTableModel::nameColumn));
+    drag.grabOffset = pressPos - cell.topLeft() - QPoint(FileTableDelegate::kCheckBoxWidth, 0);
+    explorerDrag::start(this, drag);
+}
+
+void ExplorerListView::weighExplorerDrag(QDropEvent *event)
+{
+    const FileItemList payload = explorerDrag::payloadOf(event->mimeData());
+    const FileItemPtr target = payload.isEmpty() ? nullptr : dropTargetAt(payload, event->position().toPoint());
+    setDragState(true, bool(target));
+    dragTargetProvider().set(target);
+    if (!target) {
+        event->ignore();
+        return;
+    }
+    const bool copy = dropRule::isCopy(payload.first()->Remote.value_or(QString()), target->Remote.value_or(QString()),
+        event->modifiers() & Qt::ControlModifier);
+    event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
+    event->accept();
+}
+
 void ExplorerListView::dragEnterEvent(QDragEnterEvent *event)
 {
+    if (explorerDrag::isExplorerDrag(event->mimeData())) {
+        // Entered always, so that every move over the table is weighed again.
+        weighExplorerDrag(event);
+        event->accept();
+        return;
+    }
     if (!isTabSelected() || !event->mimeData()->hasUrls()) {
         event->ignore();
         return;
@@ -357,14 +433,41 @@ void ExplorerListView::dragEnterEvent(QDragEnterEvent *event)
     event->acceptProposedAction();
 }
 
+void ExplorerListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (explorerDrag::isExplorerDrag(event->mimeData())) {
+        weighExplorerDrag(event);
+        return;
+    }
+    if (isTabSelected() && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
 void ExplorerListView::dragLeaveEvent(QDragLeaveEvent *event)
 {
     setDragState(false, false);
+    dragTargetProvider().clear();
     QWidget::dragLeaveEvent(event);
 }
 
 void ExplorerListView::dropEvent(QDropEvent *event)
 {
+    if (explorerDrag::isExplorerDrag(event->mimeData())) {
+        const FileItemList payload = explorerDrag::payloadOf(event->mimeData());
+        const FileItemPtr target = payload.isEmpty() ? nullptr : dropTargetAt(payload, event->position().toPoint());
+        setDragState(false, false);
+        if (!target) {
+            event->ignore();
+            return;
+        }
+        const bool ctrl = event->modifiers() & Qt::ControlModifier;
+        event->acceptProposedAction();
+        if (m_callbacks.onDrop)
+            m_callbacks.onDrop(payload, target, ctrl, false, false);
+        return;
+    }
     QStringList paths;
     for (const QUrl &url : event->mimeData()->urls())
         if (url.isLocalFile())

@@ -69,6 +69,16 @@ public:
 
     // A desktop drop of these local paths onto the table (only while the tab is selected).
     void dropDesktopPaths(const QStringList &paths);
+    // Asked before a desktop drop is handed on: a message refuses it (the user sees it).
+    void setDesktopDropGuard(std::function<std::optional<QString>()> guard) { m_desktopDropGuard = std::move(guard); }
+
+    // The drop target at `pos` (this widget's coordinates) for an in-window drag of
+    // `payload`: over a row's Name cell that row's entry when it accepts, else the listed
+    // folder when it accepts; null when neither does.
+    FileItemPtr dropTargetAt(const FileItemList &payload, QPoint pos) const;
+    // What a drag from row `row` carries: the selection when it is not empty, also when the
+    // row is not part of it; else the row alone. Empty for the "." and ".." rows.
+    FileItemList dragPayloadFor(int row) const;
 
     FileTableModel *model() const { return m_model; }
     FileTableView *tableView() const { return m_table; }
@@ -99,6 +109,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -115,6 +126,9 @@ private:
     void onHeaderClicked(int section);
     void startBackgroundMenuTimer(QPoint globalPos);
     void showFailure(const QString &text);
+    void startDrag(int row, QPoint pressPos);
+    // An in-window drag over `pos`: the flags, the drag target holder and the answer.
+    void weighExplorerDrag(QDropEvent *event);
 
     FileItemPtr m_configFolder; // the folder of the last configuration
     FileItemPtr m_currentFolder; // the folder listed
@@ -123,6 +137,7 @@ private:
     ExplorerCallbacks m_callbacks;
     std::function<bool(int, int)> m_tabSelectedCheck;
     Lister m_lister;
+    std::function<std::optional<QString>()> m_desktopDropGuard;
     quint64 m_listingSerial = 0;
     FileTableModel *m_model;
     FileTableView *m_table;

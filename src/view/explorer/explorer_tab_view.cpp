@@ -7,10 +7,13 @@
 #include "model/sync_info.h"
 #include "util/app_log.h"
 #include "util/engine_paths.h"
-#include "view/components/not_built_view.h"
+#include "util/fire_and_forget.h"
 #include "view/explorer/chevron.h"
+#include "view/explorer/explorer_commands.h"
+#include "view/explorer/explorer_context_menu.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tree_view.h"
+#include "view/explorer/file_operation_prompts.h"
 #include "view/view_openers.h"
 
 #include <QHBoxLayout>
@@ -147,6 +150,8 @@ ExplorerView::ExplorerView(ExplorerViewLayout layout, QList<RemoteItem> roots, i
     , m_onFolderChanged(std::move(onFolderChanged))
     , m_onClose(std::move(onClose))
     , m_layout(layout)
+    , m_commands(new ExplorerCommands(
+          this, [this] { requestReload(); }, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -159,6 +164,19 @@ ExplorerView::ExplorerView(ExplorerViewLayout layout, QList<RemoteItem> roots, i
     m_table = new ExplorerListView(m_state->selectedFolder(), panelIndex, tabIndex,
         callbacks([this](FileItemPtr folder) { onFolderSelectedByListView(std::move(folder)); }));
     connect(m_state, &ExplorerViewState::rootFoldersRelabelled, m_tree, [this] { m_tree->model()->rootsRenamed(); });
+    m_commands->setViews(m_table, m_tree);
+    connect(m_table, &ExplorerListView::contextMenuRequested, this, [this](QPoint pos, FileItemPtr row) {
+        explorerContextMenu::showTableMenu(m_table, pos, std::move(row), m_table->commandCallbacks());
+    });
+    connect(m_tree, &ExplorerTreeView::contextMenuRequested, this, [this](QPoint pos, FileItemPtr node) {
+        explorerContextMenu::showTreeMenu(
+            m_tree, pos, std::move(node), m_tree->commandCallbacks(), m_state->panelIndex());
+    });
+    connect(m_table, &ExplorerListView::fileActivated, this, [](FileItemPtr file) {
+        fireAndForget(windowFileOperation().downloadFilesLocalRclone({ std::move(file) }), QStringLiteral("download"));
+    });
+    // Files of this machine mean nothing to an engine elsewhere.
+    m_table->setDesktopDropGuard([] { return windowFileOperation().refusalForLocalFiles(LocalFilesUse::desktopDrop); });
     m_split = new ExplorerSplitArea(m_state, m_tree, m_table, layout, this);
     column->addWidget(m_split, 1);
 
@@ -196,7 +214,7 @@ QWidget *ExplorerView::buildToolbar()
         const FileItemPtr folder = m_state->selectedFolder();
         SyncItemsInfo::instance().setSyncInfo(
             m_state->panelIndex(), enginePaths::deleteColonInString(folder->Remote.value_or(QString())), folder->Path);
-        showNotBuiltYet(this, localizationProvider().value()->sync());
+        viewOpeners::showSyncJobEditor(this, m_state->panelIndex());
     });
     row->addWidget(m_syncButton);
     row->addSpacing(10);
@@ -294,10 +312,7 @@ void ExplorerView::setTabIndex(int tabIndex)
 
 ExplorerCallbacks ExplorerView::callbacks(std::function<void(FileItemPtr)> onFolderSelected)
 {
-    ExplorerCallbacks out;
-    out.onFolderSelected = std::move(onFolderSelected);
-    out.onReload = [this](QWidget *, FileItemPtr) { requestReload(); };
-    return out;
+    return m_commands->callbacks(std::move(onFolderSelected));
 }
 
 void ExplorerView::requestReload()

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class ExplorerCommands;
 class ExplorerListView;
 class ExplorerTreeView;
 class QPushButton;
@@ -87,6 +88,7 @@ public:
     ExplorerSplitArea *splitArea() const { return m_split; }
     ExplorerListView *listView() const { return m_table; }
     ExplorerTreeView *treeView() const { return m_tree; }
+    ExplorerCommands *commands() const { return m_commands; }
     QPushButton *syncButton() const { return m_syncButton; }
     QPushButton *mountButton() const { return m_mountButton; }
     QToolButton *closeButton() const { return m_closeButton; }
@@ -114,6 +116,7 @@ private:
     FolderCallback m_onFolderChanged;
     std::function<void()> m_onClose;
     ExplorerViewLayout m_layout;
+    ExplorerCommands *m_commands;
     ExplorerTreeView *m_tree = nullptr;
     ExplorerListView *m_table = nullptr;
     ExplorerSplitArea *m_split = nullptr;

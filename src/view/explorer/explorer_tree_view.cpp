@@ -1,11 +1,17 @@
 #include "view/explorer/explorer_tree_view.h"
 
 #include "controller/api_listing.h"
+#include "controller/provider/drag_target_notifier.h"
+#include "model/drop_rule.h"
 #include "model/folder_tree_model.h"
 #include "util/app_log.h"
 #include "util/engine_paths.h"
 #include "util/fire_and_forget.h"
+#include "view/explorer/explorer_drag.h"
 #include "view/explorer/folder_tree_widget.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
 
 #include <QEasingCurve>
 #include <QLabel>
@@ -77,6 +83,8 @@ ExplorerTreeView::ExplorerTreeView(
         if (m_model->hasChildren(index))
             m_tree->setExpanded(index, !m_tree->isExpanded(index));
     });
+    setAcceptDrops(true);
+    connect(m_tree, &FolderTreeWidget::dragStartRequested, this, &ExplorerTreeView::startDrag);
     connect(m_tree, &FolderTreeWidget::nodeSecondaryPressed, this, [this](const QModelIndex &index, QPoint pos) {
         if (const FileItemPtr node = m_model->itemAt(index))
             Q_EMIT contextMenuRequested(pos, node);
@@ -311,4 +319,92 @@ void ExplorerTreeView::showFailure(const QString &text)
     m_failure->show();
     m_failure->raise();
     QTimer::singleShot(kFailureShown, m_failure, &QWidget::hide);
+}
+
+FileItemPtr ExplorerTreeView::nodeAt(QPoint pos) const
+{
+    const QPoint inViewport = m_tree->viewport()->mapFrom(this, pos);
+    if (!m_tree->viewport()->rect().contains(inViewport))
+        return nullptr;
+    const QModelIndex index = m_tree->indexAt(inViewport);
+    if (!index.isValid() || !m_tree->visualRect(index).contains(inViewport))
+        return nullptr;
+    return m_model->itemAt(index);
+}
+
+FileItemPtr ExplorerTreeView::dropTargetAt(const FileItemList &payload, QPoint pos) const
+{
+    const FileItemPtr node = nodeAt(pos);
+    return node && dropRule::checkDropAcceptance(payload, *node) ? node : nullptr;
+}
+
+void ExplorerTreeView::startDrag(const QModelIndex &index, QPoint pressPos)
+{
+    const FileItemPtr node = m_model->itemAt(index);
+    if (!node)
+        return;
+    explorerDrag::Start drag;
+    drag.payload = { node };
+    drag.grabbed = node;
+    drag.initialTarget = node;
+    drag.grabOffset = pressPos - m_tree->visualRect(index).topLeft();
+    explorerDrag::start(this, drag);
+}
+
+void ExplorerTreeView::weighDrag(QDropEvent *event)
+{
+    const FileItemList payload = explorerDrag::payloadOf(event->mimeData());
+    const FileItemPtr target = payload.isEmpty() ? nullptr : dropTargetAt(payload, event->position().toPoint());
+    setDragState(true, bool(target));
+    dragTargetProvider().set(target);
+    if (!target) {
+        event->ignore();
+        return;
+    }
+    const bool copy = dropRule::isCopy(payload.first()->Remote.value_or(QString()), target->Remote.value_or(QString()),
+        event->modifiers() & Qt::ControlModifier);
+    event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
+    event->accept();
+}
+
+void ExplorerTreeView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!explorerDrag::isExplorerDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    // Entered always, so that every move over the tree is weighed again.
+    weighDrag(event);
+    event->accept();
+}
+
+void ExplorerTreeView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!explorerDrag::isExplorerDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    weighDrag(event);
+}
+
+void ExplorerTreeView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    setDragState(false, false);
+    dragTargetProvider().clear();
+    QWidget::dragLeaveEvent(event);
+}
+
+void ExplorerTreeView::dropEvent(QDropEvent *event)
+{
+    const FileItemList payload = explorerDrag::payloadOf(event->mimeData());
+    const FileItemPtr target = payload.isEmpty() ? nullptr : dropTargetAt(payload, event->position().toPoint());
+    setDragState(false, false);
+    if (!target) {
+        event->ignore();
+        return;
+    }
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    event->acceptProposedAction();
+    if (m_callbacks.onDrop)
+        m_callbacks.onDrop(payload, target, ctrl, false, false);
 }

@@ -54,6 +54,12 @@ public:
     FileItemPtr pasteTarget() const override;
     const ExplorerCallbacks &commandCallbacks() const override { return m_callbacks; }
 
+    // The node at `pos` (this widget's coordinates) when it accepts an in-window drag of
+    // `payload`; null otherwise.
+    FileItemPtr dropTargetAt(const FileItemList &payload, QPoint pos) const;
+    // The node (icon and label) at `pos`, or null.
+    FileItemPtr nodeAt(QPoint pos) const;
+
     bool isExpanded(const FileItemPtr &node) const;
     void setExpanded(const FileItemPtr &node, bool expanded);
     FolderTreeModel *model() const { return m_model; }
@@ -71,11 +77,17 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     QCoro::Task<> reloadDirtyNode(FileItemPtr node);
     void scrollToFolderLater(FileItemPtr node);
     void showFailure(const QString &text);
+    void startDrag(const QModelIndex &index, QPoint pressPos);
+    void weighDrag(QDropEvent *event);
 
     int m_paneIndex;
     ExplorerCallbacks m_callbacks;

@@ -68,8 +68,13 @@ void FileTableView::mousePressEvent(QMouseEvent *event)
     if (m_pendingTapRow >= 0 && row != m_pendingTapRow)
         flushPendingTap();
     m_pressedRow = row;
-    if (index.isValid() && event->button() == Qt::LeftButton)
+    m_dragRow = -1;
+    if (index.isValid() && event->button() == Qt::LeftButton) {
         setCurrentIndex(index); // the keys go on from the clicked row
+        m_pressPos = event->position().toPoint();
+        if (index.column() == FileTableModel::nameColumn && !checkBoxRect(row).contains(m_pressPos))
+            m_dragRow = row;
+    }
     if (event->button() == Qt::RightButton)
         Q_EMIT secondaryPressed(event->globalPosition().toPoint());
     event->accept();
@@ -81,6 +86,7 @@ void FileTableView::mouseReleaseEvent(QMouseEvent *event)
     const QModelIndex index = indexAt(pos);
     const int row = index.isValid() ? index.row() : -1;
     const int pressed = std::exchange(m_pressedRow, -1);
+    m_dragRow = -1;
     event->accept();
     if (row < 0 || row != pressed)
         return;
@@ -125,8 +131,16 @@ void FileTableView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void FileTableView::mouseMoveEvent(QMouseEvent *event)
 {
-    // No rubber band and no drag of QAbstractItemView's own.
+    // No rubber band and no drag of QAbstractItemView's own: a drag of the explorer's.
     event->accept();
+    if (m_dragRow < 0 || !(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+        return;
+    const int row = std::exchange(m_dragRow, -1);
+    // The press becomes the drag: its release is no click.
+    m_pressedRow = -1;
+    Q_EMIT dragStartRequested(row, m_pressPos);
 }
 
 void FileTableView::keyPressEvent(QKeyEvent *event)

@@ -20,6 +20,9 @@ public:
     QRect checkBoxRect(int row) const;
 
 Q_SIGNALS:
+    // The pointer moved far enough with the left button down after a press on a row's icon
+    // or name (not its check box); `pressPos` is the press in viewport coordinates.
+    void dragStartRequested(int row, QPoint pressPos);
     void rowTapped(int row, Qt::KeyboardModifiers modifiers);
     void rowDoubleTapped(int row);
     void rowCheckToggled(int row);
@@ -55,6 +58,9 @@ private:
     void updateRow(int row);
 
     int m_pressedRow = -1;
+    // A left press on a row's icon or name, where a drag may start.
+    int m_dragRow = -1;
+    QPoint m_pressPos;
     int m_pendingTapRow = -1;
     Qt::KeyboardModifiers m_pendingModifiers;
     QTimer *m_tapTimer;

@@ -5,6 +5,7 @@
 #include "view/explorer/chevron.h"
 #include "view/explorer/progress_ring.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -87,6 +88,7 @@ void FolderTreeWidget::mousePressEvent(QMouseEvent *event)
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
     event->accept();
+    m_dragIndex = QModelIndex();
     if (!index.isValid())
         return;
     if (event->button() == Qt::RightButton) {
@@ -98,6 +100,10 @@ void FolderTreeWidget::mousePressEvent(QMouseEvent *event)
         setCurrentIndex(index); // the keys go on from the clicked node
         if (leadingRect(index).contains(pos))
             Q_EMIT leadingPressed(index);
+        else if (visualRect(index).contains(pos)) {
+            m_dragIndex = index;
+            m_pressPos = pos;
+        }
     }
 }
 
@@ -106,7 +112,9 @@ void FolderTreeWidget::mouseReleaseEvent(QMouseEvent *event)
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
     event->accept();
-    if (event->button() == Qt::LeftButton && index.isValid() && visualRect(index).contains(pos))
+    const bool pressedHere = m_dragIndex.isValid();
+    m_dragIndex = QModelIndex();
+    if (event->button() == Qt::LeftButton && pressedHere && index.isValid() && visualRect(index).contains(pos))
         Q_EMIT nodeClicked(index);
 }
 
@@ -118,6 +126,15 @@ void FolderTreeWidget::mouseDoubleClickEvent(QMouseEvent *event)
 
 void FolderTreeWidget::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_dragIndex.isValid() && (event->buttons() & Qt::LeftButton)
+        && (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        const QModelIndex grabbed = m_dragIndex;
+        // The press becomes the drag: its release is no click.
+        m_dragIndex = QModelIndex();
+        Q_EMIT dragStartRequested(grabbed, m_pressPos);
+        event->accept();
+        return;
+    }
     const QModelIndex index = indexAt(event->position().toPoint());
     const QModelIndex hovered
         = index.isValid() && visualRect(index).contains(event->position().toPoint()) ? index : QModelIndex();

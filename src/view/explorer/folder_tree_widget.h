@@ -26,6 +26,9 @@ Q_SIGNALS:
     void nodeClicked(QModelIndex index);
     void nodeSecondaryPressed(QModelIndex index, QPoint globalPos);
     void hoveredChanged(QModelIndex index);
+    // The pointer moved far enough with the left button down after a press on a node's
+    // icon or label; `pressPos` is the press in viewport coordinates.
+    void dragStartRequested(QModelIndex index, QPoint pressPos);
     // Enter on the current node.
     void nodeActivated(QModelIndex index);
     // Backspace.
@@ -42,6 +45,8 @@ protected:
 
 private:
     QPersistentModelIndex m_hovered;
+    QPersistentModelIndex m_dragIndex; // a left press on a node, where a drag may start
+    QPoint m_pressPos;
     QTimer *m_spinner;
     int m_angle = 0;
 };

@@ -1,0 +1,667 @@
+// ctest-labels: gui;engine
+// The explorer's commands on real tabs over a real engine: drops, pastes, new folder,
+// rename, delete and the context menus, each checked on disk.
+#include "controller/api.h"
+#include "controller/fetch_remote_list.h"
+#include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/drag_target_notifier.h"
+#include "controller/selected_connection.h"
+#include "controller/settings_controller.h"
+#include "model/file_table_model.h"
+#include "model/folder_tree_model.h"
+#include "model/preference_keys.h"
+#include "model/preferences.h"
+#include "support/real_engine.h"
+#include "view/components/dialog_overlay.h"
+#include "view/explorer/drag_feedback.h"
+#include "view/explorer/explorer_actions.h"
+#include "view/explorer/explorer_commands.h"
+#include "view/explorer/explorer_drag.h"
+#include "view/explorer/explorer_list_view.h"
+#include "view/explorer/explorer_tab_view.h"
+#include "view/explorer/explorer_tree_view.h"
+#include "view/explorer/file_table_view.h"
+#include "view/explorer/folder_tree_widget.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace
+{
+
+constexpr int kDiskTimeout = 20000;
+
+void writeFile(const QString &path, const QByteArray &content = "payload")
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QStringList shownNames(ExplorerListView *table)
+{
+    QStringList names;
+    for (const FileItemPtr &item : table->model()->entriesWithoutSyntheticRow())
+        names.append(item->Name);
+    names.sort();
+    return names;
+}
+
+FileItemPtr rowNamed(ExplorerListView *table, const QString &name)
+{
+    for (const FileItemPtr &item : table->model()->rows())
+        if (item->Name == name)
+            return item;
+    return nullptr;
+}
+
+QPoint nameCellCentre(ExplorerListView *table, const QString &name)
+{
+    const FileItemPtr item = rowNamed(table, name);
+    const int row = table->model()->rowOf(item.get());
+    const QRect cell = table->tableView()->visualRect(table->model()->index(row, FileTableModel::nameColumn));
+    return QPoint(cell.left() + FileTableDelegate::kCheckBoxWidth + 30, cell.center().y());
+}
+
+QStringList menuLabels(QMenu *menu)
+{
+    QStringList labels;
+    for (const QAction *action : menu->actions())
+        labels.append(action->text());
+    return labels;
+}
+
+QAction *menuAction(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+template <typename T> T *dialogChild(DialogOverlay *overlay, const char *name)
+{
+    return overlay ? overlay->findChild<T *>(QLatin1String(name)) : nullptr;
+}
+
+} // namespace
+
+class TestExplorerCommands : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dropAndKeyPasteCopyOrMove_data();
+    void dropAndKeyPasteCopyOrMove();
+    void dropConfirmation();
+    void newFolderWithItsChecks();
+    void renameAFileAndAFolder();
+    void deleteOfThreeItems();
+    void menusShowTheirEntries_data();
+    void menusShowTheirEntries();
+    void menuPasteOfACutEmptiesTheClipboard();
+    void dragFromATableOntoTheOtherPanesTree();
+
+private:
+    // A tab of `remote` (an alias of a folder below the data folder) opened on `path`.
+    ExplorerView *openView(const QString &remote, const QString &path, int pane);
+    ExplorerView *openLocalView(const QString &path, int pane);
+    QString diskPath(const QString &remote, const QString &path) const;
+    static void waitListed(ExplorerListView *table);
+
+    RealEngine m_engine;
+    QTemporaryDir m_prefsDir;
+    std::vector<std::unique_ptr<ExplorerView>> m_views;
+};
+
+void TestExplorerCommands::initTestCase()
+{
+    setPreferencesFile(m_prefsDir.filePath(QStringLiteral("Tarnwick.conf")));
+    QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
+    for (const QString &name : { QStringLiteral("box"), QStringLiteral("cloud") }) {
+        QVERIFY(QDir().mkpath(m_engine.dataDir() + QLatin1Char('/') + name));
+        int status = 0;
+        m_engine.rc(QStringLiteral("config/create"),
+            Json { { "name", name.toStdString() }, { "type", "alias" },
+                { "parameters", { { "remote", (m_engine.dataDir() + QLatin1Char('/') + name).toStdString() } } } },
+            &status);
+        QCOMPARE(status, 200);
+    }
+    ConnectionInfo connection = m_engine.connection();
+    connection.setOs(QStringLiteral("linux"));
+    connection.setIsInternal(true);
+    SelectedConnection::instance().set(connection);
+    API::updateConnectionInfo();
+    QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
+}
+
+void TestExplorerCommands::init()
+{
+    preferences().clear();
+    settingsControllerProvider().updateConfirmDragAndDrop(false);
+    CutCopyPaste::instance().clearItems();
+    CutCopyPaste::instance().setCtrlKeyHeld(false);
+}
+
+void TestExplorerCommands::cleanup()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QMenu *>(widget))
+            widget->close();
+    m_views.clear();
+    explorerDrag::setRunner({});
+}
+
+QString TestExplorerCommands::diskPath(const QString &remote, const QString &path) const
+{
+    if (remote == QLatin1String("/"))
+        return QLatin1Char('/') + path;
+    return m_engine.dataDir() + QLatin1Char('/') + remote + (path.isEmpty() ? QString() : QLatin1Char('/') + path);
+}
+
+void TestExplorerCommands::waitListed(ExplorerListView *table)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!table->isLoading(), 10000);
+}
+
+ExplorerView *TestExplorerCommands::openView(const QString &remote, const QString &path, int pane)
+{
+    QDir().mkpath(diskPath(remote, path));
+    RemoteItem root(remote, QStringLiteral("alias"), false, path);
+    auto view = std::make_unique<ExplorerView>(ExplorerViewLayout::horizontal, QList<RemoteItem> { root }, pane, 0,
+        ExplorerView::FolderCallback {}, std::function<void()> {});
+    view->resize(1000, 500);
+    view->move(pane * 1010, 0);
+    view->show();
+    ExplorerView *shown = view.get();
+    m_views.push_back(std::move(view));
+    waitListed(shown->listView());
+    return shown;
+}
+
+ExplorerView *TestExplorerCommands::openLocalView(const QString &path, int pane)
+{
+    RemoteItem root(QStringLiteral("/"), QStringLiteral("local"), true, path);
+    auto view = std::make_unique<ExplorerView>(ExplorerViewLayout::horizontal, QList<RemoteItem> { root }, pane, 0,
+        ExplorerView::FolderCallback {}, std::function<void()> {});
+    view->resize(1000, 500);
+    view->show();
+    ExplorerView *shown = view.get();
+    m_views.push_back(std::move(view));
+    waitListed(shown->listView());
+    return shown;
+}
+
+void TestExplorerCommands::dropAndKeyPasteCopyOrMove_data()
+{
+    QTest::addColumn<QString>("targetRemote");
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<QString>("how"); // "drop", "drop on a file row", "key paste", "key paste of a cut"
+    QTest::addColumn<bool>("copies");
+    QTest::newRow("same remote moves") << "box" << false << "drop" << false;
+    QTest::newRow("same remote, Ctrl copies") << "box" << true << "drop" << true;
+    QTest::newRow("other remote copies") << "cloud" << false << "drop" << true;
+    QTest::newRow("other remote, Ctrl moves") << "cloud" << true << "drop" << false;
+    QTest::newRow("a file row takes its folder") << "cloud" << false << "drop on a file row" << true;
+    QTest::newRow("key paste of a copy, Ctrl ignored") << "box" << true << "key paste" << true;
+    QTest::newRow("key paste of a cut, Ctrl held") << "cloud" << true << "key paste of a cut" << false;
+}
+
+void TestExplorerCommands::dropAndKeyPasteCopyOrMove()
+{
+    QFETCH(QString, targetRemote);
+    QFETCH(bool, ctrl);
+    QFETCH(QString, how);
+    QFETCH(bool, copies);
+    const QString tag
+        = QString::number(QTest::currentDataTag() ? qHash(QString::fromLatin1(QTest::currentDataTag())) : 0);
+    const QString sourceFolder = QStringLiteral("src") + tag;
+    const QString targetFolder = QStringLiteral("dst") + tag;
+    writeFile(diskPath(QStringLiteral("box"), sourceFolder + QStringLiteral("/moved.txt")));
+    writeFile(diskPath(targetRemote, targetFolder + QStringLiteral("/standing.txt")));
+    ExplorerView *source = openView(QStringLiteral("box"), sourceFolder, 0);
+    ExplorerView *target = openView(targetRemote, targetFolder, 1);
+    ExplorerListView *sourceTable = source->listView();
+    ExplorerListView *targetTable = target->listView();
+    const FileItemPtr file = rowNamed(sourceTable, QStringLiteral("moved.txt"));
+    QVERIFY(file);
+
+    if (how.startsWith(QLatin1String("key paste"))) {
+        CutCopyPaste::instance().setItems({ file }, how.endsWith(QLatin1String("cut")));
+        CutCopyPaste::instance().setCtrlKeyHeld(ctrl);
+        ExplorerActions::instance().pasteItems(*targetTable);
+        // A keyboard paste empties the clipboard.
+        QVERIFY(!CutCopyPaste::instance().hasItems());
+    } else {
+        const FileItemPtr on = how == QLatin1String("drop") ? targetTable->currentFolder()
+                                                            : rowNamed(targetTable, QStringLiteral("standing.txt"));
+        targetTable->commandCallbacks().onDrop({ file }, on, ctrl, false, false);
+    }
+    const QString landed = diskPath(targetRemote, targetFolder + QStringLiteral("/moved.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(landed), kDiskTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(shownNames(targetTable).contains(QStringLiteral("moved.txt")), kDiskTimeout);
+    const QString left = diskPath(QStringLiteral("box"), sourceFolder + QStringLiteral("/moved.txt"));
+    if (copies) {
+        QVERIFY(QFile::exists(left));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(left), kDiskTimeout);
+        // The source folder reloads too.
+        QTRY_VERIFY_WITH_TIMEOUT(!shownNames(sourceTable).contains(QStringLiteral("moved.txt")), kDiskTimeout);
+    }
+}
+
+void TestExplorerCommands::dropConfirmation()
+{
+    settingsControllerProvider().updateConfirmDragAndDrop(true);
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("ask/one.txt")));
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("ask/two.txt")));
+    ExplorerView *source = openView(QStringLiteral("box"), QStringLiteral("ask"), 0);
+    ExplorerView *target = openView(QStringLiteral("cloud"), QString(), 1);
+    const FileItemList items = { rowNamed(source->listView(), QStringLiteral("one.txt")),
+        rowNamed(source->listView(), QStringLiteral("two.txt")) };
+    ExplorerListView *table = target->listView();
+    ExplorerCommands *commands = target->commands();
+    const auto drop = [&] {
+        QSignalSpy handled(commands, &ExplorerCommands::handled);
+        table->commandCallbacks().onDrop(items, table->currentFolder(), false, false, false);
+        return commands->openDialog();
+    };
+
+    // Cancel, and a click outside, transfer nothing.
+    DialogOverlay *overlay = drop();
+    QVERIFY(overlay);
+    QCOMPARE(dialogChild<QLabel>(overlay, "dialogTitle")->text(),
+        QStringLiteral("Are you sure you want to copy 2 item(s) to cloud?"));
+    auto *itemTable = overlay->findChild<QTableWidget *>(QStringLiteral("dropItemTable"));
+    QVERIFY(itemTable);
+    QCOMPARE(itemTable->rowCount(), 2);
+    QCOMPARE(itemTable->item(0, 1)->text(), QStringLiteral("one.txt"));
+    QCOMPARE(itemTable->item(0, 3)->text(), QStringLiteral("7 B"));
+    QTest::mouseClick(dialogChild<QPushButton>(overlay, "cancelButton"), Qt::LeftButton);
+    QTRY_VERIFY(!commands->openDialog());
+    overlay = drop();
+    QVERIFY(overlay);
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3));
+    QTRY_VERIFY(!commands->openDialog());
+    QTest::qWait(1500);
+    QVERIFY(!QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("one.txt"))));
+
+    // Unticking stores the setting at once; OK transfers, and the next drop asks nothing.
+    overlay = drop();
+    QVERIFY(overlay);
+    auto *box = dialogChild<QCheckBox>(overlay, "confirmDragAndDropBox");
+    QVERIFY(box->isChecked());
+    box->click();
+    QVERIFY(!settingsControllerProvider().state()->confirmDragAndDrop);
+    QCOMPARE(preferences().value(PreferenceKeys::confirmDragAndDrop).toBool(), false);
+    QTest::mouseClick(dialogChild<QPushButton>(overlay, "okButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("one.txt"))), kDiskTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("two.txt"))), kDiskTimeout);
+    QFile::remove(diskPath(QStringLiteral("cloud"), QStringLiteral("one.txt")));
+    QVERIFY(!drop());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("one.txt"))), kDiskTimeout);
+}
+
+void TestExplorerCommands::newFolderWithItsChecks()
+{
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("nf/taken.txt")));
+    ExplorerView *view = openView(QStringLiteral("box"), QStringLiteral("nf"), 0);
+    ExplorerListView *table = view->listView();
+    ExplorerCommands *commands = view->commands();
+    const auto open = [&] {
+        table->commandCallbacks().onCreateDirectory(table, table->currentFolder());
+        DialogOverlay *overlay = commands->openDialog();
+        [&] { QVERIFY(overlay); }();
+        return overlay;
+    };
+
+    // A typed name and Cancel, or a click outside, create nothing.
+    DialogOverlay *overlay = open();
+    QCOMPARE(dialogChild<QLabel>(overlay, "dialogTitle")->text(), QStringLiteral("Create Directory under \"nf\""));
+    auto *field = dialogChild<QLineEdit>(overlay, "nameField");
+    QCOMPARE(field->placeholderText(), QStringLiteral("Directory Name"));
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral("never"));
+    QTest::mouseClick(dialogChild<QPushButton>(overlay, "cancelButton"), Qt::LeftButton);
+    QTRY_VERIFY(!commands->openDialog());
+    overlay = open();
+    QTest::keyClicks(dialogChild<QLineEdit>(overlay, "nameField"), QStringLiteral("never"));
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3));
+    QTRY_VERIFY(!commands->openDialog());
+
+    // Refused names keep the dialog open under their message.
+    overlay = open();
+    field = dialogChild<QLineEdit>(overlay, "nameField");
+    auto *problem = dialogChild<QLabel>(overlay, "nameProblem");
+    const QList<std::pair<QString, QString>> refused = {
+        { QStringLiteral("a/b"), QStringLiteral("A name cannot contain \"/\".") },
+        { QStringLiteral(".."), QStringLiteral("\".\" and \"..\" cannot be used as a name.") },
+        { QStringLiteral(" taken.txt "), QStringLiteral("\"taken.txt\" already exists in this folder.") },
+    };
+    for (const auto &[name, message] : refused) {
+        field->setText(name);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(commands->openDialog(), overlay);
+        QVERIFY(problem->isVisible());
+        QCOMPARE(problem->text(), message);
+    }
+
+    // Enter creates it; the folder reloads once.
+    QSignalSpy shown(table, &ExplorerListView::listingShown);
+    field->setText(QStringLiteral("made"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_VERIFY(!commands->openDialog());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFileInfo(diskPath(QStringLiteral("box"), QStringLiteral("nf/made"))).isDir(), kDiskTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(shownNames(table).contains(QStringLiteral("made")), kDiskTimeout);
+    QTest::qWait(1500);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(!QFileInfo::exists(diskPath(QStringLiteral("box"), QStringLiteral("nf/never"))));
+    QVERIFY(!QFileInfo::exists(diskPath(QStringLiteral("box"), QStringLiteral("nf/a"))));
+}
+
+void TestExplorerCommands::renameAFileAndAFolder()
+{
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("rn/old.txt")), "old");
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("rn/dir/inner.txt")));
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("rn/kept.txt")), "kept");
+    ExplorerView *view = openView(QStringLiteral("box"), QStringLiteral("rn"), 0);
+    ExplorerListView *table = view->listView();
+    ExplorerCommands *commands = view->commands();
+    const auto rename = [&](const QString &row, const QString &name) {
+        table->commandCallbacks().onRename(table, rowNamed(table, row));
+        DialogOverlay *overlay = commands->openDialog();
+        auto *field = dialogChild<QLineEdit>(overlay, "nameField");
+        [&] {
+            QVERIFY(overlay && field);
+            QCOMPARE(dialogChild<QLabel>(overlay, "dialogTitle")->text(), QStringLiteral("Rename \"%1\"").arg(row));
+            QVERIFY(field->text().isEmpty());
+            QCOMPARE(field->placeholderText(), QStringLiteral("New Name"));
+        }();
+        field->setText(name);
+        QTest::mouseClick(dialogChild<QPushButton>(overlay, "actionButton"), Qt::LeftButton);
+        return overlay;
+    };
+
+    // A name the folder shows already would overwrite it: refused, nothing renamed.
+    DialogOverlay *overlay = rename(QStringLiteral("old.txt"), QStringLiteral("kept.txt"));
+    QCOMPARE(commands->openDialog(), overlay);
+    QCOMPARE(dialogChild<QLabel>(overlay, "nameProblem")->text(),
+        QStringLiteral("\"kept.txt\" already exists in this folder."));
+    overlay->dismiss();
+    QTRY_VERIFY(!commands->openDialog());
+
+    QSignalSpy shown(table, &ExplorerListView::listingShown);
+    rename(QStringLiteral("old.txt"), QStringLiteral("new.txt"));
+    // The table shows its progress until the listing after the rename.
+    QTRY_VERIFY(table->isLoading());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("rn/new.txt"))), kDiskTimeout);
+    QVERIFY(!QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("rn/old.txt"))));
+    QTRY_VERIFY_WITH_TIMEOUT(shownNames(table).contains(QStringLiteral("new.txt")), kDiskTimeout);
+    QVERIFY(!table->isLoading());
+    QCOMPARE(shown.size(), 1);
+
+    rename(QStringLiteral("dir"), QStringLiteral("folder"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("rn/folder/inner.txt"))), kDiskTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(shownNames(table).contains(QStringLiteral("folder")), kDiskTimeout);
+    QCOMPARE(QFile(diskPath(QStringLiteral("box"), QStringLiteral("rn/kept.txt"))).size(), 4);
+
+    // The "." row stands for the root: no dialog opens for it.
+    ExplorerView *root = openView(QStringLiteral("cloud"), QString(), 1);
+    root->listView()->commandCallbacks().onRename(root->listView(), root->listView()->model()->itemAt(0));
+    QVERIFY(!root->commands()->openDialog());
+}
+
+void TestExplorerCommands::deleteOfThreeItems()
+{
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("del/a.txt")));
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("del/b.txt")));
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("del/sub/c.txt")));
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("del/stays.txt")));
+    ExplorerView *view = openView(QStringLiteral("box"), QStringLiteral("del"), 0);
+    ExplorerListView *table = view->listView();
+    const FileItemList three = { rowNamed(table, QStringLiteral("a.txt")), rowNamed(table, QStringLiteral("b.txt")),
+        rowNamed(table, QStringLiteral("sub")) };
+    // The "." row in a selection is left out, never purged.
+    FileItemList withRoot = three;
+    withRoot.prepend(openView(QStringLiteral("cloud"), QString(), 1)->listView()->model()->itemAt(0));
+
+    table->commandCallbacks().onDelete(table, withRoot);
+    DialogOverlay *overlay = view->commands()->openDialog();
+    QVERIFY(overlay);
+    QCOMPARE(dialogChild<QLabel>(overlay, "dialogTitle")->text(), QStringLiteral("Delete 3 item(s)?"));
+    QCOMPARE(dialogChild<QLabel>(overlay, "deleteMessage")->text(),
+        QStringLiteral("Are you sure you want to delete 3 item(s)?"));
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3));
+    QTRY_VERIFY(!view->commands()->openDialog());
+    QTest::qWait(1000);
+    QVERIFY(QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("del/a.txt"))));
+
+    QSignalSpy shown(table, &ExplorerListView::listingShown);
+    table->commandCallbacks().onDelete(table, withRoot);
+    QTest::mouseClick(dialogChild<QPushButton>(view->commands()->openDialog(), "deleteButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !QFileInfo::exists(diskPath(QStringLiteral("box"), QStringLiteral("del/sub"))), kDiskTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("del/a.txt"))), kDiskTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("del/b.txt"))), kDiskTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(shownNames(table), QStringList { "stays.txt" }, kDiskTimeout);
+    QVERIFY(QDir(diskPath(QStringLiteral("cloud"), QString())).exists());
+    QTest::qWait(2500);
+    QCOMPARE(shown.size(), 1);
+}
+
+void TestExplorerCommands::menusShowTheirEntries_data()
+{
+    QTest::addColumn<QString>("remote"); // "box" or "/" (the local disk)
+    QTest::addColumn<QString>("where"); // "row", "third row", "background", "dot row", "tree root", "tree node"
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("a row") << "box"
+                           << "row"
+                           << QStringList { "Download", "Upload", "Cut", "Copy", "Delete", "Rename", "New Folder",
+                                  "Reload" };
+    QTest::newRow("two selected and a third row")
+        << "box"
+        << "third row"
+        << QStringList { "Download", "Upload", "Cut 2 item(s)", "Copy 2 item(s)", "Delete 2 item(s)", "Rename",
+               "New Folder", "Reload" };
+    QTest::newRow("the background") << "box"
+                                    << "background" << QStringList { "Upload", "New Folder", "Reload" };
+    QTest::newRow("the . row of a root") << "box"
+                                         << "dot row"
+                                         << QStringList { "Download", "Upload", "Copy", "New Folder", "Reload" };
+    QTest::newRow("a tree root of a remote")
+        << "box"
+        << "tree root" << QStringList { "Sync", "Mount", "Download", "Upload", "Copy", "New Folder", "Reload" };
+    QTest::newRow("a tree node of a remote") << "box"
+                                             << "tree node"
+                                             << QStringList { "Sync", "Mount", "Download", "Upload", "Cut", "Copy",
+                                                    "Delete", "Rename", "New Folder", "Reload" };
+    QTest::newRow("a row of the local disk")
+        << "/"
+        << "row" << QStringList { "Cut", "Copy", "Delete", "Rename", "New Folder", "Open in Explorer", "Reload" };
+    QTest::newRow("a tree root of the local disk")
+        << "/"
+        << "tree root" << QStringList { "Sync", "Mount", "Copy", "New Folder", "Open in Explorer", "Reload" };
+}
+
+void TestExplorerCommands::menusShowTheirEntries()
+{
+    QFETCH(QString, remote);
+    QFETCH(QString, where);
+    QFETCH(QStringList, labels);
+    const bool dotRow = where == QLatin1String("dot row");
+    const QString folder = dotRow ? QString() : QStringLiteral("menus");
+    for (const char *name : { "menus/one.txt", "menus/two.txt", "menus/three.txt", "menus/sub/x.txt" })
+        writeFile(diskPath(QStringLiteral("box"), QString::fromLatin1(name)));
+    ExplorerView *view = remote == QLatin1String("/")
+        ? openLocalView(diskPath(QStringLiteral("box"), QStringLiteral("menus")).mid(1), 0)
+        : openView(remote, folder, 0);
+    ExplorerListView *table = view->listView();
+    QWidget *viewport = table->tableView()->viewport();
+    QMenu *menu = nullptr;
+    const auto rightClick = [&](QWidget *on, QPoint pos) {
+        QTest::mousePress(on, Qt::RightButton, {}, pos);
+        QTest::mouseRelease(on, Qt::RightButton, {}, pos);
+    };
+    if (where.startsWith(QLatin1String("tree"))) {
+        ExplorerTreeView *tree = view->treeView();
+        FileItemPtr node = tree->model()->rootFolders().first();
+        if (where == QLatin1String("tree node")) {
+            QCoro::waitFor(tree->loadTreeChildren(node));
+            node = tree->model()->cachedChildren(*node)->first();
+        }
+        const QRect rect = tree->treeView()->visualRect(tree->model()->indexOfItem(node));
+        rightClick(tree->treeView()->viewport(), rect.center());
+        QTRY_VERIFY(menu = tree->findChild<QMenu *>(QStringLiteral("explorerTreeMenu")));
+    } else if (where == QLatin1String("background")) {
+        const int below
+            = table->tableView()->visualRect(table->model()->index(table->model()->rowCount() - 1, 0)).bottom();
+        rightClick(viewport, QPoint(200, below + 40));
+        QTRY_VERIFY(menu = table->findChild<QMenu *>(QStringLiteral("explorerTableMenu")));
+    } else {
+        QString row = dotRow ? QStringLiteral(".") : QStringLiteral("one.txt");
+        if (where == QLatin1String("third row")) {
+            table->model()->setRowChecked(
+                table->model()->rowOf(rowNamed(table, QStringLiteral("two.txt")).get()), true);
+            table->model()->setRowChecked(table->model()->rowOf(rowNamed(table, QStringLiteral("sub")).get()), true);
+        }
+        rightClick(viewport, nameCellCentre(table, row));
+        QTRY_VERIFY(menu = table->findChild<QMenu *>(QStringLiteral("explorerTableMenu")));
+    }
+    QCOMPARE(menuLabels(menu), labels);
+    menu->close();
+}
+
+void TestExplorerCommands::menuPasteOfACutEmptiesTheClipboard()
+{
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("cutfrom/cut.txt")));
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("cutfrom/copied.txt")));
+    ExplorerView *source = openView(QStringLiteral("box"), QStringLiteral("cutfrom"), 0);
+    ExplorerView *target = openView(QStringLiteral("cloud"), QStringLiteral("cutto"), 1);
+    const auto menuOf = [](ExplorerListView *table, const QString &row) {
+        QWidget *viewport = table->tableView()->viewport();
+        const QPoint pos = row.isEmpty() ? QPoint(200, 300) : nameCellCentre(table, row);
+        QTest::mousePress(viewport, Qt::RightButton, {}, pos);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, pos);
+        QMenu *menu = nullptr;
+        [&] { QTRY_VERIFY(menu = table->findChild<QMenu *>(QStringLiteral("explorerTableMenu"))); }();
+        return menu;
+    };
+    const auto choose = [](QMenu *menu, const QString &text) {
+        QAction *action = menuAction(menu, text);
+        [&] { QVERIFY2(action, qPrintable(text)); }();
+        action->trigger();
+        menu->close();
+    };
+
+    // Copy, Paste: the clipboard keeps its item.
+    choose(menuOf(source->listView(), QStringLiteral("copied.txt")), QStringLiteral("Copy"));
+    QTRY_VERIFY(!source->listView()->findChild<QMenu *>());
+    choose(menuOf(target->listView(), QString()), QStringLiteral("Paste 1 item(s)"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("cutto/copied.txt"))), kDiskTimeout);
+    QCOMPARE(CutCopyPaste::instance().items().size(), 1);
+
+    // Cut, Paste: the item moves, and the clipboard is empty after the paste.
+    choose(menuOf(source->listView(), QStringLiteral("cut.txt")), QStringLiteral("Cut"));
+    QVERIFY(CutCopyPaste::instance().isCut());
+    QTRY_VERIFY(!target->listView()->findChild<QMenu *>());
+    choose(menuOf(target->listView(), QString()), QStringLiteral("Paste 1 item(s)"));
+    QVERIFY(!CutCopyPaste::instance().hasItems());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("cutto/cut.txt"))), kDiskTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("cutfrom/cut.txt"))), kDiskTimeout);
+    QTRY_VERIFY(!target->listView()->findChild<QMenu *>());
+    QVERIFY(!menuAction(menuOf(target->listView(), QString()), QStringLiteral("Paste 1 item(s)")));
+}
+
+void TestExplorerCommands::dragFromATableOntoTheOtherPanesTree()
+{
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("drag/dragged.txt")));
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("drag/picked.txt")));
+    ExplorerView *source = openView(QStringLiteral("box"), QStringLiteral("drag"), 0);
+    ExplorerView *target = openView(QStringLiteral("cloud"), QString(), 1);
+    ExplorerListView *table = source->listView();
+    ExplorerTreeView *tree = target->treeView();
+    const FileItemPtr cloudRoot = tree->model()->rootFolders().first();
+    const QPoint onRoot = tree->treeView()->viewport()->mapTo(
+        tree, tree->treeView()->visualRect(tree->model()->indexOfItem(cloudRoot)).center());
+
+    QStringList seen;
+    explorerDrag::setRunner([&](QMimeData *mime) {
+        std::unique_ptr<QMimeData> owned(mime);
+        auto *label = [] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *feedback = qobject_cast<DragFeedback *>(widget))
+                    return feedback;
+            return static_cast<DragFeedback *>(nullptr);
+        }();
+        QVERIFY(label && label->isVisible());
+        // Over its own folder the drag is refused: red border, no target.
+        QDragEnterEvent enterOwn(QPoint(200, 300), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
+        QApplication::sendEvent(table, &enterOwn);
+        QVERIFY(table->isDragOver() && !table->isDropAccepted());
+        QVERIFY(!dragTargetProvider().value());
+        seen << label->shownText();
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(table, &leave);
+        QVERIFY(!table->isDragOver());
+
+        // Over the other pane's tree root: accepted, "Copy to", and "Move to" with Ctrl.
+        QDragEnterEvent enter(onRoot, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
+        QApplication::sendEvent(tree, &enter);
+        QVERIFY(enter.isAccepted());
+        QVERIFY(tree->isDragOver() && tree->isDropAccepted());
+        QCOMPARE(dragTargetProvider().value(), cloudRoot);
+        seen << label->shownText();
+        CutCopyPaste::instance().setCtrlKeyHeld(true);
+        seen << label->shownText();
+        CutCopyPaste::instance().setCtrlKeyHeld(false);
+        seen << label->shownText();
+        QDropEvent drop(onRoot, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
+        QApplication::sendEvent(tree, &drop);
+        QVERIFY(!tree->isDragOver());
+    });
+
+    // Two rows selected, the drag grabbed on a third: the selection travels.
+    table->model()->setRowChecked(table->model()->rowOf(rowNamed(table, QStringLiteral("picked.txt")).get()), true);
+    QWidget *viewport = table->tableView()->viewport();
+    const QPoint grab = nameCellCentre(table, QStringLiteral("dragged.txt"));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(viewport, grab + QPoint(40, 10));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, grab + QPoint(40, 10));
+    QCOMPARE(seen, (QStringList { "Cannot drop here", "Copy to cloud", "Move to cloud", "Copy to cloud" }));
+
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("picked.txt"))), kDiskTimeout);
+    QVERIFY(!QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("dragged.txt"))));
+    QVERIFY(QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("drag/picked.txt"))));
+    QTRY_VERIFY_WITH_TIMEOUT(shownNames(target->listView()).contains(QStringLiteral("picked.txt")), kDiskTimeout);
+}
+
+QTEST_MAIN(TestExplorerCommands)
+#include "tst_explorer_commands.moc"

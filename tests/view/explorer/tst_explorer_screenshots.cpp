@@ -1,0 +1,157 @@
+// ctest-labels: gui;engine
+// Saves pictures of the explorer's dialogs, menus and drag label for people to look at;
+// asserts nothing about pixels. Run it under `xvfb-run -a` with QT_QPA_PLATFORM=xcb for the
+// platform's own font rendering.
+#include "controller/api.h"
+#include "controller/fetch_remote_list.h"
+#include "controller/provider/copy_paste_provider.h"
+#include "controller/selected_connection.h"
+#include "controller/settings_controller.h"
+#include "model/file_table_model.h"
+#include "model/folder_tree_model.h"
+#include "model/preferences.h"
+#include "support/real_engine.h"
+#include "view/components/dialog_overlay.h"
+#include "view/explorer/drag_feedback.h"
+#include "view/explorer/explorer_commands.h"
+#include "view/explorer/explorer_list_view.h"
+#include "view/explorer/explorer_tab_view.h"
+#include "view/explorer/explorer_tree_view.h"
+#include "view/explorer/file_table_view.h"
+#include "view/explorer/folder_tree_widget.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoroTask>
+
+class TestExplorerScreenshots : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void pictures_data();
+    void pictures();
+
+private:
+    void save(QWidget *widget, const QString &name);
+
+    QTemporaryDir m_prefsDir;
+    RealEngine m_engine;
+    QString m_outDir;
+};
+
+void TestExplorerScreenshots::initTestCase()
+{
+    setPreferencesFile(m_prefsDir.filePath(QStringLiteral("Tarnwick.conf")));
+    QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
+    const QString box = m_engine.dataDir() + QStringLiteral("/box");
+    QVERIFY(QDir().mkpath(box + QStringLiteral("/photos")));
+    for (const char *name : { "/report.pdf", "/notes.txt", "/song.mp3" }) {
+        QFile file(box + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(12345, 'x'));
+    }
+    int status = 0;
+    m_engine.rc(QStringLiteral("config/create"),
+        Json { { "name", "box" }, { "type", "alias" }, { "parameters", { { "remote", box.toStdString() } } } },
+        &status);
+    QCOMPARE(status, 200);
+    ConnectionInfo connection = m_engine.connection();
+    connection.setOs(QStringLiteral("linux"));
+    connection.setIsInternal(true);
+    SelectedConnection::instance().set(connection);
+    API::updateConnectionInfo();
+    QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
+    m_outDir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QVERIFY(QDir().mkpath(m_outDir));
+}
+
+void TestExplorerScreenshots::save(QWidget *widget, const QString &name)
+{
+    QVERIFY(widget->grab().save(m_outDir + QLatin1Char('/') + name));
+}
+
+void TestExplorerScreenshots::pictures_data()
+{
+    QTest::addColumn<UILanguage>("language");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("English") << UILanguage::english << "en";
+    QTest::newRow("Japanese") << UILanguage::japanese << "ja";
+}
+
+void TestExplorerScreenshots::pictures()
+{
+    QFETCH(UILanguage, language);
+    QFETCH(QString, suffix);
+    settingsControllerProvider().updateUILanguage(language);
+    settingsControllerProvider().updateConfirmDragAndDrop(true);
+    ExplorerView view(
+        ExplorerViewLayout::horizontal, { RemoteItem(QStringLiteral("box"), QStringLiteral("alias")) }, 0, 0, {}, {});
+    view.resize(1100, 640);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ExplorerListView *table = view.listView();
+    QTRY_VERIFY_WITH_TIMEOUT(!table->isLoading(), 10000);
+    const FileItemList items = table->model()->entriesWithoutSyntheticRow();
+
+    // The drop confirmation of three items into the root.
+    table->commandCallbacks().onDrop(items.mid(1), table->currentFolder(), false, false, false);
+    QTRY_VERIFY(view.commands()->openDialog());
+    QTest::qWait(200);
+    save(&view, QStringLiteral("explorer_drop_confirmation_%1.png").arg(suffix));
+    view.commands()->openDialog()->dismiss();
+    QTRY_VERIFY(!view.commands()->openDialog());
+
+    // The rename dialog.
+    table->commandCallbacks().onRename(table, items.at(1));
+    QTRY_VERIFY(view.commands()->openDialog());
+    QTest::qWait(200);
+    save(&view, QStringLiteral("explorer_rename_%1.png").arg(suffix));
+    view.commands()->openDialog()->dismiss();
+    QTRY_VERIFY(!view.commands()->openDialog());
+
+    // The table's row menu with two rows selected, and the tree's menu of the root.
+    CutCopyPaste::instance().setItems({ items.at(1) }, false);
+    table->model()->setRowChecked(1, true);
+    table->model()->setRowChecked(2, true);
+    const QRect cell = table->tableView()->visualRect(table->model()->index(3, FileTableModel::nameColumn));
+    QTest::mousePress(table->tableView()->viewport(), Qt::RightButton, {}, cell.center());
+    QTest::mouseRelease(table->tableView()->viewport(), Qt::RightButton, {}, cell.center());
+    QMenu *menu = nullptr;
+    QTRY_VERIFY(menu = table->findChild<QMenu *>(QStringLiteral("explorerTableMenu")));
+    QTest::qWait(200);
+    save(menu, QStringLiteral("explorer_table_menu_%1.png").arg(suffix));
+    menu->close();
+    ExplorerTreeView *tree = view.treeView();
+    const QRect node = tree->treeView()->visualRect(tree->model()->indexOfItem(tree->model()->rootFolders().first()));
+    QTest::mousePress(tree->treeView()->viewport(), Qt::RightButton, {}, node.center());
+    QTRY_VERIFY(menu = tree->findChild<QMenu *>(QStringLiteral("explorerTreeMenu")));
+    QTest::qWait(200);
+    save(menu, QStringLiteral("explorer_tree_menu_%1.png").arg(suffix));
+    menu->close();
+    CutCopyPaste::instance().clearItems();
+
+    // The drag label: a copy, the same with Ctrl (a move), and a refusal.
+    DragFeedback label(items.at(1), table->currentFolder(), false);
+    FileItemPtr other = FileItem::create(QString(), true, QString(), QString(), QStringLiteral("photos"),
+        QStringLiteral("photos"), -1, QStringLiteral("cloud"));
+    label.setDragTarget(other);
+    label.show();
+    QTest::qWait(100);
+    save(&label, QStringLiteral("explorer_drag_copy_%1.png").arg(suffix));
+    label.setControlKeyPressed(true);
+    QTest::qWait(100);
+    save(&label, QStringLiteral("explorer_drag_move_%1.png").arg(suffix));
+    label.setDragTarget(nullptr);
+    QTest::qWait(100);
+    save(&label, QStringLiteral("explorer_drag_refused_%1.png").arg(suffix));
+    settingsControllerProvider().updateUILanguage(UILanguage::english);
+}
+
+QTEST_MAIN(TestExplorerScreenshots)
+#include "tst_explorer_screenshots.moc"
