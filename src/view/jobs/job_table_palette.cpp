@@ -1,5 +1,7 @@
 #include "view/jobs/job_table_palette.h"
 
+#include "model/theme_color_scheme.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,13 +15,6 @@ double luminance(const QColor &c)
 }
 
 } // namespace
-
-double contrastRatio(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 QColor withContrast(const QColor &color, const QColor &background, double ratio)
 {

@@ -22,8 +22,6 @@ struct JobTablePalette {
     static JobTablePalette of(const AppTheme &theme);
 };
 
-// WCAG contrast ratio of two opaque colours, 1 to 21.
-double contrastRatio(const QColor &a, const QColor &b);
 // `color`, made darker (on a light background) or lighter (on a dark one) in small steps
 // until it reaches `ratio` against `background`.
 QColor withContrast(const QColor &color, const QColor &background, double ratio);
