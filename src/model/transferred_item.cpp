@@ -8,8 +8,66 @@
 
 namespace timetext {
 
+namespace {
+
+// The engine's own form, "2024-03-05T14:07:09.123456789Z" (a fraction of any length, "Z"
+// or an offset), read without a regular expression: a completed list of 10,000 transfers
+// reads 20,000 of them. Anything else is left to the general reading.
+std::optional<qint64> parseEngineForm(QStringView t)
+{
+    const auto digit = [&t](qsizetype i) { return i < t.size() && t[i] >= u'0' && t[i] <= u'9'; };
+    const auto number = [&t](qsizetype from, qsizetype count) {
+        int v = 0;
+        for (qsizetype i = from; i < from + count; ++i)
+            v = v * 10 + (t[i].unicode() - u'0');
+        return v;
+    };
+    if (t.size() < 20 || t[4] != u'-' || t[7] != u'-' || t[10] != u'T' || t[13] != u':' || t[16] != u':')
+        return std::nullopt;
+    for (qsizetype i : { 0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18 })
+        if (!digit(i))
+            return std::nullopt;
+    qsizetype i = 19;
+    qint64 micros = 0;
+    if (t[i] == u'.') {
+        ++i;
+        int used = 0;
+        while (digit(i)) {
+            if (used < 6) {
+                micros = micros * 10 + (t[i].unicode() - u'0');
+                ++used;
+            }
+            ++i;
+        }
+        if (used == 0)
+            return std::nullopt;
+        for (; used < 6; ++used)
+            micros *= 10;
+    }
+    int offsetSeconds = 0;
+    if (i + 1 == t.size() && t[i] == u'Z') {
+        // UTC
+    } else if (i + 6 == t.size() && (t[i] == u'+' || t[i] == u'-') && digit(i + 1) && digit(i + 2)
+        && t[i + 3] == u':' && digit(i + 4) && digit(i + 5)) {
+        offsetSeconds = (t[i] == u'-' ? -1 : 1) * (number(i + 1, 2) * 3600 + number(i + 4, 2) * 60);
+    } else {
+        return std::nullopt;
+    }
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 60)
+        return std::nullopt;
+    const qint64 seconds = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + hour * 3600
+        + minute * 60 + second - offsetSeconds;
+    return seconds * 1000000 + micros;
+}
+
+} // namespace
+
 std::optional<qint64> parseIsoMicros(const QString &text)
 {
+    if (const std::optional<qint64> fast = parseEngineForm(text))
+        return fast;
     static const QRegularExpression re(QStringLiteral(
         "^(\\d{4})-(\\d{2})-(\\d{2})[T ](\\d{2}):(\\d{2}):(\\d{2})(?:[.,](\\d+))?\\s*(Z|z|[+-]\\d{2}(?::?\\d{2})?)?$"));
     const auto m = re.match(text.trimmed());

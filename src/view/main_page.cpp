@@ -4,6 +4,7 @@
 #include "controller/auto_updater.h"
 #include "controller/connection_controller.h"
 #include "controller/fetch_remote_list.h"
+#include "controller/job_tab_target.h"
 #include "controller/mount_controller.h"
 #include "controller/new_remote_controller.h"
 #include "controller/provider/engine_state_notifier.h"
@@ -192,12 +193,19 @@ void MainPage::updateViewCountAndAddTabs(const QString &sourceRemote, const QStr
 {
     if (m_viewCount == 1 || m_viewCount == 3)
         setViewCount(2);
-    if (!sourceRemote.isEmpty())
-        if (ExplorerPanelView *first = pane(0))
-            first->selectJobTab(sourceRemote);
-    if (!destinationRemote.isEmpty())
-        if (ExplorerPanelView *second = pane(1))
-            second->selectJobTab(destinationRemote);
+    // A saved job's run registers fs strings ("box:Photos", "/home/ann"): its tab is that
+    // remote's or the local root's, opened at the job's folder.
+    const bool windows = ConnectionController::instance().isWindows();
+    const auto open = [windows](ExplorerPanelView *target, const QString &side) {
+        if (side.isEmpty() || !target)
+            return;
+        const JobTabTarget where = jobTabTarget(side, windows);
+        target->selectJobTab(where.remote);
+        if (!where.folder.isEmpty())
+            target->openFolderInSelectedTab(where.remote, where.folder);
+    };
+    open(pane(0), sourceRemote);
+    open(pane(1), destinationRemote);
 }
 
 std::optional<double> MainPage::nextJobsAreaHeight(double height, double dy, double windowHeight)

@@ -64,7 +64,8 @@ public:
     // The ribbon's layout button: horizontal ↔ vertical, through the settings.
     void updateExplorerLayout();
     // The transfer monitor's double click on a job row: two panes (not stored), the source's
-    // tab in pane 0 and the destination's in pane 1.
+    // tab in pane 0 and the destination's in pane 1. A side given as an engine fs string (a
+    // saved job's run) opens its remote's or local root's tab at its folder.
     void updateViewCountAndAddTabs(const QString &sourceRemote, const QString &destinationRemote);
     // One movement of the drag handle, dy positive downwards.
     void dragJobsArea(double dy);

@@ -105,6 +105,17 @@ inline const MessageTexts messageTexts[] = {
          {"zh", u"Copy 请求成功完成。"},
          {"zh_TW", u"Copy 請求成功完成。"},
      }},
+    {"operationFailed", [](const AppLocalizations &l) { return l.operationFailed("Copy"); },
+     {
+         {"de", u"Copy Anfrage fehlgeschlagen."},
+         {"en", u"Copy request failed."},
+         {"es", u"Copy solicitud fallida."},
+         {"fr", u"Copy demande échouée."},
+         {"ja", u"Copy リクエストが失敗しました。"},
+         {"ko", u"Copy 요청이 실패했습니다."},
+         {"zh", u"Copy 请求失败。"},
+         {"zh_TW", u"Copy 請求失敗。"},
+     }},
     {"rcloneSelfUpdateFailed", [](const AppLocalizations &l) { return l.rcloneSelfUpdateFailed(-3); },
      {
          {"de", u"Rclone-Selbstaktualisierung fehlgeschlagen: -3"},

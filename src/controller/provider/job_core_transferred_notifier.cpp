@@ -18,11 +18,17 @@ QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId)
     QPointer<CoreTransferredNotifier> self(this);
     const std::shared_ptr<AsyncMutex> lock = m_lock;
     QList<TransferredItem> items = co_await API::fetchTransferredJob(jobId);
-    if (!self || items.isEmpty())
+    if (!self)
         co_return;
     const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
+    // A job that failed as a whole before any file moved (a missing source, a stop) lists no
+    // transfer; without a row of its own the user would never learn that it failed. Its
+    // last refresh, once the watcher has its final status, gives it an empty one.
+    const bool failedUnseen = items.isEmpty() && info && info->finalStatus && !info->finishedWithSuccess();
+    if (items.isEmpty() && !failedUnseen)
+        co_return;
     auto guard = co_await lock->lock();
-    if (!self)
+    if (!self || (items.isEmpty() && m_rows.find(jobId)))
         co_return;
     if (!info) {
         appLogDebug(QStringLiteral("Error fetch transferred by job %1: the job group is not registered").arg(jobId));
@@ -38,6 +44,11 @@ QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId)
 void CoreTransferredNotifier::removeTransferredItem(qint64 jobId)
 {
     publish(m_rows.remove(jobId));
+}
+
+void CoreTransferredNotifier::clear()
+{
+    publish(m_rows.clear());
 }
 
 void CoreTransferredNotifier::toggleExpand(qint64 jobId)

@@ -29,6 +29,8 @@ public:
     // The "core/transferred" request runs outside the lock; only the list update is inside.
     QCoro::Task<> fetchTransferredByJob(qint64 jobId);
     void removeTransferredItem(qint64 jobId);
+    // Every job's rows at once, as one removal.
+    void clear();
     void toggleExpand(qint64 jobId);
     // Errors among the items of the job's row; 0 without a row. O(items).
     int countErrorsForJob(qint64 jobId) const;

@@ -72,6 +72,20 @@ public:
         return JobListChange { JobListChange::Kind::removed, row, 1, { jobId } };
     }
 
+    // Removes every row; nothing when there is none. O(n).
+    std::optional<JobListChange> clear()
+    {
+        if (m_rows.isEmpty())
+            return std::nullopt;
+        JobListChange change { JobListChange::Kind::removed, 0, m_rows.size(), {} };
+        change.jobIds.reserve(m_rows.size());
+        for (const Row &row : std::as_const(m_rows))
+            change.jobIds.append(row.jobId);
+        m_rows.clear();
+        m_index.clear();
+        return change;
+    }
+
 private:
     void reindexFrom(qsizetype from)
     {

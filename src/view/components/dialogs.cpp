@@ -153,7 +153,13 @@ QCoro::Task<bool> showConfirmDialog(QString message, ConfirmOptions options)
         row->addWidget(close, 0, Qt::AlignTop);
     }
     auto *proceed = dialogTextButton(options.proceedButtonText.value_or(texts->proceed()), "proceedButton");
-    auto *dialog = messageDialog(titleRow, new MessageScroll(plainLabel(message, "confirmMessage")), {proceed});
+    QList<QWidget *> actions{proceed};
+    QPushButton *cancel = nullptr;
+    if (options.cancelButtonText) {
+        cancel = dialogTextButton(*options.cancelButtonText, "cancelButton");
+        actions.prepend(cancel);
+    }
+    auto *dialog = messageDialog(titleRow, new MessageScroll(plainLabel(message, "confirmMessage")), actions);
     QPointer<DialogOverlay> overlay = DialogOverlay::open(nullptr, dialog, {.dismissResult = false});
     if (!overlay) {
         appLogWarning(QStringLiteral("showConfirmDialog: no window to ask on"));
@@ -162,6 +168,8 @@ QCoro::Task<bool> showConfirmDialog(QString message, ConfirmOptions options)
     QObject::connect(proceed, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
     if (close)
         QObject::connect(close, &QToolButton::clicked, overlay, [overlay] { overlay->finish(false); });
+    if (cancel)
+        QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });
     const QVariant result = co_await DialogOverlay::result(overlay);
     co_return result.toBool();
 }

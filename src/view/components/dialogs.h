@@ -33,12 +33,15 @@ QString richTextHtml(const QList<AnsiSpan> &spans, const QColor &defaultColor);
 
 struct ConfirmOptions {
     std::optional<QString> proceedButtonText; // default: the localized "proceed"
+    // A text button before the proceed button that answers false; none when unset.
+    std::optional<QString> cancelButtonText;
     bool showCloseButton = true;
     std::optional<QString> title; // default: the localized "warning"
 };
 
 // Opens on the scaffold window, so background code can ask. True only when the proceed button
-// is pressed; the close icon, Escape, a click beside the dialog or no window at all give false.
+// is pressed; the cancel button, the close icon, Escape, a click beside the dialog or no window
+// at all give false.
 QCoro::Task<bool> showConfirmDialog(QString message, ConfirmOptions options = {});
 
 // Shows the global alert as a notice over `page`'s window whenever one is raised (and at once if

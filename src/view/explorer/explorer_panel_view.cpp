@@ -200,6 +200,22 @@ void ExplorerPanelView::selectJobTab(const QString &remote)
     m_state->selectJobTab(remote);
 }
 
+void ExplorerPanelView::openFolderInSelectedTab(const QString &remote, const QString &folder)
+{
+    const int position = m_state->selectedIndex();
+    ExplorerTabViewContent *content = tabContent(position);
+    if (!content || !content->view())
+        return;
+    const QList<RemoteItem> &roots = m_state->tabs().at(position).roots;
+    const bool shows = std::any_of(
+        roots.begin(), roots.end(), [&remote](const RemoteItem &root) { return root.remoteName == remote; });
+    if (!shows)
+        return;
+    const QString name = folder.section(QLatin1Char('/'), -1);
+    content->view()->onFolderSelectedByListView(
+        FileItem::create(std::nullopt, true, QString(), QString(), name, folder, -1, remote));
+}
+
 void ExplorerPanelView::addTab(const QString &remoteName)
 {
     m_state->addTab(remoteName);

@@ -74,6 +74,9 @@ public:
     void resetTabs();
     // Selects the tab of `remote` ("/" or a drive root: tab 0), or opens one for it.
     void selectJobTab(const QString &remote);
+    // Opens `folder` (a path without a leading "/") in the selected tab when that tab shows
+    // `remote` (a remote name or one of its local roots); otherwise nothing.
+    void openFolderInSelectedTab(const QString &remote, const QString &folder);
     // A remote card's Open.
     void addTab(const QString &remoteName);
 

@@ -213,6 +213,17 @@ void TestJobListChanges::completedRowsArriveNewestFirst()
 
     QCOMPARE(model.rows(), completed.value());
     QCOMPARE(model.rows().size(), 1);
+
+    // Clearing is one removal of every row.
+    QCoro::waitFor(completed.fetchTransferredByJob(second));
+    QCOMPARE(last(), (JobListChange { Kind::inserted, 0, 1, { second } }));
+    completed.clear();
+    QCOMPARE(last(), (JobListChange { Kind::removed, 0, 2, { second, first } }));
+    QVERIFY(completed.value().isEmpty());
+    QVERIFY(!completed.row(first));
+    completed.clear();
+    QVERIFY(changes.isEmpty());
+    QCOMPARE(model.rows().size(), 0);
 }
 
 void TestJobListChanges::jobStateLogTellsNewAndClearedRows()

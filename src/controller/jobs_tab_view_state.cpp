@@ -1,0 +1,161 @@
+#include "controller/jobs_tab_view_state.h"
+
+#include "model/job_group_info.h"
+
+TransferMonitorLists TransferMonitorLists::processLists()
+{
+    return { &jobStatsByJobIdProvider(), &coreTransferredJobProvider(), &jobStateLogProvider() };
+}
+
+MonotonicClock steadyClock()
+{
+    return [] {
+        return qint64(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
+    };
+}
+
+bool RefreshThrottle::admit()
+{
+    const qint64 now = m_clock();
+    if (m_last && now - *m_last < kIntervalMs)
+        return false;
+    m_last = now;
+    return true;
+}
+
+std::optional<JobRemotes> jobRowRemotes(bool isChild, qint64 jobId)
+{
+    if (isChild)
+        return std::nullopt;
+    const QString group = jobGroupName(jobId);
+    const std::optional<QString> source = getJobGroupSrcRemote(group);
+    const std::optional<QString> destination = getJobGroupDstRemote(group);
+    if (!source || !destination)
+        return std::nullopt;
+    return JobRemotes { *source, *destination };
+}
+
+JobsTabViewState::JobsTabViewState(int index, TransferMonitorLists lists, MonotonicClock clock, QObject *parent)
+    : QObject(parent)
+    , m_index(index)
+    , m_kind(kindOf(index))
+    , m_lists(lists)
+    , m_throttle(std::move(clock))
+{
+    switch (m_kind) {
+    case Kind::transferring:
+        m_transferring = new TransferringTableModel(this);
+        connect(m_lists.running, &JobStatsByJobIdNotifier::changed, this, &JobsTabViewState::onRunningChanged);
+        onRunningChanged();
+        break;
+    case Kind::completed:
+        m_completed = new CompletedTableModel(this);
+        m_completed->setEntries(m_lists.completed->value());
+        connect(
+            m_lists.completed, &CoreTransferredNotifier::rowsChanged, this, &JobsTabViewState::onCompletedRowsChanged);
+        connect(m_lists.completed, &CoreTransferredNotifier::changed, this, &JobsTabViewState::onCompletedChanged);
+        connect(m_lists.running, &JobStatsByJobIdNotifier::rowsChanged, this,
+            &JobsTabViewState::refreshCompletedOfFinishedJobs);
+        onCompletedChanged();
+        break;
+    case Kind::log:
+        m_log = new JobStateLogTableModel(this);
+        connect(m_lists.log, &JobStateLogNotifier::changed, this, &JobsTabViewState::onLogChanged);
+        onLogChanged();
+        break;
+    }
+}
+
+QAbstractItemModel *JobsTabViewState::model() const
+{
+    switch (m_kind) {
+    case Kind::transferring: return m_transferring;
+    case Kind::completed: return m_completed;
+    case Kind::log: return m_log;
+    }
+    return nullptr;
+}
+
+void JobsTabViewState::toggleExpand(qint64 jobId)
+{
+    if (m_kind == Kind::transferring)
+        m_lists.running->toggleExpand(jobId);
+    else if (m_kind == Kind::completed)
+        m_lists.completed->toggleExpand(jobId);
+}
+
+void JobsTabViewState::removeCompletedJob(qint64 jobId)
+{
+    if (m_kind == Kind::completed)
+        m_lists.completed->removeTransferredItem(jobId);
+}
+
+void JobsTabViewState::setShowsTable(bool shows)
+{
+    if (shows == m_showsTable)
+        return;
+    m_showsTable = shows;
+    Q_EMIT showsTableChanged();
+}
+
+void JobsTabViewState::onRunningChanged()
+{
+    const QList<JobStatsItemJobId> list = m_lists.running->value();
+    // The last job ending shows at once, whatever the throttle; the model keeps its rows.
+    if (list.isEmpty()) {
+        setShowsTable(false);
+        return;
+    }
+    if (m_throttle.admit()) {
+        m_transferring->setEntries(list);
+        ++m_refreshCount;
+    }
+    setShowsTable(true);
+}
+
+void JobsTabViewState::onCompletedChanged()
+{
+    setShowsTable(!m_lists.completed->value().isEmpty());
+}
+
+// Only the jobs the change names are built again: a refresh of one job among 10,000
+// finished transfers touches that job's rows.
+void JobsTabViewState::onCompletedRowsChanged(const JobListChange &change)
+{
+    const CoreTransferredNotifier &list = *m_lists.completed;
+    // Many jobs leaving at once (the list cleared) go as one difference, not one by one.
+    const bool manyRemoved = change.kind == JobListChange::Kind::removed && change.count > 1;
+    if (change.jobIds.size() != change.count || manyRemoved) {
+        m_completed->setEntries(list.value());
+        return;
+    }
+    for (qsizetype i = 0; i < change.jobIds.size(); ++i) {
+        const qint64 jobId = change.jobIds.at(i);
+        if (change.kind == JobListChange::Kind::removed) {
+            m_completed->removeEntry(jobId);
+        } else if (const TransferredJob *entry = list.row(jobId)) {
+            m_completed->setEntry(change.first + i, *entry);
+        }
+    }
+}
+
+void JobsTabViewState::onLogChanged()
+{
+    const QList<JobStateLogItem> log = m_lists.log->value();
+    m_log->setLog(log);
+    setShowsTable(!log.isEmpty());
+}
+
+// A job's final status (its failure, its run time) is in its registry entry by the time it
+// leaves the running list; its Completed rows are built again to show it, also when the
+// engine sends no last list of finished transfers (a job it no longer knows).
+void JobsTabViewState::refreshCompletedOfFinishedJobs(const JobListChange &change)
+{
+    if (change.kind != JobListChange::Kind::removed)
+        return;
+    for (const qint64 jobId : change.jobIds)
+        if (const TransferredJob *entry = m_lists.completed->row(jobId))
+            m_completed->refreshEntry(*entry);
+}

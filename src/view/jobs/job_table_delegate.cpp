@@ -1,0 +1,213 @@
+#include "view/jobs/job_table_delegate.h"
+
+#include "model/job_table_roles.h"
+#include "view/tinted_icon.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace
+{
+
+const QString kExpand = QStringLiteral(":/assets/images/jobs/expand_row.svg");
+const QString kCollapse = QStringLiteral(":/assets/images/jobs/collapse_row.svg");
+const QString kCancel = QStringLiteral(":/assets/images/jobs/cancel_job.svg");
+const QString kDelete = QStringLiteral(":/assets/images/jobs/job_content_delete.svg");
+
+constexpr int kButtonGlyph = 18;
+constexpr int kDeleteGlyph = 15;
+constexpr int kTypeGlyph = 16;
+constexpr int kTypeGap = 4;
+constexpr int kTextPadding = 6;
+
+JobCellKind kindOf(const QModelIndex &index)
+{
+    return JobCellKind(index.data(CellKindRole).toInt());
+}
+
+bool isButton(JobCellKind kind)
+{
+    return kind == JobCellKind::expandButton || kind == JobCellKind::cancelButton || kind == JobCellKind::deleteButton;
+}
+
+int glyphSize(JobCellKind kind)
+{
+    return kind == JobCellKind::deleteButton ? kDeleteGlyph : kButtonGlyph;
+}
+
+} // namespace
+
+JobTableDelegate::JobTableDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+void JobTableDelegate::setPalette(const JobTablePalette &palette)
+{
+    m_palette = palette;
+    m_glyphs.clear();
+}
+
+QRect JobTableDelegate::glyphRect(const QRect &cell, int size)
+{
+    return QRect(cell.center().x() - size / 2 + 1, cell.center().y() - size / 2 + 1, size, size);
+}
+
+QPixmap JobTableDelegate::glyph(const QString &resource, int size, qreal devicePixelRatio) const
+{
+    const QString key
+        = resource + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') + QString::number(devicePixelRatio);
+    auto it = m_glyphs.find(key);
+    if (it == m_glyphs.end())
+        it = m_glyphs.insert(key, tintedSvgPixmap(resource, m_palette.text, QSize(size, size), devicePixelRatio));
+    return *it;
+}
+
+void JobTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    painter->fillRect(option.rect, index.row() % 2 == 0 ? m_palette.evenRow : m_palette.oddRow);
+    const JobCellKind kind = kindOf(index);
+    switch (kind) {
+    case JobCellKind::text:
+    case JobCellKind::selectableText: paintText(painter, option, index); break;
+    case JobCellKind::expandButton:
+        paintButton(painter, option, index.data(ExpandedRole).toBool() ? kCollapse : kExpand, kButtonGlyph);
+        break;
+    case JobCellKind::cancelButton: paintButton(painter, option, kCancel, kButtonGlyph); break;
+    case JobCellKind::deleteButton: paintButton(painter, option, kDelete, kDeleteGlyph); break;
+    case JobCellKind::jobType: paintJobType(painter, option, index); break;
+    case JobCellKind::progress: paintProgress(painter, option, index); break;
+    case JobCellKind::empty: break;
+    }
+}
+
+void JobTableDelegate::paintText(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    opt.backgroundBrush = Qt::NoBrush;
+    opt.features &= ~QStyleOptionViewItem::Alternate;
+    opt.state &= ~QStyle::State_HasFocus;
+    opt.textElideMode = Qt::ElideRight;
+    opt.palette.setColor(QPalette::Text, m_palette.text);
+    opt.palette.setColor(QPalette::HighlightedText, m_palette.text);
+    opt.rect = option.rect.adjusted(kTextPadding, 0, -kTextPadding, 0);
+    if (opt.state & QStyle::State_Selected) {
+        // A selected cell is outlined, not filled: its text keeps the row's contrast.
+        opt.state &= ~QStyle::State_Selected;
+        painter->save();
+        painter->setPen(QPen(m_palette.progressFill, 1));
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+}
+
+void JobTableDelegate::paintButton(
+    QPainter *painter, const QStyleOptionViewItem &option, const QString &resource, int size) const
+{
+    const QRect target = glyphRect(option.rect, size);
+    if (option.state & QStyle::State_MouseOver) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_palette.hover);
+        painter->drawEllipse(QRectF(target).adjusted(-5, -5, 5, 5));
+        painter->restore();
+    }
+    painter->drawPixmap(target, glyph(resource, size, painter->device()->devicePixelRatioF()));
+}
+
+void JobTableDelegate::paintJobType(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QString name = index.data(Qt::DisplayRole).toString();
+    const QString icon = index.data(IconRole).toString();
+    const QFontMetrics metrics(option.font);
+    const int room = option.rect.width() - 2 * kTextPadding - kTypeGlyph - kTypeGap;
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, std::max(room, 0));
+    const int width = kTypeGlyph + kTypeGap + metrics.horizontalAdvance(shown);
+    const int left = option.rect.left() + std::max(kTextPadding, (option.rect.width() - width) / 2);
+    const QRect glyphTarget(left, option.rect.center().y() - kTypeGlyph / 2 + 1, kTypeGlyph, kTypeGlyph);
+    if (!icon.isEmpty())
+        painter->drawPixmap(glyphTarget, glyph(icon, kTypeGlyph, painter->device()->devicePixelRatioF()));
+    painter->save();
+    painter->setFont(option.font);
+    painter->setPen(m_palette.text);
+    const QRect textRect(glyphTarget.right() + 1 + kTypeGap, option.rect.top(),
+        option.rect.right() - glyphTarget.right() - kTypeGap, option.rect.height());
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    painter->restore();
+}
+
+void JobTableDelegate::paintProgress(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const double progress = std::clamp(index.data(ProgressRole).toDouble(), 0.0, 1.0);
+    const QRectF track = QRectF(option.rect).adjusted(8, 0, -8, 0);
+    const QRectF bar(track.left(), track.center().y() - 3, track.width(), 6);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(m_palette.progressTrack);
+    painter->drawRoundedRect(bar, 3, 3);
+    if (progress > 0) {
+        painter->setBrush(m_palette.progressFill);
+        painter->drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * progress, bar.height()), 3, 3);
+    }
+    painter->restore();
+}
+
+bool JobTableDelegate::editorEvent(
+    QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    const JobCellKind kind = kindOf(index);
+    if (!isButton(kind))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    if (event->type() != QEvent::MouseButtonRelease)
+        return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    // The glyph and the hover circle around it.
+    const QRect hit = glyphRect(option.rect, glyphSize(kind)).adjusted(-6, -6, 6, 6);
+    if (!hit.contains(mouse->position().toPoint()))
+        return true;
+    const qint64 jobId = index.data(JobIdRole).toLongLong();
+    if (kind == JobCellKind::expandButton)
+        Q_EMIT expandClicked(jobId);
+    else if (kind == JobCellKind::cancelButton)
+        Q_EMIT cancelClicked(jobId);
+    else
+        Q_EMIT deleteClicked(jobId);
+    return true;
+}
+
+QWidget *JobTableDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    if (kindOf(index) != JobCellKind::selectableText)
+        return nullptr;
+    auto *editor = new QLineEdit(parent);
+    editor->setObjectName(QStringLiteral("selectableCellText"));
+    editor->setReadOnly(true);
+    editor->setFrame(false);
+    editor->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Base, index.row() % 2 == 0 ? m_palette.evenRow : m_palette.oddRow);
+    palette.setColor(QPalette::Text, m_palette.text);
+    editor->setPalette(palette);
+    return editor;
+}
+
+void JobTableDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        line->setText(index.data(Qt::DisplayRole).toString());
+        line->selectAll();
+    }
+}

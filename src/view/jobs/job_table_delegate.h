@@ -1,0 +1,47 @@
+#pragma once
+
+#include "view/jobs/job_table_palette.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QStyledItemDelegate>
+
+// Draws every cell of the transfer monitor's tables by its kind (JobCellKind): texts, the
+// type icon with its name, the progress bar, and the expand, cancel and delete buttons,
+// which it also presses. One delegate per table; no widget per cell. Selectable texts get a
+// read-only line editor when the user clicks an already current cell.
+class JobTableDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit JobTableDelegate(QObject *parent = nullptr);
+
+    void setPalette(const JobTablePalette &palette);
+    const JobTablePalette &palette() const { return m_palette; }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override { }
+
+    // The rectangle of a button glyph inside its cell.
+    static QRect glyphRect(const QRect &cell, int size);
+
+Q_SIGNALS:
+    void expandClicked(qint64 jobId);
+    void cancelClicked(qint64 jobId);
+    void deleteClicked(qint64 jobId);
+
+private:
+    QPixmap glyph(const QString &resource, int size, qreal devicePixelRatio) const;
+    void paintText(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void paintButton(QPainter *painter, const QStyleOptionViewItem &option, const QString &resource, int size) const;
+    void paintJobType(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void paintProgress(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
+    JobTablePalette m_palette;
+    // Rendered glyphs by resource, size and pixel ratio: an SVG is drawn once per colour.
+    mutable QHash<QString, QPixmap> m_glyphs;
+};
