@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -133,7 +134,10 @@ int main(int argc, char **argv)
     QWidget window;
     window.resize(1400, 800);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "no window\n");
+        return 1;
+    }
     QElapsedTimer historyClock;
     historyClock.start();
     DialogOverlay *overlay = JobHistoryDlg::show(&window, { job }, 0);
