@@ -148,8 +148,12 @@ void JobsTabBarView::rebuild()
 
 void JobsTabBarView::rebuildTopRow(int tabCount)
 {
+    // Old tabs leave the widget tree at once: their deletion waits for the event loop, and
+    // until then a walk over the window would still find their texts.
     for (CustomTabItem *item : std::as_const(m_tabItems)) {
         m_stripRow->removeWidget(item);
+        item->hide();
+        item->setParent(nullptr);
         item->deleteLater();
     }
     m_tabItems.clear();
