@@ -5,6 +5,8 @@
 #include "controller/connection_controller.h"
 #include "controller/engine_process.h"
 #include "controller/engine_services.h"
+#include "controller/mount_controller.h"
+#include "controller/new_remote_controller.h"
 #include "controller/provider/engine_state_notifier.h"
 #include "controller/provider/job_state_log_notifier.h"
 #include "controller/provider/job_status_notifier.h"
@@ -103,6 +105,11 @@ void TestEngineRecovery::killedEngineIsStartedAgain()
 
     auto folder = FileItem::create(std::nullopt, true, QStringLiteral("inode/directory"), {}, QStringLiteral("data"),
         path(QStringLiteral("data")).mid(1), -1, QStringLiteral("/"));
+
+    // The selection's start-up loads are answered before the kill: this test is about what is
+    // sent once the engine has gone, not about a request already on its way to it.
+    QTRY_VERIFY_WITH_TIMEOUT(!NewRemoteController::instance().providers().isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(MountController::instance().mountOptions().has_value(), 15000);
 
     QElapsedTimer clock;
     clock.start();
