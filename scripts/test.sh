@@ -8,7 +8,7 @@ root=$(pwd)
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
-cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SHARED_LIBS=ON
 cmake --build build-tests -j "$jobs"
 
 # The keyring and the engine's state live in a throw-away HOME.
