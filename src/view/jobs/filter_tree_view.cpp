@@ -1,7 +1,6 @@
 #include "view/jobs/filter_tree_view.h"
 
 #include "model/filter_tree_model.h"
-#include "view/app_theme.h"
 #include "view/tinted_icon.h"
 
 #include <QHelpEvent>
