@@ -247,6 +247,18 @@ void JobManager::updateButtons()
         m_dryRunButton->setEnabled(!m_starting);
 }
 
+JobManager::StartInProgress::StartInProgress(JobManager *manager)
+    : m_manager(manager)
+{
+    m_manager->setStarting(true);
+}
+
+JobManager::StartInProgress::~StartInProgress()
+{
+    if (m_manager)
+        m_manager->setStarting(false);
+}
+
 void JobManager::setStarting(bool starting)
 {
     m_starting = starting;
@@ -452,20 +464,11 @@ QCoro::Task<> JobManager::dryRun()
     if (!m_state.selectedJob || m_starting || !m_environment.dryRun)
         co_return;
     QPointer<JobManager> self(this);
-    setStarting(true);
+    const StartInProgress starting(this);
     const Job job = *m_state.selectedJob;
-    try {
-        const QList<Job> children = co_await readChildJobs(job);
-        if (!self)
-            co_return;
-        co_await m_environment.dryRun(this, job, children);
-    } catch (...) {
-        if (self)
-            setStarting(false);
-        throw;
-    }
+    const QList<Job> children = co_await readChildJobs(job);
     if (self)
-        setStarting(false);
+        co_await m_environment.dryRun(this, job, children);
 }
 
 QCoro::Task<> JobManager::run()
@@ -473,28 +476,19 @@ QCoro::Task<> JobManager::run()
     if (!m_state.selectedJob || m_starting)
         co_return;
     QPointer<JobManager> self(this);
-    setStarting(true);
+    const StartInProgress starting(this);
     const Job job = *m_state.selectedJob;
-    try {
-        const QList<Job> children = co_await readChildJobs(job);
-        if (!self)
+    const QList<Job> children = co_await readChildJobs(job);
+    if (!self)
+        co_return;
+    const QList<qint64> running = runningEngineJobs();
+    if (!running.isEmpty()) {
+        if (!co_await confirmAlreadyRunning() || !self)
             co_return;
-        const QList<qint64> running = runningEngineJobs();
-        bool go = true;
-        if (!running.isEmpty()) {
-            go = co_await confirmAlreadyRunning();
-            if (go && self)
-                go = co_await stopRunning(running);
-        }
-        if (go && self)
-            co_await startRun(job, children);
-    } catch (...) {
-        if (self)
-            setStarting(false);
-        throw;
+        if (!co_await stopRunning(running) || !self)
+            co_return;
     }
-    if (self)
-        setStarting(false);
+    co_await startRun(job, children);
 }
 
 QCoro::Task<> JobManager::startRun(Job job, QList<Job> children)

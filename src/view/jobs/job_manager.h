@@ -114,6 +114,19 @@ private:
     // when they outlast the wait.
     QCoro::Task<bool> stopRunning(QList<qint64> engineJobIds);
     void setStarting(bool starting);
+    // Holds the run and dry-run buttons disabled while a start is under way, however the
+    // start ends (the manager may be gone by then).
+    class StartInProgress
+    {
+    public:
+        explicit StartInProgress(JobManager *manager);
+        ~StartInProgress();
+        StartInProgress(const StartInProgress &) = delete;
+        StartInProgress &operator=(const StartInProgress &) = delete;
+
+    private:
+        QPointer<JobManager> m_manager;
+    };
     // Rows, selection paint, the spinner and the buttons from the state.
     void showState();
     void updateButtons();

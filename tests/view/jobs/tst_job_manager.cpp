@@ -95,6 +95,7 @@ private Q_SLOTS:
     void runButtonReadsRunningWhileAChildRuns();
     void finishedRunShowsItsLastExecutionKeepingTheSelection();
     void doubleClickOnRunStartsOnce();
+    void dryRunReportsTheJobAndItsChild();
     void resyncQuestion_data();
     void resyncQuestion();
     void forcedRerunStartsAfterTheOldRunEnded();
@@ -609,6 +610,28 @@ void TestJobManager::doubleClickOnRunStartsOnce()
     QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 20000);
     QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(*job.id.value())).size(), 1);
     QCOMPARE(started.size(), 2);
+}
+
+void TestJobManager::dryRunReportsTheJobAndItsChild()
+{
+    writeFile(dir("src/a.txt"), 1000);
+    Job job = storeParent(QStringLiteral("Docs"), dir("dst"));
+    storeChildren(job, { dir("dst2") });
+    JobManager *manager = open();
+    select(manager, *job.id.value());
+    QSignalSpy ended(manager, &JobManager::startEnded);
+    press("dryRunButton");
+    QVERIFY(!find("runButton")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
+    const QList<QWidget *> blocks = m_window->findChildren<QWidget *>(QStringLiteral("dryRunBlock"));
+    QCOMPARE(blocks.size(), 2);
+    QStringList firstLines;
+    for (QWidget *block : blocks)
+        firstLines.append(block->findChildren<QLabel *>().first()->text());
+    QCOMPARE(firstLines, QStringList({ "On the '" + dir("dst"), "On the '" + dir("dst2") }));
+    // Nothing was copied.
+    QVERIFY(!QFile::exists(dir("dst/a.txt")));
+    QVERIFY(find("runButton")->isEnabled());
 }
 
 void TestJobManager::resyncQuestion_data()
