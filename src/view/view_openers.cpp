@@ -4,6 +4,7 @@
 
 #include "view/about/tarnwick_about_dialog.h"
 #include "view/components/not_built_view.h"
+#include "view/jobs/job_manager.h"
 #include "view/mount_and_sync/mount_dialog.h"
 #include "view/mount_and_sync/mount_manager_dlg.h"
 #include "view/remote/new_remote_dialog.h"
@@ -11,7 +12,7 @@
 #include "view/settings/connection_manager_dialog.h"
 #include "view/settings/settings_dialog.h"
 
-// The views of saved jobs are not in this build yet; their entries say so.
+// The sync-job editor is not in this build yet; its entries say so.
 namespace viewOpeners
 {
 
@@ -37,7 +38,7 @@ void showMountDialog(QWidget *context, int paneIndex)
 
 void showJobManager(QWidget *context)
 {
-    showNotBuiltYet(context, localizationProvider().value()->jobManager());
+    JobManager::show(context);
 }
 
 void showSyncJobEditor(QWidget *context, int)
