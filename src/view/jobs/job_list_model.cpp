@@ -68,16 +68,16 @@ void JobListModel::setRows(const JobManagerState &state)
     QList<Row> rows;
     rows.reserve(state.visibleJobs.size());
     for (const Job &job : state.visibleJobs) {
-        Row row;
-        row.job = job;
+        Row row { job };
         row.isChild = isChildJobRow(job);
-        if (!childJobIds(job).isEmpty())
+        if (!row.isChild && !state.childIdsOf(job).isEmpty())
             row.expand
                 = job.id.value() && state.isExpanded(*job.id.value()) ? ExpandState::collapse : ExpandState::expand;
         if (listsChildren(job)) {
             row.endpointRemotes = { job.srcRemote.valueOr(QString()), job.dstRemote.valueOr(QString()) };
-            for (const Job &child : state.childrenOf(job))
-                row.endpointRemotes.append(child.dstRemote.valueOr(QString()));
+            for (const qint64 id : state.childIdsOf(job))
+                if (const Job *child = state.job(id))
+                    row.endpointRemotes.append(child->dstRemote.valueOr(QString()));
         }
         rows.append(std::move(row));
     }
