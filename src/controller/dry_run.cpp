@@ -3,6 +3,7 @@
 #include "controller/api_status_calls.h"
 #include "controller/selected_engine_paths.h"
 #include "util/app_log.h"
+#include "util/engine_log_lines.h"
 #include "util/json.h"
 
 #include <QRegularExpression>
@@ -50,18 +51,9 @@ DryRunResult collectDryRunResult(const QString &output, bool darkTheme)
 {
     DryRunResult result;
     AnsiParser parser(darkTheme);
-    for (const QString &part : extractJsonStrings(output)) {
-        if (part.trimmed().isEmpty())
-            continue;
-        Json line;
-        try {
-            line = json::parse(part.toUtf8());
-        } catch (const DecodeError &) {
-            result.error = true;
-            continue;
-        }
-        if (!line.is_object())
-            continue;
+    const EngineLogLines log = readEngineLogLines(output, OnMalformedLine::skip);
+    result.error = log.malformed;
+    for (const Json &line : log.objects) {
         if (const auto level = line.find("level"); level != line.end()) {
             if (const auto msg = line.find("msg"); msg != line.end()) {
                 const QString text = textOf(*msg);

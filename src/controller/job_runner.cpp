@@ -7,6 +7,7 @@
 #include "model/job_group_info.h"
 #include "util/ansi_parser.h"
 #include "util/app_log.h"
+#include "util/engine_log_lines.h"
 #include "util/fire_and_forget.h"
 #include "util/json.h"
 
@@ -105,18 +106,9 @@ SyncRunPlan SyncRunPlan::of(const Job &job, SyncConfigReader reader,
 RunLogResult collectRunResult(const QString &output)
 {
     RunLogResult result;
-    for (const QString &part : extractJsonStrings(output)) {
-        if (part.trimmed().isEmpty())
-            continue;
-        Json line;
-        try {
-            line = json::parse(part.toUtf8());
-        } catch (const DecodeError &) {
-            result.error = true;
-            break;
-        }
-        if (!line.is_object())
-            continue;
+    const EngineLogLines log = readEngineLogLines(output, OnMalformedLine::stop);
+    result.error = log.malformed;
+    for (const Json &line : log.objects) {
         const auto level = line.find("level");
         if (level == line.end() || !level->is_string() || level->get_ref<const std::string &>() != "error")
             continue;

@@ -161,7 +161,9 @@ DialogOverlay *showCombinedDryRunResultDialog(
         lines->setSpacing(2);
         const QString dstFs = i < setups.size() ? setups[i].dstFs : QString();
         for (const QString &line : dryRunReportLines(result, dstFs))
-            lines->addWidget(textLabel(line, "dryRunLine"), 0, Qt::AlignLeft);
+            // No alignment flag: an aligned label gets its narrow preferred width, and a
+            // wrapped one then overlaps the next line at the height it was given.
+            lines->addWidget(textLabel(line, "dryRunLine"));
         lines->addSpacing(5);
         auto *link = new LinkLabel(QStringLiteral("> ") + texts->seeDetails(),
             [window, details = result.logDetails] { showDryRunDetails(window, details); });

@@ -44,6 +44,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // The delegate draws the expander; the style's own branch arrows would stand beside it.
+    void drawBranches(QPainter *, const QRect &, const QModelIndex &) const override { }
 
 private:
     void bindTree();

@@ -19,6 +19,7 @@
 #include "view/mount_and_sync/remote_folder_dialog.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -143,6 +144,11 @@ void TestSyncScreenshots::pictures()
     QCOMPARE(int(outcome.end), int(DryRunOutcome::End::report));
     QTRY_COMPARE(DialogOverlay::openOn(m_window.get()).size(), 1);
     save(QStringLiteral("dry_run_report"));
+    // Each report line gets the height its wrapped text needs, so no line covers the next.
+    const auto lines = m_window->findChildren<QLabel *>(QStringLiteral("dryRunLine"));
+    QVERIFY(lines.size() >= 10);
+    for (const QLabel *line : lines)
+        QVERIFY2(line->height() >= line->heightForWidth(line->width()), qPrintable(line->text()));
     showDryRunDetails(m_window.get(), outcome.results.first().logDetails);
     save(QStringLiteral("dry_run_details"));
     for (DialogOverlay *overlay : DialogOverlay::openOn(m_window.get()))
