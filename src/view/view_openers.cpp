@@ -4,6 +4,7 @@
 
 #include "view/about/tarnwick_about_dialog.h"
 #include "view/components/not_built_view.h"
+#include "view/jobs/sync_job_dlg.h"
 #include "view/mount_and_sync/mount_dialog.h"
 #include "view/mount_and_sync/mount_manager_dlg.h"
 #include "view/remote/new_remote_dialog.h"
@@ -11,7 +12,7 @@
 #include "view/settings/connection_manager_dialog.h"
 #include "view/settings/settings_dialog.h"
 
-// The views of saved jobs are not in this build yet; their entries say so.
+// The job manager is not in this build yet; its entry says so.
 namespace viewOpeners
 {
 
@@ -40,9 +41,9 @@ void showJobManager(QWidget *context)
     showNotBuiltYet(context, localizationProvider().value()->jobManager());
 }
 
-void showSyncJobEditor(QWidget *context, int)
+void showSyncJobEditor(QWidget *context, int tabIndex)
 {
-    showNotBuiltYet(context, localizationProvider().value()->sync());
+    SyncJobDlg::show(context, SyncJobDlgType::standalone, std::nullopt, {}, tabIndex);
 }
 
 void showConnectionManager(QWidget *context)
