@@ -95,6 +95,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not create %s\n", qPrintable(folder));
         return 1;
     }
+    // The new folder's metadata is written back in the first half minute; flushed now, the
+    // writeback does not fall into the first rounds of only one of the two measurements.
+    ::sync();
     const QString bigPath = folder.mid(1);
     const QString smallPath = small.mid(1);
     const int expectedRows = kFiles + kFolders + 1; // the ".." row

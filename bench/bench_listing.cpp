@@ -98,6 +98,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not create %s\n", qPrintable(folder));
         return 1;
     }
+    // The new folder's metadata is written back in the first half minute; flushed now, the
+    // writeback does not fall into the first rounds of only one of the two measurements.
+    ::sync();
     const QString enginePath = folder.mid(1);
     const FileItemPtr parent = FileItem::create(
         QString(), true, QString(), QString(), QStringLiteral("/"), QString(), -1, QStringLiteral("/"));

@@ -36,11 +36,7 @@ CompletedTableModel::CompletedTableModel(QObject *parent)
 
 void CompletedTableModel::setEntries(const QList<TransferredJob> &entries)
 {
-    QList<std::pair<qint64, QList<TransferredJobContent>>> blocks;
-    blocks.reserve(entries.size());
-    for (const TransferredJob &entry : entries)
-        blocks.append({ entry.jobId, buildCompletedRows(entry) });
-    setBlocks(std::move(blocks));
+    setBlocksOf(entries, buildCompletedRows);
 }
 
 void CompletedTableModel::setEntry(qsizetype position, const TransferredJob &entry)

@@ -54,6 +54,16 @@ public:
     int resetCount() const { return m_resetCount; }
 
 protected:
+    // setBlocks() over a job list: each entry's rows come from `buildRows(entry)`.
+    template <typename Entry, typename BuildRows> void setBlocksOf(const QList<Entry> &entries, BuildRows buildRows)
+    {
+        QList<std::pair<qint64, QList<Row>>> blocks;
+        blocks.reserve(entries.size());
+        for (const Entry &entry : entries)
+            blocks.append({ entry.jobId, buildRows(entry) });
+        setBlocks(std::move(blocks));
+    }
+
     // The whole list, job by job: blocks of jobs that left are removed, blocks of new jobs
     // inserted and kept blocks updated in place. `blocks` holds one (jobId, rows) per entry
     // of the list, in its order. A list whose kept jobs changed their order resets.

@@ -35,11 +35,7 @@ TransferringTableModel::TransferringTableModel(QObject *parent)
 
 void TransferringTableModel::setEntries(const QList<JobStatsItemJobId> &entries)
 {
-    QList<std::pair<qint64, QList<JobStatsItemContent>>> blocks;
-    blocks.reserve(entries.size());
-    for (const JobStatsItemJobId &entry : entries)
-        blocks.append({ entry.jobId, buildTransferringRows(entry) });
-    setBlocks(std::move(blocks));
+    setBlocksOf(entries, buildTransferringRows);
 }
 
 QVariant TransferringTableModel::data(const QModelIndex &index, int role) const

@@ -2,11 +2,13 @@
 
 #include "controller/provider/copy_paste_provider.h"
 #include "controller/provider/drag_target_notifier.h"
+#include "model/drop_rule.h"
 #include "view/explorer/drag_feedback.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDrag>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPixmap>
@@ -113,6 +115,19 @@ void start(QWidget *source, const Start &drag)
     timer.stop();
     delete label.data();
     state.payload.clear();
+}
+
+void answerOver(QDropEvent *event, const FileItemList &payload, const FileItemPtr &target)
+{
+    dragTargetProvider().set(target);
+    if (!target) {
+        event->ignore();
+        return;
+    }
+    const bool copy = dropRule::isCopy(payload.first()->Remote.value_or(QString()), target->Remote.value_or(QString()),
+        event->modifiers() & Qt::ControlModifier);
+    event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
+    event->accept();
 }
 
 } // namespace explorerDrag

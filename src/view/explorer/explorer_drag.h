@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QDropEvent;
 class QMimeData;
 class QWidget;
 
@@ -29,6 +30,11 @@ struct Start {
 // Runs the drag with the floating label (DragFeedback) following the pointer and returns
 // when it ends.
 void start(QWidget *source, const Start &drag);
+
+// Answers a drag over a table row or tree node: the drag target holder learns `target`,
+// and the event is taken as the copy or move a drop there would make, or refused when
+// there is no target.
+void answerOver(QDropEvent *event, const FileItemList &payload, const FileItemPtr &target);
 
 // Tests: in place of the platform's drag, hands the mime data (owned by the caller from
 // then on) to `runner`, which sends the drag events and returns when it is done. The

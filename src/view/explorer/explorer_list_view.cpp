@@ -406,15 +406,7 @@ void ExplorerListView::weighExplorerDrag(QDropEvent *event)
     const FileItemList payload = explorerDrag::payloadOf(event->mimeData());
     const FileItemPtr target = payload.isEmpty() ? nullptr : dropTargetAt(payload, event->position().toPoint());
     setDragState(true, bool(target));
-    dragTargetProvider().set(target);
-    if (!target) {
-        event->ignore();
-        return;
-    }
-    const bool copy = dropRule::isCopy(payload.first()->Remote.value_or(QString()), target->Remote.value_or(QString()),
-        event->modifiers() & Qt::ControlModifier);
-    event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
-    event->accept();
+    explorerDrag::answerOver(event, payload, target);
 }
 
 void ExplorerListView::dragEnterEvent(QDragEnterEvent *event)
