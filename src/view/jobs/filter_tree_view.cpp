@@ -145,6 +145,7 @@ FilterTreeView::FilterTreeView(FilterTreeModel *model, QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setExpandsOnDoubleClick(true);
     setMouseTracking(true);
+    viewport()->setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
     setObjectName(QStringLiteral("filterTree"));
 

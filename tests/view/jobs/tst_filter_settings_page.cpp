@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 class TestFilterSettingsPage : public QObject
 {
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void expandButton();
     void addAndRemoveRules();
     void reloadShowsRestoredRules();
+    void nameTooltipAfterARest();
     void followsTheLanguage();
 
 private:
@@ -209,6 +211,16 @@ void TestFilterSettingsPage::reloadShowsRestoredRules()
     const QModelIndex others = m_page->treeModel()->othersIndex();
     QCOMPARE(m_page->treeModel()->rowCount(others), 1);
     QCOMPARE(others.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+}
+
+void TestFilterSettingsPage::nameTooltipAfterARest()
+{
+    QTreeView *tree = m_page->treeView();
+    const QRect row = tree->visualRect(category(QStringLiteral("Google Docs")));
+    QTest::mouseMove(tree->viewport(), row.center());
+    QVERIFY2(!QToolTip::isVisible(), "no tooltip before the pointer has rested");
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    QCOMPARE(QToolTip::text(), QStringLiteral("Google Docs"));
 }
 
 void TestFilterSettingsPage::followsTheLanguage()
