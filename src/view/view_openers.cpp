@@ -3,7 +3,7 @@
 #include "l10n/localization_notifier.h"
 
 #include "view/about/tarnwick_about_dialog.h"
-#include "view/components/not_built_view.h"
+#include "view/jobs/job_manager.h"
 #include "view/jobs/sync_job_dlg.h"
 #include "view/mount_and_sync/mount_dialog.h"
 #include "view/mount_and_sync/mount_manager_dlg.h"
@@ -12,7 +12,6 @@
 #include "view/settings/connection_manager_dialog.h"
 #include "view/settings/settings_dialog.h"
 
-// The job manager is not in this build yet; its entry says so.
 namespace viewOpeners
 {
 
@@ -38,7 +37,7 @@ void showMountDialog(QWidget *context, int paneIndex)
 
 void showJobManager(QWidget *context)
 {
-    showNotBuiltYet(context, localizationProvider().value()->jobManager());
+    JobManager::show(context);
 }
 
 void showSyncJobEditor(QWidget *context, int tabIndex)

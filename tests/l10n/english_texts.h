@@ -193,6 +193,8 @@ inline const EnglishText englishTexts[] = {
     {"createdAt", &AppLocalizations::createdAt, u"Created At"},
     {"history", &AppLocalizations::history, u"History"},
     {"jobAlreadyProgress", &AppLocalizations::jobAlreadyProgress, u"The job is already in progress. Do you still want to execute it again?"},
+    {"stoppingRunningJob", &AppLocalizations::stoppingRunningJob, u"Stopping the running job. Please wait..."},
+    {"runningJobDidNotStop", &AppLocalizations::runningJobDidNotStop, u"The running job did not stop in time, so it was not started again. Try again once it has ended."},
     {"confirmRun", &AppLocalizations::confirmRun, u"Confirm Run"},
     {"confirmRunBisyncJobWithResyncItIsFirstRun", &AppLocalizations::confirmRunBisyncJobWithResyncItIsFirstRun, u"This is the first run of the bisync job.\n\nDo you want to proceed with --resync?"},
     {"confirmRunBisyncJobWasFailedBefore", &AppLocalizations::confirmRunBisyncJobWasFailedBefore, u"The bisync job failed on the last run.\n\nDo you want to proceed with --resync?"},

@@ -125,7 +125,7 @@ void TestMainMenuBar::ribbonStates_data()
                                                            << 3 << true << true << QVariant(false) << QString();
     QTest::newRow("unpinned: a button press hides the row and acts")
         << QVariant(false) << QStringList { "header:1", "button:jobManager" } << -1 << false << false << QVariant(false)
-        << "Job Manager";
+        << "Jobs"; // the job manager's title
     QTest::newRow("unpinned: a click on the empty middle hides the row")
         << QVariant(false) << QStringList { "header:0", "gap" } << -1 << false << false << QVariant(false) << QString();
     QTest::newRow("pinned: a header selects its tab")

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QToolButton>
 
 namespace {
@@ -45,11 +46,24 @@ void CustomFilledButton::applyTheme()
     setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
                        " border-radius: 8px; padding: 6px 16px; }"
+                       "QPushButton[muted=\"true\"] { color: %6; }"
                        "QPushButton:hover, QPushButton:focus, QPushButton:pressed {"
                        " background: %4; border-color: %4; color: %5; }"
                        "QPushButton:disabled { color: %6; border-color: %6; }")
             .arg(css(c.onPrimary), css(readableTextOn(c.onPrimary, c.onSurface)), css(legibleOn(c.surface, c.outline)),
                 css(c.primary), css(readableTextOn(c.primary, c.surface)), css(legibleOn(c.onPrimary, c.mutedText))));
+}
+
+void CustomFilledButton::setMuted(bool muted)
+{
+    if (muted == m_muted)
+        return;
+    m_muted = muted;
+    setProperty("muted", muted);
+    // A property read by the style sheet takes effect only once the style looks again.
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
 }
 
 CustomIconTextButton::CustomIconTextButton(

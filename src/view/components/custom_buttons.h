@@ -20,10 +20,16 @@ public:
     CustomFilledButton(
         std::function<void()> onPressed, std::optional<QString> style, const QString &child, QWidget *parent = nullptr);
 
+    // A muted button keeps taking presses but draws its label in the muted text colour: its
+    // action does nothing in the present state (no job selected, say).
+    void setMuted(bool muted);
+    bool isMuted() const { return m_muted; }
+
 private:
     void applyTheme();
 
     std::optional<QString> m_style;
+    bool m_muted = false;
 };
 
 // An icon button that turns into a small labelled button while the pointer rests on it.
