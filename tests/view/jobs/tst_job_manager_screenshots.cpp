@@ -16,6 +16,7 @@
 #include "view/jobs/job_manager.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -142,11 +143,22 @@ void TestJobManagerScreenshots::pictures()
         table->visualRect(manager->model()->index(selectedRow, JobListModel::created)).center());
     QCOMPARE(manager->state().selectedJobId, m_selected);
 
-    QTest::qWait(300);
-    const QString path = m_outDir + QStringLiteral("/job_manager") + suffix + QStringLiteral(".png");
-    QVERIFY(window.grab().save(path));
-    qInfo("saved %s", qPrintable(path));
-    overlay->dismiss();
+    auto save = [&](const QString &name) {
+        QTest::qWait(300);
+        const QString path = m_outDir + QLatin1Char('/') + name + suffix + QStringLiteral(".png");
+        QVERIFY(window.grab().save(path));
+        qInfo("saved %s", qPrintable(path));
+    };
+    save(QStringLiteral("job_manager"));
+
+    // The selected job is bidirectional and never ran: Run asks about resync first.
+    QPushButton *run = window.findChild<QPushButton *>(QStringLiteral("runButton"));
+    QVERIFY(run);
+    QTest::mouseClick(run, Qt::LeftButton);
+    QTRY_COMPARE(DialogOverlay::openOn(&window).size(), 2);
+    save(QStringLiteral("job_manager_resync_question"));
+    for (DialogOverlay *open : DialogOverlay::openOn(&window))
+        open->dismiss();
     QTRY_COMPARE(DialogOverlay::openOn(&window).size(), 0);
 }
 
