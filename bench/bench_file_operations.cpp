@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 
 #include <QCoroTask>
@@ -50,10 +51,13 @@ public:
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 gap = m_clock.restart();
+            const double cpu = threadCpuSeconds(m_thread);
             if (gap > m_longest) {
                 m_longest = gap;
                 m_longestEndedAt = m_since.elapsed();
+                m_longestCpuMs = qint64((cpu - m_lastCpu) * 1000.0);
             }
+            m_lastCpu = cpu;
         });
         m_clock.start();
         m_since.start();
@@ -62,8 +66,14 @@ public:
     qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed()); }
     // When the longest stall ended, in ms since the meter started.
     qint64 longestEndedAtMs() const { return m_longestEndedAt; }
+    // What the event loop's thread ran meanwhile: far below the stall, the machine ran
+    // other work (a loaded machine preempts it); near it, the loop itself was busy.
+    qint64 longestCpuMs() const { return m_longestCpuMs; }
 
 private:
+    Qt::HANDLE m_thread = QThread::currentThreadId();
+    double m_lastCpu = threadCpuSeconds(QThread::currentThreadId());
+    qint64 m_longestCpuMs = 0;
     QElapsedTimer m_since;
     qint64 m_longestEndedAt = 0;
     QTimer m_timer;
@@ -281,7 +291,8 @@ int main(int argc, char **argv)
         reloadsStarted);
     // A job the watcher reaches after the engine dropped it (60 s after its end) ends
     // as "job not found", a failure in the monitor.
-    std::fprintf(stderr, "the longest stall ended at %lld ms\n", stalls.longestEndedAtMs());
+    std::fprintf(stderr, "the longest stall ended at %lld ms; the event loop's thread ran %lld ms of it\n",
+        stalls.longestEndedAtMs(), stalls.longestCpuMs());
     std::fprintf(stderr, "jobs the watcher saw succeed: %d of %d\n", seenSucceeded, started);
     QHash<QString, qint64> byEndpoint = proxy->byEndpoint();
     QStringList endpoints = byEndpoint.keys();

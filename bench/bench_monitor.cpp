@@ -87,7 +87,7 @@ int main(int argc, char **argv)
 
     JobStatsByJobIdNotifier running;
     CoreTransferredNotifier completed;
-    JobStatusNotifier watcher(running, completed, JobWatchTiming { .pollInterval = 1000ms, .pauseAfterJob = 15ms });
+    JobStatusNotifier watcher(running, completed, JobWatchTiming { .pollInterval = 1000ms });
 
     // The finished jobs: 100 sync copies of 100 small files each.
     for (int j = 0; j < kFinishedJobs; ++j)

@@ -61,9 +61,8 @@ int main(int argc, char **argv)
 {
     CountingApp app(argc, argv);
     const int kJobs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-    // A pass over N jobs lasts N pauses, so passes pile up to one per job before the rate
-    // is steady.
-    const int warmupMs = (kJobs + 5) * 1000;
+    // A few rounds, so that every job has its running row before the rate is measured.
+    const int warmupMs = 5000;
     const int measureMs = 10000;
     const int idleMs = 3000;
 

@@ -25,6 +25,8 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 const QString kTimedOut = QStringLiteral("Request timed out");
+constexpr long kMaxConnectionsPerEngine = 16;
+constexpr long kMaxConnections = 32;
 
 // Receives the posted resumptions of one thread's waiting requests.
 QObject *resumerOfThisThread()
@@ -56,6 +58,12 @@ public:
     {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         m_multi = curl_multi_init();
+        // Requests beyond these wait inside libcurl for a free connection. Without a cap,
+        // a burst (a thousand copies handed over, a thousand jobs asked about) opened a
+        // connection per request, and every wake-up polled hundreds of sockets; the
+        // engine answers no faster over more connections than it has cores.
+        curl_multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxConnectionsPerEngine);
+        curl_multi_setopt(m_multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, kMaxConnections);
         m_thread = std::thread([this] { run(); });
         m_thread.detach();
     }

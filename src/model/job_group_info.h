@@ -37,6 +37,10 @@ struct JobGroupInfo {
     // leaves `errors` at 0 and shows only here: success false or an error text.
     std::optional<JobStatus> finalStatus;
 
+    // Set with finalStatus when nobody can tell how the job ended: the engine forgot it
+    // and kept no trace of its work. Its final status then carries no success value.
+    bool outcomeUnknown = false;
+
     // True once finished with success and no error text.
     bool finishedWithSuccess() const;
     QString toString() const;

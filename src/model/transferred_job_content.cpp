@@ -48,7 +48,11 @@ QString TransferredJobContent::statusText() const
 {
     if (isChild)
         return error.isEmpty() ? QStringLiteral("Success") : error;
-    return errorCount != 0 || jobError ? QStringLiteral("Error") : QStringLiteral("Success");
+    if (errorCount != 0)
+        return QStringLiteral("Error");
+    if (outcomeUnknown)
+        return QStringLiteral("Unknown");
+    return jobError ? QStringLiteral("Error") : QStringLiteral("Success");
 }
 
 QString TransferredJobContent::statusToolTip() const
@@ -121,6 +125,7 @@ QList<TransferredJobContent> buildCompletedRows(const TransferredJob &entry)
         job.totalFiles = info->totalTransfers;
         job.files = info->transfers;
         job.jobError = jobFailure(*info);
+        job.outcomeUnknown = info->outcomeUnknown;
     } else {
         job.elapsedSeconds = 0;
     }

@@ -34,6 +34,9 @@ struct TransferredJobContent {
     // source, a cancelled run), to the engine's error text, which may be empty. Such
     // failures leave every transfer and the engine's error count clean.
     std::optional<QString> jobError;
+    // Job row: the engine forgot the job before its end was seen and kept nothing that
+    // tells how it ended; jobError then says so.
+    bool outcomeUnknown = false;
 
     QString getSrcRemotePath() const;
     QString getDstRemotePath() const;
@@ -47,7 +50,7 @@ struct TransferredJobContent {
     QString displaySize() const;
     QString displaySpeed() const;
     // File row: "Success" or the transfer's error; job row: "Error" when a transfer or the
-    // job itself failed, else "Success".
+    // job itself failed, "Unknown" when nobody can tell, else "Success".
     QString statusText() const;
     // The status in full: a failed job's own error text where the engine gave one.
     QString statusToolTip() const;

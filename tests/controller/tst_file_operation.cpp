@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 namespace
 {
 
-const JobWatchTiming kFast { .pollInterval = 40ms, .pauseAfterJob = 10ms };
+const JobWatchTiming kFast { .pollInterval = 40ms };
 
 QStringList sorted(QStringList list)
 {

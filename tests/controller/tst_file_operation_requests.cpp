@@ -25,7 +25,7 @@ Q_DECLARE_METATYPE(StartOperation)
 namespace
 {
 
-const JobWatchTiming kFast { .pollInterval = 30ms, .pauseAfterJob = 5ms };
+const JobWatchTiming kFast { .pollInterval = 30ms };
 
 const QByteArray kFinished = R"({"id":7,"finished":true,"success":true,"error":"","group":"job/7"})";
 const QByteArray kRunning = R"({"id":7,"finished":false,"success":false,"error":"","group":"job/7"})";

@@ -29,7 +29,7 @@ using namespace syncFixture;
 namespace
 {
 
-const JobWatchTiming kFast { .pollInterval = 40ms, .pauseAfterJob = 10ms };
+const JobWatchTiming kFast { .pollInterval = 40ms };
 
 struct FinishedRun {
     qint64 jobId = 0;

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 
+#include <algorithm>
 #include <optional>
 
 // An ordered list of job rows, at most one per job id, with the job id's row found in
@@ -46,6 +47,19 @@ public:
         m_rows.prepend(std::move(fresh));
         reindexFrom(0);
         return { JobListChange::Kind::inserted, 0, 1, { jobId } };
+    }
+
+    // As replaceOrInsert, a new row going to the index `position(rows())` gives. O(n) to add.
+    template <typename Position> JobListChange replaceOrInsertWhere(Row fresh, Position position)
+    {
+        const auto it = m_index.constFind(fresh.jobId);
+        if (it != m_index.constEnd())
+            return replaceOrInsert(std::move(fresh), NewRowAt::end);
+        const qint64 jobId = fresh.jobId;
+        const qsizetype row = std::clamp<qsizetype>(position(std::as_const(m_rows)), 0, m_rows.size());
+        m_rows.insert(row, std::move(fresh));
+        reindexFrom(row);
+        return { JobListChange::Kind::inserted, row, 1, { jobId } };
     }
 
     // Replaces the job's row by `edit(row)`; nothing without a row. O(1).

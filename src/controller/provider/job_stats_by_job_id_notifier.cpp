@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 void JobStatsByJobIdNotifier::publish(const std::optional<JobListChange> &change)
 {
     if (change)
@@ -15,13 +17,24 @@ void JobStatsByJobIdNotifier::publish(const std::optional<JobListChange> &change
 
 void JobStatsByJobIdNotifier::addActiveJobId(qint64 jobId)
 {
-    m_activeJobIds.insert(jobId);
+    if (!m_activeJobIds.contains(jobId))
+        m_activeJobIds.insert(jobId, ++m_activations);
+}
+
+std::shared_ptr<AsyncMutex> JobStatsByJobIdNotifier::lockOf(qint64 jobId)
+{
+    std::shared_ptr<AsyncMutex> &lock = m_jobLocks[jobId];
+    if (!lock)
+        lock = std::make_shared<AsyncMutex>();
+    return lock;
 }
 
 QCoro::Task<> JobStatsByJobIdNotifier::fetchJobStatusById(qint64 jobId)
 {
+    if (!m_activeJobIds.contains(jobId))
+        co_return;
     QPointer<JobStatsByJobIdNotifier> self(this);
-    const std::shared_ptr<AsyncMutex> lock = m_lock;
+    const std::shared_ptr<AsyncMutex> lock = lockOf(jobId);
     auto guard = co_await lock->lock();
     if (!self || !m_activeJobIds.contains(jobId))
         co_return;
@@ -32,7 +45,14 @@ QCoro::Task<> JobStatsByJobIdNotifier::fetchJobStatusById(qint64 jobId)
         JobStatsItemJobId fresh;
         fresh.jobId = jobId;
         fresh.stats = stats;
-        publish(m_rows.replaceOrInsert(std::move(fresh), JobRows<JobStatsItemJobId>::NewRowAt::end));
+        // Every row's job is active (a removal takes both), so the rows stay sorted by
+        // activation.
+        const quint64 activation = m_activeJobIds.value(jobId);
+        publish(m_rows.replaceOrInsertWhere(std::move(fresh), [&](const QList<JobStatsItemJobId> &rows) {
+            return std::partition_point(rows.cbegin(), rows.cend(), [&](const JobStatsItemJobId &row) {
+                return m_activeJobIds.value(row.jobId) < activation;
+            }) - rows.cbegin();
+        }));
 
         const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
         if (!info)
@@ -56,11 +76,13 @@ QCoro::Task<> JobStatsByJobIdNotifier::fetchJobStatusById(qint64 jobId)
 QCoro::Task<> JobStatsByJobIdNotifier::removeFetchJobStatusById(qint64 jobId)
 {
     QPointer<JobStatsByJobIdNotifier> self(this);
-    const std::shared_ptr<AsyncMutex> lock = m_lock;
+    const std::shared_ptr<AsyncMutex> lock = lockOf(jobId);
     auto guard = co_await lock->lock();
     if (!self)
         co_return;
     m_activeJobIds.remove(jobId);
+    // A refresh still waiting holds the lock itself; it finds the job inactive.
+    m_jobLocks.remove(jobId);
     if (const std::optional<JobListChange> change = m_rows.remove(jobId))
         publish(change);
 }

@@ -5,16 +5,17 @@
 #include "model/job_stats_item_job_id.h"
 #include "util/async_mutex.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 
 #include <QCoroTask>
 
 #include <memory>
 
 // The running-jobs list: one row of engine statistics per running job, oldest job first.
-// One immutable list, replaced whole on every change. Non-empty means "jobs running" to
+// One immutable list, replaced whole on every change. A job's row appears with its first
+// statistics, in the order the jobs were made active, whichever answer comes first. Non-empty means "jobs running" to
 // the quit check and the window channel. Beside changed(), rowsChanged() tells which rows
 // were added, removed or updated (see JobListChange); a job's row is found in O(1).
 class JobStatsByJobIdNotifier : public QObject
@@ -30,8 +31,9 @@ public:
 
     void addActiveJobId(qint64 jobId);
     bool isActive(qint64 jobId) const { return m_activeJobIds.contains(jobId); }
-    // Holds the lock across the "core/stats" request, so a removal asked for meanwhile
-    // lands after this refresh.
+    // Holds the job's lock across the "core/stats" request, so a removal of the job asked
+    // for meanwhile lands after this refresh. Each job has a lock of its own: the refreshes
+    // of a thousand jobs run side by side instead of queueing behind one another.
     QCoro::Task<> fetchJobStatusById(qint64 jobId);
     QCoro::Task<> removeFetchJobStatusById(qint64 jobId);
     void toggleExpand(qint64 jobId);
@@ -44,11 +46,16 @@ Q_SIGNALS:
 private:
     void publish(const std::optional<JobListChange> &change);
 
+    // Made for an active job on its first refresh, dropped with its removal.
+    std::shared_ptr<AsyncMutex> lockOf(qint64 jobId);
+
     JobRows<JobStatsItemJobId> m_rows;
-    QSet<qint64> m_activeJobIds;
+    // The active jobs, each with the number of its activation: the rows' order.
+    QHash<qint64, quint64> m_activeJobIds;
+    quint64 m_activations = 0;
     // Shared with running tasks, so a task that resumes after this object is gone still
     // unlocks a live mutex.
-    std::shared_ptr<AsyncMutex> m_lock = std::make_shared<AsyncMutex>();
+    QHash<qint64, std::shared_ptr<AsyncMutex>> m_jobLocks;
 };
 
 // The process's running-jobs list, created on first use.

@@ -7,7 +7,9 @@
 
 #include <QCoroTimer>
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 JobStatusNotifier::JobStatusNotifier(
     JobStatsByJobIdNotifier &running, CoreTransferredNotifier &completed, Timing timing, QObject *parent)
@@ -49,6 +51,7 @@ QStringList JobStatusNotifier::unfollow(qint64 jobId)
         return {};
     const QStringList paths = it.value();
     m_followedPaths.erase(it);
+    m_lastStatus.remove(jobId);
     // Once per job, so the scan of the order list is no cost per poll.
     m_followOrder.removeOne(jobId);
     for (const QString &path : paths) {
@@ -124,7 +127,7 @@ QCoro::Task<> JobStatusNotifier::startFetchJobStatus()
         co_return;
     m_timer = new QTimer(this);
     m_timer->setInterval(m_timing.pollInterval);
-    // Passes are not awaited by the timer: they overlap, each at a different job.
+    // A tick that finds the previous round still out starts none.
     connect(
         m_timer, &QTimer::timeout, this, [this] { fireAndForget(fetchJobStatus(), QStringLiteral("fetchJobStatus")); });
     m_timer->start();
@@ -156,21 +159,43 @@ QCoro::Task<> JobStatusNotifier::removeJobStatusFetch(qint64 jobId)
 
 QCoro::Task<> JobStatusNotifier::fetchJobStatus()
 {
+    // The previous round is still out: asking again now would only queue behind it.
+    if (m_roundOut)
+        co_return;
     QPointer<JobStatusNotifier> self(this);
-    QList<qint64> snapshot;
+    m_roundOut = true;
+    auto snapshot = std::make_shared<QList<qint64>>();
     {
         const std::shared_ptr<AsyncMutex> lock = m_mapLock;
         auto guard = co_await lock->lock();
         if (!self)
             co_return;
-        snapshot = followedJobIds();
+        *snapshot = followedJobIds();
     }
-    const std::chrono::milliseconds pause = m_timing.pauseAfterJob;
-    for (const qint64 jobId : std::as_const(snapshot)) {
-        // Another pass may have completed the job since the snapshot. Asking about it again
-        // would keep up to one request a second per pass going after the last job ended
-        // (a pass over N jobs lasts N pauses), so the watcher would not go idle.
-        if (!isFollowed(jobId))
+    // The workers share one cursor over the snapshot; each is already running (tasks start
+    // eagerly), so waiting for them in turn waits for the slowest.
+    const auto next = std::make_shared<qsizetype>(0);
+    const qsizetype workers = std::min<qsizetype>(std::max(1, m_timing.roundConcurrency), snapshot->size());
+    std::vector<QCoro::Task<>> running;
+    running.reserve(std::size_t(workers));
+    for (qsizetype i = 0; i < workers; ++i)
+        running.push_back(roundWorker(snapshot, next));
+    for (QCoro::Task<> &worker : running)
+        co_await worker;
+    if (!self)
+        co_return;
+    m_roundOut = false;
+    if (m_followedPaths.isEmpty())
+        co_await stopFetchJobStatus();
+}
+
+QCoro::Task<> JobStatusNotifier::roundWorker(std::shared_ptr<const QList<qint64>> ids, std::shared_ptr<qsizetype> next)
+{
+    QPointer<JobStatusNotifier> self(this);
+    while (*next < ids->size()) {
+        const qint64 jobId = ids->at((*next)++);
+        // Completed since the snapshot, or being completed: nothing to ask.
+        if (!isFollowed(jobId) || m_finishing.contains(jobId))
             continue;
         QString failure;
         try {
@@ -180,14 +205,11 @@ QCoro::Task<> JobStatusNotifier::fetchJobStatus()
         } catch (...) {
             failure = QStringLiteral("unknown exception");
         }
-        if (!failure.isNull())
-            appLogDebug(QStringLiteral("Error fetching job status for job %1: %2").arg(jobId).arg(failure));
-        co_await QCoro::sleepFor(pause);
         if (!self)
             co_return;
+        if (!failure.isNull())
+            appLogDebug(QStringLiteral("Error fetching job status for job %1: %2").arg(jobId).arg(failure));
     }
-    if (m_followedPaths.isEmpty())
-        co_await stopFetchJobStatus();
 }
 
 QCoro::Task<> JobStatusNotifier::pollJob(qint64 jobId)
@@ -196,30 +218,100 @@ QCoro::Task<> JobStatusNotifier::pollJob(qint64 jobId)
     const API::JobStatusAnswer answer = co_await API::getJobStatusAnswer(jobId);
     if (!self)
         co_return;
-    JobStatus status = answer.status;
-    // An id the engine no longer knows (restarted, or the finished job expired) will never
-    // report finished; following it for ever would keep "jobs running" set.
-    const bool lost = answer.jobNotFound();
-    if (lost) {
-        status.finished = true;
-        status.success = false;
-        status.error = answer.engineError;
-        appLogWarning(QStringLiteral("Job %1 is unknown to the engine: it ends with the error \"%2\"")
-                          .arg(jobId)
-                          .arg(answer.engineError));
+    Ending ending { answer.status };
+    if (answer.jobNotFound()) {
+        // Following an id the engine no longer knows for ever would keep "jobs running" set.
+        const auto judged = co_await judgeForgottenJob(jobId);
+        if (!self || !judged)
+            co_return;
+        ending.status = judged->first;
+        ending.outcomeUnknown = judged->second.kind == ForgottenJobOutcome::Kind::unknown;
     } else if (answer.httpStatus == 200) {
+        if (isFollowed(jobId))
+            m_lastStatus.insert(jobId, ending.status);
         // Only an engine that just answered for the job is asked for its statistics: one
         // that restarted answers zeros for a group it does not know, which would be
-        // written over the job's counters.
+        // written over the job's counters. The round waits for both refreshes, so the
+        // next round never queues behind this one.
+        std::optional<QCoro::Task<>> stats;
+        std::optional<QCoro::Task<>> transferred;
         if (m_running)
-            fireAndForget(m_running->fetchJobStatusById(jobId), QStringLiteral("fetchJobStatusById"));
+            stats.emplace(m_running->fetchJobStatusById(jobId));
         if (m_completed)
-            fireAndForget(m_completed->fetchTransferredByJob(jobId, CoreTransferredNotifier::Source::sharedAnswer),
-                QStringLiteral("fetchTransferredByJob"));
+            transferred.emplace(
+                m_completed->fetchTransferredByJob(jobId, CoreTransferredNotifier::Source::sharedAnswer));
+        if (stats)
+            co_await *stats;
+        if (transferred)
+            co_await *transferred;
+        if (!self)
+            co_return;
     }
-    if (!status.finished.value_or(false))
+    if (!ending.status.finished.value_or(false) || !isFollowed(jobId) || m_finishing.contains(jobId))
         co_return;
-    co_await finishJob(jobId, status, lost);
+    // Beside the round: a completion callback may take its time, and the other jobs are
+    // asked about meanwhile.
+    m_finishing.insert(jobId);
+    fireAndForget(finishJobInBackground(jobId, std::move(ending)), QStringLiteral("finishJob"));
+}
+
+QCoro::Task<std::optional<std::pair<JobStatus, ForgottenJobOutcome>>> JobStatusNotifier::judgeForgottenJob(qint64 jobId)
+{
+    QPointer<JobStatusNotifier> self(this);
+    const StatsItem stats = co_await API::coreStatsJob(jobId);
+    if (!self || stats == StatsItem {})
+        co_return std::nullopt;
+    const QList<TransferredItem> items = co_await API::fetchTransferredJob(jobId);
+    if (!self)
+        co_return std::nullopt;
+    const ForgottenJobOutcome outcome = ::judgeForgottenJob(stats, items);
+    const auto last = m_lastStatus.constFind(jobId);
+    const JobStatus status = forgottenJobStatus(
+        jobId, last == m_lastStatus.cend() ? std::nullopt : std::optional<JobStatus>(*last), outcome);
+    switch (outcome.kind) {
+    case ForgottenJobOutcome::Kind::succeeded:
+        appLogInfo(QStringLiteral("Job %1 is no longer known to the engine; its group's transfers show it succeeded")
+                       .arg(jobId));
+        // Its last counters, as a poll beside its "finished" status would have copied them.
+        if (const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId))) {
+            info->transferTime = stats.transferTime.value_or(0.0);
+            info->totalBytes = stats.totalBytes.value_or(0);
+            info->transfers = stats.transfers.value_or(0);
+            info->totalTransfers = stats.totalTransfers.value_or(0);
+            info->errors = stats.errors.value_or(0);
+        }
+        break;
+    case ForgottenJobOutcome::Kind::failed:
+        appLogWarning(
+            QStringLiteral("Job %1 is no longer known to the engine; its group's transfers show it failed: %2")
+                .arg(jobId)
+                .arg(outcome.error));
+        break;
+    case ForgottenJobOutcome::Kind::unknown:
+        appLogWarning(QStringLiteral("Job %1 is no longer known to the engine; its outcome is unknown").arg(jobId));
+        break;
+    }
+    co_return std::make_pair(status, outcome);
+}
+
+QCoro::Task<> JobStatusNotifier::finishJobInBackground(qint64 jobId, Ending ending)
+{
+    QPointer<JobStatusNotifier> self(this);
+    QString failure;
+    try {
+        co_await finishJob(jobId, std::move(ending));
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown exception");
+    }
+    if (!self)
+        co_return;
+    // After a failure the job stays followed; a later round that sees it finished again
+    // publishes its paths (its callback is gone by then).
+    m_finishing.remove(jobId);
+    if (!failure.isNull())
+        appLogDebug(QStringLiteral("Error fetching job status for job %1: %2").arg(jobId).arg(failure));
 }
 
 QCoro::Task<> JobStatusNotifier::endAllFollowedJobs(QString reason)
@@ -229,16 +321,16 @@ QCoro::Task<> JobStatusNotifier::endAllFollowedJobs(QString reason)
     for (const qint64 jobId : ids) {
         if (!self)
             co_return;
-        JobStatus status;
-        status.finished = true;
-        status.success = false;
-        status.error = reason;
+        Ending ending { .engineGone = true };
+        ending.status.finished = true;
+        ending.status.success = false;
+        ending.status.error = reason;
         appLogWarning(QStringLiteral("Job %1 ends with the error \"%2\"").arg(jobId).arg(reason));
-        co_await finishJob(jobId, status, true);
+        co_await finishJob(jobId, std::move(ending));
     }
 }
 
-QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, JobStatus status, bool lost)
+QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, Ending ending)
 {
     QPointer<JobStatusNotifier> self(this);
     const std::shared_ptr<AsyncMutex> lock = m_mapLock;
@@ -247,12 +339,14 @@ QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, JobStatus status, bool 
         if (!self)
             co_return;
         const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
-        if (info)
-            info->finalStatus = status;
+        if (info) {
+            info->finalStatus = ending.status;
+            info->outcomeUnknown = ending.outcomeUnknown;
+        }
         const auto it = m_callbacks.find(jobId);
         if (it != m_callbacks.end()) {
-            // Taken out before it runs: overlapping passes see the same job finished, and
-            // each callback runs at most once.
+            // Taken out before it runs: each callback runs at most once, also when the
+            // engine's end and its own come together.
             const OnJobFinished callback = std::move(it.value());
             m_callbacks.erase(it);
             co_await callback(info);
@@ -264,8 +358,8 @@ QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, JobStatus status, bool 
         auto guard = co_await lock->lock();
         if (!self)
             co_return;
-        // Published and unfollowed under one hold: another pass that saw the job finished
-        // meanwhile finds no set left and publishes nothing twice.
+        // Published and unfollowed under one hold: another finish of the same job that
+        // came meanwhile finds no set left and publishes nothing twice.
         if (isFollowed(jobId)) {
             const QStringList set = unfollow(jobId);
             for (const QString &path : set)
@@ -277,7 +371,8 @@ QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, JobStatus status, bool 
         co_return;
     if (m_running)
         fireAndForget(m_running->removeFetchJobStatusById(jobId), QStringLiteral("removeFetchJobStatusById"));
-    if (m_completed && !lost)
+    // A forgotten job's group still holds its transfers in a running engine.
+    if (m_completed && !ending.engineGone)
         fireAndForget(m_completed->fetchTransferredByJob(jobId), QStringLiteral("fetchTransferredByJob"));
 }
 

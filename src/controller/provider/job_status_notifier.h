@@ -2,6 +2,7 @@
 
 #include "controller/provider/job_core_transferred_notifier.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
+#include "model/forgotten_job.h"
 #include "model/job_group_info.h"
 #include "util/async_mutex.h"
 
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -17,6 +19,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 // One published finished path. `sequence` counts publications (1, 2, …) so that a
 // consumer handles each entry once, also when a later job publishes the same text again.
@@ -26,10 +30,12 @@ struct FinishedPath {
     friend bool operator==(const FinishedPath &, const FinishedPath &) = default;
 };
 
-// The watcher's clocks; tests shorten them.
+// The watcher's clocks and bounds; tests shorten the clocks.
 struct JobWatchTiming {
     std::chrono::milliseconds pollInterval { 1000 };
-    std::chrono::milliseconds pauseAfterJob { 1000 };
+    // The jobs of one round asked about at once: enough to keep the engine's cores busy
+    // over a few kept-alive connections, few enough not to flood it.
+    int roundConcurrency = 16;
     std::chrono::milliseconds removePathDelay { 100 };
     // Entries no consumer removed are dropped oldest first beyond this many.
     qsizetype finishedPathLimit = 256;
@@ -47,11 +53,16 @@ struct JobFetchOptions {
 };
 
 // Follows engine jobs until the engine reports them finished: while at least one is
-// followed, one periodic timer starts a poll pass per tick; each pass asks every followed
-// job's status in turn, pausing after each, refreshes its rows in the running and
-// completed lists, and for a finished job runs its completion callback and then
-// publishes the folders it changed. With nothing followed the timer is gone and the
-// watcher costs nothing.
+// followed, one periodic timer starts a round per tick; a round asks every followed job's
+// status, a few jobs at a time, refreshes its rows in the running and completed lists,
+// and for a finished job runs its completion callback and then publishes the folders it
+// changed. A tick that comes while the previous round is still out starts none, so each
+// job is asked about once a second and a slow engine is never asked faster than it
+// answers. With nothing followed the timer is gone and the watcher costs nothing.
+//
+// A job the engine no longer knows ("job not found": it expired before its end was seen,
+// or the engine restarted) is judged from what its group still shows (ForgottenJobOutcome);
+// where that tells nothing, its outcome is reported unknown, not failed.
 //
 // Locks: a timer lock and a map lock, never held together. A completion callback runs
 // while the map lock is held: it must not wait for addJobStatusFetch or
@@ -98,14 +109,26 @@ public:
     QList<qint64> followedJobIds() const;
     QStringList followedPaths(qint64 jobId) const;
     bool hasCallback(qint64 jobId) const { return m_callbacks.contains(jobId); }
+    // Whether a round is out now.
+    bool isRoundOut() const { return m_roundOut; }
 
 Q_SIGNALS:
     void changed();
 
 private:
+    // Takes the round's jobs one after another until none is left.
+    QCoro::Task<> roundWorker(std::shared_ptr<const QList<qint64>> ids, std::shared_ptr<qsizetype> next);
     QCoro::Task<> pollJob(qint64 jobId);
-    // `lost`: the engine no longer knows the job, so it has no finished transfers to read.
-    QCoro::Task<> finishJob(qint64 jobId, JobStatus status, bool lost);
+    // None: the engine did not answer for the job's group; it is asked again next round.
+    QCoro::Task<std::optional<std::pair<JobStatus, ForgottenJobOutcome>>> judgeForgottenJob(qint64 jobId);
+    struct Ending {
+        JobStatus status;
+        bool outcomeUnknown = false; // the engine forgot the job and kept no trace of it
+        bool engineGone = false; // nothing is left to ask for its finished transfers
+    };
+    // Finishes the job beside the round; later rounds leave it alone meanwhile.
+    QCoro::Task<> finishJobInBackground(qint64 jobId, Ending ending);
+    QCoro::Task<> finishJob(qint64 jobId, Ending ending);
     void publish(const QString &path);
     bool isFollowed(qint64 jobId) const { return m_followedPaths.contains(jobId); }
     // Stops following the job and gives back its paths.
@@ -124,6 +147,11 @@ private:
     // earlier holders without scanning every job.
     QHash<QString, QList<qint64>> m_pathHolders;
     QHash<qint64, OnJobFinished> m_callbacks;
+    // The last status the engine gave for each followed job, for judging a forgotten one.
+    QHash<qint64, JobStatus> m_lastStatus;
+    // Jobs seen finished whose callback or publication is still under way.
+    QSet<qint64> m_finishing;
+    bool m_roundOut = false;
     QTimer *m_timer = nullptr;
     // Shared with running passes, so one that resumes after this object is gone still
     // unlocks a live mutex.

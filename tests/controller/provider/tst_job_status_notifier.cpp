@@ -6,7 +6,10 @@
 
 #include "controller/api_job_calls.h"
 #include "controller/provider/job_status_notifier.h"
+#include "controller/selected_connection.h"
 #include "controller/selected_engine_paths.h"
+#include "model/transferred_job_content.h"
+#include "support/fake_engine.h"
 #include "support/log_capture.h"
 #include "support/real_engine.h"
 #include "util/fire_and_forget.h"
@@ -15,6 +18,7 @@
 
 #include <QCoroTimer>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <QElapsedTimer>
@@ -26,7 +30,7 @@ using namespace std::chrono_literals;
 namespace
 {
 
-const JobWatchTiming kFast { .pollInterval = 40ms, .pauseAfterJob = 15ms };
+const JobWatchTiming kFast { .pollInterval = 40ms };
 
 // What an explorer tab does with the list: handle each published entry once, by its
 // sequence number, and remove it 100 ms later.
@@ -76,7 +80,10 @@ private Q_SLOTS:
     void expandedSurvivesRefreshesInBothLists();
     void emptyAnswersNeverTouchTheCompletedList();
 
-    void jobUnknownToTheEngineFinishesWithAnError();
+    void jobUnknownToTheEngineEndsWithItsOutcomeUnknown();
+    void forgottenJobIsJudgedFromItsGroup_data();
+    void forgottenJobIsJudgedFromItsGroup();
+    void roundsWaitForASlowEngine();
     void failedJobIsToldApartFromAFinishedOne();
     void engineRestartKeepsCountersThenFinishesTheJob();
     void unconsumedFinishedPathsAreBounded();
@@ -87,6 +94,8 @@ private:
     void slow(const char *rate) { m_engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", rate } }); }
 
     RealEngine m_engine;
+    // Forgets a finished job after a second, as Debian's engine does after a minute.
+    RealEngine m_forgetful;
     std::unique_ptr<JobStatsByJobIdNotifier> m_running;
     std::unique_ptr<CoreTransferredNotifier> m_completed;
     std::unique_ptr<JobStatusNotifier> m_watcher;
@@ -95,6 +104,9 @@ private:
 void TestJobStatusNotifier::initTestCase()
 {
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
+    QVERIFY2(m_forgetful.start({ .extraArgs
+                 = { QStringLiteral("--rc-job-expire-duration=1s"), QStringLiteral("--rc-job-expire-interval=1s") } }),
+        qPrintable(m_forgetful.error()));
 }
 
 void TestJobStatusNotifier::init()
@@ -306,7 +318,8 @@ void TestJobStatusNotifier::callbackThatHandsOverANewJobDoesNotDeadlock()
         JobGroupType::copy, QStringLiteral("/"), { .onJobFinished = onFirst }));
     QTRY_VERIFY_WITH_TIMEOUT(secondFinished, 10000);
     QVERIFY(second > 0);
-    QTRY_COMPARE_WITH_TIMEOUT(tab.consumed, (QStringList { QStringLiteral("/:first"), QStringLiteral("/:second") }), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        tab.consumed, (QStringList { QStringLiteral("/:first"), QStringLiteral("/:second") }), 15000);
     QCOMPARE(readFile(dir(QStringLiteral("chain/second/dst/f.bin"))), QByteArray("second"));
     QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 15000);
 }
@@ -390,7 +403,7 @@ void TestJobStatusNotifier::emptyAnswersNeverTouchTheCompletedList()
     QVERIFY(m_completed->value().isEmpty());
 }
 
-void TestJobStatusNotifier::jobUnknownToTheEngineFinishesWithAnError()
+void TestJobStatusNotifier::jobUnknownToTheEngineEndsWithItsOutcomeUnknown()
 {
     const qint64 unknown = 987654321;
     ConsumingTab tab(*m_watcher);
@@ -403,18 +416,152 @@ void TestJobStatusNotifier::jobUnknownToTheEngineFinishesWithAnError()
             co_return;
         } }));
     QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 10000);
+    // Nothing the engine still has tells how it ended: neither success nor failure.
     QVERIFY(seen && seen->finalStatus);
-    QCOMPARE(seen->finalStatus->error, std::optional<QString>(QStringLiteral("job not found")));
-    QCOMPARE(seen->finalStatus->success, std::optional<bool>(false));
+    QVERIFY(seen->outcomeUnknown);
     QVERIFY(!seen->finishedWithSuccess());
+    QCOMPARE(seen->finalStatus->success, std::optional<bool>());
+    QVERIFY(seen->finalStatus->error.value_or(QString()).startsWith(QStringLiteral("Outcome unknown")));
     QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 15000);
     QCOMPARE(tab.consumed, QStringList { QStringLiteral("/:lost") });
     // "jobs running" clears: the job never got a row and is no longer active.
     QVERIFY(m_running->value().isEmpty());
     QVERIFY(!m_running->isActive(unknown));
     QVERIFY(logLines(QStringLiteral("error")).contains(QStringLiteral("Failed to get job status. Status Code: 500")));
+    QVERIFY(
+        logLines(QStringLiteral("warning"))
+            .contains(QStringLiteral("Job %1 is no longer known to the engine; its outcome is unknown").arg(unknown)));
     QTest::qWait(100);
     QCOMPARE(calls, 1);
+}
+
+void TestJobStatusNotifier::forgottenJobIsJudgedFromItsGroup_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("statusText");
+    QTest::newRow("copied") << QStringLiteral("copied") << QStringLiteral("Success");
+    QTest::newRow("stopped halfway") << QStringLiteral("stopped") << QStringLiteral("Error");
+    QTest::newRow("source missing") << QStringLiteral("missing") << QStringLiteral("Unknown");
+}
+
+// The job ended and the engine forgot it before the watcher saw its end (handed over late
+// here; a round that came late, a machine that slept): what its group still shows decides.
+void TestJobStatusNotifier::forgottenJobIsJudgedFromItsGroup()
+{
+    QFETCH(QString, ending);
+    QFETCH(QString, statusText);
+    RealEngine &engine = m_forgetful;
+    engine.select();
+    const QString base = engine.dataDir() + QStringLiteral("/forgotten/") + ending;
+    const QString src = base + QStringLiteral("/src/f.bin");
+    const QString dst = base + QStringLiteral("/dst/f.bin");
+    const int size = ending == QLatin1String("stopped") ? 400 * 1024 : 100 * 1024;
+    if (ending != QLatin1String("missing"))
+        writeFile(src, QByteArray(size, 'x'));
+    if (ending == QLatin1String("stopped"))
+        engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "50k" } });
+    const qint64 id
+        = QCoro::waitFor(API::copyFileJob(QStringLiteral("/"), src, QStringLiteral("/"), dst, JobGroupType::copy));
+    QVERIFY(id > 0);
+    const Json group { { "group", jobGroupName(id).toStdString() } };
+    if (ending == QLatin1String("stopped")) {
+        QTRY_VERIFY_WITH_TIMEOUT(engine.rc(QStringLiteral("core/stats"), group).value("bytes", 0) > 0, 10000);
+        engine.rc(QStringLiteral("job/stop"), Json { { "jobid", id } });
+        engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "off" } });
+    }
+    int status = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (engine.rc(QStringLiteral("job/status"), Json { { "jobid", id } }, &status), status == 500), 15000);
+
+    ConsumingTab tab(*m_watcher);
+    JobGroupInfoPtr seen;
+    const QString folder = QStringLiteral("/:") + base + QStringLiteral("/dst");
+    QCoro::waitFor(m_watcher->addJobStatusFetch(id, { folder }, QStringLiteral("/"), JobGroupType::copy,
+        QStringLiteral("/"), { .onJobFinished = [&](JobGroupInfoPtr info) -> QCoro::Task<> {
+            seen = info;
+            co_return;
+        } }));
+    QTRY_VERIFY_WITH_TIMEOUT(seen, 10000);
+    QVERIFY(seen->finalStatus);
+    QCOMPARE(seen->finalStatus->id, id);
+    QCOMPARE(seen->finalStatus->finished, std::optional<bool>(true));
+    if (ending == QLatin1String("copied")) {
+        QVERIFY(seen->finishedWithSuccess());
+        QCOMPARE(seen->totalBytes, qint64(size));
+        QCOMPARE(seen->transfers, qint64(1));
+        QCOMPARE(QFileInfo(dst).size(), qint64(size));
+    } else if (ending == QLatin1String("stopped")) {
+        QCOMPARE(seen->finalStatus->success, std::optional<bool>(false));
+        QCOMPARE(seen->finalStatus->error, std::optional<QString>(QStringLiteral("context canceled")));
+        QVERIFY(QFileInfo(dst).size() < size);
+    } else {
+        QVERIFY(seen->outcomeUnknown);
+        QVERIFY(!QFileInfo::exists(dst));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(tab.consumed, QStringList { folder }, 10000);
+    // The Completed table: the group's transfers, or an empty row that shows how it ended.
+    QTRY_VERIFY_WITH_TIMEOUT(m_completed->row(id), 10000);
+    const QList<TransferredJobContent> rows = buildCompletedRows(*m_completed->row(id));
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.first().statusText(), statusText);
+    QCOMPARE(m_completed->row(id)->items.size(), ending == QLatin1String("missing") ? 0 : 1);
+    QTRY_VERIFY_WITH_TIMEOUT(m_running->value().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 10000);
+}
+
+// An engine that takes its time: a round waits for every answer before the next one starts
+// (the ticks in between start none), and asks every followed job once, a few at a time.
+void TestJobStatusNotifier::roundsWaitForASlowEngine()
+{
+    FakeEngine fake;
+    QVERIFY(fake.listen());
+    fake.setKeepAlive(true);
+    const int answerMs = 150;
+    fake.script(QStringLiteral("job/status"), 200,
+        R"({"id":1,"finished":false,"success":false,"error":"","group":"job/1","startTime":"2026-12-16T09:00:00Z"})",
+        answerMs);
+    fake.script(QStringLiteral("core/stats"), 200, R"({"errors":0,"transfers":0,"totalTransfers":1})");
+    fake.script(QStringLiteral("core/transferred"), 200, R"({"transferred":[]})");
+    ConnectionInfo::Fields fields;
+    fields.remoteAddress = fake.url();
+    fields.useAccount = false;
+    SelectedConnection::instance().set(ConnectionInfo(fields));
+    API::updateConnectionInfo();
+
+    const int jobs = 12;
+    const int concurrency = 4;
+    JobStatusNotifier watcher(*m_running, *m_completed, { .pollInterval = 20ms, .roundConcurrency = concurrency });
+    for (int id = 1; id <= jobs; ++id)
+        QCoro::waitFor(watcher.addJobStatusFetch(
+            id, { QStringLiteral("/:slow/%1").arg(id) }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(fake.requestsTo(QStringLiteral("job/status")).size() >= 3 * jobs, 20000);
+    const qint64 elapsed = clock.elapsed();
+    QMap<qint64, int> asked;
+    for (const FakeEngine::Request &request : fake.requestsTo(QStringLiteral("job/status")))
+        ++asked[Json::parse(request.body.toStdString()).value("jobid", qint64(-1))];
+    QCOMPARE(asked.size(), jobs);
+    const auto [fewest, most] = std::minmax_element(asked.cbegin(), asked.cend());
+    QVERIFY2(*most - *fewest <= 1, "a round asks every job once");
+    // A round lasts at least jobs / concurrency answers; rounds never overlap.
+    const qint64 roundMs = (jobs / concurrency) * answerMs;
+    const qint64 bound = jobs * (elapsed / roundMs + 1);
+    QVERIFY2(fake.requestsTo(QStringLiteral("job/status")).size() <= bound,
+        qPrintable(QStringLiteral("%1 status requests in %2 ms")
+                       .arg(fake.requestsTo(QStringLiteral("job/status")).size())
+                       .arg(elapsed)));
+    // Every job got its running row in the first round.
+    QCOMPARE(m_running->value().size(), jobs);
+
+    fake.clearScripts();
+    fake.script(QStringLiteral("job/status"), 200,
+        R"({"id":1,"finished":true,"success":true,"error":"","group":"job/1","duration":1})");
+    fake.script(QStringLiteral("core/stats"), 200, R"({"errors":0,"transfers":1,"totalTransfers":1})");
+    fake.script(QStringLiteral("core/transferred"), 200, R"({"transferred":[]})");
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.followedJobIds().isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.isPolling(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_running->value().isEmpty(), 10000);
 }
 
 void TestJobStatusNotifier::failedJobIsToldApartFromAFinishedOne()
@@ -477,11 +624,12 @@ void TestJobStatusNotifier::engineRestartKeepsCountersThenFinishesTheJob()
     QCOMPARE(info->totalBytes, qint64(2 * 1024 * 1024));
     QCOMPARE(info->totalTransfers, qint64(1));
 
-    // Back on the same port, it no longer knows the id: the job ends with an error.
+    // Back on the same port, it no longer knows the id nor its group: the job ends, and
+    // nobody can tell how.
     QVERIFY2(engine.start({ .port = port }), qPrintable(engine.error()));
     engine.select();
     QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 10000);
-    QCOMPARE(info->finalStatus->error, std::optional<QString>(QStringLiteral("job not found")));
+    QVERIFY(info->outcomeUnknown);
     QCOMPARE(info->totalBytes, qint64(2 * 1024 * 1024));
     QTRY_VERIFY_WITH_TIMEOUT(m_running->value().isEmpty(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 15000);
@@ -489,8 +637,7 @@ void TestJobStatusNotifier::engineRestartKeepsCountersThenFinishesTheJob()
 
 void TestJobStatusNotifier::unconsumedFinishedPathsAreBounded()
 {
-    JobStatusNotifier watcher(
-        *m_running, *m_completed, { .pollInterval = 20ms, .pauseAfterJob = 5ms, .finishedPathLimit = 3 });
+    JobStatusNotifier watcher(*m_running, *m_completed, { .pollInterval = 20ms, .finishedPathLimit = 3 });
     QList<qint64> ids;
     for (int i = 0; i < 5; ++i) {
         const qint64 id = startCopy(QStringLiteral("bound/%1").arg(i), 10);

@@ -41,7 +41,7 @@ using namespace syncFixture;
 namespace
 {
 
-const JobWatchTiming kFast { .pollInterval = 40ms, .pauseAfterJob = 10ms };
+const JobWatchTiming kFast { .pollInterval = 40ms };
 const QString kConnection = QStringLiteral("Test Engine");
 
 struct EditorCall {

@@ -35,7 +35,7 @@ using namespace std::chrono_literals;
 namespace
 {
 
-const JobWatchTiming kFast { .pollInterval = 40ms, .pauseAfterJob = 15ms };
+const JobWatchTiming kFast { .pollInterval = 40ms };
 
 // A clock the test moves by hand.
 struct ManualClock {

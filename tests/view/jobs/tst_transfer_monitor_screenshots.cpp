@@ -62,8 +62,7 @@ void TestTransferMonitorScreenshots::initTestCase()
     QVERIFY(QDir().mkpath(m_outDir));
     m_running = std::make_unique<JobStatsByJobIdNotifier>();
     m_completed = std::make_unique<CoreTransferredNotifier>();
-    m_watcher = std::make_unique<JobStatusNotifier>(
-        *m_running, *m_completed, JobWatchTiming { .pollInterval = 100ms, .pauseAfterJob = 20ms });
+    m_watcher = std::make_unique<JobStatusNotifier>(*m_running, *m_completed, JobWatchTiming { .pollInterval = 100ms });
 
     // Finished: a copy of three files, and a sync stopped half way.
     for (const char *name : { "report.pdf", "photo 01.jpg", "notes.txt" })
