@@ -60,9 +60,18 @@ void JobManagerState::setAllJobs(QList<Job> jobs)
     allJobs = std::move(jobs);
     m_index.clear();
     m_index.reserve(allJobs.size());
-    for (qsizetype i = 0; i < allJobs.size(); ++i)
-        if (const std::optional<qint64> &id = allJobs[i].id.value())
-            m_index.insert(*id, i);
+    m_childIds.clear();
+    for (qsizetype i = 0; i < allJobs.size(); ++i) {
+        const std::optional<qint64> &id = allJobs[i].id.value();
+        if (!id)
+            continue;
+        m_index.insert(*id, i);
+        if (!isChildJobRow(allJobs[i])) {
+            QList<qint64> children = childJobIds(allJobs[i]);
+            if (!children.isEmpty())
+                m_childIds.insert(*id, std::move(children));
+        }
+    }
 }
 
 void JobManagerState::applyRead(QList<Job> jobs)
@@ -103,10 +112,20 @@ const Job *JobManagerState::job(qint64 id) const
     return it == m_index.cend() ? nullptr : &allJobs[*it];
 }
 
+QList<qint64> JobManagerState::childIdsOf(const Job &parent) const
+{
+    // A record that is not the stored one (an edited copy) is decoded afresh.
+    const std::optional<qint64> &id = parent.id.value();
+    const Job *stored = id ? job(*id) : nullptr;
+    if (stored && stored->anotherAddTargetList == parent.anotherAddTargetList)
+        return m_childIds.value(*id);
+    return childJobIds(parent);
+}
+
 QList<Job> JobManagerState::childrenOf(const Job &parent) const
 {
     QList<Job> children;
-    for (const qint64 id : childJobIds(parent))
+    for (const qint64 id : childIdsOf(parent))
         if (const Job *child = job(id))
             children.append(*child);
     return children;

@@ -47,6 +47,8 @@ struct JobManagerState {
     const Job *job(qint64 id) const;
     // The stored jobs a parent lists, in its order; ids without a job are skipped.
     QList<Job> childrenOf(const Job &parent) const;
+    // The ids a parent lists (childJobIds), decoded once per read for the stored jobs.
+    QList<qint64> childIdsOf(const Job &parent) const;
 
     // A parent row becomes the selection (child rows are not selectable); false for a child.
     bool select(const Job &row);
@@ -75,4 +77,5 @@ private:
     bool ownsRow(const Job &job) const;
 
     QHash<qint64, qsizetype> m_index; // job id → position in allJobs
+    QHash<qint64, QList<qint64>> m_childIds; // parent id → the ids it lists, for parents listing any
 };

@@ -65,35 +65,40 @@ void JobListModel::retranslate()
 
 void JobListModel::setRows(const JobManagerState &state)
 {
+    // The jobs are shared with the state, not copied: a row holds its job's place.
+    const QList<Job> jobs = state.visibleJobs;
     QList<Row> rows;
-    rows.reserve(state.visibleJobs.size());
-    for (const Job &job : state.visibleJobs) {
-        Row row;
-        row.job = job;
+    rows.reserve(jobs.size());
+    for (int i = 0; i < jobs.size(); ++i) {
+        const Job &job = jobs.at(i);
+        Row row { i };
         row.isChild = isChildJobRow(job);
-        if (!childJobIds(job).isEmpty())
+        if (!row.isChild && !state.childIdsOf(job).isEmpty())
             row.expand
                 = job.id.value() && state.isExpanded(*job.id.value()) ? ExpandState::collapse : ExpandState::expand;
         if (listsChildren(job)) {
             row.endpointRemotes = { job.srcRemote.valueOr(QString()), job.dstRemote.valueOr(QString()) };
-            for (const Job &child : state.childrenOf(job))
-                row.endpointRemotes.append(child.dstRemote.valueOr(QString()));
+            for (const qint64 id : state.childIdsOf(job))
+                if (const Job *child = state.job(id))
+                    row.endpointRemotes.append(child->dstRemote.valueOr(QString()));
         }
         rows.append(std::move(row));
     }
     m_storeOrder = rows;
-    QList<Row> next = sorted(std::move(rows));
+    QList<Row> next = sorted(jobs, std::move(rows));
 
     bool sameJobs = next.size() == m_rows.size();
     for (int i = 0; sameJobs && i < next.size(); ++i)
-        sameJobs = next[i].job.id.value() == m_rows[i].job.id.value();
+        sameJobs = jobs.at(next[i].index).id.value() == jobOf(m_rows[i]).id.value();
     if (sameJobs) {
+        m_jobs = jobs;
         m_rows = std::move(next);
         if (!m_rows.isEmpty())
             Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, kColumns - 1));
         return;
     }
     beginResetModel();
+    m_jobs = jobs;
     m_rows = std::move(next);
     reindex();
     endResetModel();
@@ -104,8 +109,8 @@ void JobListModel::reindex()
     m_rowOfId.clear();
     m_rowOfId.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].job.id.value())
-            m_rowOfId.insert(*m_rows[i].job.id.value(), i);
+        if (const std::optional<qint64> &id = jobOf(m_rows[i]).id.value())
+            m_rowOfId.insert(*id, i);
 }
 
 QList<Job> JobListModel::rows() const
@@ -113,7 +118,7 @@ QList<Job> JobListModel::rows() const
     QList<Job> jobs;
     jobs.reserve(m_rows.size());
     for (const Row &row : m_rows)
-        jobs.append(row.job);
+        jobs.append(jobOf(row));
     return jobs;
 }
 
@@ -139,7 +144,7 @@ int JobListModel::columnCount(const QModelIndex &parent) const
 
 QString JobListModel::text(const Row &row, int column) const
 {
-    const Job &job = row.job;
+    const Job &job = jobOf(row);
     switch (column) {
     case jobName: return listsChildren(job) ? job.title.valueOr(QString()) : QString();
     case source:
@@ -175,13 +180,13 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const
             return int(Qt::AlignCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::BackgroundRole:
-        if (row.job.id.value() && *row.job.id.value() == m_selectedJobId && m_selectedColor.isValid())
+        if (jobOf(row).id.value() == m_selectedJobId && m_selectedColor.isValid())
             return m_selectedColor;
         return {};
     case ExpandStateRole: return int(row.expand);
     case EndpointRemotesRole: return row.endpointRemotes;
-    case JobTypeRole: return row.job.type.value() ? QVariant(*row.job.type.value()) : QVariant();
-    case JobIdRole: return row.job.id.value() ? QVariant(*row.job.id.value()) : QVariant();
+    case JobTypeRole: return jobOf(row).type.value() ? QVariant(*jobOf(row).type.value()) : QVariant();
+    case JobIdRole: return jobOf(row).id.value() ? QVariant(*jobOf(row).id.value()) : QVariant();
     default: return {};
     }
 }
@@ -198,7 +203,7 @@ QVariant JobListModel::headerData(int section, Qt::Orientation orientation, int 
     return {};
 }
 
-QList<JobListModel::Row> JobListModel::sorted(QList<Row> rows) const
+QList<JobListModel::Row> JobListModel::sorted(const QList<Job> &jobs, QList<Row> rows) const
 {
     if (m_sortColumn != lastExecution && m_sortColumn != created)
         return rows;
@@ -210,8 +215,8 @@ QList<JobListModel::Row> JobListModel::sorted(QList<Row> rows) const
         groups.last().append(std::move(row));
     }
     const bool byLastExecution = m_sortColumn == lastExecution;
-    auto key = [byLastExecution](const QList<Row> &group) -> const std::optional<QString> & {
-        const Job &job = group.first().job;
+    auto key = [byLastExecution, &jobs](const QList<Row> &group) -> const std::optional<QString> & {
+        const Job &job = jobs.at(group.first().index);
         return byLastExecution ? job.lastExecution.value() : job.created.value();
     };
     const bool ascending = m_sortOrder == Qt::AscendingOrder;
@@ -233,7 +238,7 @@ void JobListModel::sort(int column, Qt::SortOrder order)
     m_sortColumn = column;
     m_sortOrder = order;
     beginResetModel();
-    m_rows = sorted(m_storeOrder);
+    m_rows = sorted(m_jobs, m_storeOrder);
     reindex();
     endResetModel();
 }

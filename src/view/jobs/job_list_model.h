@@ -53,7 +53,7 @@ public:
     // execution) and the view keeps its scroll position; otherwise one reset. O(rows).
     void setRows(const JobManagerState &state);
     int rowOf(qint64 jobId) const { return m_rowOfId.value(jobId, -1); }
-    const Job *rowAt(int row) const { return row >= 0 && row < m_rows.size() ? &m_rows[row].job : nullptr; }
+    const Job *rowAt(int row) const { return row >= 0 && row < m_rows.size() ? &jobOf(m_rows[row]) : nullptr; }
     QList<Job> rows() const;
     // The row of this job id is painted in `color`.
     void setSelectedJobId(qint64 jobId, const QColor &color);
@@ -71,17 +71,19 @@ public:
 
 private:
     struct Row {
-        Job job;
+        int index = 0; // in m_jobs
         ExpandState expand = ExpandState::none;
         QStringList endpointRemotes;
         bool isChild = false;
     };
+    const Job &jobOf(const Row &row) const { return m_jobs.at(row.index); }
     QString text(const Row &row, int column) const;
-    // The rows in the store's order, sorted by the current sort column.
-    QList<Row> sorted(QList<Row> rows) const;
+    // The rows of `jobs` in the store's order, sorted by the current sort column.
+    QList<Row> sorted(const QList<Job> &jobs, QList<Row> rows) const;
     void reindex();
 
-    QList<Row> m_rows;
+    QList<Job> m_jobs; // the state's rows, in the store's order
+    QList<Row> m_rows; // as shown
     QHash<qint64, int> m_rowOfId;
     QStringList m_headers;
     int m_sortColumn = -1;

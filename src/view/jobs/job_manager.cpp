@@ -335,13 +335,15 @@ void JobManager::selectRow(int row)
     if (!job || !m_state.select(*job))
         return;
     appLogDebug(QStringLiteral("Selected job id: ") + QString::number(m_state.selectedJobId));
-    showState();
+    // The rows stay as they are: only the highlight and the buttons follow.
+    m_model->setSelectedJobId(m_state.selectedJobId, appThemeProvider().value().colors().secondary);
+    updateButtons();
 }
 
 void JobManager::toggleExpanded(int row)
 {
     const Job *job = m_model->rowAt(row);
-    if (!job || !job->id.value() || childJobIds(*job).isEmpty())
+    if (!job || !job->id.value() || m_state.childIdsOf(*job).isEmpty())
         return;
     m_state.toggleExpanded(*job->id.value());
     showState();
