@@ -73,20 +73,10 @@ void upgrade(QSqlDatabase &db, int oldVersion)
 // Runs `steps` and the version stamp as one transaction: a failure leaves the file as it was.
 template <typename Steps> void inTransaction(QSqlDatabase &db, Steps steps)
 {
-    if (!db.transaction())
-        throw DatabaseError(QStringLiteral("BEGIN failed: ") + db.lastError().text());
-    try {
+    sql::transaction(db, [&] {
         steps();
         setUserVersion(db, Database::kSchemaVersion);
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit()) {
-        const QString error = db.lastError().text();
-        db.rollback();
-        throw DatabaseError(QStringLiteral("COMMIT failed: ") + error);
-    }
+    });
 }
 
 // A file written by a newer Tarnwick holds the user's saved jobs: it is set aside under a
@@ -323,6 +313,23 @@ void updateById(
         return;
     values.append(id);
     prepared(db, QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(QStringLiteral(", "))), values);
+}
+
+void transaction(QSqlDatabase &db, const std::function<void()> &steps)
+{
+    if (!db.transaction())
+        throw DatabaseError(QStringLiteral("BEGIN failed: ") + db.lastError().text());
+    try {
+        steps();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const QString error = db.lastError().text();
+        db.rollback();
+        throw DatabaseError(QStringLiteral("COMMIT failed: ") + error);
+    }
 }
 
 } // namespace sql

@@ -111,5 +111,8 @@ qint64 insertOrReplace(QSqlDatabase &db, const QString &table, const QStringList
 // UPDATE of the row's columns (its "id" aside) where "id = ?"; nothing to set does nothing.
 void updateById(
     QSqlDatabase &db, const QString &table, const QStringList &columns, const QVariantMap &row, const QVariant &id);
+// Runs `steps` as one transaction: when they throw (or the commit fails) the file is left
+// as it was, and the error goes on to the caller.
+void transaction(QSqlDatabase &db, const std::function<void()> &steps);
 
 } // namespace sql

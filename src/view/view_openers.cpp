@@ -3,8 +3,8 @@
 #include "l10n/localization_notifier.h"
 
 #include "view/about/tarnwick_about_dialog.h"
-#include "view/components/not_built_view.h"
 #include "view/jobs/job_manager.h"
+#include "view/jobs/sync_job_dlg.h"
 #include "view/mount_and_sync/mount_dialog.h"
 #include "view/mount_and_sync/mount_manager_dlg.h"
 #include "view/remote/new_remote_dialog.h"
@@ -12,7 +12,6 @@
 #include "view/settings/connection_manager_dialog.h"
 #include "view/settings/settings_dialog.h"
 
-// The sync-job editor is not in this build yet; its entries say so.
 namespace viewOpeners
 {
 
@@ -41,9 +40,9 @@ void showJobManager(QWidget *context)
     JobManager::show(context);
 }
 
-void showSyncJobEditor(QWidget *context, int)
+void showSyncJobEditor(QWidget *context, int tabIndex)
 {
-    showNotBuiltYet(context, localizationProvider().value()->sync());
+    SyncJobDlg::show(context, SyncJobDlgType::standalone, std::nullopt, {}, tabIndex);
 }
 
 void showConnectionManager(QWidget *context)

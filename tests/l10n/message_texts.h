@@ -237,4 +237,15 @@ inline const MessageTexts messageTexts[] = {
          {"zh", u"无法读取作业数据库，已保持原样：/home/ann/Documents/tarnwick.db。连接已删除；其已保存的作业仍保留在该文件中。"},
          {"zh_TW", u"無法讀取工作資料庫，已保持原樣：/home/ann/Documents/tarnwick.db。連線已刪除；其已儲存的工作仍保留在該檔案中。"},
      }},
+    {"jobNotSaved", [](const AppLocalizations &l) { return l.jobNotSaved("database is locked"); },
+     {
+         {"de", u"Der Job konnte nicht gespeichert werden: database is locked"},
+         {"en", u"The job could not be saved: database is locked"},
+         {"es", u"No se pudo guardar el trabajo: database is locked"},
+         {"fr", u"La tâche n’a pas pu être enregistrée : database is locked"},
+         {"ja", u"ジョブを保存できませんでした: database is locked"},
+         {"ko", u"작업을 저장할 수 없습니다: database is locked"},
+         {"zh", u"无法保存作业：database is locked"},
+         {"zh_TW", u"無法儲存作業：database is locked"},
+     }},
 };

@@ -193,7 +193,8 @@ QCoro::Task<> RemoteFolderDialog::openAfterFirstFrame()
     Q_EMIT opened();
 }
 
-DialogOverlay *RemoteFolderDialog::open(QWidget *context, QString remoteName, QString initialPath)
+DialogOverlay *RemoteFolderDialog::open(
+    QWidget *context, QString remoteName, QString initialPath, bool barrierDismissible)
 {
     const auto texts = localizationProvider().value();
     auto *picker = new RemoteFolderDialog(std::move(remoteName), std::move(initialPath));
@@ -204,7 +205,8 @@ DialogOverlay *RemoteFolderDialog::open(QWidget *context, QString remoteName, QS
     auto *ok = new CustomFilledButton([] {}, std::nullopt, texts->ok());
     ok->setObjectName(QStringLiteral("remoteFolderOkButton"));
     auto *dialog = new CustomDialog(title.row, picker, { cancel, ok });
-    QPointer<DialogOverlay> overlay = DialogOverlay::open(context, dialog, { .dismissResult = QVariant() });
+    QPointer<DialogOverlay> overlay = DialogOverlay::open(
+        context, dialog, { .barrierDismissible = barrierDismissible, .dismissResult = QVariant() });
     if (!overlay)
         return nullptr;
     connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(QVariant()); });
@@ -215,9 +217,10 @@ DialogOverlay *RemoteFolderDialog::open(QWidget *context, QString remoteName, QS
     return overlay;
 }
 
-QCoro::Task<FileItemPtr> RemoteFolderDialog::pick(QWidget *context, QString remoteName, QString initialPath)
+QCoro::Task<FileItemPtr> RemoteFolderDialog::pick(
+    QWidget *context, QString remoteName, QString initialPath, bool barrierDismissible)
 {
-    QPointer<DialogOverlay> overlay = open(context, std::move(remoteName), std::move(initialPath));
+    QPointer<DialogOverlay> overlay = open(context, std::move(remoteName), std::move(initialPath), barrierDismissible);
     if (!overlay)
         co_return FileItemPtr();
     const QVariant result = co_await DialogOverlay::result(overlay);

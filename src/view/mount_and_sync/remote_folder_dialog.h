@@ -30,10 +30,13 @@ public:
 
     // Opens the picker over the window of `context`; completes with the chosen folder when
     // the user presses OK (its Path has no leading "/", empty for the root), and with null
-    // for Cancel, the close button, Escape or a click beside the dialog.
-    static QCoro::Task<FileItemPtr> pick(QWidget *context, QString remoteName, QString initialPath);
+    // for Cancel, the close button, Escape or (when `barrierDismissible`) a click beside
+    // the dialog.
+    static QCoro::Task<FileItemPtr> pick(
+        QWidget *context, QString remoteName, QString initialPath, bool barrierDismissible = true);
     // The same, without waiting: the opened overlay, whose result holds a FileItemPtr.
-    static DialogOverlay *open(QWidget *context, QString remoteName, QString initialPath);
+    static DialogOverlay *open(
+        QWidget *context, QString remoteName, QString initialPath, bool barrierDismissible = true);
 
     FolderPickerState *state() const { return m_state; }
     QListView *namesList() const { return m_names; }
