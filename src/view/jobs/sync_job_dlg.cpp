@@ -253,6 +253,8 @@ SyncJobDlg::SyncJobDlg(
         retranslateFrame();
         redraw();
     });
+    // The pages draw their glyphs and grey texts in the theme's colours.
+    connect(&appThemeProvider(), &AppThemeNotifier::changed, this, &SyncJobDlg::redraw);
     redraw();
     fireAndForget(initialize(tabIndex), QStringLiteral("SyncJobDlg initialize"));
 }
@@ -368,31 +370,19 @@ QWidget *SyncJobDlg::buildButtonBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    QPointer<SyncJobDlg> self(this);
-    m_cancel = new CustomFilledButton(
-        [self] {
-            if (self)
-                self->close();
-        },
-        std::nullopt, QString());
-    m_cancel->setObjectName(QStringLiteral("syncJobCancelButton"));
+    // The buttons belong to the dialog, so it is there whenever one is pressed.
+    auto barButton = [](const char *name, std::function<void()> action) {
+        auto *button = new CustomFilledButton(std::move(action), std::nullopt, QString());
+        button->setObjectName(QLatin1String(name));
+        return button;
+    };
+    m_cancel = barButton("syncJobCancelButton", [this] { close(); });
     row->addWidget(m_cancel);
-    m_saveToJobs = new CustomFilledButton(
-        [self] {
-            if (self)
-                self->saveToJobs();
-        },
-        std::nullopt, QString());
-    m_saveToJobs->setObjectName(QStringLiteral("saveToJobsButton"));
+    m_saveToJobs = barButton("saveToJobsButton", [this] { saveToJobs(); });
     row->addWidget(m_saveToJobs);
     row->addStretch(1);
-    m_dryRun = new CustomFilledButton(
-        [self] {
-            if (self)
-                fireAndForget(self->dryRun(), QStringLiteral("SyncJobDlg dry run"));
-        },
-        std::nullopt, QString());
-    m_dryRun->setObjectName(QStringLiteral("syncJobDryRunButton"));
+    m_dryRun
+        = barButton("syncJobDryRunButton", [this] { fireAndForget(dryRun(), QStringLiteral("SyncJobDlg dry run")); });
     row->addWidget(m_dryRun);
     auto *line = new QFrame;
     line->setObjectName(QStringLiteral("buttonBarSeparator"));
@@ -404,33 +394,15 @@ QWidget *SyncJobDlg::buildButtonBar()
     row->addWidget(line);
     auto *previous = new OutlinedButton(QString());
     previous->setCursor(Qt::PointingHandCursor);
+    previous->setObjectName(QStringLiteral("syncJobPreviousButton"));
     connect(previous, &QPushButton::clicked, this, &SyncJobDlg::previous);
     m_previous = previous;
-    m_previous->setObjectName(QStringLiteral("syncJobPreviousButton"));
     row->addWidget(m_previous);
-    m_next = new CustomFilledButton(
-        [self] {
-            if (self)
-                self->next();
-        },
-        std::nullopt, QString());
-    m_next->setObjectName(QStringLiteral("syncJobNextButton"));
+    m_next = barButton("syncJobNextButton", [this] { next(); });
     row->addWidget(m_next);
-    m_save = new CustomFilledButton(
-        [self] {
-            if (self)
-                fireAndForget(self->save(), QStringLiteral("SyncJobDlg save"));
-        },
-        std::nullopt, QString());
-    m_save->setObjectName(QStringLiteral("syncJobSaveButton"));
+    m_save = barButton("syncJobSaveButton", [this] { fireAndForget(save(), QStringLiteral("SyncJobDlg save")); });
     row->addWidget(m_save);
-    m_run = new CustomFilledButton(
-        [self] {
-            if (self)
-                self->run();
-        },
-        std::nullopt, QString());
-    m_run->setObjectName(QStringLiteral("syncJobRunButton"));
+    m_run = barButton("syncJobRunButton", [this] { run(); });
     row->addWidget(m_run);
     retranslateFrame();
     return bar;

@@ -17,6 +17,7 @@
 #include "view/jobs/filter_settings_page.h"
 #include "view/jobs/step_indicator.h"
 #include "view/jobs/sync_job_dlg.h"
+#include "view/view_openers.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -27,8 +28,8 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace syncFixture;
 
@@ -230,8 +231,14 @@ void TestSyncJobDlg::buttonBarByForm()
 
 void TestSyncJobDlg::seedsSourceFromPane()
 {
-    SyncJobDlg *dlg = open(SyncJobDlgType::standalone, std::nullopt, {}, 1);
+    // The explorer's Sync of the second pane.
+    viewOpeners::showSyncJobEditor(m_window.get(), 1);
+    QTRY_COMPARE(DialogOverlay::openOn(m_window.get()).size(), 1);
+    m_overlay = DialogOverlay::openOn(m_window.get()).first();
+    auto *dlg = m_overlay->findChild<SyncJobDlg *>();
     QVERIFY(dlg);
+    QTRY_VERIFY(dlg->isReady());
+    QCOMPARE(dlg->state().dlgType(), SyncJobDlgType::standalone);
     QCOMPARE(dlg->storageRowTexts(), (QStringList { QStringLiteral("nas:/backup"), QStringLiteral("/:/home/ann") }));
     QVERIFY(dlg->state().jobNameController.startsWith(QStringLiteral("Job_")));
 }
