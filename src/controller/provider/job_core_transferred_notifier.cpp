@@ -7,6 +7,10 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <QCoroTimer>
+
+#include <tuple>
+
 void CoreTransferredNotifier::publish(const std::optional<JobListChange> &change)
 {
     if (change)
@@ -26,7 +30,7 @@ constexpr std::chrono::seconds kOwnGroupsFor { 30 };
 std::shared_ptr<CoreTransferredNotifier::SharedAnswer> CoreTransferredNotifier::sharedAnswerFor(qint64 jobId)
 {
     const Clock::time_point now = Clock::now();
-    if (m_ownGroupsUntil && now < *m_ownGroupsUntil)
+    if (askingOwnGroups(now))
         return nullptr;
     m_ownGroupsUntil.reset();
     if (m_shared && now - m_shared->askedAt <= sharedAnswerMaxAge) {
@@ -77,18 +81,53 @@ QCoro::Task<QList<TransferredItem>> CoreTransferredNotifier::sharedItems(
     co_return answer->byGroup->value(jobGroupName(jobId));
 }
 
+QCoro::Task<std::pair<QList<TransferredItem>, CoreTransferredNotifier::Clock::time_point>>
+CoreTransferredNotifier::laterSharedItems(qint64 jobId)
+{
+    QPointer<CoreTransferredNotifier> self(this);
+    std::shared_ptr<SharedAnswer> answer = m_later;
+    if (!answer) {
+        answer = std::make_shared<SharedAnswer>();
+        m_later = answer;
+        co_await QCoro::sleepFor(laterSharedAnswerDelay);
+        answer->askedAt = Clock::now();
+        answer->asked = true;
+        if (!self) {
+            // Nobody is left to take the answer: the waiters end with nothing.
+            answer->arrive();
+            co_return std::make_pair(QList<TransferredItem> {}, answer->askedAt);
+        }
+        // Refreshes from now on need an answer asked after them.
+        if (m_later == answer)
+            m_later.reset();
+        answer->byGroup = co_await API::fetchTransferredByGroup();
+        if (answer->byGroup)
+            for (const QList<TransferredItem> &items : std::as_const(*answer->byGroup))
+                answer->items += items.size();
+        answer->arrive();
+    } else {
+        co_await answer->arrival();
+    }
+    if (!self || !answer->byGroup)
+        co_return std::make_pair(QList<TransferredItem> {}, answer->askedAt);
+    co_return std::make_pair(answer->byGroup->value(jobGroupName(jobId)), answer->askedAt);
+}
+
 QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId, Source source)
 {
     appLogDebug(QStringLiteral("Fetching fetchTransferredByJob : jobId = %1").arg(jobId));
     QPointer<CoreTransferredNotifier> self(this);
     const std::shared_ptr<AsyncMutex> lock = m_lock;
     const std::shared_ptr<SharedAnswer> shared = source == Source::sharedAnswer ? sharedAnswerFor(jobId) : nullptr;
-    const Clock::time_point askedAt = shared ? shared->askedAt : Clock::now();
+    Clock::time_point askedAt = shared ? shared->askedAt : Clock::now();
     QList<TransferredItem> items;
-    if (shared)
+    if (shared) {
         items = co_await sharedItems(jobId, shared);
-    else
+    } else if (source == Source::laterSharedAnswer && !askingOwnGroups(askedAt)) {
+        std::tie(items, askedAt) = co_await laterSharedItems(jobId);
+    } else {
         items = co_await API::fetchTransferredJob(jobId);
+    }
     if (!self)
         co_return;
     const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));

@@ -16,6 +16,7 @@
 #include <coroutine>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The completed-jobs list: one row of finished transfers per job, newest job first.
@@ -42,8 +43,14 @@ public:
         // holds far more than the followed jobs need (many old groups), own-group
         // requests are made for a while instead.
         sharedAnswer,
+        // One "core/transferred" answer for every group, asked laterSharedAnswerDelay after
+        // the first such refresh and shared by those that come meanwhile: the last refresh
+        // of a finished job, which must see its last transfers (an answer asked before the
+        // call might not), a round's thousand finished jobs costing one request.
+        laterSharedAnswer,
     };
     std::chrono::milliseconds sharedAnswerMaxAge { 500 };
+    std::chrono::milliseconds laterSharedAnswerDelay { 50 };
 
     // The "core/transferred" request runs outside the lock; only the list update is inside.
     // Refreshes may come back out of order (a shared answer asked earlier can arrive after
@@ -90,9 +97,13 @@ private:
     std::shared_ptr<SharedAnswer> sharedAnswerFor(qint64 jobId);
     // The job's items of the answer: the first refresh asks, the others wait for it.
     QCoro::Task<QList<TransferredItem>> sharedItems(qint64 jobId, std::shared_ptr<SharedAnswer> answer);
+    // The job's items of the next later shared answer, and when that was asked.
+    QCoro::Task<std::pair<QList<TransferredItem>, Clock::time_point>> laterSharedItems(qint64 jobId);
+    bool askingOwnGroups(Clock::time_point now) const { return m_ownGroupsUntil && now < *m_ownGroupsUntil; }
 
     JobRows<TransferredJob> m_rows;
     std::shared_ptr<SharedAnswer> m_shared; // the newest, asked or answered
+    std::shared_ptr<SharedAnswer> m_later; // gathering refreshes, not asked yet
     std::optional<Clock::time_point> m_ownGroupsUntil;
     // When the items each row holds were asked for.
     QHash<qint64, Clock::time_point> m_rowAskedAt;

@@ -376,7 +376,8 @@ QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, Ending ending)
         fireAndForget(m_running->removeFetchJobStatusById(jobId), QStringLiteral("removeFetchJobStatusById"));
     // A forgotten job's group still holds its transfers in a running engine.
     if (m_completed && !ending.engineGone)
-        fireAndForget(m_completed->fetchTransferredByJob(jobId), QStringLiteral("fetchTransferredByJob"));
+        fireAndForget(m_completed->fetchTransferredByJob(jobId, CoreTransferredNotifier::Source::laterSharedAnswer),
+            QStringLiteral("fetchTransferredByJob"));
 }
 
 void JobStatusNotifier::publish(const QString &path)
