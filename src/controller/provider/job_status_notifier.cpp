@@ -175,13 +175,22 @@ QCoro::Task<> JobStatusNotifier::fetchJobStatus()
     // The workers share one cursor over the snapshot; each is already running (tasks start
     // eagerly), so waiting for them in turn waits for the slowest.
     const auto next = std::make_shared<qsizetype>(0);
+    const auto refreshes = std::make_shared<Refreshes>();
     const qsizetype workers = std::min<qsizetype>(std::max(1, m_timing.roundConcurrency), snapshot->size());
     std::vector<QCoro::Task<>> running;
     running.reserve(std::size_t(workers));
     for (qsizetype i = 0; i < workers; ++i)
-        running.push_back(roundWorker(snapshot, next));
+        running.push_back(roundWorker(snapshot, next, refreshes));
     for (QCoro::Task<> &worker : running)
         co_await worker;
+    // Every worker is done, so no refresh is added any more.
+    for (QCoro::Task<> &refresh : *refreshes) {
+        try {
+            co_await refresh;
+        } catch (const std::exception &e) {
+            appLogDebug(QStringLiteral("Error refreshing the job lists: %1").arg(QString::fromUtf8(e.what())));
+        }
+    }
     if (!self)
         co_return;
     m_roundOut = false;
@@ -189,7 +198,8 @@ QCoro::Task<> JobStatusNotifier::fetchJobStatus()
         co_await stopFetchJobStatus();
 }
 
-QCoro::Task<> JobStatusNotifier::roundWorker(std::shared_ptr<const QList<qint64>> ids, std::shared_ptr<qsizetype> next)
+QCoro::Task<> JobStatusNotifier::roundWorker(
+    std::shared_ptr<const QList<qint64>> ids, std::shared_ptr<qsizetype> next, std::shared_ptr<Refreshes> refreshes)
 {
     QPointer<JobStatusNotifier> self(this);
     while (*next < ids->size()) {
@@ -199,7 +209,7 @@ QCoro::Task<> JobStatusNotifier::roundWorker(std::shared_ptr<const QList<qint64>
             continue;
         QString failure;
         try {
-            co_await pollJob(jobId);
+            co_await pollJob(jobId, refreshes);
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         } catch (...) {
@@ -212,7 +222,7 @@ QCoro::Task<> JobStatusNotifier::roundWorker(std::shared_ptr<const QList<qint64>
     }
 }
 
-QCoro::Task<> JobStatusNotifier::pollJob(qint64 jobId)
+QCoro::Task<> JobStatusNotifier::pollJob(qint64 jobId, std::shared_ptr<Refreshes> refreshes)
 {
     QPointer<JobStatusNotifier> self(this);
     const API::JobStatusAnswer answer = co_await API::getJobStatusAnswer(jobId);
@@ -231,21 +241,14 @@ QCoro::Task<> JobStatusNotifier::pollJob(qint64 jobId)
             m_lastStatus.insert(jobId, ending.status);
         // Only an engine that just answered for the job is asked for its statistics: one
         // that restarted answers zeros for a group it does not know, which would be
-        // written over the job's counters. The round waits for both refreshes, so the
-        // next round never queues behind this one.
-        std::optional<QCoro::Task<>> stats;
-        std::optional<QCoro::Task<>> transferred;
+        // written over the job's counters. Started, not awaited, so the worker asks the
+        // next job meanwhile; the round waits for them, so the next round never queues
+        // behind this one.
         if (m_running)
-            stats.emplace(m_running->fetchJobStatusById(jobId));
+            refreshes->push_back(m_running->fetchJobStatusById(jobId));
         if (m_completed)
-            transferred.emplace(
+            refreshes->push_back(
                 m_completed->fetchTransferredByJob(jobId, CoreTransferredNotifier::Source::sharedAnswer));
-        if (stats)
-            co_await *stats;
-        if (transferred)
-            co_await *transferred;
-        if (!self)
-            co_return;
     }
     if (!ending.status.finished.value_or(false) || !isFollowed(jobId) || m_finishing.contains(jobId))
         co_return;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // One published finished path. `sequence` counts publications (1, 2, …) so that a
 // consumer handles each entry once, also when a later job publishes the same text again.
@@ -116,9 +117,12 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The statistics and finished-transfer refreshes a round started; it ends once they have.
+    using Refreshes = std::vector<QCoro::Task<>>;
     // Takes the round's jobs one after another until none is left.
-    QCoro::Task<> roundWorker(std::shared_ptr<const QList<qint64>> ids, std::shared_ptr<qsizetype> next);
-    QCoro::Task<> pollJob(qint64 jobId);
+    QCoro::Task<> roundWorker(std::shared_ptr<const QList<qint64>> ids, std::shared_ptr<qsizetype> next,
+        std::shared_ptr<Refreshes> refreshes);
+    QCoro::Task<> pollJob(qint64 jobId, std::shared_ptr<Refreshes> refreshes);
     // None: the engine did not answer for the job's group; it is asked again next round.
     QCoro::Task<std::optional<std::pair<JobStatus, ForgottenJobOutcome>>> judgeForgottenJob(qint64 jobId);
     struct Ending {
