@@ -182,17 +182,6 @@ inline const MessageTexts messageTexts[] = {
          {"zh", u"Tarnwick 2.0 已可用。"},
          {"zh_TW", u"Tarnwick 2.0 已可使用。"},
      }},
-    {"viewNotBuiltYet", [](const AppLocalizations &l) { return l.viewNotBuiltYet("Sync"); },
-     {
-         {"de", u"Sync ist noch nicht fertiggestellt."},
-         {"en", u"Sync is not built yet."},
-         {"es", u"Sync aún no está disponible."},
-         {"fr", u"Sync n’est pas encore disponible."},
-         {"ja", u"Sync はまだ実装されていません。"},
-         {"ko", u"Sync은(는) 아직 구현되지 않았습니다."},
-         {"zh", u"Sync 尚未实现。"},
-         {"zh_TW", u"Sync 尚未實作。"},
-     }},
     {"rcloneStartFailed", [](const AppLocalizations &l) { return l.rcloneStartFailed("Failed to open log file: no such file"); },
      {
          {"de", u"Rclone konnte nicht gestartet werden: Failed to open log file: no such file"},
