@@ -811,27 +811,15 @@ QCoro::Task<FileItemPtr> SyncJobDlg::pickFolder(QString remoteName, QString init
     co_return co_await RemoteFolderDialog::pick(this, std::move(remoteName), std::move(initialPath), false);
 }
 
-QCoro::Task<> SyncJobDlg::selectSource()
+QCoro::Task<> SyncJobDlg::selectEndpoint(std::optional<QString> AddJobState::*remote, QString AddJobState::*path)
 {
     QPointer<SyncJobDlg> self(this);
     std::shared_ptr<AddJobState> state = m_state;
-    const FileItemPtr folder = co_await pickFolder(state->source.value_or(QString()), state->sourcePathController);
+    const FileItemPtr folder = co_await pickFolder(((*state).*remote).value_or(QString()), (*state).*path);
     if (!self || !folder)
         co_return;
-    state->source = folder->Remote.value_or(QString());
-    state->sourcePathController = AddJobState::pickedPath(folder->Path);
-    redraw();
-}
-
-QCoro::Task<> SyncJobDlg::selectTarget()
-{
-    QPointer<SyncJobDlg> self(this);
-    std::shared_ptr<AddJobState> state = m_state;
-    const FileItemPtr folder = co_await pickFolder(state->target.value_or(QString()), state->targetPathController);
-    if (!self || !folder)
-        co_return;
-    state->target = folder->Remote.value_or(QString());
-    state->targetPathController = AddJobState::pickedPath(folder->Path);
+    (*state).*remote = folder->Remote.value_or(QString());
+    (*state).*path = AddJobState::pickedPath(folder->Path);
     redraw();
 }
 

@@ -74,8 +74,11 @@ public:
     void resetScrollController();
 
     // Step 1.
-    QCoro::Task<> selectSource();
-    QCoro::Task<> selectTarget();
+    QCoro::Task<> selectSource() { return selectEndpoint(&AddJobState::source, &AddJobState::sourcePathController); }
+    QCoro::Task<> selectTarget() { return selectEndpoint(&AddJobState::target, &AddJobState::targetPathController); }
+    // Select on the source or destination row: the picked folder goes to that row's remote
+    // and path fields of the state.
+    QCoro::Task<> selectEndpoint(std::optional<QString> AddJobState::*remote, QString AddJobState::*path);
     QCoro::Task<> selectExtraDestination(int index);
     QCoro::Task<> addDestination();
     void removeDestination(int index);

@@ -51,7 +51,8 @@ QString revealed(const QString &obscured)
 {
     QProcess reveal;
     reveal.setProcessChannelMode(QProcess::SeparateChannels);
-    reveal.start(QStringLiteral("rclone"), { QStringLiteral("reveal"), obscured });
+    // An obscured value is base64url and may begin with "-": it must not be read as a flag.
+    reveal.start(QStringLiteral("rclone"), { QStringLiteral("reveal"), QStringLiteral("--"), obscured });
     if (!reveal.waitForFinished(60000) || reveal.exitCode() != 0)
         qWarning("rclone reveal: %s %s", qPrintable(reveal.errorString()), reveal.readAllStandardError().constData());
     return QString::fromUtf8(reveal.readAllStandardOutput()).trimmed();
