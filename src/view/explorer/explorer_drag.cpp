@@ -130,4 +130,17 @@ void answerOver(QDropEvent *event, const FileItemList &payload, const FileItemPt
     event->accept();
 }
 
+void deliverDrop(QDropEvent *event, const FileItemList &payload, const FileItemPtr &target,
+    const std::function<void(FileItemList, FileItemPtr, bool, bool, bool)> &onDrop)
+{
+    if (!target) {
+        event->ignore();
+        return;
+    }
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    event->acceptProposedAction();
+    if (onDrop)
+        onDrop(payload, target, ctrl, false, false);
+}
+
 } // namespace explorerDrag

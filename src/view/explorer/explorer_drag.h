@@ -36,6 +36,11 @@ void start(QWidget *source, const Start &drag);
 // there is no target.
 void answerOver(QDropEvent *event, const FileItemList &payload, const FileItemPtr &target);
 
+// Takes a drop of `payload` on `target`: refused without a target, otherwise accepted and
+// handed to `onDrop` with the Ctrl key of the event.
+void deliverDrop(QDropEvent *event, const FileItemList &payload, const FileItemPtr &target,
+    const std::function<void(FileItemList, FileItemPtr, bool, bool, bool)> &onDrop);
+
 // Tests: in place of the platform's drag, hands the mime data (owned by the caller from
 // then on) to `runner`, which sends the drag events and returns when it is done. The
 // offscreen platform ends every real drag at once.

@@ -391,12 +391,5 @@ void ExplorerTreeView::dropEvent(QDropEvent *event)
     const FileItemList payload = explorerDrag::payloadOf(event->mimeData());
     const FileItemPtr target = payload.isEmpty() ? nullptr : dropTargetAt(payload, event->position().toPoint());
     setDragState(false, false);
-    if (!target) {
-        event->ignore();
-        return;
-    }
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    event->acceptProposedAction();
-    if (m_callbacks.onDrop)
-        m_callbacks.onDrop(payload, target, ctrl, false, false);
+    explorerDrag::deliverDrop(event, payload, target, m_callbacks.onDrop);
 }
