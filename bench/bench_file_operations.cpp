@@ -238,8 +238,23 @@ int main(int argc, char **argv)
     qint64 followedDoneMs = -1;
     qint64 settledSince = -1;
     int settledReloads = -1;
+    // When the watcher's status requests began and last grew, and when half the jobs
+    // were no longer followed: where the watcher's time went.
+    const QString statusEndpoint = QStringLiteral("job/status");
+    qint64 statusRequests = byEndpoint0.value(statusEndpoint);
+    qint64 firstStatusMs = -1;
+    qint64 lastStatusMs = -1;
+    qint64 halfUnfollowedMs = -1;
     const bool finished = waitUntil(
         [&] {
+            if (const qint64 now = proxy->byEndpoint().value(statusEndpoint); now != statusRequests) {
+                statusRequests = now;
+                lastStatusMs = clock.elapsed();
+                if (firstStatusMs < 0)
+                    firstStatusMs = lastStatusMs;
+            }
+            if (halfUnfollowedMs < 0 && answered && watcher.followedJobIds().size() <= kFiles / 2)
+                halfUnfollowedMs = clock.elapsed();
             if (!answered || !watcher.followedJobIds().isEmpty() || reloadsDone != reloadsStarted)
                 return false;
             if (followedDoneMs < 0)
@@ -286,9 +301,10 @@ int main(int argc, char **argv)
     std::fprintf(stderr,
         "phases: requests_issued_ms=%lld (stall %lld) answers_handed_over_ms=%lld (stall %lld) "
         "engine_jobs_done_ms=%lld "
-        "watcher_done_ms=%lld last_reload_start_ms=%lld reloads=%d\n",
-        issuedMs, issueStallMs, answeredMs, answerStallMs, engineDoneMs, followedDoneMs, lastReloadStart,
-        reloadsStarted);
+        "status_requests_ms=%lld..%lld half_unfollowed_ms=%lld watcher_done_ms=%lld last_reload_start_ms=%lld "
+        "reloads=%d\n",
+        issuedMs, issueStallMs, answeredMs, answerStallMs, engineDoneMs, firstStatusMs, lastStatusMs, halfUnfollowedMs,
+        followedDoneMs, lastReloadStart, reloadsStarted);
     // A job the watcher reaches after the engine dropped it (60 s after its end) ends
     // as "job not found", a failure in the monitor.
     std::fprintf(stderr, "the longest stall ended at %lld ms; the event loop's thread ran %lld ms of it\n",

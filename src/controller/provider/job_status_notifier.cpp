@@ -108,6 +108,7 @@ QCoro::Task<> JobStatusNotifier::addJobStatusFetch(qint64 jobId, QStringList pat
             }
             m_followedPaths.insert(jobId, set);
             m_followOrder.append(jobId);
+            m_notAskedYet.append(jobId);
             if (options.onJobFinished)
                 m_callbacks.insert(jobId, std::move(options.onJobFinished));
         }
@@ -115,7 +116,20 @@ QCoro::Task<> JobStatusNotifier::addJobStatusFetch(qint64 jobId, QStringList pat
     if (m_running)
         m_running->addActiveJobId(jobId);
     appLogDebug(QStringLiteral("Adding job: %1 for path: [%2]").arg(jobId).arg(paths.join(QStringLiteral(", "))));
+    if (!m_notAskedYet.isEmpty())
+        scheduleFirstLook();
     co_await startFetchJobStatus();
+}
+
+void JobStatusNotifier::scheduleFirstLook()
+{
+    if (m_firstLookScheduled)
+        return;
+    m_firstLookScheduled = true;
+    QTimer::singleShot(m_timing.firstLookDelay, this, [this] {
+        m_firstLookScheduled = false;
+        fireAndForget(fetchNewJobsStatus(), QStringLiteral("fetchNewJobsStatus"));
+    });
 }
 
 QCoro::Task<> JobStatusNotifier::startFetchJobStatus()
@@ -159,18 +173,45 @@ QCoro::Task<> JobStatusNotifier::removeJobStatusFetch(qint64 jobId)
 
 QCoro::Task<> JobStatusNotifier::fetchJobStatus()
 {
-    // The previous round is still out: asking again now would only queue behind it.
-    if (m_roundOut)
+    // The previous round is still out: asking again now would only queue behind it. A
+    // first look is short, and the jobs it leaves out are due now.
+    if (m_roundOut) {
+        if (m_roundKind == RoundKind::newJobs)
+            m_everyJobRoundDue = true;
         co_return;
+    }
+    co_await runRound(RoundKind::everyJob);
+}
+
+QCoro::Task<> JobStatusNotifier::fetchNewJobsStatus()
+{
+    // A round that is out starts the first look when it ends.
+    if (m_roundOut || m_notAskedYet.isEmpty())
+        co_return;
+    co_await runRound(RoundKind::newJobs);
+}
+
+QCoro::Task<> JobStatusNotifier::runRound(RoundKind kind)
+{
     QPointer<JobStatusNotifier> self(this);
     m_roundOut = true;
+    m_roundKind = kind;
     auto snapshot = std::make_shared<QList<qint64>>();
     {
         const std::shared_ptr<AsyncMutex> lock = m_mapLock;
         auto guard = co_await lock->lock();
         if (!self)
             co_return;
-        *snapshot = followedJobIds();
+        if (kind == RoundKind::everyJob) {
+            *snapshot = followedJobIds();
+        } else {
+            snapshot->reserve(m_notAskedYet.size());
+            for (const qint64 jobId : std::as_const(m_notAskedYet))
+                if (isFollowed(jobId))
+                    snapshot->append(jobId);
+        }
+        // Either round asks every job not asked yet.
+        m_notAskedYet.clear();
     }
     // The workers share one cursor over the snapshot; each is already running (tasks start
     // eagerly), so waiting for them in turn waits for the slowest.
@@ -194,8 +235,15 @@ QCoro::Task<> JobStatusNotifier::fetchJobStatus()
     if (!self)
         co_return;
     m_roundOut = false;
-    if (m_followedPaths.isEmpty())
+    if (m_followedPaths.isEmpty()) {
+        m_everyJobRoundDue = false;
         co_await stopFetchJobStatus();
+        co_return;
+    }
+    if (std::exchange(m_everyJobRoundDue, false))
+        fireAndForget(fetchJobStatus(), QStringLiteral("fetchJobStatus"));
+    else if (!m_notAskedYet.isEmpty())
+        scheduleFirstLook();
 }
 
 QCoro::Task<> JobStatusNotifier::roundWorker(

@@ -34,6 +34,10 @@ struct FinishedPath {
 // The watcher's clocks and bounds; tests shorten the clocks.
 struct JobWatchTiming {
     std::chrono::milliseconds pollInterval { 1000 };
+    // A job just handed over is asked about this soon, before it joins the rounds: most
+    // jobs (a file copied, a folder made) end within moments, and their folders should
+    // reload then, not up to a second later. Hand-overs that come meanwhile share it.
+    std::chrono::milliseconds firstLookDelay { 50 };
     // The jobs of one round asked about at once: enough to keep the engine's cores busy
     // over a few kept-alive connections, few enough not to flood it.
     int roundConcurrency = 16;
@@ -59,7 +63,10 @@ struct JobFetchOptions {
 // and for a finished job runs its completion callback and then publishes the folders it
 // changed. A tick that comes while the previous round is still out starts none, so each
 // job is asked about once a second and a slow engine is never asked faster than it
-// answers. With nothing followed the timer is gone and the watcher costs nothing.
+// answers. A newly handed-over job gets a first look of its own soon after its hand-over
+// (a short round over the jobs not asked about yet, never beside another round); the
+// rounds of the ticks take it from then on. With nothing followed the timer is gone and
+// the watcher costs nothing.
 //
 // A job the engine no longer knows ("job not found": it expired before its end was seen,
 // or the engine restarted) is judged from what its group still shows (ForgottenJobOutcome);
@@ -96,7 +103,10 @@ public:
     QCoro::Task<> addJobStatusFetch(qint64 jobId, QStringList paths, QString dstRemote, JobGroupType jobGroupType,
         QString srcRemote, FetchOptions options = FetchOptions {});
     QCoro::Task<> startFetchJobStatus();
+    // One round over every followed job (a tick).
     QCoro::Task<> fetchJobStatus();
+    // One round over the followed jobs not asked about yet.
+    QCoro::Task<> fetchNewJobsStatus();
     QCoro::Task<> stopFetchJobStatus();
     QCoro::Task<> removeJobStatusFetch(qint64 jobId);
     // Every followed job ends now as failed with `reason` (its engine has gone): callbacks
@@ -119,6 +129,9 @@ Q_SIGNALS:
 private:
     // The statistics and finished-transfer refreshes a round started; it ends once they have.
     using Refreshes = std::vector<QCoro::Task<>>;
+    enum class RoundKind { everyJob, newJobs };
+    QCoro::Task<> runRound(RoundKind kind);
+    void scheduleFirstLook();
     // Takes the round's jobs one after another until none is left.
     QCoro::Task<> roundWorker(std::shared_ptr<const QList<qint64>> ids, std::shared_ptr<qsizetype> next,
         std::shared_ptr<Refreshes> refreshes);
@@ -156,6 +169,12 @@ private:
     // Jobs seen finished whose callback or publication is still under way.
     QSet<qint64> m_finishing;
     bool m_roundOut = false;
+    RoundKind m_roundKind = RoundKind::everyJob;
+    // A tick came while a first look was out: its round follows that one at once.
+    bool m_everyJobRoundDue = false;
+    // Followed jobs not asked about yet, in hand-over order, and whether their look is set.
+    QList<qint64> m_notAskedYet;
+    bool m_firstLookScheduled = false;
     QTimer *m_timer = nullptr;
     // Shared with running passes, so one that resumes after this object is gone still
     // unlocks a live mutex.

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void forgottenJobIsJudgedFromItsGroup_data();
     void forgottenJobIsJudgedFromItsGroup();
     void roundsWaitForASlowEngine();
+    void newJobsAreAskedAboutBeforeTheFirstTick();
     void failedJobIsToldApartFromAFinishedOne();
     void engineRestartKeepsCountersThenFinishesTheJob();
     void unconsumedFinishedPathsAreBounded();
@@ -562,6 +563,41 @@ void TestJobStatusNotifier::roundsWaitForASlowEngine()
     QTRY_VERIFY_WITH_TIMEOUT(watcher.followedJobIds().isEmpty(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!watcher.isPolling(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(m_running->value().isEmpty(), 10000);
+}
+
+// A job just handed over is asked about within moments, not at the first tick: a short
+// copy ends and its folder is published then; a long one shows its running row and is
+// left to the ticks after that one look.
+void TestJobStatusNotifier::newJobsAreAskedAboutBeforeTheFirstTick()
+{
+    JobStatusNotifier watcher(*m_running, *m_completed, { .pollInterval = 60s, .firstLookDelay = 50ms });
+    ConsumingTab tab(watcher);
+    LogCapture log;
+
+    const qint64 quick = startCopy(QStringLiteral("quick"), 1024);
+    QVERIFY(quick > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(API::getJobStatus(quick)).finished.value_or(false), 10000);
+    const QString quickFolder = QStringLiteral("/:") + dir(QStringLiteral("quick/dst"));
+    QCoro::waitFor(watcher.addJobStatusFetch(
+        quick, { quickFolder }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+    // Far sooner than the 60 s tick.
+    QTRY_COMPARE_WITH_TIMEOUT(tab.consumed, QStringList { quickFolder }, 10000);
+    QVERIFY(getJobGroupInfo(jobGroupName(quick))->finishedWithSuccess());
+    QCOMPARE(readFile(dir(QStringLiteral("quick/dst/f.bin"))).size(), 1024);
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.isPolling(), 10000);
+
+    slow("1k");
+    const int size = 200 * 1024;
+    const qint64 running = startCopy(QStringLiteral("long"), size);
+    QVERIFY(running > 0);
+    QCoro::waitFor(watcher.addJobStatusFetch(running, { QStringLiteral("/:") + dir(QStringLiteral("long/dst")) },
+        QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_running->row(running), 10000);
+    QCOMPARE(m_running->row(running)->stats.totalBytes, std::optional<qint64>(size));
+    QTest::qWait(300);
+    QCOMPARE(pollsOf(log, running), 1);
+    QCOMPARE(watcher.followedJobIds(), QList<qint64> { running });
+    QVERIFY(QCoro::waitFor(API::cancelJob(running)));
 }
 
 void TestJobStatusNotifier::failedJobIsToldApartFromAFinishedOne()
