@@ -9,10 +9,11 @@
 //          completed_build_ms=<n> running_rows=<n> completed_rows=<n>
 //
 // refresh_ms: one Transferring refresh that passed the throttle, the repaint of its table
-// included. completed_10k_ms: the larger of the longest handling of one change of the
-// completed list and a build of the Completed tab over all 10,000 rows from scratch (what a
-// change of language or theme costs), painting included. gui_stall_ms: the longest delay of
-// a 5 ms timer while both tables update for 10 s.
+// included. completed_10k_ms: the larger of the longest application of the completed
+// list's changes to the Completed tab (the monitor takes them once per event-loop turn;
+// its repaint included) and a build of the Completed tab over all 10,000 rows from scratch
+// (what a change of language or theme costs), painting included. gui_stall_ms: the longest
+// delay of a 5 ms timer while both tables update for 10 s.
 #include "controller/api.h"
 #include "controller/api_job_calls.h"
 #include "controller/provider/job_status_notifier.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -63,13 +65,35 @@ double ms(qint64 ns)
     return double(ns) / 1e6;
 }
 
+// Times the queued calls the monitor handles: `handled` sees each after its delivery, with
+// the clock started before it.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    std::function<void(QObject *, const QElapsedTimer &)> handled;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!handled)
+            return QApplication::notify(receiver, event);
+        const QEvent::Type type = event->type();
+        QElapsedTimer clock;
+        clock.start();
+        const bool result = QApplication::notify(receiver, event);
+        if (type == QEvent::MetaCall)
+            handled(receiver, clock);
+        return result;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QTemporaryDir prefs;
     setPreferencesFile(prefs.filePath(QStringLiteral("Tarnwick.conf")));
     constexpr int kRunning = 50;
@@ -120,21 +144,10 @@ int main(int argc, char **argv)
     JobStateLogNotifier log;
     sources.lists.log = &log;
 
-    // The probes that open each signal's emission run before the monitor's slots, the ones
-    // that close it after them.
+    // The probe that opens the running list's emission runs before the monitor's slots, the
+    // one that closes it after them.
     QElapsedTimer runningClock;
-    QElapsedTimer completedClock;
     QObject::connect(&running, &JobStatsByJobIdNotifier::changed, [&] { runningClock.start(); });
-    // A change of the completed list says which rows first (rowsChanged), then changed().
-    bool completedOpen = false;
-    QObject::connect(&completed, &CoreTransferredNotifier::rowsChanged, [&] {
-        completedClock.start();
-        completedOpen = true;
-    });
-    QObject::connect(&completed, &CoreTransferredNotifier::changed, [&] {
-        if (!completedOpen)
-            completedClock.start();
-    });
 
     JobsTabBarView panel(nullptr, sources);
     panel.resize(1600, 900);
@@ -170,18 +183,22 @@ int main(int argc, char **argv)
             transfer->table()->viewport()->repaint();
         refreshes.append(ms(runningClock.nsecsElapsed()));
     });
+    // The Completed tab takes the noted changes in a call queued to its state.
     double completedChangeMax = 0;
     int completedChanges = 0;
     bool measuring = false;
-    QObject::connect(&completed, &CoreTransferredNotifier::changed, [&] {
-        completedOpen = false;
+    int appliesSeen = done->state()->completedApplyCount();
+    app.handled = [&](QObject *receiver, const QElapsedTimer &clock) {
+        if (receiver != done->state() || done->state()->completedApplyCount() == appliesSeen)
+            return;
+        appliesSeen = done->state()->completedApplyCount();
         if (done->isVisible())
             done->table()->viewport()->repaint();
         if (!measuring)
             return;
         ++completedChanges;
-        completedChangeMax = std::max(completedChangeMax, ms(completedClock.nsecsElapsed()));
-    });
+        completedChangeMax = std::max(completedChangeMax, ms(clock.nsecsElapsed()));
+    };
 
     // The running copies: each a folder of two large files and ten small ones, so files keep
     // finishing into the completed list while the large ones move.
@@ -240,6 +257,7 @@ int main(int argc, char **argv)
         finishedTransfers,
         transfer->state()->transferringModel()->resetCount() + done->state()->completedModel()->resetCount());
     std::fflush(stdout);
+    app.handled = nullptr;
 
     engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "off" } });
     for (const qint64 id : std::as_const(runningIds))

@@ -2,6 +2,8 @@
 
 #include "model/job_group_info.h"
 
+#include <algorithm>
+
 TransferMonitorLists TransferMonitorLists::processLists()
 {
     return { &jobStatsByJobIdProvider(), &coreTransferredJobProvider(), &jobStateLogProvider() };
@@ -58,7 +60,7 @@ JobsTabViewState::JobsTabViewState(int index, TransferMonitorLists lists, Monoto
         connect(m_lists.completed, &CoreTransferredNotifier::changed, this, &JobsTabViewState::onCompletedChanged);
         connect(m_lists.running, &JobStatsByJobIdNotifier::rowsChanged, this,
             &JobsTabViewState::refreshCompletedOfFinishedJobs);
-        onCompletedChanged();
+        setShowsTable(!m_lists.completed->value().isEmpty());
         break;
     case Kind::log:
         m_log = new JobStateLogTableModel(this);
@@ -117,28 +119,77 @@ void JobsTabViewState::onRunningChanged()
 
 void JobsTabViewState::onCompletedChanged()
 {
-    setShowsTable(!m_lists.completed->value().isEmpty());
+    if (m_lists.completed->value().isEmpty())
+        applyCompletedChanges();
 }
 
-// Only the jobs the change names are built again: a refresh of one job among 10,000
-// finished transfers touches that job's rows.
 void JobsTabViewState::onCompletedRowsChanged(const JobListChange &change)
 {
-    const CoreTransferredNotifier &list = *m_lists.completed;
-    // Many jobs leaving at once (the list cleared) go as one difference, not one by one.
+    // A change without its job ids can only be followed over the whole list; so can many jobs
+    // leaving at once (the list cleared), as one difference rather than one by one.
     const bool manyRemoved = change.kind == JobListChange::Kind::removed && change.count > 1;
     if (change.jobIds.size() != change.count || manyRemoved) {
-        m_completed->setEntries(list.value());
+        m_completedWhole = true;
+        postCompletedApply();
         return;
     }
-    for (qsizetype i = 0; i < change.jobIds.size(); ++i) {
-        const qint64 jobId = change.jobIds.at(i);
-        if (change.kind == JobListChange::Kind::removed) {
-            m_completed->removeEntry(jobId);
-        } else if (const TransferredJob *entry = list.row(jobId)) {
-            m_completed->setEntry(change.first + i, *entry);
-        }
+    for (const qint64 jobId : change.jobIds) {
+        if (change.kind == JobListChange::Kind::removed)
+            m_completedLeft.insert(jobId);
+        noteCompletedStale(jobId);
     }
+}
+
+void JobsTabViewState::noteCompletedStale(qint64 jobId)
+{
+    if (!m_completedWhole)
+        m_completedStale.insert(jobId);
+    postCompletedApply();
+}
+
+void JobsTabViewState::postCompletedApply()
+{
+    if (m_completedApplyPosted)
+        return;
+    m_completedApplyPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_completedApplyPosted = false;
+            applyCompletedChanges();
+        },
+        Qt::QueuedConnection);
+}
+
+// Only the jobs noted are built again: a refresh of one job among 10,000 finished transfers
+// touches that job's rows. The model's other jobs stand in the list's order, so the noted
+// ones still listed go to their list positions from the front.
+void JobsTabViewState::applyCompletedChanges()
+{
+    const CoreTransferredNotifier &list = *m_lists.completed;
+    const bool any = m_completedWhole || !m_completedStale.isEmpty();
+    if (m_completedWhole) {
+        m_completed->setEntries(list.value());
+    } else if (any) {
+        QList<std::pair<qsizetype, qint64>> listed;
+        listed.reserve(m_completedStale.size());
+        for (const qint64 jobId : std::as_const(m_completedStale)) {
+            const qsizetype position = list.position(jobId);
+            if (position < 0 || m_completedLeft.contains(jobId))
+                m_completed->removeEntry(jobId);
+            if (position >= 0)
+                listed.append({ position, jobId });
+        }
+        std::sort(listed.begin(), listed.end());
+        for (const auto &[position, jobId] : std::as_const(listed))
+            m_completed->setEntry(position, *list.row(jobId));
+    }
+    m_completedWhole = false;
+    m_completedStale.clear();
+    m_completedLeft.clear();
+    if (any)
+        ++m_completedApplyCount;
+    setShowsTable(!list.value().isEmpty());
 }
 
 void JobsTabViewState::onLogChanged()
@@ -156,6 +207,6 @@ void JobsTabViewState::refreshCompletedOfFinishedJobs(const JobListChange &chang
     if (change.kind != JobListChange::Kind::removed)
         return;
     for (const qint64 jobId : change.jobIds)
-        if (const TransferredJob *entry = m_lists.completed->row(jobId))
-            m_completed->refreshEntry(*entry);
+        if (m_lists.completed->row(jobId))
+            noteCompletedStale(jobId);
 }

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <chrono>
 #include <functional>
@@ -60,6 +61,12 @@ std::optional<JobRemotes> jobRowRemotes(bool isChild, qint64 jobId);
 // its table model up to date (the Transferring one through the throttle) and says whether
 // the table or the empty text shows. Hidden tabs keep theirs, so switching shows a table at
 // once.
+//
+// The Completed model follows its list once per event-loop turn: the watcher's round lands
+// the changes of many jobs together, and each is noted as it comes and applied with the
+// others when the turn's events are done, job by job, so a view sees the rows of one list
+// state and the cost follows the jobs that changed, not the 10,000 rows. An emptied list
+// applies at once ("No jobs completed" shows with it).
 class JobsTabViewState : public QObject
 {
     Q_OBJECT
@@ -82,6 +89,8 @@ public:
     const RefreshThrottle &throttle() const { return m_throttle; }
     // How many times the Transferring rows were rebuilt.
     int refreshCount() const { return m_refreshCount; }
+    // How many times the Completed rows took the changes noted since the last time.
+    int completedApplyCount() const { return m_completedApplyCount; }
 
     // A job row's expand button.
     void toggleExpand(qint64 jobId);
@@ -98,6 +107,9 @@ private:
     void onCompletedRowsChanged(const JobListChange &change);
     void onLogChanged();
     void refreshCompletedOfFinishedJobs(const JobListChange &change);
+    void noteCompletedStale(qint64 jobId);
+    void postCompletedApply();
+    void applyCompletedChanges();
 
     int m_index;
     Kind m_kind;
@@ -105,6 +117,14 @@ private:
     RefreshThrottle m_throttle;
     bool m_showsTable = false;
     int m_refreshCount = 0;
+    int m_completedApplyCount = 0;
+    // Completed changes noted and not yet applied: the jobs whose rows may differ from the
+    // list, those of them that left it meanwhile (a job that came back goes to its new
+    // place), or the whole list.
+    QSet<qint64> m_completedStale;
+    QSet<qint64> m_completedLeft;
+    bool m_completedWhole = false;
+    bool m_completedApplyPosted = false;
     TransferringTableModel *m_transferring = nullptr;
     CompletedTableModel *m_completed = nullptr;
     JobStateLogTableModel *m_log = nullptr;

@@ -35,8 +35,6 @@ public:
     // One job's entry changed (or its registry entry did: counters, final status); rebuilds
     // that job's rows only. An entry without a block is inserted at `position`.
     void setEntry(qsizetype position, const TransferredJob &entry);
-    // The rows of a listed job built again; nothing for a job without a block.
-    void refreshEntry(const TransferredJob &entry) { updateJob(entry.jobId, buildCompletedRows(entry)); }
     void removeEntry(qint64 jobId) { removeJob(jobId); }
 
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : columnCount_; }

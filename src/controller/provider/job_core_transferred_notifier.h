@@ -32,6 +32,8 @@ public:
     QList<TransferredJob> value() const { return m_rows.rows(); }
     // O(1); null without a row.
     const TransferredJob *row(qint64 jobId) const { return m_rows.find(jobId); }
+    // The job's index in value(); -1 without a row. O(1).
+    qsizetype position(qint64 jobId) const { return m_rows.indexOf(jobId); }
 
     // Where a refresh takes the job's finished transfers from.
     enum class Source {

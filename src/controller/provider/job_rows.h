@@ -26,6 +26,8 @@ public:
         const auto it = m_index.constFind(jobId);
         return it == m_index.constEnd() ? nullptr : &m_rows.at(*it);
     }
+    // The job's row index; -1 without a row. O(1).
+    qsizetype indexOf(qint64 jobId) const { return m_index.value(jobId, -1); }
 
     // Replaces the job's row by `fresh` (keeping the old row's `expanded`) or, without
     // one, adds `fresh` at `at`. O(1) for a replacement, O(n) to add at the front.

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace
 {
 
@@ -84,28 +86,61 @@ void JobTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
 }
 
+const QStaticText &JobTableDelegate::laidOut(const QString &text, const QFont &font, int width) const
+{
+    // A table shows a few hundred cells; the bound only stops growth while texts keep changing.
+    constexpr qsizetype kMaxTexts = 4096;
+    if (font != m_textFont || m_texts.size() >= kMaxTexts) {
+        m_texts.clear();
+        m_textFont = font;
+    }
+    const TextKey key { text, width };
+    auto it = m_texts.find(key);
+    if (it != m_texts.end())
+        return *it;
+    QStaticText laid(text);
+    laid.setTextFormat(Qt::PlainText);
+    laid.prepare(QTransform(), font);
+    if (laid.size().width() > width) {
+        laid.setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(width, 0)));
+        laid.prepare(QTransform(), font);
+    }
+    return *m_texts.insert(key, laid);
+}
+
 void JobTableDelegate::paintText(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    opt.backgroundBrush = Qt::NoBrush;
-    opt.features &= ~QStyleOptionViewItem::Alternate;
-    opt.state &= ~QStyle::State_HasFocus;
-    opt.textElideMode = Qt::ElideRight;
-    opt.palette.setColor(QPalette::Text, m_palette.text);
-    opt.palette.setColor(QPalette::HighlightedText, m_palette.text);
-    opt.rect = option.rect.adjusted(kTextPadding, 0, -kTextPadding, 0);
-    if (opt.state & QStyle::State_Selected) {
+    if (option.state & QStyle::State_Selected) {
         // A selected cell is outlined, not filled: its text keeps the row's contrast.
-        opt.state &= ~QStyle::State_Selected;
         painter->save();
         painter->setPen(QPen(m_palette.progressFill, 1));
         painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
         painter->restore();
     }
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return;
     const QWidget *widget = option.widget;
-    QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    // The margin the style's item text keeps inside its cell.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect room = option.rect.adjusted(kTextPadding + margin, 0, -kTextPadding - margin, 0);
+    const QStaticText &laid = laidOut(text, option.font, room.width());
+    const QSizeF size = laid.size();
+    const Qt::Alignment alignment
+        = QStyle::visualAlignment(option.direction, Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
+    qreal x = room.left();
+    if (alignment & Qt::AlignRight)
+        x = room.right() + 1 - size.width();
+    else if (alignment & Qt::AlignHCenter)
+        x = room.left() + (room.width() - size.width()) / 2;
+    const qreal y = room.top() + (room.height() - size.height()) / 2;
+    painter->save();
+    painter->setFont(option.font);
+    painter->setPen(m_palette.text);
+    painter->setClipRect(option.rect, Qt::IntersectClip);
+    painter->drawStaticText(QPointF(x, y), laid);
+    painter->restore();
 }
 
 void JobTableDelegate::paintButton(
@@ -128,20 +163,23 @@ void JobTableDelegate::paintJobType(
 {
     const QString name = index.data(Qt::DisplayRole).toString();
     const QString icon = index.data(IconRole).toString();
-    const QFontMetrics metrics(option.font);
     const int room = option.rect.width() - 2 * kTextPadding - kTypeGlyph - kTypeGap;
-    const QString shown = metrics.elidedText(name, Qt::ElideRight, std::max(room, 0));
-    const int width = kTypeGlyph + kTypeGap + metrics.horizontalAdvance(shown);
+    const QStaticText &laid = laidOut(name, option.font, std::max(room, 0));
+    const QSizeF size = laid.size();
+    const int width = kTypeGlyph + kTypeGap + int(std::ceil(size.width()));
     const int left = option.rect.left() + std::max(kTextPadding, (option.rect.width() - width) / 2);
     const QRect glyphTarget(left, option.rect.center().y() - kTypeGlyph / 2 + 1, kTypeGlyph, kTypeGlyph);
     if (!icon.isEmpty())
         painter->drawPixmap(glyphTarget, glyph(icon, kTypeGlyph, painter->device()->devicePixelRatioF()));
+    if (name.isEmpty())
+        return;
     painter->save();
     painter->setFont(option.font);
     painter->setPen(m_palette.text);
-    const QRect textRect(glyphTarget.right() + 1 + kTypeGap, option.rect.top(),
-        option.rect.right() - glyphTarget.right() - kTypeGap, option.rect.height());
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    painter->setClipRect(option.rect, Qt::IntersectClip);
+    painter->drawStaticText(
+        QPointF(glyphTarget.right() + 1 + kTypeGap, option.rect.top() + (option.rect.height() - size.height()) / 2),
+        laid);
     painter->restore();
 }
 
