@@ -64,8 +64,10 @@ class EngineTransport::Resumer : public QObject
 public:
     static Resumer *ofThisThread()
     {
-        thread_local std::unique_ptr<Resumer> resumer = std::make_unique<Resumer>();
-        return resumer.get();
+        // Never destroyed, like the transport: a reply may finish while the thread's own
+        // objects are torn down at exit.
+        thread_local Resumer *resumer = new Resumer;
+        return resumer;
     }
 
     // From the transport's thread.
