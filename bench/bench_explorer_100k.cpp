@@ -16,6 +16,7 @@
 #include "model/file_table_model.h"
 #include "support/bench_support.h"
 #include "support/real_engine.h"
+#include "util/heap_reuse.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tab_view.h"
 #include "view/explorer/file_table_view.h"
@@ -79,6 +80,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    heapReuse::keepFreedMemory(); // as the application does at start
     QApplication app(argc, argv);
     RealEngine engine;
     if (!engine.start()) {

@@ -1,12 +1,14 @@
 // Lists a local folder of 100,000 files through the real engine and prints
 //   list_100k engine_ms=<n> app_ms=<n> overhead_pct=<n> bytes_per_item=<n>
 // engine_ms: the raw "operations/list" POST until its whole answer is read; app_ms: the
-// whole fetchChildFileItems; the best of five rounds each. bytes_per_item: resident
-// memory while holding the first list, less before it, per item, with freed blocks given
-// back to the system at both points. The longest stalls of the event loop go to stderr.
+// whole fetchChildFileItems; the best of five rounds each, after a first listing that
+// warms what the application keeps between listings. bytes_per_item: resident memory
+// while holding the first list, less before it, per item, with freed blocks and the
+// decoding's buffers given back to the system at both points. The longest stalls of the event loop go to stderr.
 #include "controller/api.h"
 #include "controller/api_listing.h"
 #include "support/real_engine.h"
+#include "util/heap_reuse.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,6 +88,7 @@ private:
 
 int main(int argc, char **argv)
 {
+    heapReuse::keepFreedMemory(); // as the application does at start
     QCoreApplication app(argc, argv);
     RealEngine engine;
     if (!engine.start()) {
@@ -109,11 +112,20 @@ int main(int argc, char **argv)
     // Memory first: later rounds would leave freed blocks resident that the held list
     // could reuse, and the figure would come out too small.
     qint64 bytesPerItem = 0;
+    qint64 firstMs = 0;
+    qint64 keptMb = 0;
     {
         const qint64 before = settledResidentBytes();
+        QElapsedTimer clock;
+        clock.start();
         const FileItemList held = QCoro::waitFor(fetchChildFileItems(parent, false));
+        firstMs = clock.elapsed();
+        // What the decoding keeps for the next listing is not the list.
+        const qint64 withKept = settledResidentBytes();
+        API::releaseListingBuffers();
         const qint64 after = settledResidentBytes();
         bytesPerItem = (after - before) / std::max<qsizetype>(held.size(), 1);
+        keptMb = (withKept - after) / (1024 * 1024);
     }
 
     qint64 engineMs = std::numeric_limits<qint64>::max();
@@ -155,5 +167,7 @@ int main(int argc, char **argv)
         qlonglong(appMs), qlonglong(overheadPct), qlonglong(bytesPerItem));
     std::fprintf(stderr, "longest event-loop stall: %lld ms in the raw POST, %lld ms in fetchChildFileItems\n",
         qlonglong(rawStallMs), qlonglong(stallMs));
+    std::fprintf(stderr, "first listing of the process: %lld ms; kept for the next listing: %lld MB\n",
+        qlonglong(firstMs), qlonglong(keptMb));
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "util/comm_client.h"
 #include "util/comm_server.h"
 #include "util/fire_and_forget.h"
+#include "util/heap_reuse.h"
 #include "util/quit_signals.h"
 #include "util/single_instance.h"
 #include "util/startup.h"
@@ -28,7 +29,8 @@
 
 #include <QCoroTask>
 
-namespace {
+namespace
+{
 
 // Opens the window channel: the main window serves it, a client window joins it.
 void openChannel(QWidget *window, SingleInstance *instance)
@@ -63,14 +65,13 @@ void openChannel(QWidget *window, SingleInstance *instance)
             guard->show();
     };
     hooks.exitProcess = [](int code) { QCoreApplication::exit(code); };
-    hooks.hasJobsRunning = [] {
-        return jobStatsByJobIdProvider().value().isEmpty() ? QStringLiteral("no") : QStringLiteral("yes");
-    };
+    hooks.hasJobsRunning
+        = [] { return jobStatsByJobIdProvider().value().isEmpty() ? QStringLiteral("no") : QStringLiteral("yes"); };
     hooks.gaveUp = [guard] {
         if (guard)
             showAlertDialog(QStringLiteral("OK"),
-                            QStringLiteral("Failed to connect to the main window. Please restart the application."),
-                            guard, QStringLiteral("Error"));
+                QStringLiteral("Failed to connect to the main window. Please restart the application."), guard,
+                QStringLiteral("Error"));
     };
     auto *client = new CommClient(Global::serverPort, Global::windowId, hooks, QStringLiteral("127.0.0.1"), qApp);
     client->connect(Global::commClientAuthKey);
@@ -133,6 +134,7 @@ QCoro::Task<> startUp(QPointer<TarnwickWindow> window, AppTray *tray, SingleInst
 
 int main(int argc, char *argv[])
 {
+    heapReuse::keepFreedMemory();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));

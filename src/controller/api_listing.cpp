@@ -2,16 +2,21 @@
 
 #include "controller/api.h"
 #include "util/app_log.h"
+#include "util/heap_reuse.h"
 #include "util/json.h"
 
+#include <QCoreApplication>
 #include <QFuture>
+#include <QPointer>
 #include <QPromise>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <QCoroFuture>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace API
@@ -38,6 +43,8 @@ DecodedList decodeListing(const QByteArray &body, const FileItemPtr &parent)
         out.error = e.text();
         return out;
     }
+    // Here and not on the threads that built the items: those would all count references
+    // to the one parent and its one Remote text at once.
     for (const FileItemPtr &item : std::as_const(out.items)) {
         if (!item->ID)
             item->ID = item->Path; // shares Path's text
@@ -45,6 +52,22 @@ DecodedList decodeListing(const QByteArray &body, const FileItemPtr &parent)
         item->Parent = parent;
     }
     return out;
+}
+
+// A minute after the last big listing, what its decoding keeps for the next one goes back.
+void releaseBuffersWhenIdle()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(app);
+        timer->setSingleShot(true);
+        timer->setInterval(std::chrono::minutes(1));
+        QObject::connect(timer, &QTimer::timeout, app, [] { releaseListingBuffers(); });
+    }
+    timer->start();
 }
 
 // Below this an answer decodes in well under a millisecond; the hop to a worker would
@@ -62,10 +85,18 @@ QCoro::Task<DecodedList> decodeOffThread(QByteArray body, FileItemPtr parent)
         promise->addResult(decodeListing(body, parent));
         promise->finish();
     });
-    co_return co_await future;
+    DecodedList decoded = co_await future;
+    releaseBuffersWhenIdle();
+    co_return decoded;
 }
 
 } // namespace
+
+void releaseListingBuffers()
+{
+    releaseFileItemDecodeBuffers();
+    heapReuse::returnFreedMemory();
+}
 
 QString listingFs(const QString &remote)
 {

@@ -20,6 +20,10 @@ QString listingFs(const QString &remote);
 // worker thread, so the event loop never waits on 20 MB of JSON.
 QCoro::Task<FolderListing> fetchFolderListing(FileItemPtr parent, bool dirsOnly);
 
+// Gives back at once what decoding big listings keeps for the next one (its parser's
+// buffers, freed memory); otherwise that happens a minute after the last big listing.
+void releaseListingBuffers();
+
 // The same listing with the fallback of the engine calls: an empty list on any failure.
 QCoro::Task<FileItemList> fetchChildFileItems(FileItemPtr parent, bool dirsOnly);
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -238,11 +240,64 @@ FileItemPtr readItem(dom::element value, TextPool &pool)
     return item;
 }
 
+// A parser keeps its buffers for the next answer: for a 20 MB listing, fresh ones cost
+// tens of thousands of page faults, several times the parse itself. One is kept between
+// answers; a second answer decoded at the same time gets a parser of its own.
+class ParserCache
+{
+public:
+    static ParserCache &instance()
+    {
+        static ParserCache cache;
+        return cache;
+    }
+
+    std::unique_ptr<dom::parser> take()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_kept)
+            return std::move(m_kept);
+        return std::make_unique<dom::parser>();
+    }
+
+    void give(std::unique_ptr<dom::parser> parser)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_kept)
+            m_kept = std::move(parser);
+    }
+
+    void clear()
+    {
+        std::unique_ptr<dom::parser> dropped;
+        const std::lock_guard lock(m_mutex);
+        dropped = std::move(m_kept); // freed after the lock is released
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unique_ptr<dom::parser> m_kept;
+};
+
+struct ParserLoan {
+    std::unique_ptr<dom::parser> parser = ParserCache::instance().take();
+    ParserLoan() = default;
+    ParserLoan(const ParserLoan &) = delete;
+    ParserLoan &operator=(const ParserLoan &) = delete;
+    ~ParserLoan() { ParserCache::instance().give(std::move(parser)); }
+};
+
 } // namespace
+
+void releaseFileItemDecodeBuffers()
+{
+    ParserCache::instance().clear();
+}
 
 FileItemList decodeFileItemList(const QByteArray &answer, int threads)
 {
-    dom::parser parser;
+    const ParserLoan loan;
+    dom::parser &parser = *loan.parser;
     dom::element document;
     // An engine reply keeps spare bytes after its end (see kReplyBodyPadding); simdjson
     // then reads the 20 MB where they lie instead of copying them into a padded buffer.

@@ -50,3 +50,6 @@ const FileItemPtr &kErrorFileItem();
 // text that is no JSON, a "list" that is no array, or any entry of the wrong shape.
 // A big list is built on up to `threads` threads (this one included).
 FileItemList decodeFileItemList(const QByteArray &answer, int threads = 1);
+
+// The decoding keeps its buffers for the next answer; this gives them back.
+void releaseFileItemDecodeBuffers();

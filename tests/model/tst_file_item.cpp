@@ -2,6 +2,10 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 // Both decoders of an entry (the record's own JSON form and the fast listing decoder)
 // must agree on what they accept.
 class TestFileItem : public QObject
@@ -14,6 +18,7 @@ private Q_SLOTS:
     void listingShapes_data();
     void listingShapes();
     void bigListOnSeveralThreads();
+    void answersDecodedAtOnceAndInTurn();
     void equalityIsIdentity();
     void jsonRoundTripKeepsParentChain();
     void textForm();
@@ -135,6 +140,43 @@ void TestFileItem::bigListOnSeveralThreads()
     QByteArray badInFirstPart = answer;
     badInFirstPart.replace(R"("IsDir":false)", R"("IsDir":0)");
     QVERIFY_THROWS_EXCEPTION(DecodeError, decodeFileItemList(badInFirstPart + "]}", 4));
+}
+
+// The decoding keeps a parser between answers: answers decoded at the same time each get
+// their own, and a small answer after a big one holds nothing of the big one.
+void TestFileItem::answersDecodedAtOnceAndInTurn()
+{
+    const auto answerOf = [](int count, int first) {
+        QByteArray answer = "{\"list\":[";
+        for (int i = 0; i < count; ++i)
+            answer += (i ? "," : "") + entry(QByteArray::number(first + i), "false");
+        return answer + "]}";
+    };
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong = 0;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            const int count = 500 + 3000 * t;
+            const QByteArray answer = answerOf(count, 1000000 * t);
+            for (int round = 0; round < 20; ++round) {
+                const FileItemList items = decodeFileItemList(answer);
+                if (items.size() != count || items.constFirst()->Size != 1000000 * t
+                    || items.constLast()->Size != 1000000 * t + count - 1)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(wrong.load(), 0);
+
+    QCOMPARE(decodeFileItemList(answerOf(20000, 0)).size(), 20000);
+    const FileItemList small = decodeFileItemList(answerOf(2, 7));
+    QCOMPARE(small.size(), 2);
+    QCOMPARE(small.constLast()->Size, 8);
+    QVERIFY_THROWS_EXCEPTION(DecodeError, decodeFileItemList("{\"list\":["));
+    releaseFileItemDecodeBuffers();
+    QCOMPARE(decodeFileItemList(answerOf(3, 0)).size(), 3);
 }
 
 void TestFileItem::equalityIsIdentity()
