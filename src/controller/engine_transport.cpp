@@ -193,6 +193,8 @@ private:
                     [[maybe_unused]] const auto read = ::read(m_wakeFd, &drained, sizeof drained);
                     continue;
                 }
+                if (unparkIfIdle(event.data.fd))
+                    continue;
                 int mask = 0;
                 if (event.events & EPOLLIN)
                     mask |= CURL_CSELECT_IN;
@@ -227,24 +229,49 @@ private:
     }
 
 #ifdef __linux__
-    static int onSocket(CURL *, curl_socket_t socket, int what, void *userData, void *socketData)
+    // libcurl stops watching a connection's socket whenever its request ends and starts
+    // again when the next request reuses it: two epoll changes a request. The socket stays
+    // registered meanwhile ("parked"); only an event on a parked socket (the engine closed
+    // the idle connection) takes it out, and a socket's close forgets it.
+    static int onSocket(CURL *, curl_socket_t socket, int what, void *userData, void *)
     {
         auto *loop = static_cast<Loop *>(userData);
         if (what == CURL_POLL_REMOVE) {
-            epoll_ctl(loop->m_epoll, EPOLL_CTL_DEL, socket, nullptr);
+            loop->m_parked.insert(socket);
             return 0;
         }
+        loop->m_parked.erase(socket);
+        const std::uint32_t wanted = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+        const auto registered = loop->m_registered.find(socket);
+        if (registered != loop->m_registered.end() && registered->second == wanted)
+            return 0;
         epoll_event event {};
-        event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+        event.events = wanted;
         event.data.fd = socket;
-        // A socket libcurl has not told about before is added; a closed one's number may
-        // come back for a new connection, so either call falls back on the other.
-        const int first = socketData ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
+        const int first = registered != loop->m_registered.end() ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
         if (epoll_ctl(loop->m_epoll, first, socket, &event) != 0)
             epoll_ctl(loop->m_epoll, first == EPOLL_CTL_ADD ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &event);
-        if (!socketData)
-            curl_multi_assign(loop->m_multi, socket, loop);
+        loop->m_registered[socket] = wanted;
         return 0;
+    }
+
+    static int onCloseSocket(void *userData, curl_socket_t socket)
+    {
+        auto *loop = static_cast<Loop *>(userData);
+        if (loop->m_registered.erase(socket) > 0)
+            epoll_ctl(loop->m_epoll, EPOLL_CTL_DEL, socket, nullptr);
+        loop->m_parked.erase(socket);
+        return close(socket);
+    }
+
+    // An event on a socket libcurl does not watch now: it goes until libcurl asks again.
+    bool unparkIfIdle(int socket)
+    {
+        if (!m_parked.count(socket))
+            return false;
+        if (m_registered.erase(socket) > 0)
+            epoll_ctl(m_epoll, EPOLL_CTL_DEL, socket, nullptr);
+        return true;
     }
 
     static int onTimer(CURLM *, long timeoutMs, void *userData)
@@ -286,6 +313,10 @@ private:
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
             curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Loop::onHeader);
             curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Loop::onBody);
+#ifdef __linux__
+            curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Loop::onCloseSocket);
+            curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+#endif
         }
         t.easy = easy;
         curl_easy_setopt(easy, CURLOPT_URL, t.request.url.constData());
@@ -469,6 +500,10 @@ private:
     int m_wakeFd = -1;
     // When libcurl wants to be called back without a socket event; none: not at all.
     std::optional<Clock::time_point> m_curlDeadline;
+    // The sockets registered with epoll, with the events asked for, and those of them
+    // libcurl does not watch now.
+    std::unordered_map<int, std::uint32_t> m_registered;
+    std::unordered_set<int> m_parked;
 #endif
 };
 
