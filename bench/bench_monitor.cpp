@@ -6,14 +6,15 @@
 //
 //   monitor_50 refresh_ms_max=<n> completed_10k_ms=<n> gui_stall_ms_max=<n>
 //   detail refreshes=<n> refresh_ms_median=<n> completed_changes=<n> completed_change_ms_max=<n>
-//          completed_build_ms=<n> running_rows=<n> completed_rows=<n>
+//          completed_build_ms=<n> gui_stall_cpu_ms=<n> running_rows=<n> completed_rows=<n> ...
 //
 // refresh_ms: one Transferring refresh that passed the throttle, the repaint of its table
 // included. completed_10k_ms: the larger of the longest application of the completed
 // list's changes to the Completed tab (the monitor takes them once per event-loop turn;
 // its repaint included) and a build of the Completed tab over all 10,000 rows from scratch
 // (what a change of language or theme costs), painting included. gui_stall_ms: the longest
-// delay of a 5 ms timer while both tables update for 10 s.
+// delay of a 5 ms timer while both tables update for 10 s; gui_stall_cpu_ms what the GUI
+// thread ran during that delay (the rest it waited for a core).
 #include "controller/api.h"
 #include "controller/api_job_calls.h"
 #include "controller/provider/job_status_notifier.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using namespace std::chrono_literals;
@@ -63,6 +65,15 @@ bool writeFile(const QString &path, qint64 size)
 double ms(qint64 ns)
 {
     return double(ns) / 1e6;
+}
+
+// The calling thread's CPU time: a stall the thread did not spend running was the machine's
+// (other processes held the cores).
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Times the queued calls the monitor handles: `handled` sees each after its delivery, with
@@ -227,14 +238,22 @@ int main(int argc, char **argv)
     refreshes.clear();
     measuring = true;
     double stallMax = 0;
+    double stallCpuMs = 0; // what the GUI thread itself ran during the longest stall
     QElapsedTimer tick;
     tick.start();
+    double tickCpu = threadCpuMs();
     QTimer stall;
     stall.setTimerType(Qt::PreciseTimer);
     stall.setInterval(5);
     QObject::connect(&stall, &QTimer::timeout, [&] {
-        stallMax = std::max(stallMax, ms(tick.nsecsElapsed()) - 5.0);
+        const double stall = ms(tick.nsecsElapsed()) - 5.0;
+        const double cpu = threadCpuMs();
+        if (stall > stallMax) {
+            stallMax = stall;
+            stallCpuMs = cpu - tickCpu;
+        }
         tick.restart();
+        tickCpu = cpu;
     });
     panel.selectTab(0);
     stall.start();
@@ -251,8 +270,9 @@ int main(int argc, char **argv)
     std::printf("monitor_50 refresh_ms_max=%.2f completed_10k_ms=%.2f gui_stall_ms_max=%.2f\n", refreshMax,
         std::max(buildMs, completedChangeMax), std::max(stallMax, 0.0));
     std::printf("detail refreshes=%lld refresh_ms_median=%.2f completed_changes=%d completed_change_ms_max=%.2f "
-                "completed_build_ms=%.2f running_rows=%d completed_rows=%d finished_transfers=%lld resets=%d\n",
-        qint64(refreshes.size()), refreshMedian, completedChanges, completedChangeMax, buildMs,
+                "completed_build_ms=%.2f gui_stall_cpu_ms=%.2f running_rows=%d completed_rows=%d "
+                "finished_transfers=%lld resets=%d\n",
+        qint64(refreshes.size()), refreshMedian, completedChanges, completedChangeMax, buildMs, stallCpuMs,
         transfer->state()->transferringModel()->rowCount(), done->state()->completedModel()->rowCount(),
         finishedTransfers,
         transfer->state()->transferringModel()->resetCount() + done->state()->completedModel()->resetCount());
