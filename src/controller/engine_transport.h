@@ -49,6 +49,7 @@ public:
 
 private:
     class Loop;
+    class Resumer;
     EngineTransport();
     Loop *m_loop;
 };
