@@ -28,11 +28,48 @@ const QString kTimedOut = QStringLiteral("Request timed out");
 constexpr long kMaxConnectionsPerEngine = 16;
 constexpr long kMaxConnections = 32;
 
-// Receives the posted resumptions of one thread's waiting requests.
-QObject *resumerOfThisThread()
+} // namespace
+
+// Where the loop posts the resumptions of one thread's waiting requests. The loop's thread
+// outlives the threads that wait (the main thread included, as the process exits), so it
+// posts only under the lock, and only while the waiting thread still lives.
+struct EngineTransport::ResumeTarget {
+    std::mutex mutex;
+    QObject *object = nullptr; // null once the waiting thread has ended
+};
+
+namespace
 {
-    thread_local std::unique_ptr<QObject> resumer = std::make_unique<QObject>();
-    return resumer.get();
+
+class ThreadResumeTarget
+{
+public:
+    ThreadResumeTarget()
+        : m_target(std::make_shared<EngineTransport::ResumeTarget>())
+        , m_object(std::make_unique<QObject>())
+    {
+        m_target->object = m_object.get();
+    }
+    ~ThreadResumeTarget()
+    {
+        const std::lock_guard lock(m_target->mutex);
+        m_target->object = nullptr;
+        // m_object goes next, and with it any resumption still posted to it.
+    }
+    ThreadResumeTarget(const ThreadResumeTarget &) = delete;
+    ThreadResumeTarget &operator=(const ThreadResumeTarget &) = delete;
+
+    const std::shared_ptr<EngineTransport::ResumeTarget> &target() const { return m_target; }
+
+private:
+    std::shared_ptr<EngineTransport::ResumeTarget> m_target;
+    std::unique_ptr<QObject> m_object;
+};
+
+std::shared_ptr<EngineTransport::ResumeTarget> resumeTargetOfThisThread()
+{
+    thread_local ThreadResumeTarget target;
+    return target.target();
 }
 
 } // namespace
@@ -41,7 +78,7 @@ struct EngineTransport::Transfer {
     EngineRequest request;
     EngineReply reply;
     std::coroutine_handle<> waiter;
-    QObject *resumer = nullptr;
+    std::shared_ptr<ResumeTarget> resumeTarget;
 
     // Owned by the loop's thread from submission to completion.
     CURL *easy = nullptr;
@@ -254,8 +291,11 @@ private:
         const auto it = m_active.find(t);
         std::shared_ptr<Transfer> transfer = std::move(it->second);
         m_active.erase(it);
-        QMetaObject::invokeMethod(
-            transfer->resumer, [transfer] { transfer->waiter.resume(); }, Qt::QueuedConnection);
+        ResumeTarget &target = *transfer->resumeTarget;
+        const std::lock_guard lock(target.mutex);
+        if (target.object)
+            QMetaObject::invokeMethod(
+                target.object, [transfer] { transfer->waiter.resume(); }, Qt::QueuedConnection);
     }
 
     CURLM *m_multi = nullptr;
@@ -288,7 +328,7 @@ EngineTransport::Awaiter::Awaiter(EngineRequest request)
 void EngineTransport::Awaiter::await_suspend(std::coroutine_handle<> waiter)
 {
     m_transfer->waiter = waiter;
-    m_transfer->resumer = resumerOfThisThread();
+    m_transfer->resumeTarget = resumeTargetOfThisThread();
     EngineTransport::instance().m_loop->submit(m_transfer);
 }
 

@@ -29,6 +29,7 @@ class EngineTransport
 {
 public:
     struct Transfer;
+    struct ResumeTarget;
 
     class Awaiter
     {
