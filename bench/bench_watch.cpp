@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QTimer>
 
 #include <QCoroTask>
@@ -26,6 +27,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 namespace
 {
@@ -45,6 +48,29 @@ public:
     std::atomic<qint64> events = 0;
     std::atomic<qint64> timerEvents = 0;
 };
+
+// Processor seconds of this process's threads, summed by thread name (Linux only).
+QHash<QString, double> threadCpuByName()
+{
+    QHash<QString, double> out;
+#ifdef Q_OS_LINUX
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const QString &tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString base = QStringLiteral("/proc/self/task/") + tid;
+        QFile comm(base + QStringLiteral("/comm"));
+        QFile stat(base + QStringLiteral("/stat"));
+        if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = QString::fromUtf8(comm.readAll().trimmed());
+        // The fields after the name, which is in parentheses and may hold spaces.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            out[name] += (fields.at(11).toDouble() + fields.at(12).toDouble()) / tick;
+    }
+#endif
+    return out;
+}
 
 // Runs the event loop for `ms` without spinning: one single-shot timer ends it (one
 // timer event per call, counted like any other).
@@ -106,6 +132,8 @@ int main(int argc, char **argv)
     }
 
     spin(warmupMs);
+    std::fprintf(stderr, "measuring\n");
+    const QHash<QString, double> threads0 = threadCpuByName();
     const qint64 requests0 = proxy.requests();
     const double cpu0 = processCpuSeconds() - proxyThread.cpuSeconds();
     const double proxyCpu0 = proxyThread.cpuSeconds();
@@ -119,6 +147,16 @@ int main(int argc, char **argv)
     std::printf("watch_%d requests_per_s=%.1f cpu_pct=%.2f followed=%lld running_rows=%lld proxy_cpu_pct=%.2f\n", kJobs,
         rate, cpuPct, qint64(watcher.followedJobIds().size()), qint64(jobStatsByJobIdProvider().value().size()),
         100.0 * proxyCpu / seconds);
+    // Where our processor time went, by thread (the proxy's is left out above).
+    const QHash<QString, double> threads = threadCpuByName();
+    QStringList byThread;
+    for (auto it = threads.cbegin(); it != threads.cend(); ++it) {
+        const double pct = 100.0 * (it.value() - threads0.value(it.key())) / seconds;
+        if (pct >= 0.5)
+            byThread.append(QStringLiteral("%1=%2").arg(it.key()).arg(pct, 0, 'f', 2));
+    }
+    byThread.sort();
+    std::printf("threads_cpu_pct %s\n", qPrintable(byThread.join(QLatin1Char(' '))));
     std::fflush(stdout);
 
     // Stop every copy; the watcher sees them finish and lets its timer go.
@@ -128,7 +166,9 @@ int main(int argc, char **argv)
     while ((watcher.isPolling() || !watcher.followedJobIds().isEmpty()) && !deadline.hasExpired())
         spin(100);
     if (watcher.isPolling()) {
-        std::fprintf(stderr, "the watcher did not go idle\n");
+        std::fprintf(stderr, "the watcher did not go idle: followed=%lld round_out=%d running_rows=%lld\n",
+            qint64(watcher.followedJobIds().size()), int(watcher.isRoundOut()),
+            qint64(jobStatsByJobIdProvider().value().size()));
         return 1;
     }
     // Let the passes still pausing after their last job end, and the removals settle.

@@ -5,17 +5,21 @@
 
 #include "controller/engine_transport.h"
 
+#include <QHash>
 #include <QPointer>
 
-namespace API {
+namespace API
+{
 
-namespace {
+namespace
+{
 
 struct SharedState {
     bool built = false;
     bool embedded = false;
     QString serverURL;
     QMap<QString, QString> headers;
+    QByteArray authorization; // the header's value, as sent
 };
 
 SharedState &rawState()
@@ -45,7 +49,10 @@ Timeouts &timeouts()
     return values;
 }
 
-QString serverURL() { return shared().serverURL; }
+QString serverURL()
+{
+    return shared().serverURL;
+}
 
 std::optional<QString> engineErrorText(const QByteArray &body)
 {
@@ -59,7 +66,10 @@ std::optional<QString> engineErrorText(const QByteArray &body)
     return std::nullopt;
 }
 
-QMap<QString, QString> headers() { return shared().headers; }
+QMap<QString, QString> headers()
+{
+    return shared().headers;
+}
 
 QString getCredentials()
 {
@@ -78,11 +88,12 @@ void updateConnectionInfo()
     next.embedded = selected && selected->isInternal();
     next.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Basic ") + getCredentials());
     next.headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    next.authorization = next.headers.value(QStringLiteral("Authorization")).toUtf8();
     rawState() = std::move(next);
 }
 
-QCoro::Task<EngineReply> postTo(QUrl url, QString authorization, std::optional<QByteArray> body,
-                                std::optional<std::chrono::milliseconds> timeout)
+QCoro::Task<EngineReply> postTo(
+    QUrl url, QString authorization, std::optional<QByteArray> body, std::optional<std::chrono::milliseconds> timeout)
 {
     // A named request: GCC 12 destroys a braced temporary inside a co_await expression twice.
     EngineRequest request;
@@ -92,6 +103,33 @@ QCoro::Task<EngineReply> postTo(QUrl url, QString authorization, std::optional<Q
     request.timeout = timeout;
     co_return co_await EngineTransport::instance().send(std::move(request));
 }
+
+namespace
+{
+
+// An endpoint's address, parsed and encoded once: a request to the shared address costs a
+// hash look-up instead of a URL parse.
+struct EndpointAddress {
+    QUrl url;
+    QByteArray encoded;
+};
+
+const EndpointAddress &endpointAddress(const QString &serverURL, const QString &endpoint)
+{
+    thread_local QHash<QString, EndpointAddress> addresses;
+    const QString address = serverURL + QLatin1Char('/') + endpoint;
+    auto it = addresses.find(address);
+    if (it == addresses.end()) {
+        // Bounded: a handful of endpoints for each address the process talks to.
+        if (addresses.size() >= 256)
+            addresses.clear();
+        const QUrl url(address);
+        it = addresses.insert(address, { url, url.toEncoded() });
+    }
+    return it.value();
+}
+
+} // namespace
 
 static std::function<void(const QUrl &)> &unansweredRequestObserver()
 {
@@ -134,14 +172,18 @@ std::optional<EngineReply> refusedForTheEmbeddedEngine(const QUrl &url, bool emb
 QCoro::Task<EngineReply> post(QString endpoint, Json args, RequestOptions options)
 {
     const SharedState &state = shared();
-    const QUrl url(state.serverURL + QLatin1Char('/') + endpoint);
+    // A copy: the cache may drop it while the request is out.
+    const EndpointAddress address = endpointAddress(state.serverURL, endpoint);
+    const QUrl &url = address.url;
     if (std::optional<EngineReply> refused = refusedForTheEmbeddedEngine(url, state.embedded))
         co_return *refused;
-    std::optional<QByteArray> body;
+    EngineRequest request;
+    request.url = address.encoded;
+    request.authorization = state.authorization;
     if (options.withBody)
-        body = json::dump(args).toUtf8();
-    EngineReply reply
-        = co_await postTo(url, state.headers.value(QStringLiteral("Authorization")), std::move(body), options.timeout);
+        request.body = QByteArray::fromStdString(args.dump(-1, ' ', false, Json::error_handler_t::replace));
+    request.timeout = options.timeout;
+    EngineReply reply = co_await EngineTransport::instance().send(std::move(request));
     if (reply.outcome == EngineReply::Outcome::error && !reply.timedOut && reply.status == 0
         && unansweredRequestObserver())
         unansweredRequestObserver()(url);
@@ -180,14 +222,14 @@ QCoro::Task<VersionAnswer> probeVersion(ConnectionInfoPtr connection, JobStateLo
         appLogError(QStringLiteral("Failed to getVersion. Status Code: %1").arg(reply.status));
         if (log)
             addJobStateLog(*log, QStringLiteral("ERROR"), QStringLiteral("getVersion"), OperationStatus::failed,
-                           QStringLiteral("Status Code: %1").arg(reply.status));
+                QStringLiteral("Status Code: %1").arg(reply.status));
         co_return answer;
     }
     if (reply.timedOut) {
         appLogError(QStringLiteral("getVersion - Error: Request timed out"));
         if (log)
             addJobStateLog(*log, QStringLiteral("ERROR"), QStringLiteral("getVersion timed out"),
-                           OperationStatus::exception, reply.errorText);
+                OperationStatus::exception, reply.errorText);
         answer.noAnswer = true;
         answer.error = reply.errorText;
         co_return answer;
@@ -203,7 +245,7 @@ QCoro::Task<VersionAnswer> probeVersion(ConnectionInfoPtr connection, JobStateLo
             const QString version = json::optText(body, "version").value_or(QString());
             if (log)
                 addJobStateLog(*log, QStringLiteral("INFO"), QStringLiteral("getVersion"), OperationStatus::success,
-                               QString::fromUtf8(reply.body));
+                    QString::fromUtf8(reply.body));
             connection->setOs(os);
             connection->setRcloneVersion(version);
             answer.answered = true;
@@ -257,7 +299,7 @@ void logStatusFailure(const CallLog &log, int status)
     else
         appLogError(line);
     addRow(log, QStringLiteral("ERROR"), OperationStatus::failed,
-           log.bareStatusInFailureRow ? QString::number(status) : QStringLiteral("Status Code: %1").arg(status));
+        log.bareStatusInFailureRow ? QString::number(status) : QStringLiteral("Status Code: %1").arg(status));
 }
 
 void logError(const CallLog &log, const QString &error)

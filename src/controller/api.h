@@ -20,7 +20,8 @@
 // The engine's remote-control client. Every request of the process shares one server
 // address and one authorization, which follow the selected connection; the calls for
 // each endpoint live beside this file in namespace API, built on post() and call().
-namespace API {
+namespace API
+{
 
 struct RequestOptions {
     // false: "Authorization" alone and no body (config/listremotes, config/providers).
@@ -31,8 +32,8 @@ struct RequestOptions {
 
 // The process-wide time limits; tests shorten them.
 struct Timeouts {
-    std::chrono::milliseconds versionProbe{10000};
-    std::chrono::milliseconds storageUsage{10000};
+    std::chrono::milliseconds versionProbe { 10000 };
+    std::chrono::milliseconds storageUsage { 10000 };
 };
 Timeouts &timeouts();
 
@@ -61,8 +62,8 @@ void setEmbeddedAddressCheck(std::function<bool(const QUrl &)> check);
 // POSTs args (or nothing) to serverURL()/endpoint with the shared headers.
 QCoro::Task<EngineReply> post(QString endpoint, Json args = Json::object(), RequestOptions options = {});
 // The same frame to any address and authorization value ("Basic …").
-QCoro::Task<EngineReply> postTo(QUrl url, QString authorization, std::optional<QByteArray> body,
-                                std::optional<std::chrono::milliseconds> timeout);
+QCoro::Task<EngineReply> postTo(
+    QUrl url, QString authorization, std::optional<QByteArray> body, std::optional<std::chrono::milliseconds> timeout);
 
 // What the version request to a probed connection brought back.
 struct VersionAnswer {
@@ -85,12 +86,12 @@ QCoro::Task<EngineReply> probeAccess(ConnectionInfoPtr connection, JobStateLogNo
 
 // How a call reports its failures and its job-state row (see call()).
 struct CallLog {
-    QString failurePrefix;           // "<prefix>. Status Code: <status>"
-    QString operation;               // "<operation> - Error: <text>"
-    std::optional<QString> jobType;  // when set, one job-state row per request
+    QString failurePrefix; // "<prefix>. Status Code: <status>"
+    QString operation; // "<operation> - Error: <text>"
+    std::optional<QString> jobType; // when set, one job-state row per request
     enum class SuccessDetails { replyJson, empty } successDetails = SuccessDetails::replyJson;
     bool bareStatusInFailureRow = false; // the row's details are the status alone
-    bool failureAtDebug = false;         // the status line goes to debug, not error
+    bool failureAtDebug = false; // the status line goes to debug, not error
 };
 
 // Report one finished request by its log rules: the log line and row of a failure, or
@@ -103,8 +104,7 @@ void logSuccess(const CallLog &log, const QString &details);
 // may throw DecodeError), write the log line and job-state row, and return the decoded
 // value or `fallback`. Never throws.
 template <typename T, typename Decode>
-QCoro::Task<T> call(QString endpoint, Json args, CallLog log, T fallback, Decode decode,
-                    RequestOptions options = {})
+QCoro::Task<T> call(QString endpoint, Json args, CallLog log, T fallback, Decode decode, RequestOptions options = {})
 {
     const EngineReply reply = co_await post(std::move(endpoint), std::move(args), options);
     if (reply.outcome == EngineReply::Outcome::status) {
@@ -118,7 +118,10 @@ QCoro::Task<T> call(QString endpoint, Json args, CallLog log, T fallback, Decode
     try {
         const Json body = json::parse(reply.body);
         T value = decode(body);
-        logSuccess(log, log.successDetails == CallLog::SuccessDetails::empty ? QString() : json::dump(body));
+        // The details go only into a job-state row; without one, writing the answer out
+        // again would cost more than decoding it.
+        if (log.jobType)
+            logSuccess(log, log.successDetails == CallLog::SuccessDetails::empty ? QString() : json::dump(body));
         co_return value;
     } catch (const DecodeError &e) {
         logError(log, e.text());

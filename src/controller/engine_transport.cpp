@@ -8,13 +8,23 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <pthread.h>
+
+#ifdef __linux__
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#endif
 
 namespace API
 {
@@ -30,62 +40,77 @@ constexpr long kMaxConnections = 32;
 
 } // namespace
 
-// Where the loop posts the resumptions of one thread's waiting requests. The loop's thread
-// outlives the threads that wait (the main thread included, as the process exits), so it
-// posts only under the lock, and only while the waiting thread still lives.
-struct EngineTransport::ResumeTarget {
-    std::mutex mutex;
-    QObject *object = nullptr; // null once the waiting thread has ended
-};
-
-namespace
-{
-
-class ThreadResumeTarget
-{
-public:
-    ThreadResumeTarget()
-        : m_target(std::make_shared<EngineTransport::ResumeTarget>())
-        , m_object(std::make_unique<QObject>())
-    {
-        m_target->object = m_object.get();
-    }
-    ~ThreadResumeTarget()
-    {
-        const std::lock_guard lock(m_target->mutex);
-        m_target->object = nullptr;
-        // m_object goes next, and with it any resumption still posted to it.
-    }
-    ThreadResumeTarget(const ThreadResumeTarget &) = delete;
-    ThreadResumeTarget &operator=(const ThreadResumeTarget &) = delete;
-
-    const std::shared_ptr<EngineTransport::ResumeTarget> &target() const { return m_target; }
-
-private:
-    std::shared_ptr<EngineTransport::ResumeTarget> m_target;
-    std::unique_ptr<QObject> m_object;
-};
-
-std::shared_ptr<EngineTransport::ResumeTarget> resumeTargetOfThisThread()
-{
-    thread_local ThreadResumeTarget target;
-    return target.target();
-}
-
-} // namespace
-
 struct EngineTransport::Transfer {
     EngineRequest request;
     EngineReply reply;
     std::coroutine_handle<> waiter;
-    std::shared_ptr<ResumeTarget> resumeTarget;
+    Resumer *resumer = nullptr;
 
     // Owned by the loop's thread from submission to completion.
     CURL *easy = nullptr;
-    curl_slist *headers = nullptr;
+    curl_slist *headers = nullptr; // a list made for this transfer alone, else none
     bool responseStarted = false;
     std::optional<Clock::time_point> deadline;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+// Resumes one thread's finished requests on that thread's event loop, in the order they
+// finished. Replies that finish while earlier ones wait share one posted event, so a burst
+// of a thousand small replies wakes the thread a few times, not a thousand. A resumed
+// caller may run an event loop of its own (a dialog, waitFor): before each resumption the
+// rest of the queue has an event posted, so that loop resumes them, in order, meanwhile.
+class EngineTransport::Resumer : public QObject
+{
+public:
+    static Resumer *ofThisThread()
+    {
+        // Never destroyed, like the transport: a reply may finish while the thread's own
+        // objects are torn down at exit.
+        thread_local Resumer *resumer = new Resumer;
+        return resumer;
+    }
+
+    // From the transport's thread.
+    void enqueue(std::shared_ptr<Transfer> transfer)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ready.push_back(std::move(transfer));
+        postLocked();
+    }
+
+private:
+    void postLocked()
+    {
+        if (std::exchange(m_posted, true))
+            return;
+        QMetaObject::invokeMethod(
+            this, [this] { resumeReady(); }, Qt::QueuedConnection);
+    }
+
+    void resumeReady()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_posted = false;
+        }
+        for (;;) {
+            std::shared_ptr<Transfer> next;
+            {
+                const std::lock_guard lock(m_mutex);
+                if (m_ready.empty())
+                    return;
+                next = std::move(m_ready.front());
+                m_ready.pop_front();
+                if (!m_ready.empty())
+                    postLocked();
+            }
+            next->waiter.resume();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::deque<std::shared_ptr<Transfer>> m_ready; // guarded by m_mutex
+    bool m_posted = false; // guarded by m_mutex
 };
 
 class EngineTransport::Loop
@@ -101,17 +126,43 @@ public:
         // engine answers no faster over more connections than it has cores.
         curl_multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxConnectionsPerEngine);
         curl_multi_setopt(m_multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, kMaxConnections);
+#ifdef __linux__
+        // libcurl tells which sockets to watch and when to call it back; epoll wakes this
+        // thread with only the sockets that are ready. A thousand requests a second cost a
+        // thousand wake-ups either way, but each then looks at one socket, not at every
+        // connection and every waiting request.
+        m_epoll = epoll_create1(EPOLL_CLOEXEC);
+        m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        epoll_event wake {};
+        wake.events = EPOLLIN;
+        wake.data.fd = m_wakeFd;
+        epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wakeFd, &wake);
+        curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &Loop::onSocket);
+        curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &Loop::onTimer);
+        curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+#endif
         m_thread = std::thread([this] { run(); });
         m_thread.detach();
     }
 
     void submit(std::shared_ptr<Transfer> transfer)
     {
+        bool wake = false;
         {
             const std::lock_guard lock(m_mutex);
+            // The loop takes every waiting request when it wakes: one wake-up for a burst.
+            wake = m_incoming.empty();
             m_incoming.push_back(std::move(transfer));
         }
+        if (!wake)
+            return;
+#ifdef __linux__
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
+#else
         curl_multi_wakeup(m_multi);
+#endif
     }
 
 private:
@@ -129,67 +180,156 @@ private:
             for (std::shared_ptr<Transfer> &transfer : incoming)
                 start(std::move(transfer));
             incoming.clear();
-
+#ifdef __linux__
+            runDueTimer();
+            finishDone();
+            expireWaiting();
+            std::array<epoll_event, 64> ready {};
+            const int count = epoll_wait(m_epoll, ready.data(), int(ready.size()), waitMs());
+            for (int i = 0; i < count; ++i) {
+                const epoll_event &event = ready[std::size_t(i)];
+                if (event.data.fd == m_wakeFd) {
+                    std::uint64_t drained = 0;
+                    [[maybe_unused]] const auto read = ::read(m_wakeFd, &drained, sizeof drained);
+                    continue;
+                }
+                int mask = 0;
+                if (event.events & EPOLLIN)
+                    mask |= CURL_CSELECT_IN;
+                if (event.events & EPOLLOUT)
+                    mask |= CURL_CSELECT_OUT;
+                if (event.events & (EPOLLERR | EPOLLHUP))
+                    mask |= CURL_CSELECT_ERR;
+                int running = 0;
+                curl_multi_socket_action(m_multi, event.data.fd, mask, &running);
+            }
+            finishDone();
+#else
             int running = 0;
             curl_multi_perform(m_multi, &running);
-            int left = 0;
-            while (CURLMsg *message = curl_multi_info_read(m_multi, &left)) {
-                if (message->msg != CURLMSG_DONE)
-                    continue;
-                Transfer *raw = nullptr;
-                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
-                finish(raw, message->data.result);
-            }
+            finishDone();
             expireWaiting();
             curl_multi_poll(m_multi, nullptr, 0, waitMs(), nullptr);
+#endif
         }
     }
+
+    void finishDone()
+    {
+        int left = 0;
+        while (CURLMsg *message = curl_multi_info_read(m_multi, &left)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            Transfer *raw = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
+            finish(raw, message->data.result);
+        }
+    }
+
+#ifdef __linux__
+    static int onSocket(CURL *, curl_socket_t socket, int what, void *userData, void *socketData)
+    {
+        auto *loop = static_cast<Loop *>(userData);
+        if (what == CURL_POLL_REMOVE) {
+            epoll_ctl(loop->m_epoll, EPOLL_CTL_DEL, socket, nullptr);
+            return 0;
+        }
+        epoll_event event {};
+        event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+        event.data.fd = socket;
+        // A socket libcurl has not told about before is added; a closed one's number may
+        // come back for a new connection, so either call falls back on the other.
+        const int first = socketData ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
+        if (epoll_ctl(loop->m_epoll, first, socket, &event) != 0)
+            epoll_ctl(loop->m_epoll, first == EPOLL_CTL_ADD ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &event);
+        if (!socketData)
+            curl_multi_assign(loop->m_multi, socket, loop);
+        return 0;
+    }
+
+    static int onTimer(CURLM *, long timeoutMs, void *userData)
+    {
+        auto *loop = static_cast<Loop *>(userData);
+        if (timeoutMs < 0)
+            loop->m_curlDeadline.reset();
+        else
+            loop->m_curlDeadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        return 0;
+    }
+
+    void runDueTimer()
+    {
+        if (!m_curlDeadline || Clock::now() < *m_curlDeadline)
+            return;
+        m_curlDeadline.reset();
+        int running = 0;
+        curl_multi_socket_action(m_multi, CURL_SOCKET_TIMEOUT, 0, &running);
+    }
+#endif
 
     void start(std::shared_ptr<Transfer> transfer)
     {
         Transfer &t = *transfer;
         CURL *easy = nullptr;
         if (!m_idleHandles.empty()) {
+            // A handle of this loop's own keeps the options every request shares; the
+            // request's own are set below, over the last request's.
             easy = m_idleHandles.back();
             m_idleHandles.pop_back();
-            curl_easy_reset(easy);
         } else {
             easy = curl_easy_init();
+            curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+            // Like the Qt client before it: no proxy from the environment for the engine.
+            curl_easy_setopt(easy, CURLOPT_PROXY, "");
+            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Loop::onHeader);
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Loop::onBody);
         }
         t.easy = easy;
         curl_easy_setopt(easy, CURLOPT_URL, t.request.url.constData());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-        // Like the Qt client before it: no proxy from the environment for the engine.
-        curl_easy_setopt(easy, CURLOPT_PROXY, "");
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
         const QByteArray &body = t.request.body ? *t.request.body : m_emptyBody;
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
-
-        const QByteArray authorization = "Authorization: " + t.request.authorization;
-        t.headers = curl_slist_append(t.headers, authorization.constData());
-        // curl's own defaults would add a form content type, "Accept" and, for big bodies,
-        // a 100-continue round trip.
-        t.headers = curl_slist_append(t.headers, t.request.body ? "Content-Type: application/json" : "Content-Type:");
-        t.headers = curl_slist_append(t.headers, "Accept:");
-        t.headers = curl_slist_append(t.headers, "Expect:");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
-
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Loop::onHeader);
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headersFor(t));
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Loop::onBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
         curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
-        if (t.request.timeout)
+        if (t.request.timeout) {
             t.deadline = Clock::now() + *t.request.timeout;
+            m_timed.insert(&t);
+        }
 
-        const CURLMcode added = curl_multi_add_handle(m_multi, easy);
         m_active.emplace(&t, transfer);
+        const CURLMcode added = curl_multi_add_handle(m_multi, easy);
         if (added != CURLM_OK)
-            finish(&t, CURLE_FAILED_INIT, QString::fromUtf8(curl_multi_strerror(added)));
+            finish(&t, CURLE_FAILED_INIT, QString::fromUtf8(curl_multi_strerror(added)), false, false);
+    }
+
+    // The request's header list. Nearly every request carries the same authorization, so
+    // the lists of the last few are kept and shared; a transfer owns one made for it alone.
+    curl_slist *headersFor(Transfer &t)
+    {
+        const bool withBody = t.request.body.has_value();
+        for (const HeaderList &kept : m_headerLists)
+            if (kept.withBody == withBody && kept.authorization == t.request.authorization)
+                return kept.list;
+        curl_slist *list = nullptr;
+        const QByteArray authorization = "Authorization: " + t.request.authorization;
+        list = curl_slist_append(list, authorization.constData());
+        // curl's own defaults would add a form content type, "Accept" and, for big bodies,
+        // a 100-continue round trip.
+        list = curl_slist_append(list, withBody ? "Content-Type: application/json" : "Content-Type:");
+        list = curl_slist_append(list, "Accept:");
+        list = curl_slist_append(list, "Expect:");
+        if (m_headerLists.size() < kKeptHeaderLists) {
+            m_headerLists.push_back({ t.request.authorization, withBody, list });
+            return list;
+        }
+        t.headers = list;
+        return list;
     }
 
     static size_t onHeader(char *data, size_t size, size_t count, void *userData)
@@ -223,12 +363,12 @@ private:
     // A request whose response has not started by its deadline ends as timed out.
     void expireWaiting()
     {
-        if (m_active.empty())
+        if (m_timed.empty())
             return;
         const Clock::time_point now = Clock::now();
         std::vector<Transfer *> expired;
-        for (const auto &[t, owner] : m_active)
-            if (t->deadline && !t->responseStarted && now >= *t->deadline)
+        for (Transfer *t : m_timed)
+            if (!t->responseStarted && now >= *t->deadline)
                 expired.push_back(t);
         for (Transfer *t : expired)
             finish(t, CURLE_OPERATION_TIMEDOUT, kTimedOut, true);
@@ -239,12 +379,20 @@ private:
         // Idle, the thread sleeps until a request wakes it.
         if (m_active.empty())
             return 600000;
+        const Clock::time_point now = Clock::now();
+        long wait = 1000;
+#ifdef __linux__
+        if (m_curlDeadline)
+            wait = std::min(
+                wait, std::max(0L, long(std::chrono::ceil<std::chrono::milliseconds>(*m_curlDeadline - now).count())));
+#else
         long curlWants = -1;
         curl_multi_timeout(m_multi, &curlWants);
-        long wait = curlWants < 0 ? 1000 : std::min(curlWants, 1000L);
-        const Clock::time_point now = Clock::now();
-        for (const auto &[t, owner] : m_active) {
-            if (!t->deadline || t->responseStarted)
+        if (curlWants >= 0)
+            wait = std::min(curlWants, wait);
+#endif
+        for (const Transfer *t : m_timed) {
+            if (t->responseStarted)
                 continue;
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(*t->deadline - now).count();
             wait = std::min(wait, std::max(0L, long(left)));
@@ -252,11 +400,13 @@ private:
         return int(wait);
     }
 
-    void finish(Transfer *t, CURLcode result, const QString &errorOverride = {}, bool timedOut = false)
+    void finish(
+        Transfer *t, CURLcode result, const QString &errorOverride = {}, bool timedOut = false, bool added = true)
     {
         long status = 0;
         curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
-        curl_multi_remove_handle(m_multi, t->easy);
+        if (added)
+            curl_multi_remove_handle(m_multi, t->easy);
         EngineReply &reply = t->reply;
         const QString error = !errorOverride.isEmpty()
             ? errorOverride
@@ -288,14 +438,12 @@ private:
         m_idleHandles.push_back(t->easy);
         t->easy = nullptr;
 
+        m_timed.erase(t);
         const auto it = m_active.find(t);
         std::shared_ptr<Transfer> transfer = std::move(it->second);
         m_active.erase(it);
-        ResumeTarget &target = *transfer->resumeTarget;
-        const std::lock_guard lock(target.mutex);
-        if (target.object)
-            QMetaObject::invokeMethod(
-                target.object, [transfer] { transfer->waiter.resume(); }, Qt::QueuedConnection);
+        Resumer *resumer = transfer->resumer;
+        resumer->enqueue(std::move(transfer));
     }
 
     CURLM *m_multi = nullptr;
@@ -304,8 +452,24 @@ private:
     std::vector<std::shared_ptr<Transfer>> m_incoming; // guarded by m_mutex
     // The loop thread's own.
     std::unordered_map<Transfer *, std::shared_ptr<Transfer>> m_active;
+    // The active transfers with a deadline (few: most requests have none), looked at on
+    // every wake-up instead of all of them.
+    std::unordered_set<Transfer *> m_timed;
     std::vector<CURL *> m_idleHandles;
     const QByteArray m_emptyBody;
+    struct HeaderList {
+        QByteArray authorization;
+        bool withBody = false;
+        curl_slist *list = nullptr; // kept for the life of the process
+    };
+    static constexpr std::size_t kKeptHeaderLists = 8;
+    std::vector<HeaderList> m_headerLists;
+#ifdef __linux__
+    int m_epoll = -1;
+    int m_wakeFd = -1;
+    // When libcurl wants to be called back without a socket event; none: not at all.
+    std::optional<Clock::time_point> m_curlDeadline;
+#endif
 };
 
 EngineTransport::EngineTransport()
@@ -328,7 +492,7 @@ EngineTransport::Awaiter::Awaiter(EngineRequest request)
 void EngineTransport::Awaiter::await_suspend(std::coroutine_handle<> waiter)
 {
     m_transfer->waiter = waiter;
-    m_transfer->resumeTarget = resumeTargetOfThisThread();
+    m_transfer->resumer = Resumer::ofThisThread();
     EngineTransport::instance().m_loop->submit(m_transfer);
 }
 

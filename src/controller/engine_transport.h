@@ -29,7 +29,6 @@ class EngineTransport
 {
 public:
     struct Transfer;
-    struct ResumeTarget;
 
     class Awaiter
     {
@@ -50,6 +49,7 @@ public:
 
 private:
     class Loop;
+    class Resumer;
     EngineTransport();
     Loop *m_loop;
 };

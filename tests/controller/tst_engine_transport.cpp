@@ -11,6 +11,7 @@
 #include "support/log_capture.h"
 #include "support/real_engine.h"
 
+#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
@@ -33,6 +34,7 @@ private Q_SLOTS:
 
     void keptAliveConnectionsAreReused();
     void concurrentRequestsAllComeBack();
+    void callerWaitingInsideItsResumptionHoldsNoReplyBack();
     void realEngineAnswersAndRefuses();
     void onlyTheStartOfTheResponseIsTimed();
     void transportFailures_data();
@@ -97,6 +99,38 @@ void TestEngineTransport::concurrentRequestsAllComeBack()
         QVERIFY(reply.ok());
         QCOMPARE(json::parse(reply.body)["n"].get<int>(), i);
     }
+}
+
+// Replies that finish together are resumed from one posted event. A caller that runs an
+// event loop of its own when its answer comes (a dialog, waitFor) must not hold back the
+// replies that finished after its own.
+void TestEngineTransport::callerWaitingInsideItsResumptionHoldsNoReplyBack()
+{
+    m_engine.select();
+    constexpr int kRequests = 40;
+    int resumed = 0;
+    int resumedWhileWaiting = -1;
+    const QString noop = QStringLiteral("rc/noop");
+    auto request = [&](int i) -> QCoro::Task<> {
+        Json args = Json::object();
+        args["n"] = i;
+        const API::EngineReply reply = co_await API::post(noop, std::move(args));
+        if (!reply.ok())
+            co_return;
+        if (++resumed > 1)
+            co_return;
+        QDeadlineTimer deadline(10000);
+        while (resumed < kRequests && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        resumedWhileWaiting = resumed;
+    };
+    std::vector<QCoro::Task<>> tasks;
+    for (int i = 0; i < kRequests; ++i)
+        tasks.push_back(request(i));
+    // Every answer arrives while this thread is busy, so they wait to be resumed together.
+    QThread::msleep(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(resumedWhileWaiting >= 0, 20000);
+    QCOMPARE(resumedWhileWaiting, kRequests);
 }
 
 void TestEngineTransport::realEngineAnswersAndRefuses()

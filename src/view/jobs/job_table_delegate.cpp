@@ -138,7 +138,8 @@ void JobTableDelegate::paintText(QPainter *painter, const QStyleOptionViewItem &
     painter->save();
     painter->setFont(option.font);
     painter->setPen(m_palette.text);
-    painter->setClipRect(option.rect, Qt::IntersectClip);
+    if (size.width() > room.width()) // even the ellipsis does not fit
+        painter->setClipRect(option.rect, Qt::IntersectClip);
     painter->drawStaticText(QPointF(x, y), laid);
     painter->restore();
 }
@@ -176,7 +177,8 @@ void JobTableDelegate::paintJobType(
     painter->save();
     painter->setFont(option.font);
     painter->setPen(m_palette.text);
-    painter->setClipRect(option.rect, Qt::IntersectClip);
+    if (size.width() > room)
+        painter->setClipRect(option.rect, Qt::IntersectClip);
     painter->drawStaticText(
         QPointF(glyphTarget.right() + 1 + kTypeGap, option.rect.top() + (option.rect.height() - size.height()) / 2),
         laid);
