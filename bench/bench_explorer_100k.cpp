@@ -2,7 +2,8 @@
 // engine, and prints
 //   explorer_100k engine_ms=<n> shown_ms=<n> overhead_pct=<n> sort_ms_max=<n> select_all_ms=<n> gui_stall_ms_max=<n>
 // engine_ms: the raw "operations/list" POST until its whole answer is read; shown_ms: from
-// the navigation of a tab view to its table holding every row; both the best of three.
+// the navigation of a tab view to its table holding every row; both the best of five
+// rounds, taken in turns.
 // sort_ms_max: the slowest header click of the four columns, each ascending and
 // descending, until the table shows the new order. select_all_ms: the select-all check
 // box until every row is selected and the table has painted. gui_stall_ms_max: the
@@ -104,21 +105,6 @@ int main(int argc, char **argv)
     const QString smallPath = small.mid(1);
     const int expectedRows = kFiles + kFolders + 1; // the ".." row
 
-    qint64 engineMs = std::numeric_limits<qint64>::max();
-    for (int round = 0; round < 3; ++round) {
-        QElapsedTimer clock;
-        clock.start();
-        Json body = Json::object();
-        body["fs"] = "/";
-        body["remote"] = bigPath.toStdString();
-        const API::EngineReply reply = QCoro::waitFor(API::post(QStringLiteral("operations/list"), body));
-        if (!reply.ok()) {
-            std::fprintf(stderr, "raw listing failed: %d %s\n", reply.status, qPrintable(reply.errorText));
-            return 1;
-        }
-        engineMs = std::min(engineMs, clock.elapsed());
-    }
-
     ExplorerView view(ExplorerViewLayout::horizontal,
         { RemoteItem(QStringLiteral("/"), QStringLiteral("local"), true, smallPath) }, 0, 0, {}, {});
     view.resize(1400, 900);
@@ -130,15 +116,31 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // The bare listing and the explorer's take turns, so a slower spell of the shared
+    // machine falls on both alike.
     StallMeter stalls;
     qint64 stallMs = 0;
     qint64 navigationStallMs = 0;
     qint64 sortStallMs = 0;
+    qint64 engineMs = std::numeric_limits<qint64>::max();
     qint64 shownMs = std::numeric_limits<qint64>::max();
-    for (int round = 0; round < 3; ++round) {
-        stalls.reset();
+    for (int round = 0; round < 5; ++round) {
         QElapsedTimer clock;
         clock.start();
+        {
+            Json body = Json::object();
+            body["fs"] = "/";
+            body["remote"] = bigPath.toStdString();
+            const API::EngineReply reply = QCoro::waitFor(API::post(QStringLiteral("operations/list"), body));
+            if (!reply.ok()) {
+                std::fprintf(stderr, "raw listing failed: %d %s\n", reply.status, qPrintable(reply.errorText));
+                return 1;
+            }
+        }
+        engineMs = std::min(engineMs, clock.elapsed());
+
+        stalls.reset();
+        clock.restart();
         view.onFolderSelectedByTreeView(localFolder(bigPath));
         if (!waitUntil([&] { return !table->isLoading() && model->rowCount() == expectedRows; })) {
             std::fprintf(stderr, "the table shows %d rows, expected %d\n", model->rowCount(), expectedRows);
@@ -146,7 +148,7 @@ int main(int argc, char **argv)
         }
         shownMs = std::min(shownMs, clock.elapsed());
         navigationStallMs = std::max(navigationStallMs, stalls.longestMs());
-        if (round < 2) {
+        if (round < 4) {
             view.onFolderSelectedByTreeView(localFolder(smallPath));
             waitUntil([&] { return !table->isLoading() && model->rowCount() == 1; });
         }

@@ -6,14 +6,16 @@
 //
 //   monitor_50 refresh_ms_max=<n> completed_10k_ms=<n> gui_stall_ms_max=<n>
 //   detail refreshes=<n> refresh_ms_median=<n> completed_changes=<n> completed_change_ms_max=<n>
-//          completed_build_ms=<n> running_rows=<n> completed_rows=<n>
+//          completed_build_ms=<n> refresh_cpu_ms=<n> gui_stall_cpu_ms=<n> running_rows=<n> ...
 //
 // refresh_ms: one Transferring refresh that passed the throttle, the repaint of its table
 // included. completed_10k_ms: the larger of the longest application of the completed
 // list's changes to the Completed tab (the monitor takes them once per event-loop turn;
 // its repaint included) and a build of the Completed tab over all 10,000 rows from scratch
 // (what a change of language or theme costs), painting included. gui_stall_ms: the longest
-// delay of a 5 ms timer while both tables update for 10 s.
+// delay of a 5 ms timer while both tables update for 10 s; gui_stall_cpu_ms what the GUI
+// thread ran during that delay (the rest it waited for a core), refresh_cpu_ms the same for
+// the longest refresh.
 #include "controller/api.h"
 #include "controller/api_job_calls.h"
 #include "controller/provider/job_status_notifier.h"
@@ -36,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using namespace std::chrono_literals;
@@ -63,6 +66,15 @@ bool writeFile(const QString &path, qint64 size)
 double ms(qint64 ns)
 {
     return double(ns) / 1e6;
+}
+
+// The calling thread's CPU time: a stall the thread did not spend running was the machine's
+// (other processes held the cores).
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Times the queued calls the monitor handles: `handled` sees each after its delivery, with
@@ -147,7 +159,11 @@ int main(int argc, char **argv)
     // The probe that opens the running list's emission runs before the monitor's slots, the
     // one that closes it after them.
     QElapsedTimer runningClock;
-    QObject::connect(&running, &JobStatsByJobIdNotifier::changed, [&] { runningClock.start(); });
+    double runningCpu = 0;
+    QObject::connect(&running, &JobStatsByJobIdNotifier::changed, [&] {
+        runningClock.start();
+        runningCpu = threadCpuMs();
+    });
 
     JobsTabBarView panel(nullptr, sources);
     panel.resize(1600, 900);
@@ -173,6 +189,8 @@ int main(int argc, char **argv)
     }
 
     QList<double> refreshes;
+    double refreshMax = 0;
+    double refreshCpuMs = 0; // what the GUI thread ran during the longest refresh
     int lastRefresh = transfer->state()->refreshCount();
     QObject::connect(&running, &JobStatsByJobIdNotifier::changed, [&] {
         const int now = transfer->state()->refreshCount();
@@ -182,6 +200,10 @@ int main(int argc, char **argv)
         if (transfer->isVisible())
             transfer->table()->viewport()->repaint();
         refreshes.append(ms(runningClock.nsecsElapsed()));
+        if (refreshes.last() >= refreshMax) {
+            refreshMax = refreshes.last();
+            refreshCpuMs = threadCpuMs() - runningCpu;
+        }
     });
     // The Completed tab takes the noted changes in a call queued to its state.
     double completedChangeMax = 0;
@@ -225,16 +247,25 @@ int main(int argc, char **argv)
     // Both tables update for 10 s; the Transfer tab shows for the first half, Completed for
     // the second, so each table's painting counts.
     refreshes.clear();
+    refreshMax = 0;
     measuring = true;
     double stallMax = 0;
+    double stallCpuMs = 0; // what the GUI thread itself ran during the longest stall
     QElapsedTimer tick;
     tick.start();
+    double tickCpu = threadCpuMs();
     QTimer stall;
     stall.setTimerType(Qt::PreciseTimer);
     stall.setInterval(5);
     QObject::connect(&stall, &QTimer::timeout, [&] {
-        stallMax = std::max(stallMax, ms(tick.nsecsElapsed()) - 5.0);
+        const double stall = ms(tick.nsecsElapsed()) - 5.0;
+        const double cpu = threadCpuMs();
+        if (stall > stallMax) {
+            stallMax = stall;
+            stallCpuMs = cpu - tickCpu;
+        }
         tick.restart();
+        tickCpu = cpu;
     });
     panel.selectTab(0);
     stall.start();
@@ -246,14 +277,14 @@ int main(int argc, char **argv)
 
     QList<double> sorted = refreshes;
     std::sort(sorted.begin(), sorted.end());
-    const double refreshMax = sorted.isEmpty() ? 0 : sorted.last();
     const double refreshMedian = sorted.isEmpty() ? 0 : sorted.at(sorted.size() / 2);
     std::printf("monitor_50 refresh_ms_max=%.2f completed_10k_ms=%.2f gui_stall_ms_max=%.2f\n", refreshMax,
         std::max(buildMs, completedChangeMax), std::max(stallMax, 0.0));
     std::printf("detail refreshes=%lld refresh_ms_median=%.2f completed_changes=%d completed_change_ms_max=%.2f "
-                "completed_build_ms=%.2f running_rows=%d completed_rows=%d finished_transfers=%lld resets=%d\n",
-        qint64(refreshes.size()), refreshMedian, completedChanges, completedChangeMax, buildMs,
-        transfer->state()->transferringModel()->rowCount(), done->state()->completedModel()->rowCount(),
+                "completed_build_ms=%.2f refresh_cpu_ms=%.2f gui_stall_cpu_ms=%.2f running_rows=%d completed_rows=%d "
+                "finished_transfers=%lld resets=%d\n",
+        qint64(refreshes.size()), refreshMedian, completedChanges, completedChangeMax, buildMs, refreshCpuMs,
+        stallCpuMs, transfer->state()->transferringModel()->rowCount(), done->state()->completedModel()->rowCount(),
         finishedTransfers,
         transfer->state()->transferringModel()->resetCount() + done->state()->completedModel()->resetCount());
     std::fflush(stdout);

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void transportFailures();
     void bodyThatBreaksOffIsAnErrorRow();
     void bigListingArrivesWholeAndPadded();
+    void answerForAThreadThatHasEndedIsDropped();
 
 private:
     RealEngine m_engine;
@@ -264,6 +265,30 @@ void TestEngineTransport::bigListingArrivesWholeAndPadded()
     QVERIFY(reply.body.data_ptr().freeSpaceAtEnd() >= API::kReplyBodyPadding);
     const FileItemList items = decodeFileItemList(reply.body);
     QCOMPARE(items.size(), 60000);
+}
+
+// The request thread outlives the threads that wait on it, the main thread too while the
+// process exits: an answer that comes after its thread has ended is dropped, and the
+// transport goes on serving the others.
+void TestEngineTransport::answerForAThreadThatHasEndedIsDropped()
+{
+    const QUrl url(m_fake->url() + QStringLiteral("/core/version"));
+    m_fake->script(QStringLiteral("core/version"), 200, R"({"version":"late"})", 400);
+    std::unique_ptr<QThread> thread(QThread::create([url] {
+        QCoro::Task<API::EngineReply> pending
+            = API::postTo(url, QStringLiteral("Basic "), QByteArrayLiteral("{}"), 5000ms);
+        Q_UNUSED(pending); // the thread ends while the answer is on its way
+    }));
+    thread->start();
+    QVERIFY(thread->wait(5000));
+    QTest::qWait(800); // the answer arrives for the ended thread
+
+    m_fake->clearScripts();
+    m_fake->script(QStringLiteral("core/version"), 200, R"({"version":"v3"})");
+    const API::EngineReply reply
+        = QCoro::waitFor(API::postTo(url, QStringLiteral("Basic "), QByteArrayLiteral("{}"), 5000ms));
+    QCOMPARE(reply.outcome, Outcome::ok);
+    QCOMPARE(reply.body, QByteArray(R"({"version":"v3"})"));
 }
 
 QTEST_GUILESS_MAIN(TestEngineTransport)

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void ordersByColumn();
     void namesCompareByUtf16CodeUnits();
     void keepsTheItemsThemselves();
+    void bigListingKeepsOneStableOrder_data();
+    void bigListingKeepsOneStableOrder();
 };
 
 void TestFileListSort::ordersByColumn_data()
@@ -110,6 +112,46 @@ void TestFileListSort::keepsTheItemsThemselves()
     for (const FileItemPtr &item : before)
         QVERIFY(items.contains(item));
     QCOMPARE(items.size(), before.size());
+}
+
+void TestFileListSort::bigListingKeepsOneStableOrder_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("ascending");
+    QTest::newRow("name") << int(ColumnId::name) << true;
+    QTest::newRow("size descending") << int(ColumnId::size) << false;
+    QTest::newRow("type") << int(ColumnId::type) << true;
+}
+
+// A big listing is sorted in parts and merged; the result is the one order a single stable
+// sort gives, equal keys keeping the engine's order (few distinct keys make many ties).
+void TestFileListSort::bigListingKeepsOneStableOrder()
+{
+    QFETCH(int, column);
+    QFETCH(bool, ascending);
+    const FileSort sort { ColumnId(column), ascending };
+    FileItemList items;
+    for (int i = 0; i < 60001; ++i) {
+        const QString name = QStringLiteral("n%1").arg((i * 7919) % 97);
+        items.append(FileItem::create(std::nullopt, i % 5 == 0, QStringLiteral("type/%1").arg(i % 3), QString(), name,
+            QString::number(i), (i * 31) % 13, QStringLiteral("/")));
+    }
+    FileItemList expected = items;
+    std::stable_sort(expected.begin(), expected.end(), [&](const FileItemPtr &a, const FileItemPtr &b) {
+        if (column == int(ColumnId::type) && a->IsDir != b->IsDir) // folders first by type only
+            return a->IsDir;
+        const FileItemPtr &x = ascending ? a : b;
+        const FileItemPtr &y = ascending ? b : a;
+        if (column == int(ColumnId::size))
+            return x->Size < y->Size;
+        const QString &xs = column == int(ColumnId::type) ? x->MimeType : x->Name;
+        const QString &ys = column == int(ColumnId::type) ? y->MimeType : y->Name;
+        return xs < ys;
+    });
+    sortFileItems(items, sort);
+    QCOMPARE(items.size(), expected.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        QVERIFY2(items[i] == expected[i], qPrintable(QStringLiteral("row %1").arg(i)));
 }
 
 QTEST_GUILESS_MAIN(TestFileListSort)
