@@ -2,7 +2,7 @@
 // engine, and prints
 //   explorer_100k engine_ms=<n> shown_ms=<n> overhead_pct=<n> sort_ms_max=<n> select_all_ms=<n> gui_stall_ms_max=<n>
 // engine_ms: the raw "operations/list" POST until its whole answer is read; shown_ms: from
-// the navigation of a tab view to its table holding every row; both the best of five
+// the navigation of a tab view to its table holding every row; both the best of fifteen
 // rounds, taken in turns.
 // sort_ms_max: the slowest header click of the four columns, each ascending and
 // descending, until the table shows the new order. select_all_ms: the select-all check
@@ -43,6 +43,10 @@ namespace
 {
 
 constexpr int kFiles = 100000;
+// The engine alone takes anywhere from 1.2 to 1.9 s for this folder within one run on a
+// shared machine; the best of five rounds of each side then differ by chance by more than
+// the decoding costs. The best of fifteen come close to the floor on both sides.
+constexpr int kRounds = 15;
 constexpr int kFolders = 200;
 
 bool makeFolder(const QString &path)
@@ -123,8 +127,9 @@ int main(int argc, char **argv)
     qint64 navigationStallMs = 0;
     qint64 sortStallMs = 0;
     qint64 engineMs = std::numeric_limits<qint64>::max();
+    qint64 engineWorstMs = 0;
     qint64 shownMs = std::numeric_limits<qint64>::max();
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer clock;
         clock.start();
         {
@@ -138,6 +143,7 @@ int main(int argc, char **argv)
             }
         }
         engineMs = std::min(engineMs, clock.elapsed());
+        engineWorstMs = std::max(engineWorstMs, clock.elapsed());
 
         stalls.reset();
         clock.restart();
@@ -148,7 +154,7 @@ int main(int argc, char **argv)
         }
         shownMs = std::min(shownMs, clock.elapsed());
         navigationStallMs = std::max(navigationStallMs, stalls.longestMs());
-        if (round < 4) {
+        if (round < kRounds - 1) {
             view.onFolderSelectedByTreeView(localFolder(smallPath));
             waitUntil([&] { return !table->isLoading() && model->rowCount() == 1; });
         }
@@ -218,6 +224,7 @@ int main(int argc, char **argv)
                 "gui_stall_ms_max=%lld\n",
         qlonglong(engineMs), qlonglong(shownMs), qlonglong(overheadPct), qlonglong(sortMs), qlonglong(selectAllMs),
         qlonglong(stallMs));
+    std::fprintf(stderr, "the engine alone: %lld to %lld ms\n", qlonglong(engineMs), qlonglong(engineWorstMs));
     std::fprintf(stderr,
         "longest stalls: %lld ms navigating, %lld ms sorting, %lld ms selecting all; %lld ms in the listing call "
         "alone; the table model takes a listing in %lld ms\n",

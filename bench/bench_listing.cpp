@@ -1,7 +1,7 @@
 // Lists a local folder of 100,000 files through the real engine and prints
 //   list_100k engine_ms=<n> app_ms=<n> overhead_pct=<n> bytes_per_item=<n>
 // engine_ms: the raw "operations/list" POST until its whole answer is read; app_ms: the
-// whole fetchChildFileItems; the best of five rounds each, after a first listing that
+// whole fetchChildFileItems; the best of fifteen rounds each, taken in turns, after a first listing that
 // warms what the application keeps between listings. bytes_per_item: resident memory
 // while holding the first list, less before it, per item, with freed blocks and the
 // decoding's buffers given back to the system at both points. The longest stalls of the event loop go to stderr.
@@ -27,6 +27,10 @@ namespace
 {
 
 constexpr int kFiles = 100000;
+// The engine alone takes anywhere from 1.2 to 1.9 s for this folder within one run on a
+// shared machine; the best of five rounds of each side then differ by chance by more than
+// the decoding costs. The best of fifteen come close to the floor on both sides.
+constexpr int kRounds = 15;
 
 qint64 residentBytes()
 {
@@ -129,11 +133,12 @@ int main(int argc, char **argv)
     }
 
     qint64 engineMs = std::numeric_limits<qint64>::max();
+    qint64 engineWorstMs = 0;
     qint64 appMs = std::numeric_limits<qint64>::max();
     qint64 stallMs = 0;
     qint64 rawStallMs = 0;
     qsizetype count = 0;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer clock;
         StallMeter rawStalls;
         clock.start();
@@ -148,6 +153,7 @@ int main(int argc, char **argv)
             }
         }
         engineMs = std::min(engineMs, clock.elapsed());
+        engineWorstMs = std::max(engineWorstMs, clock.elapsed());
         rawStallMs = std::max(rawStallMs, rawStalls.longestMs());
 
         StallMeter stalls;
@@ -167,6 +173,7 @@ int main(int argc, char **argv)
         qlonglong(appMs), qlonglong(overheadPct), qlonglong(bytesPerItem));
     std::fprintf(stderr, "longest event-loop stall: %lld ms in the raw POST, %lld ms in fetchChildFileItems\n",
         qlonglong(rawStallMs), qlonglong(stallMs));
+    std::fprintf(stderr, "the engine alone: %lld to %lld ms\n", qlonglong(engineMs), qlonglong(engineWorstMs));
     std::fprintf(stderr, "first listing of the process: %lld ms; kept for the next listing: %lld MB\n",
         qlonglong(firstMs), qlonglong(keptMb));
     return 0;
