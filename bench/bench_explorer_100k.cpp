@@ -132,16 +132,8 @@ int main(int argc, char **argv)
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer clock;
         clock.start();
-        {
-            Json body = Json::object();
-            body["fs"] = "/";
-            body["remote"] = bigPath.toStdString();
-            const API::EngineReply reply = QCoro::waitFor(API::post(QStringLiteral("operations/list"), body));
-            if (!reply.ok()) {
-                std::fprintf(stderr, "raw listing failed: %d %s\n", reply.status, qPrintable(reply.errorText));
-                return 1;
-            }
-        }
+        if (!rawLocalListing(bigPath))
+            return 1;
         engineMs = std::min(engineMs, clock.elapsed());
         engineWorstMs = std::max(engineWorstMs, clock.elapsed());
 

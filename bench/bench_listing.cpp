@@ -7,6 +7,7 @@
 // decoding's buffers given back to the system at both points. The longest stalls of the event loop go to stderr.
 #include "controller/api.h"
 #include "controller/api_listing.h"
+#include "support/bench_support.h"
 #include "support/real_engine.h"
 #include "util/heap_reuse.h"
 
@@ -69,10 +70,10 @@ bool makeFolder(const QString &path)
 // The longest gap between ticks of a 5 ms timer: how long the event loop was blocked.
 // The raw POST shows the stall of the engine client's own frame at the end of a 20 MB
 // answer; fetchChildFileItems should add nothing to it, as it decodes off this thread.
-class StallMeter
+class FineStallMeter
 {
 public:
-    StallMeter()
+    FineStallMeter()
     {
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
@@ -140,23 +141,15 @@ int main(int argc, char **argv)
     qsizetype count = 0;
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer clock;
-        StallMeter rawStalls;
+        FineStallMeter rawStalls;
         clock.start();
-        {
-            Json body = Json::object();
-            body["fs"] = "/";
-            body["remote"] = enginePath.toStdString();
-            const API::EngineReply reply = QCoro::waitFor(API::post(QStringLiteral("operations/list"), body));
-            if (!reply.ok()) {
-                std::fprintf(stderr, "raw listing failed: %d %s\n", reply.status, qPrintable(reply.errorText));
-                return 1;
-            }
-        }
+        if (!rawLocalListing(enginePath))
+            return 1;
         engineMs = std::min(engineMs, clock.elapsed());
         engineWorstMs = std::max(engineWorstMs, clock.elapsed());
         rawStallMs = std::max(rawStallMs, rawStalls.longestMs());
 
-        StallMeter stalls;
+        FineStallMeter stalls;
         clock.restart();
         const FileItemList items = QCoro::waitFor(fetchChildFileItems(parent, false));
         appMs = std::min(appMs, clock.elapsed());

@@ -1,6 +1,12 @@
 #include "support/bench_support.h"
 
+#include "controller/api.h"
+
 #include <QEventLoop>
+
+#include <QCoroTask>
+
+#include <cstdio>
 
 StallMeter::StallMeter()
 {
@@ -30,4 +36,15 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     QTimer::singleShot(timeoutMs, &loop, [&] { loop.exit(1); });
     check.start();
     return loop.exec() == 0;
+}
+
+bool rawLocalListing(const QString &enginePath)
+{
+    Json body = Json::object();
+    body["fs"] = "/";
+    body["remote"] = enginePath.toStdString();
+    const API::EngineReply reply = QCoro::waitFor(API::post(QStringLiteral("operations/list"), std::move(body)));
+    if (!reply.ok())
+        std::fprintf(stderr, "raw listing failed: %d %s\n", reply.status, qPrintable(reply.errorText));
+    return reply.ok();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QString>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,3 +28,8 @@ private:
 // Runs the event loop until `done` holds, checking every millisecond; the loop sleeps in
 // between, so the wait takes no processor from the engine or the decoding threads.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000);
+
+// The bare "operations/list" of a folder of the local disk (`enginePath` without its
+// leading "/"), until its whole answer is read: what the engine alone takes. False, with
+// the reason on stderr, when it fails.
+bool rawLocalListing(const QString &enginePath);
