@@ -6,6 +6,7 @@
 #include "controller/api_status_calls.h"
 #include "controller/drive_listing.h"
 #include "model/windows_drive.h"
+#include "support/auth_port_lock.h"
 #include "support/fake_engine.h"
 #include "support/real_engine.h"
 
@@ -392,12 +393,11 @@ void TestApiCallFailures::drivesOfAnExternalEngine()
 void TestApiCallFailures::authListenerWithoutListener()
 {
     int before = 0;
-    {
-        QTcpSocket probe;
-        probe.connectToHost(QStringLiteral("localhost"), 53682);
-        if (probe.waitForConnected(500))
-            QSKIP("something listens on port 53682 here");
-    }
+    // Held so that no other test listens on the port meanwhile and takes this request.
+    AuthPortLock lock;
+    QVERIFY(lock.isLocked());
+    if (AuthPortLock::portListens())
+        QSKIP("something listens on port 53682 here");
     QCoro::waitFor(API::getRequestOnAuthWebServer());
     QCOMPARE(countStartingWith(logLines("error"), "getRequestOnAuthWebServer - Error: "), before + 1);
 }
