@@ -18,11 +18,13 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // The engine tests of the manager and the start-up share one executable: they pick their
@@ -71,10 +73,15 @@ private:
 
 int TestRcloneManager::freeRange(int count)
 {
+    // Below the ephemeral range: the outgoing connections of the tests running beside this
+    // one take their local ports from that range and could land on base + 1 meanwhile.
+    int ephemeralStart = 32768;
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly))
+        ephemeralStart = QString::fromLatin1(range.readAll()).simplified().section(QLatin1Char(' '), 0, 0).toInt();
+    const int low = std::max(1024, ephemeralStart - 12000);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int base = RealEngine::freePort();
-        if (base + count > 65535)
-            continue;
+        const int base = int(QRandomGenerator::global()->bounded(low, std::max(low + 1, ephemeralStart - count)));
         bool free = true;
         for (int p = base; p < base + count && free; ++p)
             free = !RcloneManager::isPortInUse(p);
@@ -189,8 +196,8 @@ void TestRcloneManager::startRetriesWithoutDirectoryMarkersOnTheFirstFreePort()
     RcloneManager manager(options(base));
     // Debian's engine refuses the last flag; the log settings count only with the log on.
     const QString flags = QStringLiteral("--no-check-certificate;--ftp-no-check-certificate;--s3-directory-markers");
-    QVERIFY(QCoro::waitFor(manager.start(config, flags, false,
-        m_dir->filePath(QStringLiteral("x.log")), QStringLiteral("DEBUG"), {})));
+    QVERIFY(QCoro::waitFor(
+        manager.start(config, flags, false, m_dir->filePath(QStringLiteral("x.log")), QStringLiteral("DEBUG"), {})));
     track(manager.processId());
     QCOMPARE(manager.port(), base + 2);
     QVERIFY(manager.processId() > 0);
@@ -343,10 +350,12 @@ void TestRcloneManager::nothingStartsWhileAnUpdateRuns()
 
     int updated = 1;
     bool done = false;
-    fireAndForget([](RcloneManager &m, int &code, bool &finished) -> QCoro::Task<> {
-        code = co_await m.selfUpdate();
-        finished = true;
-    }(manager, updated, done), QStringLiteral("selfUpdate"));
+    fireAndForget(
+        [](RcloneManager &m, int &code, bool &finished) -> QCoro::Task<> {
+            code = co_await m.selfUpdate();
+            finished = true;
+        }(manager, updated, done),
+        QStringLiteral("selfUpdate"));
     QVERIFY(manager.isBusy());
     // Either would stop the engine the update is about to start again.
     QVERIFY(!QCoro::waitFor(manager.restart(false, {}, {}, QStringLiteral("--no-check-certificate"), {}, engine)));
