@@ -12,6 +12,7 @@
 #include "support/real_engine.h"
 
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void bodyThatBreaksOffIsAnErrorRow();
     void bigListingArrivesWholeAndPadded();
     void answerForAThreadThatHasEndedIsDropped();
+    void requestOpenWhileTheProcessEndsLeavesItAlone();
 
 private:
     RealEngine m_engine;
@@ -289,6 +291,24 @@ void TestEngineTransport::answerForAThreadThatHasEndedIsDropped()
         = QCoro::waitFor(API::postTo(url, QStringLiteral("Basic "), QByteArrayLiteral("{}"), 5000ms));
     QCOMPARE(reply.outcome, Outcome::ok);
     QCOMPARE(reply.body, QByteArray(R"({"version":"v3"})"));
+}
+
+// The quit ends the engine while requests are open, and they fail as the process ends. The
+// transport must be done with them before the process's static objects go: the helper's
+// request fails only after they have.
+void TestEngineTransport::requestOpenWhileTheProcessEndsLeavesItAlone()
+{
+#ifndef TARNWICK_EXIT_DURING_REQUEST_PATH
+    QSKIP("The helper holds its connection with POSIX sockets");
+#else
+    QProcess helper;
+    helper.start(QStringLiteral(TARNWICK_EXIT_DURING_REQUEST_PATH), {});
+    QVERIFY(helper.waitForFinished(30000));
+    const QByteArray errors = helper.readAllStandardError();
+    QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(helper.exitCode(), 0);
+    QVERIFY2(errors.isEmpty(), errors.constData());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestEngineTransport)
