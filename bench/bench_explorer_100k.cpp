@@ -1,9 +1,13 @@
 // The explorer over a local folder of 100,000 files and 200 folders, through the real
 // engine, and prints
 //   explorer_100k engine_ms=<n> shown_ms=<n> overhead_pct=<n> sort_ms_max=<n> select_all_ms=<n> gui_stall_ms_max=<n>
-// engine_ms: the raw "operations/list" POST until its whole answer is read; shown_ms: from
-// the navigation of a tab view to its table holding every row; both the best of fifteen
-// rounds, taken in turns.
+// shown_ms: from the navigation of a tab view to its table holding every row; engine_ms:
+// the engine's share of the navigation's listing (libcurl's time from starting the request
+// to its last byte); overhead_pct: what the explorer adds to that share, against it. All
+// three are medians of fifteen rounds. The engine alone takes 1.0 to 2.2 s for this folder
+// from one request to the next, far more than what the explorer adds, so each round
+// compares the navigation with its own request. The bare listing (the raw POST through the
+// same client) is taken in turns and goes to stderr with the best of each side compared.
 // sort_ms_max: the slowest header click of the four columns, each ascending and
 // descending, until the table shows the new order. select_all_ms: the select-all check
 // box until every row is selected and the table has painted. gui_stall_ms_max: the
@@ -36,16 +40,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
-#include <limits>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
 
 constexpr int kFiles = 100000;
-// The engine alone takes anywhere from 1.2 to 1.9 s for this folder within one run on a
-// shared machine; the best of five rounds of each side then differ by chance by more than
-// the decoding costs. The best of fifteen come close to the floor on both sides.
 constexpr int kRounds = 15;
 constexpr int kFolders = 200;
 
@@ -126,26 +127,36 @@ int main(int argc, char **argv)
     qint64 stallMs = 0;
     qint64 navigationStallMs = 0;
     qint64 sortStallMs = 0;
-    qint64 engineMs = std::numeric_limits<qint64>::max();
-    qint64 engineWorstMs = 0;
-    qint64 shownMs = std::numeric_limits<qint64>::max();
+    watchListingEngineShare();
+    std::vector<double> engineShareMs, shownMs, overheadPct, bareMs;
+    int navigationRequests = 0;
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer clock;
         clock.start();
         if (!rawLocalListing(bigPath))
             return 1;
-        engineMs = std::min(engineMs, clock.elapsed());
-        engineWorstMs = std::max(engineWorstMs, clock.elapsed());
+        bareMs.push_back(clock.nsecsElapsed() / 1e6);
 
         stalls.reset();
+        takeListingEngineShare();
         clock.restart();
         view.onFolderSelectedByTreeView(localFolder(bigPath));
         if (!waitUntil([&] { return !table->isLoading() && model->rowCount() == expectedRows; })) {
             std::fprintf(stderr, "the table shows %d rows, expected %d\n", model->rowCount(), expectedRows);
             return 1;
         }
-        shownMs = std::min(shownMs, clock.elapsed());
+        const double navigationMs = clock.nsecsElapsed() / 1e6;
         navigationStallMs = std::max(navigationStallMs, stalls.longestMs());
+        // The longest listing of the navigation is the one the table waited for.
+        const ListingEngineShare share = takeListingEngineShare();
+        if (share.requests < 1) {
+            std::fprintf(stderr, "the navigation sent no listing\n");
+            return 1;
+        }
+        navigationRequests = std::max(navigationRequests, share.requests);
+        engineShareMs.push_back(share.longestMs);
+        shownMs.push_back(navigationMs);
+        overheadPct.push_back((navigationMs - share.longestMs) * 100 / share.longestMs);
         if (round < kRounds - 1) {
             view.onFolderSelectedByTreeView(localFolder(smallPath));
             waitUntil([&] { return !table->isLoading() && model->rowCount() == 1; });
@@ -211,12 +222,18 @@ int main(int argc, char **argv)
         modelMs = modelClock.elapsed();
     }
 
-    const qint64 overheadPct = engineMs > 0 ? (shownMs - engineMs) * 100 / engineMs : 0;
-    std::printf("explorer_100k engine_ms=%lld shown_ms=%lld overhead_pct=%lld sort_ms_max=%lld select_all_ms=%lld "
+    std::printf("explorer_100k engine_ms=%.0f shown_ms=%.0f overhead_pct=%.1f sort_ms_max=%lld select_all_ms=%lld "
                 "gui_stall_ms_max=%lld\n",
-        qlonglong(engineMs), qlonglong(shownMs), qlonglong(overheadPct), qlonglong(sortMs), qlonglong(selectAllMs),
+        medianOf(engineShareMs), medianOf(shownMs), medianOf(overheadPct), qlonglong(sortMs), qlonglong(selectAllMs),
         qlonglong(stallMs));
-    std::fprintf(stderr, "the engine alone: %lld to %lld ms\n", qlonglong(engineMs), qlonglong(engineWorstMs));
+    const auto [fewest, most] = std::minmax_element(overheadPct.begin(), overheadPct.end());
+    std::fprintf(stderr, "overhead over the same request: %.1f to %.1f %%; listings per navigation: %d at most\n",
+        *fewest, *most, navigationRequests);
+    const auto [bareBest, bareWorst] = std::minmax_element(bareMs.begin(), bareMs.end());
+    const double shownBest = *std::min_element(shownMs.begin(), shownMs.end());
+    std::fprintf(stderr,
+        "the bare listing: %.0f to %.0f ms; the best navigation against the best bare listing: %+.1f %%\n", *bareBest,
+        *bareWorst, (shownBest - *bareBest) * 100 / *bareBest);
     std::fprintf(stderr,
         "longest stalls: %lld ms navigating, %lld ms sorting, %lld ms selecting all; %lld ms in the listing call "
         "alone; the table model takes a listing in %lld ms\n",

@@ -1,10 +1,16 @@
 // Lists a local folder of 100,000 files through the real engine and prints
 //   list_100k engine_ms=<n> app_ms=<n> overhead_pct=<n> bytes_per_item=<n>
-// engine_ms: the raw "operations/list" POST until its whole answer is read; app_ms: the
-// whole fetchChildFileItems; the best of fifteen rounds each, taken in turns, after a first listing that
-// warms what the application keeps between listings. bytes_per_item: resident memory
-// while holding the first list, less before it, per item, with freed blocks and the
-// decoding's buffers given back to the system at both points. The longest stalls of the event loop go to stderr.
+// app_ms: the whole fetchChildFileItems; engine_ms: the engine's share of that call's own
+// request (libcurl's time from starting it to its last byte); overhead_pct: what the call
+// adds to the engine's share, against that share. All three are medians of fifteen rounds,
+// after a first listing that warms what the application keeps between listings. The engine
+// alone takes 1.0 to 2.2 s for this folder from one request to the next, far more than
+// what the application adds, so each round compares the call with its own request.
+// bytes_per_item: resident memory while holding the first list, less before it, per item,
+// with freed blocks and the decoding's buffers given back to the system at both points.
+// To stderr: the longest stalls of the event loop, the spread of the overhead, and the
+// bare listing (the raw POST through the same client, taken in turns with the call) with
+// the best of each side compared as well.
 #include "controller/api.h"
 #include "controller/api_listing.h"
 #include "support/bench_support.h"
@@ -23,14 +29,12 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
 
 constexpr int kFiles = 100000;
-// The engine alone takes anywhere from 1.2 to 1.9 s for this folder within one run on a
-// shared machine; the best of five rounds of each side then differ by chance by more than
-// the decoding costs. The best of fifteen come close to the floor on both sides.
 constexpr int kRounds = 15;
 
 qint64 residentBytes()
@@ -133,9 +137,9 @@ int main(int argc, char **argv)
         keptMb = (withKept - after) / (1024 * 1024);
     }
 
-    qint64 engineMs = std::numeric_limits<qint64>::max();
-    qint64 engineWorstMs = 0;
-    qint64 appMs = std::numeric_limits<qint64>::max();
+    watchListingEngineShare();
+    takeListingEngineShare();
+    std::vector<double> engineShareMs, appMs, overheadPct, bareMs;
     qint64 stallMs = 0;
     qint64 rawStallMs = 0;
     qsizetype count = 0;
@@ -145,28 +149,40 @@ int main(int argc, char **argv)
         clock.start();
         if (!rawLocalListing(enginePath))
             return 1;
-        engineMs = std::min(engineMs, clock.elapsed());
-        engineWorstMs = std::max(engineWorstMs, clock.elapsed());
+        bareMs.push_back(clock.nsecsElapsed() / 1e6);
         rawStallMs = std::max(rawStallMs, rawStalls.longestMs());
+        takeListingEngineShare();
 
         FineStallMeter stalls;
         clock.restart();
         const FileItemList items = QCoro::waitFor(fetchChildFileItems(parent, false));
-        appMs = std::min(appMs, clock.elapsed());
+        const double callMs = clock.nsecsElapsed() / 1e6;
         stallMs = std::max(stallMs, stalls.longestMs());
         count = items.size();
+        const ListingEngineShare share = takeListingEngineShare();
+        if (share.requests != 1) {
+            std::fprintf(stderr, "the call sent %d listings, expected 1\n", share.requests);
+            return 1;
+        }
+        engineShareMs.push_back(share.longestMs);
+        appMs.push_back(callMs);
+        overheadPct.push_back((callMs - share.longestMs) * 100 / share.longestMs);
     }
     if (count != kFiles) {
         std::fprintf(stderr, "listed %lld entries, expected %d\n", qlonglong(count), kFiles);
         return 1;
     }
 
-    const qint64 overheadPct = engineMs > 0 ? (appMs - engineMs) * 100 / engineMs : 0;
-    std::printf("list_100k engine_ms=%lld app_ms=%lld overhead_pct=%lld bytes_per_item=%lld\n", qlonglong(engineMs),
-        qlonglong(appMs), qlonglong(overheadPct), qlonglong(bytesPerItem));
+    std::printf("list_100k engine_ms=%.0f app_ms=%.0f overhead_pct=%.1f bytes_per_item=%lld\n", medianOf(engineShareMs),
+        medianOf(appMs), medianOf(overheadPct), qlonglong(bytesPerItem));
+    const auto [fewest, most] = std::minmax_element(overheadPct.begin(), overheadPct.end());
+    std::fprintf(stderr, "overhead over the same request: %.1f to %.1f %%\n", *fewest, *most);
     std::fprintf(stderr, "longest event-loop stall: %lld ms in the raw POST, %lld ms in fetchChildFileItems\n",
         qlonglong(rawStallMs), qlonglong(stallMs));
-    std::fprintf(stderr, "the engine alone: %lld to %lld ms\n", qlonglong(engineMs), qlonglong(engineWorstMs));
+    const auto [bareBest, bareWorst] = std::minmax_element(bareMs.begin(), bareMs.end());
+    const double appBest = *std::min_element(appMs.begin(), appMs.end());
+    std::fprintf(stderr, "the bare listing: %.0f to %.0f ms; the best call against the best bare listing: %+.1f %%\n",
+        *bareBest, *bareWorst, (appBest - *bareBest) * 100 / *bareBest);
     std::fprintf(stderr, "first listing of the process: %lld ms; kept for the next listing: %lld MB\n",
         qlonglong(firstMs), qlonglong(keptMb));
     return 0;

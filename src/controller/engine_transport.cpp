@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -38,6 +39,8 @@ using Clock = std::chrono::steady_clock;
 const QString kTimedOut = QStringLiteral("Request timed out");
 constexpr long kMaxConnectionsPerEngine = 16;
 constexpr long kMaxConnections = 32;
+
+std::atomic<EngineTransport::FinishObserver> g_finishObserver { nullptr };
 
 } // namespace
 
@@ -481,13 +484,16 @@ private:
         if (added)
             curl_multi_remove_handle(m_multi, t->easy);
         EngineReply &reply = t->reply;
-        const QString error = !errorOverride.isEmpty()
-            ? errorOverride
-            : redact::text(QString::fromUtf8(t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(result)));
+        // Made only for a failure: most replies succeed, and redacting costs a pattern match.
+        const auto error = [&] {
+            return !errorOverride.isEmpty()
+                ? errorOverride
+                : redact::text(QString::fromUtf8(t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(result)));
+        };
         if (timedOut) {
             reply.outcome = EngineReply::Outcome::error;
             reply.timedOut = true;
-            reply.errorText = error;
+            reply.errorText = error();
             reply.body.clear();
         } else if (status > 0) {
             reply.status = int(status);
@@ -498,12 +504,18 @@ private:
             } else {
                 // The status came, but the body broke off.
                 reply.outcome = EngineReply::Outcome::error;
-                reply.errorText = error;
+                reply.errorText = error();
             }
         } else {
             reply.outcome = EngineReply::Outcome::error;
-            reply.errorText = error;
+            reply.errorText = error();
             reply.body.clear();
+        }
+
+        if (const FinishObserver observer = g_finishObserver.load(std::memory_order_relaxed)) {
+            curl_off_t micros = 0;
+            curl_easy_getinfo(t->easy, CURLINFO_TOTAL_TIME_T, &micros);
+            observer(t->request.url, std::chrono::microseconds(micros));
         }
 
         curl_slist_free_all(t->headers);
@@ -572,6 +584,11 @@ void EngineTransport::Awaiter::await_suspend(std::coroutine_handle<> waiter)
     m_transfer->waiter = waiter;
     m_transfer->resumer = Resumer::ofThisThread();
     EngineTransport::instance().m_loop->submit(m_transfer);
+}
+
+void EngineTransport::setFinishObserver(FinishObserver observer)
+{
+    g_finishObserver.store(observer, std::memory_order_relaxed);
 }
 
 EngineReply EngineTransport::Awaiter::await_resume()

@@ -49,6 +49,13 @@ public:
 
     Awaiter send(EngineRequest request) { return Awaiter(std::move(request)); }
 
+    // Told of every finished request, on the request thread: its URL and libcurl's time
+    // from starting it to its last byte, the engine's share of the request. It lets a
+    // measurement take what the client adds from the same request, whatever the engine's
+    // own time for it was. None unless set.
+    using FinishObserver = void (*)(const QByteArray &url, std::chrono::microseconds engineTime);
+    static void setFinishObserver(FinishObserver observer);
+
 private:
     class Loop;
     class Resumer;

@@ -6,12 +6,14 @@
 
 #include "controller/api.h"
 #include "controller/api_status_calls.h"
+#include "controller/engine_transport.h"
 #include "model/file_item.h"
 #include "support/fake_engine.h"
 #include "support/log_capture.h"
 #include "support/real_engine.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTest>
@@ -19,6 +21,7 @@
 
 #include <QCoroTask>
 
+#include <mutex>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -43,6 +46,7 @@ private Q_SLOTS:
     void bodyThatBreaksOffIsAnErrorRow();
     void bigListingArrivesWholeAndPadded();
     void answerForAThreadThatHasEndedIsDropped();
+    void finishObserverIsToldTheEngineShare();
     void requestOpenWhileTheProcessEndsLeavesItAlone();
 
 private:
@@ -291,6 +295,40 @@ void TestEngineTransport::answerForAThreadThatHasEndedIsDropped()
         = QCoro::waitFor(API::postTo(url, QStringLiteral("Basic "), QByteArrayLiteral("{}"), 5000ms));
     QCOMPARE(reply.outcome, Outcome::ok);
     QCOMPARE(reply.body, QByteArray(R"({"version":"v3"})"));
+}
+
+namespace
+{
+std::mutex g_finishedMutex;
+std::vector<std::pair<QByteArray, std::chrono::microseconds>> g_finished;
+
+void noteFinished(const QByteArray &url, std::chrono::microseconds engineTime)
+{
+    const std::lock_guard lock(g_finishedMutex);
+    g_finished.emplace_back(url, engineTime);
+}
+} // namespace
+
+// The listing benchmarks take what the application adds from this figure: it must be the
+// engine's time for that request, not zero and not the caller's whole wait.
+void TestEngineTransport::finishObserverIsToldTheEngineShare()
+{
+    const QUrl url(m_fake->url() + QStringLiteral("/core/version"));
+    m_fake->script(QStringLiteral("core/version"), 200, R"({"version":"v1"})", 300);
+    API::EngineTransport::setFinishObserver(&noteFinished);
+    QElapsedTimer clock;
+    clock.start();
+    const API::EngineReply reply
+        = QCoro::waitFor(API::postTo(url, QStringLiteral("Basic "), QByteArrayLiteral("{}"), std::nullopt));
+    const auto waited = std::chrono::microseconds(clock.nsecsElapsed() / 1000);
+    API::EngineTransport::setFinishObserver(nullptr);
+    QCOMPARE(reply.outcome, Outcome::ok);
+
+    const std::lock_guard lock(g_finishedMutex);
+    QCOMPARE(g_finished.size(), size_t(1));
+    QCOMPARE(g_finished[0].first, url.toEncoded());
+    QVERIFY2(g_finished[0].second >= 300ms && g_finished[0].second <= waited,
+        qPrintable(QStringLiteral("%1 us of %2").arg(g_finished[0].second.count()).arg(waited.count())));
 }
 
 // The quit ends the engine while requests are open, and they fail as the process ends. The

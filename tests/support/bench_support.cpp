@@ -1,12 +1,14 @@
 #include "support/bench_support.h"
 
 #include "controller/api.h"
+#include "controller/engine_transport.h"
 
 #include <QEventLoop>
 
 #include <QCoroTask>
 
 #include <cstdio>
+#include <mutex>
 
 StallMeter::StallMeter()
 {
@@ -47,4 +49,41 @@ bool rawLocalListing(const QString &enginePath)
     if (!reply.ok())
         std::fprintf(stderr, "raw listing failed: %d %s\n", reply.status, qPrintable(reply.errorText));
     return reply.ok();
+}
+
+namespace
+{
+
+std::mutex g_shareMutex;
+ListingEngineShare g_share; // guarded by g_shareMutex
+
+void noteFinished(const QByteArray &url, std::chrono::microseconds engineTime)
+{
+    if (!url.endsWith("/operations/list"))
+        return;
+    const std::lock_guard lock(g_shareMutex);
+    g_share.longestMs = std::max(g_share.longestMs, engineTime.count() / 1000.0);
+    ++g_share.requests;
+}
+
+} // namespace
+
+void watchListingEngineShare()
+{
+    API::EngineTransport::setFinishObserver(&noteFinished);
+}
+
+ListingEngineShare takeListingEngineShare()
+{
+    const std::lock_guard lock(g_shareMutex);
+    return std::exchange(g_share, ListingEngineShare {});
+}
+
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }

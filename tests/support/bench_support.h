@@ -5,8 +5,8 @@
 #include <QTimer>
 
 #include <algorithm>
-
 #include <functional>
+#include <vector>
 
 // What the benchmarks measure the event loop with.
 
@@ -33,3 +33,18 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000);
 // leading "/"), until its whole answer is read: what the engine alone takes. False, with
 // the reason on stderr, when it fails.
 bool rawLocalListing(const QString &enginePath);
+
+// The engine's share of the listings the process sends: libcurl's time from starting each
+// "operations/list" request to its last byte. Compared with the whole call that sent the
+// request, it tells what the application adds to that same request, whatever the engine
+// took for it: the engine alone spreads over a second for one 100,000-entry folder.
+struct ListingEngineShare {
+    double longestMs = 0;
+    int requests = 0;
+};
+// From now on, for the rest of the process.
+void watchListingEngineShare();
+// The listings finished since the last call.
+ListingEngineShare takeListingEngineShare();
+
+double medianOf(std::vector<double> values);

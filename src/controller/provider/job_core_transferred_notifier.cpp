@@ -62,17 +62,22 @@ void CoreTransferredNotifier::SharedAnswer::arrive()
             QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
 }
 
+QCoro::Task<> CoreTransferredNotifier::SharedAnswer::fetch()
+{
+    byGroup = co_await API::fetchTransferredByGroup();
+    if (byGroup)
+        for (const QList<TransferredItem> &list : std::as_const(*byGroup))
+            items += list.size();
+    arrive();
+}
+
 QCoro::Task<QList<TransferredItem>> CoreTransferredNotifier::sharedItems(
     qint64 jobId, std::shared_ptr<SharedAnswer> answer)
 {
     QPointer<CoreTransferredNotifier> self(this);
     if (!answer->asked) {
         answer->asked = true;
-        answer->byGroup = co_await API::fetchTransferredByGroup();
-        if (answer->byGroup)
-            for (const QList<TransferredItem> &items : std::as_const(*answer->byGroup))
-                answer->items += items.size();
-        answer->arrive();
+        co_await answer->fetch();
     } else {
         co_await answer->arrival();
     }
@@ -100,11 +105,7 @@ CoreTransferredNotifier::laterSharedItems(qint64 jobId)
         // Refreshes from now on need an answer asked after them.
         if (m_later == answer)
             m_later.reset();
-        answer->byGroup = co_await API::fetchTransferredByGroup();
-        if (answer->byGroup)
-            for (const QList<TransferredItem> &items : std::as_const(*answer->byGroup))
-                answer->items += items.size();
-        answer->arrive();
+        co_await answer->fetch();
     } else {
         co_await answer->arrival();
     }

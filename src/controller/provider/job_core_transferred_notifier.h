@@ -92,6 +92,8 @@ private:
         };
         Arrival arrival() { return { this }; }
         void arrive();
+        // Asks for the answer, counts its items and resumes the waiters.
+        QCoro::Task<> fetch();
     };
 
     void publish(const std::optional<JobListChange> &change);
