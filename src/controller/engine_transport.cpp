@@ -2,6 +2,7 @@
 
 #include "util/redact.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 
@@ -146,20 +147,60 @@ public:
         curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
 #endif
         m_thread = std::thread([this] { run(); });
-        m_thread.detach();
+        // The thread must be gone before the process's static objects are: it redacts
+        // error texts, posts resumptions and reads constants of its own, and a request
+        // that fails while the process ends (the engine ended by the quit) would do that
+        // among destroyed objects. The application's end comes before them.
+        qAddPostRoutine(&Loop::endOfApplication);
+    }
+
+    // The application's object is going: no event loop will resume a caller again.
+    // Requests still open are left unanswered, and later ones are not sent.
+    static void endOfApplication()
+    {
+        EngineTransport::instance().m_loop->stop();
+    }
+
+    void stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_ended)
+                return;
+            m_ended = true;
+        }
+        wake();
+        m_thread.join();
+        // What the thread held is this thread's now.
+        for (auto &[t, transfer] : m_active) {
+            curl_multi_remove_handle(m_multi, t->easy);
+            curl_slist_free_all(t->headers);
+            t->headers = nullptr;
+        }
+        m_active.clear();
+        m_timed.clear();
+        const std::lock_guard lock(m_mutex);
+        m_incoming.clear();
     }
 
     void submit(std::shared_ptr<Transfer> transfer)
     {
-        bool wake = false;
+        bool first = false;
         {
             const std::lock_guard lock(m_mutex);
+            if (m_ended)
+                return;
             // The loop takes every waiting request when it wakes: one wake-up for a burst.
-            wake = m_incoming.empty();
+            first = m_incoming.empty();
             m_incoming.push_back(std::move(transfer));
         }
-        if (!wake)
-            return;
+        if (first)
+            wake();
+    }
+
+private:
+    void wake()
+    {
 #ifdef __linux__
         const std::uint64_t one = 1;
         [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
@@ -168,7 +209,6 @@ public:
 #endif
     }
 
-private:
     void run()
     {
 #ifdef __linux__
@@ -178,6 +218,8 @@ private:
         for (;;) {
             {
                 const std::lock_guard lock(m_mutex);
+                if (m_ended)
+                    return;
                 incoming.swap(m_incoming);
             }
             for (std::shared_ptr<Transfer> &transfer : incoming)
@@ -493,6 +535,7 @@ private:
     std::thread m_thread;
     std::mutex m_mutex;
     std::vector<std::shared_ptr<Transfer>> m_incoming; // guarded by m_mutex
+    bool m_ended = false; // guarded by m_mutex
     // The loop thread's own.
     std::unordered_map<Transfer *, std::shared_ptr<Transfer>> m_active;
     // The active transfers with a deadline (few: most requests have none), looked at on

@@ -24,7 +24,9 @@ struct EngineRequest {
 // ("Engine requests"), whose connections stay open and are reused by later requests to
 // the same engine. A small request costs a fraction of what Qt's HTTP stack spends on
 // it, and a 20 MB listing is read on that thread straight into the buffer it is decoded
-// from. Awaiting a request resumes the caller on its own thread's event loop.
+// from. Awaiting a request resumes the caller on its own thread's event loop. The thread
+// ends with the application object: requests open then are never answered, and later
+// ones are never sent.
 class EngineTransport
 {
 public:
@@ -42,7 +44,7 @@ public:
         std::shared_ptr<Transfer> m_transfer;
     };
 
-    // Never destroyed: requests may finish while the process ends.
+    // Never destroyed: awaiters may still use it while the process ends.
     static EngineTransport &instance();
 
     Awaiter send(EngineRequest request) { return Awaiter(std::move(request)); }

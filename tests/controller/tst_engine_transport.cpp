@@ -14,6 +14,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void bigListingArrivesWholeAndPadded();
     void answerForAThreadThatHasEndedIsDropped();
     void finishObserverIsToldTheEngineShare();
+    void requestOpenWhileTheProcessEndsLeavesItAlone();
 
 private:
     RealEngine m_engine;
@@ -327,6 +329,24 @@ void TestEngineTransport::finishObserverIsToldTheEngineShare()
     QCOMPARE(g_finished[0].first, url.toEncoded());
     QVERIFY2(g_finished[0].second >= 300ms && g_finished[0].second <= waited,
         qPrintable(QStringLiteral("%1 us of %2").arg(g_finished[0].second.count()).arg(waited.count())));
+}
+
+// The quit ends the engine while requests are open, and they fail as the process ends. The
+// transport must be done with them before the process's static objects go: the helper's
+// request fails only after they have.
+void TestEngineTransport::requestOpenWhileTheProcessEndsLeavesItAlone()
+{
+#ifndef TARNWICK_EXIT_DURING_REQUEST_PATH
+    QSKIP("The helper holds its connection with POSIX sockets");
+#else
+    QProcess helper;
+    helper.start(QStringLiteral(TARNWICK_EXIT_DURING_REQUEST_PATH), {});
+    QVERIFY(helper.waitForFinished(30000));
+    const QByteArray errors = helper.readAllStandardError();
+    QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(helper.exitCode(), 0);
+    QVERIFY2(errors.isEmpty(), errors.constData());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestEngineTransport)
