@@ -3,6 +3,7 @@
 #include "util/app_log.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+
+#include <chrono>
+#include <cstdio>
 
 namespace
 {
@@ -105,11 +109,30 @@ Database::Database()
     m_worker = new QObject;
     m_worker->moveToThread(&m_thread);
     m_thread.start();
+    qAddPostRoutine(&Database::finishAtExit);
+}
+
+void Database::finishAtExit()
+{
+    // Runs as the application object goes, before the process's static objects (the SQL
+    // connection registry among them): the work issued until now still runs to its end,
+    // history rows of a job that ended as the user quit included, and the file is closed
+    // on its own thread. The stop comes last in the thread's queue, after that work.
+    Database &db = instance();
+    QMetaObject::invokeMethod(
+        db.m_worker,
+        [&db] {
+            db.close();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    if (!db.m_thread.wait(QDeadlineTimer(std::chrono::seconds(30))))
+        std::fprintf(stderr, "The job database did not finish its work within 30 s\n");
 }
 
 Database &Database::instance()
 {
-    // Never destroyed: the thread and its connection live until the process ends.
+    // Never destroyed: the thread ends with the application object (finishAtExit).
     static Database *db = new Database;
     return *db;
 }

@@ -55,6 +55,7 @@ public:
 private:
     Database();
     friend struct DatabaseAwaiter;
+    static void finishAtExit();
 
     // Database thread only.
     QSqlDatabase &connection();

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -120,6 +121,7 @@ private Q_SLOTS:
     void queriesRunInTheOrderIssued();
     void historyQueries();
     void rowToRecord();
+    void writesIssuedAsTheProcessEndsAreKept();
 
 private:
     QString dbPath() const { return m_dir->filePath(Database::kFileName); }
@@ -384,6 +386,23 @@ void TestDatabase::rowToRecord()
     Job other;
     other.id = 3;
     QCOMPARE(qHash(j), qHash(other));
+}
+
+// A job that ends as the user quits has its history row written without anyone awaiting
+// it: the database thread must finish that work before the process is gone.
+void TestDatabase::writesIssuedAsTheProcessEndsAreKept()
+{
+    const QTemporaryDir folder;
+    QProcess writer;
+    writer.start(QStringLiteral(TARNWICK_EXIT_AFTER_DATABASE_WRITES_PATH), { folder.path(), QStringLiteral("300") });
+    QVERIFY(writer.waitForFinished(60000));
+    const QByteArray errors = writer.readAllStandardError();
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writer.exitCode(), 0);
+    QVERIFY2(!errors.contains("fail") && !errors.contains("QSqlDatabase"), errors.constData());
+    SideConnection side(QDir(folder.path()).filePath(Database::kFileName));
+    QCOMPARE(side.rows(QStringLiteral("SELECT COUNT(*), MIN(jobId), MAX(jobId) FROM history")).value(0),
+        (QVariantList { 300, 0, 299 }));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
