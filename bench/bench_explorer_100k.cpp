@@ -41,7 +41,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
-#include <vector>
 
 namespace
 {
@@ -128,14 +127,14 @@ int main(int argc, char **argv)
     qint64 navigationStallMs = 0;
     qint64 sortStallMs = 0;
     watchListingEngineShare();
-    std::vector<double> engineShareMs, shownMs, overheadPct, bareMs;
+    ListingRounds rounds;
     int navigationRequests = 0;
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer clock;
         clock.start();
         if (!rawLocalListing(bigPath))
             return 1;
-        bareMs.push_back(clock.nsecsElapsed() / 1e6);
+        rounds.addBare(clock.nsecsElapsed() / 1e6);
 
         stalls.reset();
         takeListingEngineShare();
@@ -154,9 +153,7 @@ int main(int argc, char **argv)
             return 1;
         }
         navigationRequests = std::max(navigationRequests, share.requests);
-        engineShareMs.push_back(share.longestMs);
-        shownMs.push_back(navigationMs);
-        overheadPct.push_back((navigationMs - share.longestMs) * 100 / share.longestMs);
+        rounds.addCall(navigationMs, share.longestMs);
         if (round < kRounds - 1) {
             view.onFolderSelectedByTreeView(localFolder(smallPath));
             waitUntil([&] { return !table->isLoading() && model->rowCount() == 1; });
@@ -224,16 +221,10 @@ int main(int argc, char **argv)
 
     std::printf("explorer_100k engine_ms=%.0f shown_ms=%.0f overhead_pct=%.1f sort_ms_max=%lld select_all_ms=%lld "
                 "gui_stall_ms_max=%lld\n",
-        medianOf(engineShareMs), medianOf(shownMs), medianOf(overheadPct), qlonglong(sortMs), qlonglong(selectAllMs),
+        rounds.engineMs(), rounds.callMs(), rounds.overheadPct(), qlonglong(sortMs), qlonglong(selectAllMs),
         qlonglong(stallMs));
-    const auto [fewest, most] = std::minmax_element(overheadPct.begin(), overheadPct.end());
-    std::fprintf(stderr, "overhead over the same request: %.1f to %.1f %%; listings per navigation: %d at most\n",
-        *fewest, *most, navigationRequests);
-    const auto [bareBest, bareWorst] = std::minmax_element(bareMs.begin(), bareMs.end());
-    const double shownBest = *std::min_element(shownMs.begin(), shownMs.end());
-    std::fprintf(stderr,
-        "the bare listing: %.0f to %.0f ms; the best navigation against the best bare listing: %+.1f %%\n", *bareBest,
-        *bareWorst, (shownBest - *bareBest) * 100 / *bareBest);
+    rounds.printSpread("navigation");
+    std::fprintf(stderr, "listings per navigation: %d at most\n", navigationRequests);
     std::fprintf(stderr,
         "longest stalls: %lld ms navigating, %lld ms sorting, %lld ms selecting all; %lld ms in the listing call "
         "alone; the table model takes a listing in %lld ms\n",

@@ -29,7 +29,6 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
-#include <vector>
 
 namespace
 {
@@ -139,7 +138,7 @@ int main(int argc, char **argv)
 
     watchListingEngineShare();
     takeListingEngineShare();
-    std::vector<double> engineShareMs, appMs, overheadPct, bareMs;
+    ListingRounds rounds;
     qint64 stallMs = 0;
     qint64 rawStallMs = 0;
     qsizetype count = 0;
@@ -149,7 +148,7 @@ int main(int argc, char **argv)
         clock.start();
         if (!rawLocalListing(enginePath))
             return 1;
-        bareMs.push_back(clock.nsecsElapsed() / 1e6);
+        rounds.addBare(clock.nsecsElapsed() / 1e6);
         rawStallMs = std::max(rawStallMs, rawStalls.longestMs());
         takeListingEngineShare();
 
@@ -164,25 +163,18 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the call sent %d listings, expected 1\n", share.requests);
             return 1;
         }
-        engineShareMs.push_back(share.longestMs);
-        appMs.push_back(callMs);
-        overheadPct.push_back((callMs - share.longestMs) * 100 / share.longestMs);
+        rounds.addCall(callMs, share.longestMs);
     }
     if (count != kFiles) {
         std::fprintf(stderr, "listed %lld entries, expected %d\n", qlonglong(count), kFiles);
         return 1;
     }
 
-    std::printf("list_100k engine_ms=%.0f app_ms=%.0f overhead_pct=%.1f bytes_per_item=%lld\n", medianOf(engineShareMs),
-        medianOf(appMs), medianOf(overheadPct), qlonglong(bytesPerItem));
-    const auto [fewest, most] = std::minmax_element(overheadPct.begin(), overheadPct.end());
-    std::fprintf(stderr, "overhead over the same request: %.1f to %.1f %%\n", *fewest, *most);
+    std::printf("list_100k engine_ms=%.0f app_ms=%.0f overhead_pct=%.1f bytes_per_item=%lld\n", rounds.engineMs(),
+        rounds.callMs(), rounds.overheadPct(), qlonglong(bytesPerItem));
+    rounds.printSpread("call");
     std::fprintf(stderr, "longest event-loop stall: %lld ms in the raw POST, %lld ms in fetchChildFileItems\n",
         qlonglong(rawStallMs), qlonglong(stallMs));
-    const auto [bareBest, bareWorst] = std::minmax_element(bareMs.begin(), bareMs.end());
-    const double appBest = *std::min_element(appMs.begin(), appMs.end());
-    std::fprintf(stderr, "the bare listing: %.0f to %.0f ms; the best call against the best bare listing: %+.1f %%\n",
-        *bareBest, *bareWorst, (appBest - *bareBest) * 100 / *bareBest);
     std::fprintf(stderr, "first listing of the process: %lld ms; kept for the next listing: %lld MB\n",
         qlonglong(firstMs), qlonglong(keptMb));
     return 0;

@@ -181,7 +181,7 @@ QCoro::Task<EngineReply> post(QString endpoint, Json args, RequestOptions option
     request.url = address.encoded;
     request.authorization = state.authorization;
     if (options.withBody)
-        request.body = QByteArray::fromStdString(args.dump(-1, ' ', false, Json::error_handler_t::replace));
+        request.body = json::dumpUtf8(args);
     request.timeout = options.timeout;
     EngineReply reply = co_await EngineTransport::instance().send(std::move(request));
     if (reply.outcome == EngineReply::Outcome::error && !reply.timedOut && reply.status == 0

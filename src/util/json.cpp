@@ -3,7 +3,8 @@
 #include <cmath>
 #include <limits>
 
-namespace json {
+namespace json
+{
 
 Json parse(const QByteArray &text)
 {
@@ -14,14 +15,25 @@ Json parse(const QByteArray &text)
     }
 }
 
-QString dump(const Json &value)
+QByteArray dumpUtf8(const Json &value)
 {
-    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return QByteArray::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-Json fromText(const QString &text) { return Json(text.toStdString()); }
+QString dump(const Json &value)
+{
+    return QString::fromUtf8(dumpUtf8(value));
+}
 
-QString typeName(const Json &value) { return QString::fromUtf8(value.type_name()); }
+Json fromText(const QString &text)
+{
+    return Json(text.toStdString());
+}
+
+QString typeName(const Json &value)
+{
+    return QString::fromUtf8(value.type_name());
+}
 
 static DecodeError typeError(const Json &value, const QString &what, const char *expected)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -12,17 +13,23 @@
 using Json = nlohmann::ordered_json;
 
 // A value of the wrong JSON type, or a required key that is missing or null.
-class DecodeError : public std::runtime_error {
+class DecodeError : public std::runtime_error
+{
 public:
-    explicit DecodeError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit DecodeError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
     QString text() const { return QString::fromUtf8(what()); }
 };
 
-namespace json {
+namespace json
+{
 
 Json parse(const QByteArray &text); // throws DecodeError for text that is no JSON
-QString dump(const Json &value);     // compact UTF-8 text
-Json fromText(const QString &text);  // a JSON string value
+QString dump(const Json &value); // compact UTF-8 text
+QByteArray dumpUtf8(const Json &value); // the same, as bytes (a request body)
+Json fromText(const QString &text); // a JSON string value
 QString typeName(const Json &value);
 
 // Readers of one key of an object. A missing key or JSON null gives nullopt; a value of
@@ -45,9 +52,21 @@ QString toText(const Json &value, const QString &what);
 
 void requireObject(const Json &value, const QString &what);
 
-inline Json orNull(const std::optional<qint64> &v) { return v ? Json(*v) : Json(); }
-inline Json orNull(const std::optional<double> &v) { return v ? Json(*v) : Json(); }
-inline Json orNull(const std::optional<bool> &v) { return v ? Json(*v) : Json(); }
-inline Json orNull(const std::optional<QString> &v) { return v ? Json(v->toStdString()) : Json(); }
+inline Json orNull(const std::optional<qint64> &v)
+{
+    return v ? Json(*v) : Json();
+}
+inline Json orNull(const std::optional<double> &v)
+{
+    return v ? Json(*v) : Json();
+}
+inline Json orNull(const std::optional<bool> &v)
+{
+    return v ? Json(*v) : Json();
+}
+inline Json orNull(const std::optional<QString> &v)
+{
+    return v ? Json(v->toStdString()) : Json();
+}
 
 } // namespace json

@@ -79,6 +79,9 @@ ListingEngineShare takeListingEngineShare()
     return std::exchange(g_share, ListingEngineShare {});
 }
 
+namespace
+{
+
 double medianOf(std::vector<double> values)
 {
     if (values.empty())
@@ -86,4 +89,40 @@ double medianOf(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+} // namespace
+
+void ListingRounds::addCall(double callMs, double engineShareMs)
+{
+    m_callMs.push_back(callMs);
+    m_engineMs.push_back(engineShareMs);
+    m_overheadPct.push_back((callMs - engineShareMs) * 100 / engineShareMs);
+}
+
+double ListingRounds::engineMs() const
+{
+    return medianOf(m_engineMs);
+}
+
+double ListingRounds::callMs() const
+{
+    return medianOf(m_callMs);
+}
+
+double ListingRounds::overheadPct() const
+{
+    return medianOf(m_overheadPct);
+}
+
+void ListingRounds::printSpread(const char *call) const
+{
+    if (m_callMs.empty() || m_bareMs.empty())
+        return;
+    const auto [fewest, most] = std::minmax_element(m_overheadPct.begin(), m_overheadPct.end());
+    std::fprintf(stderr, "overhead over the same request: %.1f to %.1f %%\n", *fewest, *most);
+    const auto [bareBest, bareWorst] = std::minmax_element(m_bareMs.begin(), m_bareMs.end());
+    const double callBest = *std::min_element(m_callMs.begin(), m_callMs.end());
+    std::fprintf(stderr, "the bare listing: %.0f to %.0f ms; the best %s against the best bare listing: %+.1f %%\n",
+        *bareBest, *bareWorst, call, (callBest - *bareBest) * 100 / *bareBest);
 }

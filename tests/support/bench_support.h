@@ -47,4 +47,22 @@ void watchListingEngineShare();
 // The listings finished since the last call.
 ListingEngineShare takeListingEngineShare();
 
-double medianOf(std::vector<double> values);
+// The rounds of a listing benchmark: in each, the bare listing, then the measured call
+// (the application's listing) with the engine's share of its own request.
+class ListingRounds
+{
+public:
+    void addBare(double ms) { m_bareMs.push_back(ms); }
+    void addCall(double callMs, double engineShareMs);
+
+    // Medians over the rounds.
+    double engineMs() const;
+    double callMs() const;
+    double overheadPct() const;
+    // To stderr: the spread of the overhead over the same request, and the bare listings
+    // with the best of each side compared. `call` names the measured call in the line.
+    void printSpread(const char *call) const;
+
+private:
+    std::vector<double> m_bareMs, m_callMs, m_engineMs, m_overheadPct;
+};
