@@ -548,11 +548,13 @@ QCoro::Task<> JobManager::runBisync(Job job)
     const History latest = co_await History::getLatestHistoryOfJob(job.id.valueOr(-1));
     if (!self)
         co_return;
+    // Only a pair that never ran needs the question here. After a failed run the engine
+    // itself says whether a resync is needed ("Must run --resync to recover"), and the run's
+    // alert offers it then; a resync after a safety abort would bring back the files
+    // deleted on purpose and replace newer edits with older ones.
     QString message;
     if (!latest.id.value())
         message = texts->confirmRunBisyncJobWithResyncItIsFirstRun();
-    else if (latest.status.valueOr(QString()) == QLatin1String("error"))
-        message = texts->confirmRunBisyncJobWasFailedBefore();
     int choice = 1;
     if (!message.isEmpty())
         choice = co_await askResync(message);

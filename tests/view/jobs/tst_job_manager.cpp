@@ -644,10 +644,15 @@ void TestJobManager::resyncQuestion_data()
         << ""
         << "This is the first run of the bisync job.\n\nDo you want to proceed with --resync?"
         << "runWithResyncButton" << true;
-    QTest::newRow("failed before, cancel") << "error"
-                                           << "The bisync job failed on the last run.\n\nDo you want to proceed with "
-                                              "--resync?"
-                                           << "resyncCancelButton" << false;
+    QTest::newRow("first run, cancel")
+        << ""
+        << "This is the first run of the bisync job.\n\nDo you want to proceed with --resync?"
+        << "resyncCancelButton" << false;
+    // The engine, not the history, says when a resync is needed: after a safety abort one
+    // would bring back the files deleted on purpose.
+    QTest::newRow("failed before: no question") << "error"
+                                                << ""
+                                                << "" << true;
     QTest::newRow("completed before: no question") << "completed"
                                                    << ""
                                                    << "" << true;
@@ -673,7 +678,7 @@ void TestJobManager::resyncQuestion()
         newest.status = latest;
         QCoro::waitFor(History::insert(newest));
     }
-    if (latest == QLatin1String("completed")) {
+    if (!latest.isEmpty()) {
         // The pair has been synchronised before, as its history says.
         const Json status = m_engine.rc(QStringLiteral("sync/bisync"),
             Json { { "path1", dir("src").toStdString() }, { "path2", dir("dst").toStdString() }, { "resync", true },
