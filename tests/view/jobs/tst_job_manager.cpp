@@ -88,6 +88,7 @@ private Q_SLOTS:
     void expandAndCollapseByTheChevron();
     void duplicateStoresTheCopies_data();
     void duplicateStoresTheCopies();
+    void duplicateIgnoresASecondPress();
     void deleteRemovesChildrenAndHistory();
     void withoutSelectionTheActionsDoNothing();
     void addAndEditOpenTheEditor();
@@ -632,6 +633,26 @@ void TestJobManager::dryRunReportsTheJobAndItsChild()
     // Nothing was copied.
     QVERIFY(!QFile::exists(dir("dst/a.txt")));
     QVERIFY(find("runButton")->isEnabled());
+}
+
+void TestJobManager::duplicateIgnoresASecondPress()
+{
+    Job original = storeParent(QStringLiteral("Twice"), dir("dst"));
+    storeChildren(original, { dir("dst2") });
+    JobManager *manager = open();
+    select(manager, *original.id.value());
+    QSignalSpy read(manager, &JobManager::jobsRead);
+    press("duplicateButton");
+    press("duplicateButton");
+    QVERIFY(read.wait(10000));
+    QTest::qWait(300);
+    int copies = 0;
+    for (const Job &job : storedJobs())
+        if (job.title.value() == QStringLiteral("Twice (1)"))
+            ++copies;
+    QCOMPARE(copies, 2); // one parent and its one child
+    for (const Job &job : storedJobs())
+        QVERIFY(job.title.value() != QStringLiteral("Twice (2)"));
 }
 
 void TestJobManager::resyncQuestion_data()
