@@ -220,7 +220,8 @@ QCoro::Task<> JobRunner::start(Job job, SyncRunPlan plan)
         request.statsAtEnd = true;
         if (!self)
             co_return;
-        engineJobId = co_await API::bisyncCommandJob(API::coreCommandArguments(request));
+        QStringList arguments = API::coreCommandArguments(request);
+        engineJobId = co_await API::bisyncCommandJob(std::move(arguments));
     } else if (plan.bidirectional) {
         engineJobId = co_await API::syncBisyncJob(plan.srcFs, plan.dstFs, plan.options, plan.force, plan.resync);
     } else {

@@ -39,8 +39,9 @@ QHash<SaveKey, SavesOfName> &savesByName()
 
 QCoro::Task<RemoteChange> createRemoteLeavingNothingBroken(QString name, ProviderItem backend)
 {
-    const API::EngineTarget target = API::currentTarget();
-    const SaveKey key { target.serverURL, name };
+    // Named and already optional: GCC 12 mishandles temporaries made inside a co_await.
+    const std::optional<API::EngineTarget> target = API::currentTarget();
+    const SaveKey key { target->serverURL, name };
     const bool first = !savesByName().contains(key);
     ++savesByName()[key].running;
     if (first) {

@@ -573,8 +573,11 @@ QCoro::Task<> NewRemoteDialog::save()
     const SavedCallback saved = m_saved;
     RemoteChange outcome;
     try {
-        outcome = editing ? co_await NewRemoteController::instance().updateRemote(name, backend)
-                          : co_await createRemoteLeavingNothingBroken(name, backend);
+        // One co_await a statement: GCC 12 destroys the result of a conditional of two twice.
+        if (editing)
+            outcome = co_await NewRemoteController::instance().updateRemote(name, backend);
+        else
+            outcome = co_await createRemoteLeavingNothingBroken(name, backend);
     } catch (const std::exception &e) {
         appLogDebug(QStringLiteral("Save remote - An error occurred: ") + QString::fromUtf8(e.what()));
     }
