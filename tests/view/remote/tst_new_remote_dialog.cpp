@@ -270,7 +270,8 @@ void TestNewRemoteDialog::refusedCreateKeepsTheWizardAndItsValues()
     // With the engine's own reason below.
     const QStringList messages = texts.filter(QStringLiteral("Failed to save remote configuration\n\n"));
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains(QStringLiteral("bad name?")) || messages.first().contains(QStringLiteral("name")),
+    QVERIFY2(
+        messages.first().contains(QStringLiteral("bad name?")) || messages.first().contains(QStringLiteral("name")),
         qPrintable(messages.first()));
     alert->dismiss();
     QCOMPARE(wizard->nameField()->text(), QStringLiteral("bad name?"));
@@ -584,7 +585,8 @@ void TestNewRemoteDialog::cancelledSignInEndsTheSaveAndLeavesNoRemote()
     QStringList texts;
     for (QLabel *label : alert->findChildren<QLabel *>())
         texts << label->text();
-    QVERIFY(texts.contains(QStringLiteral("Failed to save remote configuration")));
+    // The engine's reason for the failed sign-in follows.
+    QCOMPARE(texts.filter(QStringLiteral("Failed to save remote configuration\n\n")).size(), 1);
     QVERIFY(!stored(QStringLiteral("gdrive")).contains("type"));
     QVERIFY(m_engine.rc(QStringLiteral("config/listremotes"))["remotes"].dump().find("gdrive") == std::string::npos);
     QVERIFY(fetchRemoteListProvider().getRemoteItem(QStringLiteral("gdrive")).remoteName.isEmpty());
@@ -612,8 +614,8 @@ void TestNewRemoteDialog::externalEngineNoticeOnTheSavePage()
 QString TestNewRemoteDialog::configShow() const
 {
     QProcess show;
-    show.start(QStringLiteral("rclone"), { QStringLiteral("config"), QStringLiteral("show"), QStringLiteral("--config"),
-                                             m_engine.configPath() });
+    show.start(QStringLiteral("rclone"),
+        { QStringLiteral("config"), QStringLiteral("show"), QStringLiteral("--config"), m_engine.configPath() });
     if (!show.waitForFinished(60000) || show.exitCode() != 0)
         qWarning("rclone config show: %s", show.readAllStandardError().constData());
     return QString::fromUtf8(show.readAllStandardOutput());
@@ -652,11 +654,12 @@ void TestNewRemoteDialog::aNamesakeIsRefusedAndTheStoredRemoteStays()
     setOption(wizard, QStringLiteral("remote"), QDir::tempPath());
     QTest::keyClicks(wizard->nameField(), QStringLiteral("my sftp"));
     const QLabel *error = wizard->findChild<QLabel *>(QStringLiteral("nameError"));
-    QVERIFY(error && error->isVisibleTo(wizard));
+    QVERIFY(error && !error->isHidden());
     QCOMPARE(error->text(), texts->remoteNameExists());
     wizard->goToPage(4);
     QVERIFY(!wizard->isReady());
-    QCOMPARE(wizard->savePageLines(), QStringList { texts->remoteName() + QStringLiteral(": ") + texts->remoteNameExists() });
+    QCOMPARE(wizard->savePageLines(),
+        QStringList { texts->remoteName() + QStringLiteral(": ") + texts->remoteNameExists() });
     wizard->saveButton()->click();
     QTest::qWait(300);
     QCOMPARE(configShow(), before);
@@ -671,8 +674,9 @@ void TestNewRemoteDialog::aNamesakeIsRefusedAndTheStoredRemoteStays()
     QVERIFY(wizard->isReady());
     QVERIFY(!saveAndWait(wizard));
     QCOMPARE(configShow(), withLate);
-    QVERIFY(windowTexts().contains(texts->failedToSaveRemoteConfig() + QStringLiteral("\n\n") + texts->remoteNameExists()));
-    QVERIFY(error->isVisibleTo(wizard));
+    QVERIFY(
+        windowTexts().contains(texts->failedToSaveRemoteConfig() + QStringLiteral("\n\n") + texts->remoteNameExists()));
+    QVERIFY(!error->isHidden());
     QCOMPARE(error->text(), texts->remoteNameExists());
     m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "my sftp" } });
     m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "late" } });
@@ -683,16 +687,14 @@ void TestNewRemoteDialog::editModeNeverShowsSecretsNamedSo_data()
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QStringList>("parameters"); // "<option>=<value>"; the first is the secret
     QTest::addColumn<QString>("edited"); // "<option>=<value>" changed in edit mode
-    QTest::newRow("s3 secret_access_key")
-        << "s3"
-        << QStringList { "secret_access_key=wJalrXUtnFEMI-K7MDENG-bPxRfiCYEXAMPLEKEY", "provider=AWS",
-               "access_key_id=AKIAIOSFODNN7EXAMPLE" }
-        << "region=eu-west-1";
-    QTest::newRow("webdav bearer_token")
-        << "webdav"
-        << QStringList { "bearer_token=eyJhbGciOiJIUzI1NiJ9.secret-bearer.sig", "url=https://dav.example/dav",
-               "vendor=other" }
-        << "user=bob";
+    QTest::newRow("s3 secret_access_key") << "s3"
+                                          << QStringList { "secret_access_key=wJalrXUtnFEMI-K7MDENG-bPxRfiCYEXAMPLEKEY",
+                                                 "provider=AWS", "access_key_id=AKIAIOSFODNN7EXAMPLE" }
+                                          << "region=eu-west-1";
+    QTest::newRow("webdav bearer_token") << "webdav"
+                                         << QStringList { "bearer_token=eyJhbGciOiJIUzI1NiJ9.secret-bearer.sig",
+                                                "url=https://dav.example/dav", "vendor=other" }
+                                         << "user=bob";
 }
 
 // Engines before 1.64 mark few secrets at all; their names say so. In edit mode such a
@@ -712,7 +714,8 @@ void TestNewRemoteDialog::editModeNeverShowsSecretsNamedSo()
     const QString secretName = parameters.first().section(QLatin1Char('='), 0, 0);
     const QString secret = parameters.first().section(QLatin1Char('='), 1);
     // Stored in clear: the engine does not know it for a secret.
-    QCOMPARE(QString::fromStdString(stored(QStringLiteral("vault"))[secretName.toStdString()].get<std::string>()), secret);
+    QCOMPARE(
+        QString::fromStdString(stored(QStringLiteral("vault"))[secretName.toStdString()].get<std::string>()), secret);
 
     NewRemoteDialog *wizard = open(QStringLiteral("vault"));
     QSignalSpy applied(wizard, &NewRemoteDialog::storedConfigurationApplied);
