@@ -296,6 +296,10 @@ void TestExplorerCommands::dropConfirmation()
     QCOMPARE(itemTable->rowCount(), 2);
     QCOMPARE(itemTable->item(0, 1)->text(), QStringLiteral("one.txt"));
     QCOMPARE(itemTable->item(0, 3)->text(), QStringLiteral("7 B"));
+    // The item's own icon in grey: a text file's page keeps its white lines.
+    const QImage icon = itemTable->item(0, 0)->icon().pixmap(24, 24).toImage();
+    QCOMPARE(icon.pixelColor(12, 4).rgb(), QColor(0x9E, 0x9E, 0x9E).rgb());
+    QVERIFY2(qGray(icon.pixel(12, 8)) > 0xD0, qPrintable(icon.pixelColor(12, 8).name()));
     QTest::mouseClick(dialogChild<QPushButton>(overlay, "cancelButton"), Qt::LeftButton);
     QTRY_VERIFY(!commands->openDialog());
     overlay = drop();
