@@ -13,7 +13,8 @@
 #include "model/folder_tree_model.h"
 #include "model/preferences.h"
 #include "support/real_engine.h"
-#include "support/x_session.h"
+#include "support/x_desktop.h"
+#include "support/x_input.h"
 #include "view/components/dialog_overlay.h"
 #include "view/explorer/drag_feedback.h"
 #include "view/explorer/explorer_commands.h"
@@ -56,7 +57,7 @@ constexpr int kDiskTimeout = 30000;
     } while (false)
 #define GESTURE_WAIT(condition)                                                                                        \
     do {                                                                                                               \
-        if (!co_await XSession::until([&] { return bool(condition); }))                                                \
+        if (!co_await XInput::until([&] { return bool(condition); }))                                                  \
             co_return QStringLiteral("line %1: timed out waiting for %2")                                              \
                 .arg(__LINE__)                                                                                         \
                 .arg(QLatin1String(#condition));                                                                       \
@@ -196,6 +197,7 @@ private:
 
     RealEngine m_engine;
     QTemporaryDir m_prefsDir;
+    std::unique_ptr<XInput> m_input;
     std::unique_ptr<QWidget> m_window;
     ExplorerView *m_left = nullptr;
     ExplorerView *m_right = nullptr;
@@ -204,9 +206,9 @@ private:
 
 void TestExplorerDragX11::initTestCase()
 {
-    if (!XSession::forProcess().isRunning())
-        QSKIP(qPrintable(QStringLiteral("no X server for real drags: ") + XSession::forProcess().reason()));
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    m_input = std::make_unique<XInput>(XDesktop::current()->display());
+    QVERIFY2(m_input->isOpen(), "no XTest extension on the X desktop");
     previousHandler() = qInstallMessageHandler(recordXdnd);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.xdnd*=true"));
     m_shotDir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
@@ -242,9 +244,8 @@ void TestExplorerDragX11::init()
 void TestExplorerDragX11::cleanup()
 {
     // A gesture that failed half-way leaves nothing held for the next one.
-    XSession &x = XSession::forProcess();
-    x.releaseKey(XSession::controlKey);
-    x.releaseButton();
+    m_input->releaseKey(XInput::controlKey);
+    m_input->releaseButton();
     QTRY_VERIFY(!shownLabel());
     m_window.reset();
     m_left = m_right = nullptr;
@@ -280,13 +281,13 @@ void TestExplorerDragX11::openPanes(const QString &left, const QString &right)
 QCoro::Task<QString> TestExplorerDragX11::dragAndDrop(
     QPoint from, QPoint to, std::function<QCoro::Task<QString>()> whileOver, bool explorersOwn)
 {
-    XSession &x = XSession::forProcess();
+    XInput &x = *m_input;
     const QString failed = co_await dragTo(from, to, std::move(whileOver), explorersOwn);
-    x.releaseKey(XSession::controlKey);
+    x.releaseKey(XInput::controlKey);
     if (!failed.isEmpty()) {
         // Escape ends the drag without a drop; the test's own loop gets control back.
-        x.pressKey(XSession::escapeKey);
-        x.releaseKey(XSession::escapeKey);
+        x.pressKey(XInput::escapeKey);
+        x.releaseKey(XInput::escapeKey);
         x.releaseButton();
         co_return failed;
     }
@@ -299,7 +300,7 @@ QCoro::Task<QString> TestExplorerDragX11::dragAndDrop(
 QCoro::Task<QString> TestExplorerDragX11::dragTo(
     QPoint from, QPoint to, std::function<QCoro::Task<QString>()> whileOver, bool explorersOwn)
 {
-    XSession &x = XSession::forProcess();
+    XInput &x = *m_input;
     x.movePointer(from);
     GESTURE_WAIT(QCursor::pos() == from);
     x.pressButton();
@@ -344,10 +345,10 @@ void TestExplorerDragX11::paneToPaneCopiesTwoFiles()
             GESTURE_WAIT(labelText() == QStringLiteral("Copy to pp-in"));
             saveScreen(QStringLiteral("drag_pane_to_pane.png"));
             // Ctrl across remotes makes it a move, at once; released, a copy again.
-            XSession::forProcess().pressKey(XSession::controlKey);
+            m_input->pressKey(XInput::controlKey);
             GESTURE_WAIT(labelText() == QStringLiteral("Move to pp-in"));
             saveScreen(QStringLiteral("drag_pane_to_pane_ctrl.png"));
-            XSession::forProcess().releaseKey(XSession::controlKey);
+            m_input->releaseKey(XInput::controlKey);
             GESTURE_WAIT(labelText() == QStringLiteral("Copy to pp-in"));
             co_return QString();
         }));
@@ -392,9 +393,9 @@ void TestExplorerDragX11::ontoAFolderRowMoves()
             GESTURE_CHECK(table->isDragOver() && table->isDropAccepted());
             // Within one remote a drop moves; Ctrl would make it a copy.
             GESTURE_WAIT(labelText() == QStringLiteral("Move to inner"));
-            XSession::forProcess().pressKey(XSession::controlKey);
+            m_input->pressKey(XInput::controlKey);
             GESTURE_WAIT(labelText() == QStringLiteral("Copy to inner"));
-            XSession::forProcess().releaseKey(XSession::controlKey);
+            m_input->releaseKey(XInput::controlKey);
             GESTURE_WAIT(labelText() == QStringLiteral("Move to inner"));
             co_return QString();
         }));
@@ -505,7 +506,7 @@ void TestExplorerDragX11::dropWithTheConfirmation()
     // OK, clicked through the server.
     auto *ok = overlay->findChild<QPushButton *>(QStringLiteral("okButton"));
     QVERIFY(ok);
-    XSession &x = XSession::forProcess();
+    XInput &x = *m_input;
     const QPoint onOk = ok->mapToGlobal(ok->rect().center());
     x.movePointer(onOk);
     QTRY_VERIFY(ok->underMouse());
@@ -526,7 +527,6 @@ void TestExplorerDragX11::anotherProgramsUriListUploads()
 
     // The other program's window beside the panes.
     QProcess source;
-    source.setProcessEnvironment(XSession::forProcess().environment());
     source.start(QStringLiteral(TARNWICK_URI_LIST_DRAG_SOURCE_PATH),
         { QStringLiteral("--at"), QStringLiteral("1330,80"), file });
     QVERIFY(source.waitForStarted());
@@ -556,5 +556,5 @@ void TestExplorerDragX11::anotherProgramsUriListUploads()
     source.waitForFinished(5000);
 }
 
-TARNWICK_X11_TEST_MAIN(TestExplorerDragX11)
+TARNWICK_X_DESKTOP_TEST_MAIN(TestExplorerDragX11)
 #include "tst_explorer_drag_x11.moc"
