@@ -17,7 +17,7 @@
 #include "support/x_input.h"
 #include "view/components/dialog_overlay.h"
 #include "view/explorer/drag_feedback.h"
-#include "view/explorer/explorer_commands.h"
+#include "view/explorer/explorer_actions.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tab_view.h"
 #include "view/explorer/explorer_tree_view.h"
@@ -416,7 +416,7 @@ void TestExplorerDragX11::ontoTheSourceFolderIsRefused()
     writeFile(diskPath(QStringLiteral("box"), QStringLiteral("stay/kept.txt")), "kept");
     openPanes(QStringLiteral("stay"), QStringLiteral("stay-other"));
     ExplorerListView *table = m_left->listView();
-    QSignalSpy dropped(m_left->commands(), &ExplorerCommands::handled);
+    QSignalSpy dropped(&ExplorerActions::instance(), &ExplorerActions::handled);
 
     const QString failed = QCoro::waitFor(
         dragAndDrop(onName(table, QStringLiteral("kept.txt")), onBackground(table), [&]() -> QCoro::Task<QString> {
@@ -496,7 +496,7 @@ void TestExplorerDragX11::dropWithTheConfirmation()
         = QCoro::waitFor(dragAndDrop(onName(source, QStringLiteral("notes.txt")), onBackground(target), {}));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     DialogOverlay *overlay = nullptr;
-    QTRY_VERIFY((overlay = m_right->commands()->openDialog()));
+    QTRY_VERIFY((overlay = ExplorerActions::instance().openDialog()));
     auto *items = overlay->findChild<QTableWidget *>(QStringLiteral("dropItemTable"));
     QVERIFY(items);
     QTRY_VERIFY(items->isVisible());
@@ -512,7 +512,7 @@ void TestExplorerDragX11::dropWithTheConfirmation()
     QTRY_VERIFY(ok->underMouse());
     x.pressButton();
     x.releaseButton();
-    QTRY_VERIFY(!m_right->commands()->openDialog());
+    QTRY_VERIFY(!ExplorerActions::instance().openDialog());
     QTRY_COMPARE_WITH_TIMEOUT(contentOf(diskPath(QStringLiteral("cloud"), QStringLiteral("asked-in/notes.txt"))),
         QByteArray("notes"), kDiskTimeout);
 }
