@@ -1,5 +1,6 @@
 #include "controller/api.h"
 
+#include "controller/provider/job_state_log_notifier.h"
 #include "controller/selected_connection.h"
 #include "util/redact.h"
 

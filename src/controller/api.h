@@ -1,7 +1,6 @@
 #pragma once
 
 #include "controller/engine_reply.h"
-#include "controller/provider/job_state_log_notifier.h"
 #include "model/connection_info.h"
 #include "util/app_log.h"
 #include "util/json.h"
@@ -16,6 +15,8 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+
+class JobStateLogNotifier;
 
 // The engine's remote-control client. Every request of the process shares one server
 // address and one authorization, which follow the selected connection; the calls for

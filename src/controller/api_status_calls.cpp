@@ -1,6 +1,7 @@
 #include "controller/api_status_calls.h"
 
 #include "controller/api.h"
+#include "controller/provider/job_state_log_notifier.h"
 #include "util/redact.h"
 
 #include <QNetworkAccessManager>

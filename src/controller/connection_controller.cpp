@@ -74,15 +74,10 @@ ConnectionProbe::Outcome outcomeOfStatus(int status)
 
 } // namespace
 
-ConnectionController &ConnectionController::instance()
+ConnectionController &connectionControllerProvider()
 {
     static ConnectionController *store = new ConnectionController;
     return *store;
-}
-
-ConnectionController &connectionControllerProvider()
-{
-    return ConnectionController::instance();
 }
 
 QCoro::Task<ConnectionProbe> ConnectionController::probe(ConnectionInfoPtr connection, ProbeOptions options)
@@ -362,6 +357,18 @@ QCoro::Task<> ConnectionController::updateInternalConnectionInfo()
         publishSelection(fresh);
         Q_EMIT changed();
     }
+}
+
+QCoro::Task<> ConnectionController::renewSelection()
+{
+    const std::optional<ConnectionInfo> selected = currentConnection();
+    if (!selected)
+        co_return;
+    const ConnectionInfo &base = selected->isInternal() && m_internalConnection ? *m_internalConnection : *selected;
+    auto candidate = std::make_shared<ConnectionInfo>(ConnectionInfo::copy(base));
+    co_await probe(candidate);
+    const ConnectionInfo next = *candidate;
+    co_await selectConnection(next);
 }
 
 void ConnectionController::saveRcloneVersionInternalConnection(ConnectionInfo connection)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/embedded_connection_store.h"
 #include "controller/provider/job_state_log_notifier.h"
 #include "model/connection_info.h"
 
@@ -42,23 +43,21 @@ struct ProbeOptions {
 // connection (SelectedConnection), which every engine request follows. The JSON entries
 // in the preference store hold no password; passwords live in protected storage, one
 // entry per display name. Listeners learn of every change through changed().
-class ConnectionController : public QObject
+class ConnectionController : public QObject, public EmbeddedConnectionStore
 {
     Q_OBJECT
 public:
-    static ConnectionController &instance();
-
     QSettings *prefs() const { return m_prefs; }
     QList<ConnectionInfo> connections() const { return m_connections; }
     std::optional<ConnectionInfo> currentConnection() const;
-    std::optional<ConnectionInfo> internalConnection() const { return m_internalConnection; }
+    std::optional<ConnectionInfo> internalConnection() const override { return m_internalConnection; }
 
     // Loads the three entries afresh (moving any plain password of an older entry into
     // protected storage) and probes the embedded and the selected endpoint. No notification.
     QCoro::Task<> init();
     // Stores the embedded connection; selects it (without waiting) when nothing, a nameless
     // connection or the embedded one is selected.
-    void setInternalConnection(ConnectionInfo connection);
+    void setInternalConnection(ConnectionInfo connection) override;
     QCoro::Task<> selectConnection(ConnectionInfo connection);
     QCoro::Task<> addConnection(ConnectionInfo connection);
     // Renames the saved jobs and the protected entry with the connection.
@@ -70,8 +69,11 @@ public:
     QCoro::Task<bool> removeConnection(ConnectionInfo connection);
     QCoro::Task<> saveConnections();
     // Probes the embedded connection again and stores what the engine reports.
-    QCoro::Task<> updateInternalConnectionInfo();
-    void saveRcloneVersionInternalConnection(ConnectionInfo connection);
+    QCoro::Task<> updateInternalConnectionInfo() override;
+    void saveRcloneVersionInternalConnection(ConnectionInfo connection) override;
+    // Probes the selected connection (the embedded one as stored now, when that is
+    // selected) and selects it again: after a restart the engine may answer differently.
+    QCoro::Task<> renewSelection() override;
 
     // The one connection test: core/version to the address and credential in the
     // connection's edit fields, then (when asked) one authenticated call. On an answer
@@ -97,6 +99,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    friend ConnectionController &connectionControllerProvider();
     ConnectionController() = default;
     void publishSelection(std::optional<ConnectionInfo> connection);
     // Fills a loaded connection's password; true when an older entry's plain password
@@ -110,5 +113,5 @@ private:
     QList<std::pair<QString, std::function<QCoro::Task<>()>>> m_reinitializers;
 };
 
-// The global holder of the store; watchers connect to its changed().
+// The process's one store, created on first use; watchers connect to its changed().
 ConnectionController &connectionControllerProvider();

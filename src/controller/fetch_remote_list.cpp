@@ -5,15 +5,10 @@
 
 #include <QCoroSignal>
 
-FetchRemoteList &FetchRemoteList::instance()
+FetchRemoteList &fetchRemoteListProvider()
 {
     static FetchRemoteList *list = new FetchRemoteList; // lives as long as the process
     return *list;
-}
-
-FetchRemoteList &fetchRemoteListProvider()
-{
-    return FetchRemoteList::instance();
 }
 
 QCoro::Task<> FetchRemoteList::init()

@@ -18,8 +18,6 @@ class FetchRemoteList : public QObject
 {
     Q_OBJECT
 public:
-    static FetchRemoteList &instance();
-
     QList<RemoteItem> remoteItems() const { return m_remoteItems; }
 
     QCoro::Task<> init();
@@ -42,6 +40,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    friend FetchRemoteList &fetchRemoteListProvider();
     FetchRemoteList() = default;
 
     QList<RemoteItem> m_remoteItems;

@@ -29,7 +29,7 @@ namespace
 QCoro::Task<> reloadRemoteListOf(std::optional<API::EngineTarget> target)
 {
     if (!target || *target == API::currentTarget())
-        co_await FetchRemoteList::instance().fetchAllRemoteDetails();
+        co_await fetchRemoteListProvider().fetchAllRemoteDetails();
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #include "controller/rclone_manager.h"
 
 #include "controller/api.h"
-#include "controller/connection_controller.h"
+#include "controller/embedded_connection_store.h"
 #include "controller/engine_identity.h"
 #include "controller/engine_life_watch.h"
 #include "controller/engine_process.h"
+#include "controller/engine_self_update.h"
 #include "controller/provider/engine_state_notifier.h"
 #include "controller/provider/job_state_log_notifier.h"
 #include "controller/secret_store.h"
@@ -25,21 +26,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
-#include <QThread>
 #include <QUrl>
 
-#include <QCoroProcess>
-#include <QCoroSignal>
 #include <QCoroTimer>
-
-#ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// shellapi.h needs windows.h first.
-#include <shellapi.h>
-#endif
 
 namespace
 {
@@ -98,14 +87,6 @@ bool isBlank(const QString &text)
     return text.trimmed().isEmpty();
 }
 
-void setEngineState(EngineState::Phase phase, const QString &reason = {})
-{
-    EngineState state;
-    state.phase = phase;
-    state.reason = reason;
-    engineStateProvider().set(state);
-}
-
 // Where the engine's own output goes while it starts: the engine is detached, so this file
 // is the only place its reason for refusing to start (an unknown flag, a log file it
 // cannot open, a port taken) can be read from. One file per port, replaced at each start.
@@ -146,35 +127,6 @@ bool saysPortTaken(const QString &reason)
     return reason.contains(QLatin1String("address already in use"), Qt::CaseInsensitive)
         || reason.contains(QLatin1String("Only one usage of each socket address"), Qt::CaseInsensitive);
 }
-
-#ifdef Q_OS_WIN
-int runElevatedAndWait(const QString &executable)
-{
-    const std::wstring verb = L"runas";
-    const std::wstring file = executable.toStdWString();
-    const std::wstring parameters = L"selfupdate";
-    SHELLEXECUTEINFOW info {};
-    info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
-    info.hwnd = nullptr;
-    info.lpVerb = verb.c_str();
-    info.lpFile = file.c_str();
-    info.lpParameters = parameters.c_str();
-    info.lpDirectory = nullptr;
-    info.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExW(&info))
-        return -2; // declined elevation, among others
-    if (!info.hProcess)
-        return 0;
-    const DWORD wait = WaitForSingleObject(info.hProcess, INFINITE);
-    DWORD exitCode = 1;
-    const BOOL haveCode = GetExitCodeProcess(info.hProcess, &exitCode);
-    CloseHandle(info.hProcess);
-    // A failed update is no success: its exit code tells.
-    return wait == WAIT_OBJECT_0 && haveCode && exitCode == 0 ? 0 : -2;
-}
-#endif
-
 } // namespace
 
 QStringList redactedArguments(const QStringList &arguments)
@@ -295,6 +247,11 @@ std::optional<EngineIdentity> EngineIdentity::fromText(const QString &text)
     } catch (const Json::exception &) {
         return std::nullopt;
     }
+}
+
+void RcloneManager::setConnectionStore(EmbeddedConnectionStore *store)
+{
+    m_store = store;
 }
 
 RcloneManager::RcloneManager(Options options)
@@ -427,7 +384,7 @@ QString RcloneManager::configuredExecutable(bool log) const
 
 QCoro::Task<bool> RcloneManager::prevRcloneProcessExists()
 {
-    const std::optional<ConnectionInfo> stored = ConnectionController::instance().internalConnection();
+    const std::optional<ConnectionInfo> stored = m_store ? m_store->internalConnection() : std::nullopt;
     if (!stored)
         co_return false;
     const int port = QUrl(stored->remoteAddress()).port();
@@ -797,7 +754,8 @@ QCoro::Task<> RcloneManager::publishEmbeddedConnection()
         co_return;
     storeIdentity();
     const ConnectionInfo embedded = co_await embeddedConnection();
-    ConnectionController::instance().setInternalConnection(embedded);
+    if (m_store)
+        m_store->setInternalConnection(embedded);
 }
 
 void RcloneManager::noticeRequestFailure(const QUrl &url)
@@ -920,52 +878,18 @@ QCoro::Task<bool> RcloneManager::restartSteps(
         appLogError(QStringLiteral("Failed to restart rclone"));
         co_return false;
     }
-    ConnectionController &store = ConnectionController::instance();
     storeIdentity();
+    if (!m_store)
+        co_return true;
     // The new engine usually gets the old port back; when not, the stored embedded
     // connection follows it, or every request would go to the old port.
-    const std::optional<ConnectionInfo> internal = store.internalConnection();
+    const std::optional<ConnectionInfo> internal = m_store->internalConnection();
     if (internal && QUrl(internal->remoteAddress()).port() != m_port) {
         const ConnectionInfo fresh = co_await embeddedConnection();
-        store.saveRcloneVersionInternalConnection(fresh);
+        m_store->saveRcloneVersionInternalConnection(fresh);
     }
-    const std::optional<ConnectionInfo> selected = store.currentConnection();
-    if (selected) {
-        const ConnectionInfo &base
-            = selected->isInternal() && store.internalConnection() ? *store.internalConnection() : *selected;
-        auto probe = std::make_shared<ConnectionInfo>(ConnectionInfo::copy(base));
-        co_await ConnectionController::probe(probe);
-        const ConnectionInfo next = *probe;
-        co_await store.selectConnection(next);
-    }
+    co_await m_store->renewSelection();
     co_return true;
-}
-
-QCoro::Task<int> RcloneManager::runCommandAsAdminWin(QString executable)
-{
-#ifdef Q_OS_WIN
-    // The wait has no limit; it runs off the event loop.
-    auto result = std::make_shared<int>(-2);
-    std::unique_ptr<QThread> waiter(
-        QThread::create([executable, result] { *result = runElevatedAndWait(executable); }));
-    waiter->start();
-    co_await qCoro(waiter.get(), &QThread::finished);
-    waiter->wait();
-    co_return *result;
-#else
-    // No elevation here: the update runs with the user's rights, and its exit code tells.
-    QProcess process;
-    process.setProgram(executable);
-    process.setArguments({ QStringLiteral("selfupdate") });
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start();
-    const bool started = co_await qCoro(process).waitForStarted();
-    if (!started)
-        co_return -2;
-    if (process.state() != QProcess::NotRunning)
-        co_await qCoro(&process, &QProcess::finished);
-    co_return process.exitStatus() == QProcess::NormalExit &&process.exitCode() == 0 ? 0 : -2;
-#endif
 }
 
 QCoro::Task<int> RcloneManager::selfUpdate()
@@ -995,7 +919,7 @@ QCoro::Task<int> RcloneManager::selfUpdateSteps()
         appLogError(QStringLiteral("Rclone executable path is empty"));
         co_return -1;
     }
-    const int code = co_await runCommandAsAdminWin(executable);
+    const int code = co_await runEngineSelfUpdate(executable);
     const bool started = co_await _start();
     if (!started) {
         appLogError(QStringLiteral("Failed to start rclone after self update"));
@@ -1003,29 +927,7 @@ QCoro::Task<int> RcloneManager::selfUpdateSteps()
     }
     // The engine may have come back on another port.
     co_await publishEmbeddedConnection();
-    co_await ConnectionController::instance().updateInternalConnectionInfo();
+    if (m_store)
+        co_await m_store->updateInternalConnectionInfo();
     co_return code;
-}
-
-QCoro::Task<bool> initEmbeddedRclone(QSettings &prefs)
-{
-    RcloneManager &manager = RcloneManager::instance();
-    // Protected storage first (it may wait for an unlock prompt), so that everything after
-    // it finds the pair at once.
-    setEngineState(EngineState::Phase::waitingForKeyring);
-    co_await manager.credential();
-    setEngineState(EngineState::Phase::starting);
-    co_await ConnectionController::instance().init();
-    const RcloneManager::StartSettings settings
-        = RcloneManager::StartSettings::fromPreferences(prefs, enginePaths::getDefaultLogFolderPath());
-    const bool started = co_await manager.start(settings);
-    if (!started) {
-        appLogError(QStringLiteral("Failed to start Embedded Rclone"));
-        setEngineState(EngineState::Phase::failed, manager.lastFailure());
-        co_return false;
-    }
-    appLogInfo(QStringLiteral("Rclone started at port = %1").arg(manager.port()));
-    co_await manager.publishEmbeddedConnection();
-    setEngineState(EngineState::Phase::running);
-    co_return true;
 }

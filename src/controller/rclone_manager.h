@@ -22,6 +22,7 @@ struct RcCredential {
     QString password;
 };
 
+class EmbeddedConnectionStore;
 class EngineLifeWatch;
 
 // What Tarnwick keeps of the engine it started, beside the embedded connection: the
@@ -100,6 +101,9 @@ public:
     ~RcloneManager() override;
 
     Options &options() { return m_options; }
+    // Where the embedded connection goes and where a stored one is read; none: the manager
+    // keeps its engine to itself and reuses none. The store outlives the manager.
+    void setConnectionStore(EmbeddedConnectionStore *store);
 
     int port() const { return m_port; }
     // The id of the engine process this manager started; 0 when none (or it was reused).
@@ -151,9 +155,6 @@ public:
     int getAvailablePort() const;
     static int getAvailablePortFrom(int first);
     static bool isPortInUse(int port);
-    // Runs `executable selfupdate` (elevated on Windows) and waits: 0 when it ended with
-    // exit code 0, else -2.
-    static QCoro::Task<int> runCommandAsAdminWin(QString executable);
 
     // The remote-control pair, created and stored on first need.
     QCoro::Task<RcCredential> credential();
@@ -214,6 +215,7 @@ private:
     QStringList m_droppedFlags;
     QString m_lastFailure;
     EngineLifeWatch *m_lifeWatch;
+    EmbeddedConnectionStore *m_store = nullptr;
     QString m_engineOs;
     QString m_engineVersion;
     std::optional<RcCredential> m_credential;
@@ -221,12 +223,6 @@ private:
     bool m_restarting = false;
     bool m_selfUpdating = false;
 };
-
-// Start-up of every window process: loads the connections, starts or reuses the embedded
-// engine with the settings in the preference store and hands its connection to the store.
-// True when an embedded engine answers. The engine state (engineStateProvider) tells each
-// step and the outcome.
-QCoro::Task<bool> initEmbeddedRclone(QSettings &prefs);
 
 // Flags and arguments safe to log: the value of every flag whose name holds pass,
 // secret, key, token or the like is hidden ("--s3-secret-access-key=***").

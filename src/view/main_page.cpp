@@ -45,7 +45,7 @@ namespace
 QCoro::Task<> startEngineServices()
 {
     // The three load at the same time; the page waits for all of them.
-    QCoro::Task<> remotes = FetchRemoteList::instance().init();
+    QCoro::Task<> remotes = fetchRemoteListProvider().init();
     QCoro::Task<> catalogue = NewRemoteController::instance().init();
     QCoro::Task<> mounts = MountController::instance().init();
     co_await std::move(remotes);
@@ -195,7 +195,7 @@ void MainPage::updateViewCountAndAddTabs(const QString &sourceRemote, const QStr
         setViewCount(2);
     // A saved job's run registers fs strings ("box:Photos", "/home/ann"): its tab is that
     // remote's or the local root's, opened at the job's folder.
-    const bool windows = ConnectionController::instance().isWindows();
+    const bool windows = connectionControllerProvider().isWindows();
     const auto open = [windows](ExplorerPanelView *target, const QString &side) {
         if (side.isEmpty() || !target)
             return;
@@ -256,7 +256,7 @@ QCoro::Task<bool> MainPage::testSelectedConnection()
     const bool answered = tested.first.ok();
     const ConnectionInfo *probe = &tested.second;
     if (probe->isInternal())
-        ConnectionController::instance().saveRcloneVersionInternalConnection(ConnectionInfo::copy(*probe));
+        connectionControllerProvider().saveRcloneVersionInternalConnection(ConnectionInfo::copy(*probe));
     // The selected record carries what its engine reported (version, operating system), as
     // when the store itself probes it; only while nothing else was selected meanwhile.
     const std::optional<ConnectionInfo> now = SelectedConnection::instance().value();

@@ -1,6 +1,7 @@
 // ctest-labels: engine
 #include "controller/connection_controller.h"
 #include "controller/engine_process.h"
+#include "controller/engine_services.h"
 #include "controller/quit_flow.h"
 #include "controller/rclone_manager.h"
 #include "controller/secret_store.h"
@@ -26,7 +27,8 @@
 
 // Quitting from the tray's exit item: the main window's end of the channel, the embedded
 // engine and a client window are real; the tray is driven through its menu item.
-class TestTrayQuit : public QObject {
+class TestTrayQuit : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -52,7 +54,8 @@ void TestTrayQuit::initTestCase()
     qputenv("RCLONE_CACHE_DIR", m_home.filePath(QStringLiteral("cache/rclone")).toUtf8());
     QDir(m_home.path()).mkpath(QStringLiteral("config/Tarnwick"));
     QDir(m_home.path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(m_home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(
+        m_home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
 }
 
@@ -119,17 +122,17 @@ void TestTrayQuit::exitItemEndsClientWindowsAndTheEngine()
     m_client = std::make_unique<QProcess>();
     m_client->setProcessEnvironment(clientEnvironment(key));
     m_client->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_client->start(QStringLiteral(TARNWICK_APP_PATH), {startup::kClientWindowFlag, QStringLiteral("1"),
-                                                        QString::number(server.port()), startup::kLaunchKeyPlaceholder});
+    m_client->start(QStringLiteral(TARNWICK_APP_PATH),
+        { startup::kClientWindowFlag, QStringLiteral("1"), QString::number(server.port()),
+            startup::kLaunchKeyPlaceholder });
     QVERIFY(m_client->waitForStarted(5000));
     QTRY_COMPARE_WITH_TIMEOUT(server.getClients().size(), 1, 30000);
 
     QList<int> exitCodes;
     QuitHooks hooks = defaultQuitHooks();
     hooks.exitProcess = [&exitCodes](int code) { exitCodes.append(code); };
-    AppTray tray([] {}, [&server, &hooks] {
-        fireAndForget(processMainAppQuit(&server, hooks), QStringLiteral("processMainAppQuit"));
-    });
+    AppTray tray([] {},
+        [&server, &hooks] { fireAndForget(processMainAppQuit(&server, hooks), QStringLiteral("processMainAppQuit")); });
     QAction *exitItem = nullptr;
     for (QAction *action : tray.menu()->actions())
         if (action->objectName() == QLatin1String("exit_app"))
@@ -137,7 +140,7 @@ void TestTrayQuit::exitItemEndsClientWindowsAndTheEngine()
     QVERIFY(exitItem);
     exitItem->trigger();
 
-    QTRY_COMPARE_WITH_TIMEOUT(exitCodes, QList<int>{0}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(exitCodes, QList<int> { 0 }, 20000);
     // It may have ended while the quit was awaited, when waitForFinished would say false.
     QTRY_COMPARE_WITH_TIMEOUT(m_client->state(), QProcess::NotRunning, 10000);
     QCOMPARE(m_client->exitStatus(), QProcess::NormalExit);

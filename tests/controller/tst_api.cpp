@@ -1,5 +1,6 @@
 // ctest-labels: engine
 #include "controller/api.h"
+#include "controller/provider/job_state_log_notifier.h"
 #include "controller/selected_connection.h"
 #include "support/fake_engine.h"
 #include "support/log_capture.h"
@@ -11,7 +12,8 @@
 
 using namespace std::chrono_literals;
 
-class TestApi : public QObject {
+class TestApi : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -38,14 +40,17 @@ private:
     std::unique_ptr<FakeEngine> m_fake;
 };
 
-void TestApi::initTestCase() { QVERIFY2(m_engine.start(), qPrintable(m_engine.error())); }
+void TestApi::initTestCase()
+{
+    QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
+}
 
 void TestApi::init()
 {
     m_fake = std::make_unique<FakeEngine>();
     QVERIFY(m_fake->listen());
     jobStateLogProvider().clear();
-    API::timeouts() = API::Timeouts{};
+    API::timeouts() = API::Timeouts {};
 }
 
 void TestApi::cleanup()
@@ -96,9 +101,10 @@ void TestApi::versionProbeRowOnlyWithHandle()
 void TestApi::versionProbeWithoutAccountSendsBareBasic()
 {
     m_fake->script(QStringLiteral("core/version"), 200, R"({"os":"linux","version":"v9"})");
-    auto connection = std::make_shared<ConnectionInfo>(ConnectionInfo::Fields{
-        .remoteAddress = m_fake->url(), .userName = QStringLiteral("u"), .password = QStringLiteral("p"),
-        .useAccount = false});
+    auto connection = std::make_shared<ConnectionInfo>(ConnectionInfo::Fields { .remoteAddress = m_fake->url(),
+        .userName = QStringLiteral("u"),
+        .password = QStringLiteral("p"),
+        .useAccount = false });
     QVERIFY(QCoro::waitFor(API::getVersion(connection)));
     const auto requests = m_fake->requestsTo(QStringLiteral("core/version"));
     QCOMPARE(requests.size(), 1);
@@ -117,17 +123,24 @@ void TestApi::versionProbeFakeAnswers_data()
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("logPrefix");
 
-    QTest::newRow("darwin is stored as macos") << 200 << QByteArray(R"({"os":"darwin","version":"v1.66.0"})") << true
-                                               << "macos" << "v1.66.0" << "";
+    QTest::newRow("darwin is stored as macos")
+        << 200 << QByteArray(R"({"os":"darwin","version":"v1.66.0"})") << true << "macos"
+        << "v1.66.0"
+        << "";
     QTest::newRow("no version leaves it empty") << 200 << QByteArray(R"({"os":"windows"})") << true << "windows"
-                                                << "" << "";
-    QTest::newRow("a reply that is no JSON") << 200 << QByteArray("<html>") << false << "" << ""
+                                                << ""
+                                                << "";
+    QTest::newRow("a reply that is no JSON") << 200 << QByteArray("<html>") << false << ""
+                                             << ""
                                              << "testConnection - Error: ";
-    QTest::newRow("a JSON list is no object") << 200 << QByteArray("[1,2]") << false << "" << ""
+    QTest::newRow("a JSON list is no object") << 200 << QByteArray("[1,2]") << false << ""
+                                              << ""
                                               << "testConnection - Error: ";
-    QTest::newRow("version of the wrong type") << 200 << QByteArray(R"({"os":"linux","version":160})") << false
-                                               << "" << "" << "testConnection - Error: ";
-    QTest::newRow("500") << 500 << QByteArray(R"({"error":"boom"})") << false << "" << ""
+    QTest::newRow("version of the wrong type") << 200 << QByteArray(R"({"os":"linux","version":160})") << false << ""
+                                               << ""
+                                               << "testConnection - Error: ";
+    QTest::newRow("500") << 500 << QByteArray(R"({"error":"boom"})") << false << ""
+                         << ""
                          << "Failed to getVersion. Status Code: 500";
 }
 
@@ -141,14 +154,14 @@ void TestApi::versionProbeFakeAnswers()
     QFETCH(QString, logPrefix);
     m_fake->script(QStringLiteral("core/version"), status, body);
     LogCapture log;
-    auto connection = std::make_shared<ConnectionInfo>(ConnectionInfo::Fields{.remoteAddress = m_fake->url()});
+    auto connection = std::make_shared<ConnectionInfo>(ConnectionInfo::Fields { .remoteAddress = m_fake->url() });
     QCOMPARE(QCoro::waitFor(API::getVersion(connection)), result);
     QCOMPARE(connection->os(), os);
     QCOMPARE(connection->rcloneVersion(), version);
     if (!logPrefix.isEmpty()) {
         QCOMPARE(log.messages(QStringLiteral("error")).size(), 1);
         QVERIFY2(log.messages(QStringLiteral("error")).first().startsWith(logPrefix),
-                 qPrintable(log.messages().join(QLatin1Char('\n'))));
+            qPrintable(log.messages().join(QLatin1Char('\n'))));
     }
 }
 
@@ -158,7 +171,7 @@ void TestApi::versionProbeTimesOut()
     m_fake->script(QStringLiteral("core/version"), 200, R"({"os":"linux","version":"v1"})", 1500);
     LogCapture log;
     JobStateLogNotifier rows;
-    auto connection = std::make_shared<ConnectionInfo>(ConnectionInfo::Fields{.remoteAddress = m_fake->url()});
+    auto connection = std::make_shared<ConnectionInfo>(ConnectionInfo::Fields { .remoteAddress = m_fake->url() });
     QVERIFY(!QCoro::waitFor(API::getVersion(connection, &rows)));
     QVERIFY(log.contains(QStringLiteral("getVersion - Error: Request timed out")));
     QCOMPARE(rows.value().size(), 1);
@@ -171,7 +184,7 @@ void TestApi::versionProbeGoesToTypedAddress()
 {
     m_fake->script(QStringLiteral("core/version"), 200, R"({"os":"linux","version":"v2"})");
     auto connection = std::make_shared<ConnectionInfo>(
-        ConnectionInfo::Fields{.remoteAddress = QStringLiteral("http://127.0.0.1:1")});
+        ConnectionInfo::Fields { .remoteAddress = QStringLiteral("http://127.0.0.1:1") });
     connection->remoteAddressController = m_fake->url();
     QVERIFY(QCoro::waitFor(API::getVersion(connection)));
     QCOMPARE(m_fake->requestsTo(QStringLiteral("core/version")).size(), 1);
@@ -187,7 +200,7 @@ void TestApi::sharedFrameFollowsSelection()
     QCOMPARE(API::headers().value(QStringLiteral("Authorization")), QStringLiteral("Basic ") + expected);
     QCOMPARE(API::headers().value(QStringLiteral("Content-Type")), QStringLiteral("application/json"));
 
-    const API::EngineReply reply = QCoro::waitFor(API::post(QStringLiteral("rc/noop"), Json{{"a", 1}}));
+    const API::EngineReply reply = QCoro::waitFor(API::post(QStringLiteral("rc/noop"), Json { { "a", 1 } }));
     QVERIFY(reply.ok());
     QCOMPARE(json::parse(reply.body)["a"].get<int>(), 1);
 }
@@ -203,7 +216,7 @@ void TestApi::sharedFrameWithoutSelectionFails()
 
 void TestApi::callConventionRowsAndLines()
 {
-    const API::CallLog spec{QStringLiteral("Failed to noop"), QStringLiteral("noopJob"), QStringLiteral("Copy")};
+    const API::CallLog spec { QStringLiteral("Failed to noop"), QStringLiteral("noopJob"), QStringLiteral("Copy") };
     auto decode = [](const Json &j) { return json::integer(j, "jobid"); };
 
     // The real engine's 401, a plain-text body, is a failed row, not an exception.
@@ -213,14 +226,16 @@ void TestApi::callConventionRowsAndLines()
     SelectedConnection::instance().set(wrong);
     API::updateConnectionInfo();
     LogCapture log;
-    QCOMPARE(QCoro::waitFor(API::call<qint64>(QStringLiteral("rc/noop"), Json{{"jobid", 3}}, spec, -1, decode)), -1);
+    QCOMPARE(
+        QCoro::waitFor(API::call<qint64>(QStringLiteral("rc/noop"), Json { { "jobid", 3 } }, spec, -1, decode)), -1);
     QVERIFY(log.contains(QStringLiteral("Failed to noop. Status Code: 401")));
     QCOMPARE(jobStateLogProvider().value().first().operationStatus, OperationStatus::failed);
     QCOMPARE(jobStateLogProvider().value().first().details, QStringLiteral("Status Code: 401"));
 
     // Success: the reply as JSON text.
     m_engine.select();
-    QCOMPARE(QCoro::waitFor(API::call<qint64>(QStringLiteral("rc/noop"), Json{{"jobid", 3}}, spec, -1, decode)), 3);
+    QCOMPARE(
+        QCoro::waitFor(API::call<qint64>(QStringLiteral("rc/noop"), Json { { "jobid", 3 } }, spec, -1, decode)), 3);
     QCOMPARE(jobStateLogProvider().value().first().eventType, QStringLiteral("INFO"));
     QCOMPARE(jobStateLogProvider().value().first().jobType, QStringLiteral("Copy"));
     QCOMPARE(jobStateLogProvider().value().first().details, QStringLiteral("{\"jobid\":3}"));
@@ -228,7 +243,8 @@ void TestApi::callConventionRowsAndLines()
 
     // A value of the wrong type is the call's exception, with its operation's line.
     log.clear();
-    QCOMPARE(QCoro::waitFor(API::call<qint64>(QStringLiteral("rc/noop"), Json{{"jobid", "x"}}, spec, -1, decode)), -1);
+    QCOMPARE(
+        QCoro::waitFor(API::call<qint64>(QStringLiteral("rc/noop"), Json { { "jobid", "x" } }, spec, -1, decode)), -1);
     QCOMPARE(log.messages(QStringLiteral("error")).size(), 1);
     QVERIFY(log.messages(QStringLiteral("error")).first().startsWith(QLatin1String("noopJob - Error: ")));
     QCOMPARE(jobStateLogProvider().value().first().operationStatus, OperationStatus::exception);
@@ -236,11 +252,11 @@ void TestApi::callConventionRowsAndLines()
 
 void TestApi::bodylessRequestSendsAuthorizationOnly()
 {
-    SelectedConnection::instance().set(ConnectionInfo(ConnectionInfo::Fields{
-        .remoteAddress = m_fake->url(), .userName = QStringLiteral("u"), .password = QStringLiteral("p")}));
+    SelectedConnection::instance().set(ConnectionInfo(ConnectionInfo::Fields {
+        .remoteAddress = m_fake->url(), .userName = QStringLiteral("u"), .password = QStringLiteral("p") }));
     API::updateConnectionInfo();
     m_fake->script(QStringLiteral("config/listremotes"), 200, R"({"remotes":[]})");
-    QVERIFY(QCoro::waitFor(API::post(QStringLiteral("config/listremotes"), {}, {.withBody = false})).ok());
+    QVERIFY(QCoro::waitFor(API::post(QStringLiteral("config/listremotes"), {}, { .withBody = false })).ok());
     const auto request = m_fake->requestsTo(QStringLiteral("config/listremotes")).value(0);
     QCOMPARE(request.header("Authorization"), QByteArray("Basic dTpw"));
     QVERIFY(!request.hasHeader("Content-Type"));
@@ -251,8 +267,8 @@ void TestApi::noCredentialInAnyLogLine()
 {
     LogCapture log;
     auto connection = std::make_shared<ConnectionInfo>(m_engine.connection());
-    connection->remoteAddressController = QStringLiteral("http://%1:%2@127.0.0.1:1")
-                                              .arg(m_engine.user(), m_engine.password());
+    connection->remoteAddressController
+        = QStringLiteral("http://%1:%2@127.0.0.1:1").arg(m_engine.user(), m_engine.password());
     QVERIFY(!QCoro::waitFor(API::getVersion(connection)));
     m_engine.select();
     QCoro::waitFor(API::post(QStringLiteral("core/stats")));

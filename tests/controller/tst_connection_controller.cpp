@@ -68,7 +68,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_prefsPath;
     std::shared_ptr<MemorySecretStore> m_secrets;
-    ConnectionController &m_store = ConnectionController::instance();
+    ConnectionController &m_store = connectionControllerProvider();
 };
 
 void TestConnectionController::init()

@@ -78,7 +78,7 @@ void TestEngineRecovery::killedEngineIsStartedAgain()
         [&] { shown.append(bar.connectionLabel()->text()); });
     RcloneManager &manager = RcloneManager::instance();
     QVERIFY(QCoro::waitFor(initEmbeddedRclone(preferences())));
-    QTRY_VERIFY(ConnectionController::instance().currentConnection());
+    QTRY_VERIFY(connectionControllerProvider().currentConnection());
     const auto texts = localizationProvider().value();
     QVERIFY(shown.contains(texts->startingRclone()));
     QVERIFY(bar.connectionLabel()->text().startsWith(texts->connectedTo()));
@@ -133,7 +133,7 @@ void TestEngineRecovery::killedEngineIsStartedAgain()
     QVERIFY(manager.enginePid() > 0 && manager.enginePid() != first);
     QVERIFY(engine_process::isRunning(manager.enginePid()));
     QVERIFY(bar.connectionLabel()->text().startsWith(texts->connectedTo()));
-    const auto selected = ConnectionController::instance().currentConnection();
+    const auto selected = connectionControllerProvider().currentConnection();
     QVERIFY(selected && selected->isInternal());
     QCOMPARE(API::serverURL(), QStringLiteral("http://127.0.0.1:%1").arg(manager.port()));
 
@@ -200,12 +200,12 @@ void TestEngineRecovery::engineThatCannotComeBackStops()
     FakeEngine squatter;
     QVERIFY(squatter.listen(oldPort));
     squatter.script(QStringLiteral("core/version"), 200, R"({"version":"v1.60.1","os":"linux"})");
-    const std::optional<ConnectionInfo> embedded = ConnectionController::instance().internalConnection();
+    const std::optional<ConnectionInfo> embedded = connectionControllerProvider().internalConnection();
     QVERIFY(embedded);
     QCOMPARE(QUrl(embedded->remoteAddress()).port(), oldPort);
     auto probe = std::make_shared<ConnectionInfo>(ConnectionInfo::copy(*embedded));
     QVERIFY(!QCoro::waitFor(API::getVersion(probe)));
-    QCoro::waitFor(ConnectionController::instance().selectConnection(*embedded));
+    QCoro::waitFor(connectionControllerProvider().selectConnection(*embedded));
     const API::EngineReply reply = QCoro::waitFor(API::post(QStringLiteral("core/version")));
     QCOMPARE(reply.errorText, QStringLiteral("rclone is not running"));
     QVERIFY2(squatter.requests().isEmpty(), qPrintable(squatter.requests().value(0).path));

@@ -22,7 +22,7 @@ private Q_SLOTS:
 
 static bool hasRemote(const QString &name)
 {
-    for (const RemoteItem &item : FetchRemoteList::instance().remoteItems())
+    for (const RemoteItem &item : fetchRemoteListProvider().remoteItems())
         if (item.remoteName == name)
             return true;
     return false;
@@ -39,12 +39,12 @@ void TestEngineServices::selectionReloadsEveryService()
     second.rc(QStringLiteral("config/create"), Json{{"name", "beta"}, {"type", "local"}, {"parameters", Json::object()}});
 
     registerEngineServices();
-    QCoro::waitFor(ConnectionController::instance().selectConnection(first.connection(QStringLiteral("First"))));
+    QCoro::waitFor(connectionControllerProvider().selectConnection(first.connection(QStringLiteral("First"))));
     QTRY_VERIFY_WITH_TIMEOUT(hasRemote(QStringLiteral("alpha")), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!NewRemoteController::instance().providers().isEmpty(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(MountController::instance().mountOptions().has_value(), 10000);
 
-    QCoro::waitFor(ConnectionController::instance().selectConnection(second.connection(QStringLiteral("Second"))));
+    QCoro::waitFor(connectionControllerProvider().selectConnection(second.connection(QStringLiteral("Second"))));
     QTRY_VERIFY_WITH_TIMEOUT(hasRemote(QStringLiteral("beta")), 10000);
     QVERIFY(!hasRemote(QStringLiteral("alpha")));
 }

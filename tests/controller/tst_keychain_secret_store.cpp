@@ -81,7 +81,7 @@ void TestKeychainSecretStore::legacyPasswordMovesIntoTheKeyringAndFollowsARename
     preferences().setValue(PreferenceKeys::connections, QStringList { json::dump(legacy) });
     preferences().sync();
 
-    ConnectionController &store = ConnectionController::instance();
+    ConnectionController &store = connectionControllerProvider();
     QCoro::waitFor(store.init());
     QCOMPARE(QCoro::waitFor(freshStore()->read(oldKey)), std::optional<QString>(QStringLiteral("plain-old")));
     preferences().sync();

@@ -2,6 +2,7 @@
 #include "controller/api.h"
 #include "controller/connection_controller.h"
 #include "controller/engine_process.h"
+#include "controller/engine_services.h"
 #include "controller/provider/engine_state_notifier.h"
 #include "controller/rclone_manager.h"
 #include "controller/secret_store.h"
@@ -172,7 +173,7 @@ void TestRcloneManager::init()
     setSecretStore(std::make_shared<MemorySecretStore>());
     SelectedConnection::instance().set(std::nullopt);
     API::updateConnectionInfo();
-    QCoro::waitFor(ConnectionController::instance().init());
+    QCoro::waitFor(connectionControllerProvider().init());
     appLogger().clearHistory();
 }
 
@@ -194,6 +195,7 @@ void TestRcloneManager::startRetriesWithoutDirectoryMarkersOnTheFirstFreePort()
     const QString config = configFile();
 
     RcloneManager manager(options(base));
+    connectEngineManager(manager, connectionControllerProvider());
     // Debian's engine refuses the last flag; the log settings count only with the log on.
     const QString flags = QStringLiteral("--no-check-certificate;--ftp-no-check-certificate;--s3-directory-markers");
     QVERIFY(QCoro::waitFor(
@@ -231,9 +233,11 @@ void TestRcloneManager::secondManagerReusesAndKillEndsOnlyThatEngine()
 {
     const QString flags = QStringLiteral("--no-check-certificate");
     RcloneManager first(options(freeRange(1)));
+    connectEngineManager(first, connectionControllerProvider());
     QVERIFY(QCoro::waitFor(first.start({}, flags, false, {}, {}, {})));
     track(first.processId());
     RcloneManager other(options(freeRange(1)));
+    connectEngineManager(other, connectionControllerProvider());
     QVERIFY(QCoro::waitFor(other.start({}, flags, false, {}, {}, {})));
     track(other.processId());
     QVERIFY(other.port() != first.port());
@@ -241,6 +245,7 @@ void TestRcloneManager::secondManagerReusesAndKillEndsOnlyThatEngine()
     QCoro::waitFor(first.publishEmbeddedConnection());
 
     RcloneManager second(options(freeRange(1)));
+    connectEngineManager(second, connectionControllerProvider());
     QVERIFY(QCoro::waitFor(second.start({}, flags, false, {}, {}, {})));
     QCOMPARE(second.port(), first.port());
     QCOMPARE(second.processId(), qint64(0));
@@ -259,14 +264,16 @@ void TestRcloneManager::engineOfARunWithoutKeyringIsNotReused()
     const QString flags = QStringLiteral("--no-check-certificate");
     const int base = freeRange(2);
     RcloneManager earlier(options(base));
+    connectEngineManager(earlier, connectionControllerProvider());
     QVERIFY(QCoro::waitFor(earlier.start({}, flags, false, {}, {}, {})));
     track(earlier.processId());
     QCoro::waitFor(earlier.publishEmbeddedConnection());
 
     // The next run: the password lived only in the memory of the one before.
     setSecretStore(std::make_shared<MemorySecretStore>());
-    QCoro::waitFor(ConnectionController::instance().init());
+    QCoro::waitFor(connectionControllerProvider().init());
     RcloneManager next(options(base));
+    connectEngineManager(next, connectionControllerProvider());
     QVERIFY(QCoro::waitFor(next.start({}, flags, false, {}, {}, {})));
     track(next.processId());
     QVERIFY(next.processId() > 0);
@@ -281,6 +288,7 @@ void TestRcloneManager::neverListeningExecutableFailsWithinTheBound()
     const QString pidFile = m_dir->filePath(QStringLiteral("pid"));
     const QString silent = script(QStringLiteral("silent"), QStringLiteral("echo $$ > %1\nexec sleep 60").arg(pidFile));
     RcloneManager manager(options(freeRange(1)));
+    connectEngineManager(manager, connectionControllerProvider());
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!QCoro::waitFor(manager.start({}, QStringLiteral("--no-check-certificate"), false, {}, {}, silent)));
@@ -299,6 +307,7 @@ void TestRcloneManager::exitedProcessEndsTheWaitAtOnce()
 {
     const QString failing = script(QStringLiteral("failing"), QStringLiteral("exit 1"));
     RcloneManager manager(options(freeRange(1)));
+    connectEngineManager(manager, connectionControllerProvider());
     QElapsedTimer clock;
     clock.start();
     // Both attempts (with and without the marker flag) end as soon as the process has gone.
@@ -327,6 +336,7 @@ void TestRcloneManager::selfUpdateReportsTheExitCode()
     const QString engine = QStandardPaths::findExecutable(QStringLiteral("rclone"));
 
     RcloneManager manager(options(freeRange(1)));
+    connectEngineManager(manager, connectionControllerProvider());
     QVERIFY(QCoro::waitFor(manager.start({}, QStringLiteral("--no-check-certificate"), false, {}, {}, engine)));
     const qint64 before = manager.processId();
     track(before);
@@ -345,6 +355,7 @@ void TestRcloneManager::nothingStartsWhileAnUpdateRuns()
     script(QStringLiteral("app/rclone"), QStringLiteral("[ \"$1\" = selfupdate ] && { sleep 1; exit 0; }\nexit 9"));
     const QString engine = QStandardPaths::findExecutable(QStringLiteral("rclone"));
     RcloneManager manager(options(freeRange(1)));
+    connectEngineManager(manager, connectionControllerProvider());
     QVERIFY(QCoro::waitFor(manager.start({}, QStringLiteral("--no-check-certificate"), false, {}, {}, engine)));
     track(manager.processId());
 
@@ -371,11 +382,12 @@ void TestRcloneManager::nothingStartsWhileAnUpdateRuns()
 void TestRcloneManager::restartKeepsPortAndRenewsTheSelection()
 {
     RcloneManager manager(options(freeRange(1)));
+    connectEngineManager(manager, connectionControllerProvider());
     QVERIFY(QCoro::waitFor(manager.start({}, QStringLiteral("--no-check-certificate"), false, {}, {}, {})));
     track(manager.processId());
     const int port = manager.port();
     QCoro::waitFor(manager.publishEmbeddedConnection());
-    QTRY_VERIFY(ConnectionController::instance().currentConnection());
+    QTRY_VERIFY(connectionControllerProvider().currentConnection());
 
     const QString logFile = m_dir->filePath(QStringLiteral("engine.log"));
     QVERIFY(QCoro::waitFor(
@@ -384,7 +396,7 @@ void TestRcloneManager::restartKeepsPortAndRenewsTheSelection()
     QCOMPARE(manager.port(), port);
     QVERIFY(commandLine(manager.processId()).contains(QStringLiteral("--log-file=") + logFile));
     QVERIFY(commandLine(manager.processId()).contains(QStringLiteral("--log-level=INFO")));
-    const auto selected = ConnectionController::instance().currentConnection();
+    const auto selected = connectionControllerProvider().currentConnection();
     QVERIFY(selected && selected->isInternal());
     QCOMPARE(selected->os(), QStringLiteral("linux"));
     QCOMPARE(API::serverURL(), QStringLiteral("http://127.0.0.1:%1").arg(port));
@@ -400,7 +412,7 @@ void TestRcloneManager::firstStartWithEmptyPreferences()
     const RcCredential pair = QCoro::waitFor(manager.credential());
     const QString address = QStringLiteral("http://127.0.0.1:%1").arg(manager.port());
 
-    QTRY_VERIFY(ConnectionController::instance().currentConnection());
+    QTRY_VERIFY(connectionControllerProvider().currentConnection());
     for (const QString &key : { PreferenceKeys::internalConnection, PreferenceKeys::selectedConnection }) {
         const Json entry = json::parse(preferences().value(key).toString().toUtf8());
         QCOMPARE(json::text(entry, "displayName"), QStringLiteral("Embedded Rclone"));
@@ -415,11 +427,11 @@ void TestRcloneManager::firstStartWithEmptyPreferences()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.readAll().contains(pair.password.toUtf8()));
 
-    const auto selected = ConnectionController::instance().currentConnection();
+    const auto selected = connectionControllerProvider().currentConnection();
     QVERIFY(selected->isInternal());
     QCOMPARE(selected->password(), pair.password);
-    QVERIFY(ConnectionController::instance().isLinux());
-    QVERIFY(!ConnectionController::instance().isWindows());
+    QVERIFY(connectionControllerProvider().isLinux());
+    QVERIFY(!connectionControllerProvider().isWindows());
     QCOMPARE(API::serverURL(), address);
     QCoro::waitFor(manager.kill());
 }
@@ -441,13 +453,13 @@ void TestRcloneManager::externalSelectionSurvivesTheEngineStart()
     track(manager.processId());
     QTest::qWait(200); // a selection started without waiting would have run by now
 
-    const auto selected = ConnectionController::instance().currentConnection();
+    const auto selected = connectionControllerProvider().currentConnection();
     QVERIFY(selected);
     QCOMPARE(selected->displayName(), QStringLiteral("Office"));
     QCOMPARE(selected->password(), office.password());
     QCOMPARE(selected->os(), QStringLiteral("linux"));
     QCOMPARE(API::serverURL(), office.url());
-    QVERIFY(ConnectionController::instance().internalConnection());
+    QVERIFY(connectionControllerProvider().internalConnection());
     QCOMPARE(json::text(json::parse(preferences().value(PreferenceKeys::selectedConnection).toString().toUtf8()),
                  "displayName"),
         QStringLiteral("Office"));
@@ -475,6 +487,7 @@ void TestRcloneManager::onlyTheEngineWeStartedIsReused()
         QStringLiteral(R"({"pid":%1})").arg(QCoreApplication::applicationPid()).toUtf8());
 
     RcloneManager elsewhere(options(freeRange(1)));
+    connectEngineManager(elsewhere, connectionControllerProvider());
     QVERIFY(QCoro::waitFor(elsewhere.start({}, {}, false, {}, {}, {})));
     track(elsewhere.processId());
 
@@ -521,6 +534,7 @@ void TestRcloneManager::pidAnswerWithoutThePidFailsTheStart()
     o.startSteps = 10;
     o.startStep = std::chrono::milliseconds(150);
     RcloneManager manager(o);
+    connectEngineManager(manager, connectionControllerProvider());
     QVERIFY(!QCoro::waitFor(manager.start({}, {}, false, {}, {}, QStringLiteral(TARNWICK_FAKE_RCD_PATH))));
     QCOMPARE(manager.port(), -1);
     QVERIFY2(manager.lastFailure().contains(QLatin1String("did not answer")), qPrintable(manager.lastFailure()));
@@ -538,6 +552,7 @@ void TestRcloneManager::portTakenAtTheStartMovesToTheNextPort()
             .arg(marker));
     const int base = freeRange(2);
     RcloneManager manager(options(base));
+    connectEngineManager(manager, connectionControllerProvider());
     QVERIFY(QCoro::waitFor(manager.start(configFile(), {}, false, {}, {}, engine)));
     track(manager.processId());
     QCOMPARE(manager.port(), base + 1);

@@ -129,7 +129,7 @@ void TestLanguageFollowsEverywhere::initTestCase()
     Database::instance().setFolder(m_dir.path());
     setSecretStore(std::make_shared<MemorySecretStore>());
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
-    QCoro::waitFor(ConnectionController::instance().selectConnection(m_engine.connection()));
+    QCoro::waitFor(connectionControllerProvider().selectConnection(m_engine.connection()));
 }
 
 void TestLanguageFollowsEverywhere::cleanupTestCase()

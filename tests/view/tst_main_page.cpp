@@ -265,7 +265,7 @@ void TestMainPage::noSelectionShowsTheLogViewUntilOneIsSelected()
     closeAllDialogs(&page);
 
     const ConnectionInfo connection = m_engine.connection();
-    QCoro::waitFor(ConnectionController::instance().selectConnection(connection));
+    QCoro::waitFor(connectionControllerProvider().selectConnection(connection));
     QVERIFY(!page.showsLogView());
     QVERIFY(page.menuBar());
     QVERIFY(page.pane(0));
@@ -290,16 +290,16 @@ void TestMainPage::defaultServicesStartAgainstTheEngine()
 
 void TestMainPage::anotherSelectionKeepsThePanes()
 {
-    QCoro::waitFor(ConnectionController::instance().selectConnection(m_engine.connection()));
+    QCoro::waitFor(connectionControllerProvider().selectConnection(m_engine.connection()));
     PageFixture fixture;
     MainPage &page = *fixture.page;
     QPointer<ExplorerPanelView> first = page.pane(0);
     QVERIFY(first);
     // The same connection again is no change.
-    QCoro::waitFor(ConnectionController::instance().selectConnection(m_engine.connection()));
+    QCoro::waitFor(connectionControllerProvider().selectConnection(m_engine.connection()));
     QCOMPARE(page.activeConnection()->remoteAddress(), m_engine.url());
     const ConnectionInfo other = unreachableConnection();
-    QCoro::waitFor(ConnectionController::instance().selectConnection(other));
+    QCoro::waitFor(connectionControllerProvider().selectConnection(other));
     QCOMPARE(page.activeConnection()->remoteAddress(), other.remoteAddress());
     // The panes stay and have their tabs reset; the page does not go back to the log view.
     QCOMPARE(page.pane(0), first.data());
@@ -309,7 +309,7 @@ void TestMainPage::anotherSelectionKeepsThePanes()
 
 void TestMainPage::removingTheConnectionInUseShowsTheNoConnectionState()
 {
-    ConnectionController &store = ConnectionController::instance();
+    ConnectionController &store = connectionControllerProvider();
     const ConnectionInfo connection = m_engine.connection(QStringLiteral("Going Away"));
     QCoro::waitFor(store.addConnection(connection));
     QCoro::waitFor(store.selectConnection(connection));

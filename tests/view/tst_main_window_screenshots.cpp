@@ -52,7 +52,7 @@ void TestMainWindowScreenshots::initTestCase()
     Database::instance().setFolder(m_dir.path());
     setSecretStore(std::make_shared<MemorySecretStore>());
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
-    QCoro::waitFor(ConnectionController::instance().selectConnection(m_engine.connection()));
+    QCoro::waitFor(connectionControllerProvider().selectConnection(m_engine.connection()));
     m_outDir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QVERIFY(QDir().mkpath(m_outDir));
 }

@@ -42,3 +42,11 @@ EngineStateNotifier &engineStateProvider()
     static EngineStateNotifier *notifier = new EngineStateNotifier;
     return *notifier;
 }
+
+void setEngineState(EngineState::Phase phase, const QString &reason)
+{
+    EngineState state;
+    state.phase = phase;
+    state.reason = reason;
+    engineStateProvider().set(state);
+}

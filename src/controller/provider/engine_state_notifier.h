@@ -46,3 +46,5 @@ private:
 };
 
 EngineStateNotifier &engineStateProvider();
+// Replaces the process's engine state with `phase` and its reason.
+void setEngineState(EngineState::Phase phase, const QString &reason = {});

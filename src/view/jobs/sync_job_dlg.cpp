@@ -239,7 +239,7 @@ SyncJobDlg::SyncJobDlg(
     SyncJobDlgType dlgType, std::optional<Job> job, std::function<void()> refreshJobs, int tabIndex, QWidget *parent)
     : QWidget(parent)
     , m_state(
-          std::make_shared<AddJobState>(dlgType, std::move(job), ConnectionController::instance().currentConnection()))
+          std::make_shared<AddJobState>(dlgType, std::move(job), connectionControllerProvider().currentConnection()))
     , m_refreshJobs(std::move(refreshJobs))
 {
     setObjectName(QStringLiteral("SyncJobDlg"));

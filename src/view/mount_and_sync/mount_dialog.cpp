@@ -55,7 +55,7 @@ QCoro::Task<std::optional<QString>> pickFolder(QWidget *context, QString remoteN
 
 MountEngineHost selectedHost()
 {
-    return MountEngineHost::of(ConnectionController::instance().currentConnection());
+    return MountEngineHost::of(connectionControllerProvider().currentConnection());
 }
 
 DialogOverlay *overlayOf(QWidget *widget)

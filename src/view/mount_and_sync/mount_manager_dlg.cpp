@@ -196,7 +196,7 @@ void MountManagerDlg::open(const MountPoint &mount)
 {
     // A mount point is a folder of the engine's machine: this machine's file manager can
     // show it only when the engine runs here.
-    if (MountEngineHost::of(ConnectionController::instance().currentConnection()).onThisMachine) {
+    if (MountEngineHost::of(connectionControllerProvider().currentConnection()).onThisMachine) {
         openInFileManager(QString(), mount.mountPoint);
         return;
     }

@@ -63,7 +63,7 @@ void TestRemoteScreenshots::initTestCase()
             Json { { "name", name }, { "type", type }, { "parameters", parameters } }, &status);
         QCOMPARE(status, 200);
     }
-    QCoro::waitFor(ConnectionController::instance().selectConnection(m_engine.connection()));
+    QCoro::waitFor(connectionControllerProvider().selectConnection(m_engine.connection()));
     QCoro::waitFor(NewRemoteController::instance().init());
     QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
     m_outDir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");

@@ -1,6 +1,7 @@
 // ctest-labels: gui;engine
 #include "controller/api.h"
 #include "controller/connection_controller.h"
+#include "controller/engine_services.h"
 #include "controller/rclone_manager.h"
 #include "controller/secret_store.h"
 #include "controller/selected_connection.h"
@@ -300,6 +301,7 @@ void TestConnectionManager::selfUpdateShowsItsResultOnTheMainWindowAfterTheManag
     script.close();
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     RcloneManager &engine = RcloneManager::instance();
+    connectEngineManager(engine, connectionControllerProvider());
     engine.options().applicationDir = app;
     engine.options().selfUpdatePause = std::chrono::milliseconds(10);
     // The test's engine takes the embedded engine's place, credential included.

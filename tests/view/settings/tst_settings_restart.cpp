@@ -2,6 +2,7 @@
 #include "controller/api.h"
 #include "controller/connection_controller.h"
 #include "controller/engine_process.h"
+#include "controller/engine_services.h"
 #include "controller/rclone_manager.h"
 #include "controller/secret_store.h"
 #include "controller/selected_connection.h"
@@ -124,7 +125,7 @@ void TestSettingsRestart::restartUsesTheNewLogSettingsAndRenewsTheSelection()
     QVERIFY(QCoro::waitFor(initEmbeddedRclone(preferences())));
     const qint64 firstPid = manager.processId();
     QVERIFY(firstPid > 0);
-    QTRY_VERIFY(ConnectionController::instance().currentConnection());
+    QTRY_VERIFY(connectionControllerProvider().currentConnection());
 
     const QString logs = m_dir.filePath(QStringLiteral("logs"));
     QDir().mkpath(logs);
@@ -165,7 +166,7 @@ void TestSettingsRestart::restartUsesTheNewLogSettingsAndRenewsTheSelection()
     QVERIFY(args.contains(QStringLiteral("--no-check-certificate")));
     QTRY_VERIFY(QFile::exists(QDir(logs).filePath(QStringLiteral("engine.log"))));
 
-    const auto selected = ConnectionController::instance().currentConnection();
+    const auto selected = connectionControllerProvider().currentConnection();
     QVERIFY(selected && selected->isInternal());
     QCOMPARE(selected->os(), QStringLiteral("linux"));
     QCOMPARE(API::serverURL(), QStringLiteral("http://127.0.0.1:%1").arg(manager.port()));
