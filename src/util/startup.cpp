@@ -1,10 +1,9 @@
 #include "util/startup.h"
 
-#include "model/preference_keys.h"
-
 #include <QRandomGenerator>
 
-namespace startup {
+namespace startup
+{
 
 std::optional<WindowLaunch> getWindowIdAndType(const QStringList &arguments, const QProcessEnvironment &environment)
 {
@@ -34,20 +33,10 @@ QString drawLaunchKey()
     return key;
 }
 
-QSize loadWindowSize(QSettings &preferences)
-{
-    bool wOk = false, hOk = false;
-    const double w = preferences.value(PreferenceKeys::windowWidth).toDouble(&wOk);
-    const double h = preferences.value(PreferenceKeys::windowHeight).toDouble(&hOk);
-    if (!wOk || !hOk || !preferences.contains(PreferenceKeys::windowWidth)
-        || !preferences.contains(PreferenceKeys::windowHeight))
-        return {1280, 800};
-    return {int(w), int(h)};
-}
-
 QSize mainWindowSize(const QSize &screen, const QSize &remembered)
 {
-    return {qMax(1280, qMin(remembered.width(), screen.width())), qMax(1000, qMin(remembered.height(), screen.height()))};
+    return { qMax(1280, qMin(remembered.width(), screen.width())),
+        qMax(1000, qMin(remembered.height(), screen.height())) };
 }
 
 } // namespace startup

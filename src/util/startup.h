@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QProcessEnvironment>
-#include <QSettings>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -17,7 +16,8 @@ struct WindowLaunch {
     QString launchKey;
 };
 
-namespace startup {
+namespace startup
+{
 
 inline const QString kClientWindowFlag = QStringLiteral("--client-window-standalone");
 // The launch key travels in the environment, never on the command line, which every
@@ -32,9 +32,6 @@ std::optional<WindowLaunch> getWindowIdAndType(const QStringList &arguments, con
 
 // 32 letters and digits from the system's secure random source.
 QString drawLaunchKey();
-
-// "window_width" and "window_height"; 1280 by 800 when either is missing.
-QSize loadWindowSize(QSettings &preferences);
 
 // The size the main window opens at: at least 1280 by 1000, else the remembered size
 // within the screen.

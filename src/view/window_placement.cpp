@@ -1,6 +1,7 @@
 #include "view/window_placement.h"
 
 #include "global.h"
+#include "model/preference_keys.h"
 #include "util/startup.h"
 
 #include <QGuiApplication>
@@ -8,11 +9,22 @@
 #include <QStyle>
 #include <QWidget>
 
+QSize loadWindowSize(QSettings &preferences)
+{
+    bool wOk = false, hOk = false;
+    const double w = preferences.value(PreferenceKeys::windowWidth).toDouble(&wOk);
+    const double h = preferences.value(PreferenceKeys::windowHeight).toDouble(&hOk);
+    if (!wOk || !hOk || !preferences.contains(PreferenceKeys::windowWidth)
+        || !preferences.contains(PreferenceKeys::windowHeight))
+        return { 1280, 800 };
+    return { int(w), int(h) };
+}
+
 void positionMainWindow(QWidget *window, QSettings &preferences)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->geometry() : QRect(0, 0, 1280, 1000);
-    const QSize size = startup::mainWindowSize(available.size(), startup::loadWindowSize(preferences));
+    const QSize size = startup::mainWindowSize(available.size(), loadWindowSize(preferences));
     window->setMinimumSize(800, 600);
     // The page draws its own title bar with the window buttons.
     Qt::WindowFlags flags = window->windowFlags() | Qt::Window | Qt::FramelessWindowHint;

@@ -6,6 +6,7 @@
 #include "tarnwick.h"
 #include "util/startup.h"
 #include "view/app_theme.h"
+#include "view/window_placement.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -61,7 +62,7 @@ void TestTarnwickWindow::resizingStoresCappedSize()
     if (stored.isValid()) {
         QTRY_COMPARE(preferences().value(PreferenceKeys::windowWidth).toDouble(), double(stored.width()));
         QCOMPARE(preferences().value(PreferenceKeys::windowHeight).toDouble(), double(stored.height()));
-        QCOMPARE(startup::loadWindowSize(preferences()), stored);
+        QCOMPARE(loadWindowSize(preferences()), stored);
     } else {
         QTest::qWait(20);
         QVERIFY(!preferences().contains(PreferenceKeys::windowWidth));
