@@ -18,6 +18,7 @@
 #include "controller/api.h"
 #include "controller/api_listing.h"
 #include "controller/selected_connection.h"
+#include "l10n/localization_notifier.h"
 #include "model/file_table_model.h"
 #include "support/bench_support.h"
 #include "support/real_engine.h"
@@ -212,7 +213,7 @@ int main(int argc, char **argv)
             items = QCoro::waitFor(fetchChildFileItems(parent, false));
             listingStallMs = std::max(listingStallMs, stalls.longestMs());
         }
-        FileTableModel spare;
+        FileTableModel spare(localizationProvider().value());
         QElapsedTimer modelClock;
         modelClock.start();
         spare.setListing(parent, std::move(items));

@@ -1,5 +1,6 @@
 #include "controller/jobs_tab_view_state.h"
 
+#include "l10n/localization_notifier.h"
 #include "model/job_group_info.h"
 
 #include <algorithm>
@@ -48,12 +49,12 @@ JobsTabViewState::JobsTabViewState(int index, TransferMonitorLists lists, Monoto
 {
     switch (m_kind) {
     case Kind::transferring:
-        m_transferring = new TransferringTableModel(this);
+        m_transferring = new TransferringTableModel(localizationProvider().value(), this);
         connect(m_lists.running, &JobStatsByJobIdNotifier::changed, this, &JobsTabViewState::onRunningChanged);
         onRunningChanged();
         break;
     case Kind::completed:
-        m_completed = new CompletedTableModel(this);
+        m_completed = new CompletedTableModel(localizationProvider().value(), this);
         m_completed->setEntries(m_lists.completed->value());
         connect(
             m_lists.completed, &CoreTransferredNotifier::rowsChanged, this, &JobsTabViewState::onCompletedRowsChanged);
@@ -63,11 +64,21 @@ JobsTabViewState::JobsTabViewState(int index, TransferMonitorLists lists, Monoto
         setShowsTable(!m_lists.completed->value().isEmpty());
         break;
     case Kind::log:
-        m_log = new JobStateLogTableModel(this);
+        m_log = new JobStateLogTableModel(localizationProvider().value(), this);
         connect(m_lists.log, &JobStateLogNotifier::changed, this, &JobsTabViewState::onLogChanged);
         onLogChanged();
         break;
     }
+    // The tables' titles follow the interface language.
+    connect(&localizationProvider(), &LocalizationNotifier::changed, this, [this] {
+        const auto texts = localizationProvider().value();
+        if (m_transferring)
+            m_transferring->setTexts(texts);
+        if (m_completed)
+            m_completed->setTexts(texts);
+        if (m_log)
+            m_log->setTexts(texts);
+    });
 }
 
 QAbstractItemModel *JobsTabViewState::model() const

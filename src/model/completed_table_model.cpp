@@ -1,5 +1,6 @@
 #include "model/completed_table_model.h"
 
+#include "l10n/app_localizations.h"
 #include "model/job_type_icon.h"
 
 #include <array>
@@ -29,8 +30,8 @@ const JobTableColumn &CompletedTableModel::column(int column)
     return kColumns.at(column);
 }
 
-CompletedTableModel::CompletedTableModel(QObject *parent)
-    : JobBlockTableModel(parent)
+CompletedTableModel::CompletedTableModel(std::shared_ptr<const AppLocalizations> texts, QObject *parent)
+    : JobBlockTableModel(std::move(texts), parent)
 {
 }
 
@@ -75,20 +76,21 @@ QVariant CompletedTableModel::data(const QModelIndex &index, int role) const
 
 QVariant CompletedTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    return jobTableHeader(section, columnCount_, orientation, role, [](const AppLocalizations &texts, int column) {
-        switch (column) {
-        case jobColumn: return texts.job();
-        case sourceColumn: return texts.source();
-        case destinationColumn: return texts.destination();
-        case statusColumn: return texts.status();
-        case startedAtColumn: return texts.startedAt();
-        case timeSpentColumn: return texts.timeSpent();
-        case filesColumn: return texts.files();
-        case sizeColumn: return texts.size();
-        case speedColumn: return texts.speed();
-        case jobIdColumn: return texts.jobId();
-        case deleteColumn: return texts.deleteLabel();
-        default: return QString();
-        }
-    });
+    return jobTableHeader(
+        section, columnCount_, orientation, role, texts(), [](const AppLocalizations &texts, int column) {
+            switch (column) {
+            case jobColumn: return texts.job();
+            case sourceColumn: return texts.source();
+            case destinationColumn: return texts.destination();
+            case statusColumn: return texts.status();
+            case startedAtColumn: return texts.startedAt();
+            case timeSpentColumn: return texts.timeSpent();
+            case filesColumn: return texts.files();
+            case sizeColumn: return texts.size();
+            case speedColumn: return texts.speed();
+            case jobIdColumn: return texts.jobId();
+            case deleteColumn: return texts.deleteLabel();
+            default: return QString();
+            }
+        });
 }

@@ -28,7 +28,7 @@ public:
     };
     static const JobTableColumn &column(int column);
 
-    explicit CompletedTableModel(QObject *parent = nullptr);
+    CompletedTableModel(std::shared_ptr<const AppLocalizations> texts, QObject *parent = nullptr);
 
     // The whole list: every job's rows built and the difference applied. O(rows).
     void setEntries(const QList<TransferredJob> &entries);

@@ -1,6 +1,6 @@
 #include "model/file_table_model.h"
 
-#include "l10n/localization_notifier.h"
+#include "l10n/app_localizations.h"
 #include "model/file_type_display.h"
 #include "util/engine_paths.h"
 #include "util/file_size_formatter.h"
@@ -17,10 +17,10 @@ bool isSyntheticName(const QString &name)
 
 } // namespace
 
-FileTableModel::FileTableModel(QObject *parent)
+FileTableModel::FileTableModel(std::shared_ptr<const AppLocalizations> texts, QObject *parent)
     : QAbstractTableModel(parent)
 {
-    retranslate();
+    setTexts(std::move(texts));
 }
 
 FileItemPtr FileTableModel::makeSyntheticRow(const FileItem &currentFolder)
@@ -225,8 +225,9 @@ void FileTableModel::clearSelection()
     notifyAllSelection();
 }
 
-void FileTableModel::retranslate()
+void FileTableModel::setTexts(std::shared_ptr<const AppLocalizations> texts)
 {
+    m_texts = std::move(texts);
     m_folderText = QStringLiteral("Folder");
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount_ - 1);
 }
@@ -337,12 +338,11 @@ QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal)
         return {};
     if (role == Qt::DisplayRole) {
-        const auto texts = localizationProvider().value();
         switch (section) {
-        case nameColumn: return texts->name();
-        case dateModifiedColumn: return texts->dateModified();
-        case typeColumn: return texts->type();
-        case sizeColumn: return texts->size();
+        case nameColumn: return m_texts->name();
+        case dateModifiedColumn: return m_texts->dateModified();
+        case typeColumn: return m_texts->type();
+        case sizeColumn: return m_texts->size();
         default: return {};
         }
     }

@@ -6,7 +6,10 @@
 
 #include <QAbstractTableModel>
 
+#include <memory>
 #include <optional>
+
+class AppLocalizations;
 
 // The rows of one explorer file table: the synthetic row ("." at the root of a remote,
 // ".." elsewhere) first, then the listing in display order, with the selection, its
@@ -31,7 +34,8 @@ public:
         selectionChanged,
     };
 
-    explicit FileTableModel(QObject *parent = nullptr);
+    // The header titles come from `texts`.
+    explicit FileTableModel(std::shared_ptr<const AppLocalizations> texts, QObject *parent = nullptr);
 
     // The folder the rows belong to (the synthetic row is made from it).
     FileItemPtr currentFolder() const { return m_currentFolder; }
@@ -80,8 +84,9 @@ public:
     void setSelectAll(Qt::CheckState state);
     void clearSelection();
 
-    // Header texts and "Folder" follow the current language; the view calls this on a switch.
-    void retranslate();
+    // Header texts and "Folder" follow the language; the view hands in the new catalogue on
+    // a switch.
+    void setTexts(std::shared_ptr<const AppLocalizations> texts);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -111,5 +116,6 @@ private:
     qint64 m_numFiles = 0;
     qint64 m_numFolders = 0;
     qint64 m_totalSize = 0;
+    std::shared_ptr<const AppLocalizations> m_texts;
     QString m_folderText;
 };

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "l10n/localization_notifier.h"
-
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class AppLocalizations;
 
 // The table rows of a job list: one block of rows per job entry (its job row and, while it
 // is expanded, a row per file; no rows for a job the monitor hides), blocks in the list's
@@ -21,12 +22,19 @@
 template <typename Row> class JobBlockTableModel : public QAbstractTableModel
 {
 public:
-    // The header titles follow the interface language.
-    explicit JobBlockTableModel(QObject *parent = nullptr)
+    // The header titles come from `texts`; the owner hands in a new catalogue on a switch
+    // of language (setTexts).
+    explicit JobBlockTableModel(std::shared_ptr<const AppLocalizations> texts, QObject *parent = nullptr)
         : QAbstractTableModel(parent)
+        , m_texts(std::move(texts))
     {
-        connect(&localizationProvider(), &LocalizationNotifier::changed, this,
-            [this] { Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); });
+    }
+
+    const AppLocalizations &texts() const { return *m_texts; }
+    void setTexts(std::shared_ptr<const AppLocalizations> texts)
+    {
+        m_texts = std::move(texts);
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     }
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
@@ -364,6 +372,7 @@ private:
         endInsertRows();
     }
 
+    std::shared_ptr<const AppLocalizations> m_texts;
     QList<Row> m_rows;
     QList<Block> m_blocks;
     QHash<qint64, qsizetype> m_blockOf;

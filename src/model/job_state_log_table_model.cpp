@@ -1,6 +1,6 @@
 #include "model/job_state_log_table_model.h"
 
-#include "l10n/localization_notifier.h"
+#include "l10n/app_localizations.h"
 
 #include <array>
 
@@ -41,14 +41,18 @@ const JobTableColumn &JobStateLogTableModel::column(int column)
     return kColumns.at(column);
 }
 
-JobStateLogTableModel::JobStateLogTableModel(QObject *parent)
+JobStateLogTableModel::JobStateLogTableModel(std::shared_ptr<const AppLocalizations> texts, QObject *parent)
     : QAbstractTableModel(parent)
+    , m_texts(std::move(texts))
 {
-    connect(&localizationProvider(), &LocalizationNotifier::changed, this, [this] {
-        Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount_ - 1);
-        if (!m_rows.isEmpty())
-            Q_EMIT dataChanged(index(0, messageColumn), index(int(m_rows.size()) - 1, messageColumn));
-    });
+}
+
+void JobStateLogTableModel::setTexts(std::shared_ptr<const AppLocalizations> texts)
+{
+    m_texts = std::move(texts);
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount_ - 1);
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, messageColumn), index(int(m_rows.size()) - 1, messageColumn));
 }
 
 void JobStateLogTableModel::setLog(const QList<JobStateLogItem> &log)
@@ -94,7 +98,7 @@ QVariant JobStateLogTableModel::data(const QModelIndex &index, int role) const
         case timeColumn: return logTimeText(item.timestamp);
         case eventTypeColumn: return item.eventType;
         case jobTypeColumn: return item.jobType;
-        case messageColumn: return logMessageText(item, *localizationProvider().value());
+        case messageColumn: return logMessageText(item, *m_texts);
         case detailsColumn: return item.details;
         default: return {};
         }
@@ -107,14 +111,15 @@ QVariant JobStateLogTableModel::data(const QModelIndex &index, int role) const
 
 QVariant JobStateLogTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    return jobTableHeader(section, columnCount_, orientation, role, [](const AppLocalizations &texts, int column) {
-        switch (column) {
-        case timeColumn: return texts.time();
-        case eventTypeColumn: return texts.eventType();
-        case jobTypeColumn: return texts.jobType();
-        case messageColumn: return texts.message();
-        case detailsColumn: return texts.details();
-        default: return QString();
-        }
-    });
+    return jobTableHeader(
+        section, columnCount_, orientation, role, *m_texts, [](const AppLocalizations &texts, int column) {
+            switch (column) {
+            case timeColumn: return texts.time();
+            case eventTypeColumn: return texts.eventType();
+            case jobTypeColumn: return texts.jobType();
+            case messageColumn: return texts.message();
+            case detailsColumn: return texts.details();
+            default: return QString();
+            }
+        });
 }

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QList>
 
+#include <memory>
+
 class AppLocalizations;
 
 // "2024-03-05 14:07:09.123" in local time.
@@ -24,7 +26,10 @@ public:
     enum Column { timeColumn, eventTypeColumn, jobTypeColumn, messageColumn, detailsColumn, columnCount_ };
     static const JobTableColumn &column(int column);
 
-    explicit JobStateLogTableModel(QObject *parent = nullptr);
+    // The header titles and the Message cells come from `texts`; the owner hands in a new
+    // catalogue on a switch of language (setTexts).
+    JobStateLogTableModel(std::shared_ptr<const AppLocalizations> texts, QObject *parent = nullptr);
+    void setTexts(std::shared_ptr<const AppLocalizations> texts);
 
     // The log as it now stands. Entries put in front of the shown ones are inserted; a list
     // that is not the shown one with entries in front is reset. O(new entries).
@@ -38,6 +43,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    std::shared_ptr<const AppLocalizations> m_texts;
     QList<JobStateLogItem> m_rows;
     int m_resetCount = 0;
 };

@@ -1,7 +1,5 @@
 #include "model/job_table_column.h"
 
-#include "l10n/localization_notifier.h"
-
 JobCellKind cellKindOn(JobCellKind kind, bool isChild)
 {
     const bool jobRowOnly = kind == JobCellKind::expandButton || kind == JobCellKind::jobType
@@ -10,7 +8,7 @@ JobCellKind cellKindOn(JobCellKind kind, bool isChild)
 }
 
 QVariant jobTableHeader(int section, int columnCount, Qt::Orientation orientation, int role,
-    const std::function<QString(const AppLocalizations &, int)> &title)
+    const AppLocalizations &texts, const std::function<QString(const AppLocalizations &, int)> &title)
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount)
         return {};
@@ -18,5 +16,5 @@ QVariant jobTableHeader(int section, int columnCount, Qt::Orientation orientatio
         return int(Qt::AlignCenter);
     if (role != Qt::DisplayRole)
         return {};
-    return title(*localizationProvider().value(), section);
+    return title(texts, section);
 }

@@ -28,9 +28,9 @@ inline constexpr Qt::Alignment kCellRight = Qt::AlignRight | Qt::AlignVCenter;
 // icon are on job rows only.
 JobCellKind cellKindOn(JobCellKind kind, bool isChild);
 
-// A header of the monitor's tables: the column's title in the current language, centred.
+// A header of the monitor's tables: the column's title in `texts`, centred.
 QVariant jobTableHeader(int section, int columnCount, Qt::Orientation orientation, int role,
-    const std::function<QString(const AppLocalizations &, int)> &title);
+    const AppLocalizations &texts, const std::function<QString(const AppLocalizations &, int)> &title);
 
 // The roles the Transferring and Completed tables answer alike for a row; none for the others.
 // `typeColumn`: the cell is in the Job column.

@@ -1,5 +1,6 @@
 #include "model/transferring_table_model.h"
 
+#include "l10n/app_localizations.h"
 #include "model/job_type_icon.h"
 
 #include <array>
@@ -28,8 +29,8 @@ const JobTableColumn &TransferringTableModel::column(int column)
     return kColumns.at(column);
 }
 
-TransferringTableModel::TransferringTableModel(QObject *parent)
-    : JobBlockTableModel(parent)
+TransferringTableModel::TransferringTableModel(std::shared_ptr<const AppLocalizations> texts, QObject *parent)
+    : JobBlockTableModel(std::move(texts), parent)
 {
 }
 
@@ -64,19 +65,20 @@ QVariant TransferringTableModel::data(const QModelIndex &index, int role) const
 
 QVariant TransferringTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    return jobTableHeader(section, columnCount_, orientation, role, [](const AppLocalizations &texts, int column) {
-        switch (column) {
-        case jobColumn: return texts.job();
-        case sourceColumn: return texts.source();
-        case destinationColumn: return texts.destination();
-        case receivedSizeColumn: return texts.receivedSize();
-        case speedColumn: return texts.speed();
-        case progressColumn: return texts.progress();
-        case percentageColumn: return texts.percentage();
-        case timeLeftColumn: return texts.timeLeft();
-        case jobIdColumn: return texts.jobId();
-        case cancelColumn: return texts.cancel();
-        default: return QString();
-        }
-    });
+    return jobTableHeader(
+        section, columnCount_, orientation, role, texts(), [](const AppLocalizations &texts, int column) {
+            switch (column) {
+            case jobColumn: return texts.job();
+            case sourceColumn: return texts.source();
+            case destinationColumn: return texts.destination();
+            case receivedSizeColumn: return texts.receivedSize();
+            case speedColumn: return texts.speed();
+            case progressColumn: return texts.progress();
+            case percentageColumn: return texts.percentage();
+            case timeLeftColumn: return texts.timeLeft();
+            case jobIdColumn: return texts.jobId();
+            case cancelColumn: return texts.cancel();
+            default: return QString();
+            }
+        });
 }

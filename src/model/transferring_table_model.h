@@ -27,7 +27,7 @@ public:
     };
     static const JobTableColumn &column(int column);
 
-    explicit TransferringTableModel(QObject *parent = nullptr);
+    TransferringTableModel(std::shared_ptr<const AppLocalizations> texts, QObject *parent = nullptr);
 
     // Builds every job's rows (sampling each job's speed once) and applies the difference.
     void setEntries(const QList<JobStatsItemJobId> &entries);

@@ -4,6 +4,7 @@
 // the files and at the folders it publishes for reload.
 #include "call_test_helpers.h"
 #include "file_operation_helpers.h"
+#include "l10n/localization_notifier.h"
 
 #include "controller/api_listing.h"
 #include "controller/file_operation.h"
@@ -298,7 +299,7 @@ void TestFileOperation::rootsAndTheDotRowAreNeverDeletedMovedOrRenamed()
 {
     writeFile(dir("box/top.txt"), "top");
     writeFile(dir("box/folder/in.txt"), "in");
-    FileTableModel table;
+    FileTableModel table(localizationProvider().value());
     const FileItemPtr root = folderAt("box", QString());
     table.setListing(root, QCoro::waitFor(fetchChildFileItems(root, false)));
     const FileItemPtr dotRow = table.itemAt(0);

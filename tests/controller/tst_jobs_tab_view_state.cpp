@@ -3,6 +3,7 @@
 // one event-loop turn reach the model together, once, and leave it with the rows the whole
 // list builds; an emptied list empties the model at once.
 #include "call_test_helpers.h"
+#include "l10n/localization_notifier.h"
 
 #include "controller/api_job_calls.h"
 #include "controller/jobs_tab_view_state.h"
@@ -100,7 +101,7 @@ void TestJobsTabViewState::finishThreeCopies(const QString &name)
 
 QList<TransferredJobContent> TestJobsTabViewState::rowsOfTheList() const
 {
-    CompletedTableModel whole;
+    CompletedTableModel whole(localizationProvider().value());
     whole.setEntries(m_completed->value());
     return whole.rows();
 }

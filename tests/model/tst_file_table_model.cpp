@@ -1,4 +1,5 @@
 // ctest-labels: gui
+#include "l10n/localization_notifier.h"
 #include "model/file_table_model.h"
 #include "model/file_type_display.h"
 
@@ -80,7 +81,7 @@ void TestFileTableModel::syntheticRow()
     QFETCH(QString, folderPath);
     QFETCH(QString, name);
     QFETCH(QString, path);
-    FileTableModel model;
+    FileTableModel model(localizationProvider().value());
     model.setListing(folder(folderPath), { file(QStringLiteral("x")) });
     const FileItemPtr row = model.itemAt(0);
     QCOMPARE(row->Name, name);
@@ -95,7 +96,7 @@ void TestFileTableModel::syntheticRow()
 
 void TestFileTableModel::countsTheListing()
 {
-    FileTableModel model;
+    FileTableModel model(localizationProvider().value());
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     model.setListing(folder(QStringLiteral("a")),
         { file(QStringLiteral("x"), 1000), folder(QStringLiteral("a/d")), file(QStringLiteral("y"), 24) });
@@ -146,7 +147,7 @@ void TestFileTableModel::selectionRules()
     QFETCH(QString, steps);
     QFETCH(QStringList, selected);
     QFETCH(int, anchor);
-    FileTableModel model;
+    FileTableModel model(localizationProvider().value());
     fill(model);
     for (const QString &step : steps.split(QLatin1Char(' '))) {
         const int row = step.mid(1).toInt();
@@ -179,7 +180,7 @@ void TestFileTableModel::selectAllState()
 {
     QFETCH(int, selectedRows);
     QFETCH(int, state);
-    FileTableModel model;
+    FileTableModel model(localizationProvider().value());
     fill(model);
     for (int row = 1; row <= selectedRows; ++row)
         model.setRowChecked(row, true);
@@ -187,7 +188,7 @@ void TestFileTableModel::selectAllState()
     QCOMPARE(model.data(model.index(0, 0), Qt::CheckStateRole).toInt(), state);
 
     // A folder with nothing but the synthetic row never shows the box checked.
-    FileTableModel empty;
+    FileTableModel empty(localizationProvider().value());
     empty.setListing(folder(QString()), {});
     QCOMPARE(empty.selectAllState(), Qt::Unchecked);
 }
@@ -205,7 +206,7 @@ void TestFileTableModel::parentRowOpensWithItsLastSegment()
 {
     QFETCH(QString, folderPath);
     QFETCH(QString, name);
-    FileTableModel model;
+    FileTableModel model(localizationProvider().value());
     model.setListing(folder(folderPath), { file(QStringLiteral("x")) });
     model.singleTap(1, false, false);
     // Ctrl and Shift make no difference on the ".." row, and the selection stays.
@@ -216,7 +217,7 @@ void TestFileTableModel::parentRowOpensWithItsLastSegment()
 
 void TestFileTableModel::sortKeepsTheSelection()
 {
-    FileTableModel model;
+    FileTableModel model(localizationProvider().value());
     fill(model);
     model.singleTap(2, false, false);
     model.singleTap(4, true, false);
@@ -238,7 +239,7 @@ void TestFileTableModel::sortKeepsTheSelection()
 
 void TestFileTableModel::newListingDropsSelectionOfGoneRows()
 {
-    FileTableModel model;
+    FileTableModel model(localizationProvider().value());
     fill(model);
     model.setSelectAll(Qt::Checked);
     fill(model); // new objects of the same names
@@ -270,7 +271,7 @@ void TestFileTableModel::cells()
     QFETCH(bool, asFirstRow);
     QFETCH(QString, type);
     QFETCH(QString, size);
-    FileTableModel model;
+    FileTableModel model(localizationProvider().value());
     if (asFirstRow) {
         model.setListing(folder(item->Name == QLatin1String(".") ? QString() : QStringLiteral("a")), {});
         item = model.itemAt(0);

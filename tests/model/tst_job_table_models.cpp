@@ -1,6 +1,7 @@
 // The monitor's table models follow their lists row by row: a refresh that changes a few
 // numbers is one dataChanged, a new job one insertion, a finished job one removal; none of
 // them resets the model. Checked with Qt's model tester and a record of the signals.
+#include "l10n/localization_notifier.h"
 #include "model/completed_table_model.h"
 #include "model/job_group_info.h"
 #include "model/job_state_log_table_model.h"
@@ -92,7 +93,7 @@ private Q_SLOTS:
 
 void TestJobTableModels::transferringFollowsTheListRowByRow()
 {
-    TransferringTableModel model;
+    TransferringTableModel model(localizationProvider().value());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     ModelLog log(&model);
     const qint64 a = registerJob();
@@ -134,7 +135,7 @@ void TestJobTableModels::transferringFollowsTheListRowByRow()
 
 void TestJobTableModels::filesComeAndGoInsideTheirJob()
 {
-    TransferringTableModel model;
+    TransferringTableModel model(localizationProvider().value());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     ModelLog log(&model);
     const qint64 a = registerJob();
@@ -164,7 +165,7 @@ void TestJobTableModels::filesComeAndGoInsideTheirJob()
 
 void TestJobTableModels::jobsThatChangeTheirOrderReset()
 {
-    TransferringTableModel model;
+    TransferringTableModel model(localizationProvider().value());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const qint64 a = registerJob();
     const qint64 b = registerJob();
@@ -177,7 +178,7 @@ void TestJobTableModels::jobsThatChangeTheirOrderReset()
 
 void TestJobTableModels::hiddenJobsHaveNoRows()
 {
-    TransferringTableModel model;
+    TransferringTableModel model(localizationProvider().value());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const qint64 shown = registerJob();
     const qint64 hidden = registerJob(false);
@@ -191,7 +192,7 @@ void TestJobTableModels::hiddenJobsHaveNoRows()
 
 void TestJobTableModels::completedTakesOneJobAtATime()
 {
-    CompletedTableModel model;
+    CompletedTableModel model(localizationProvider().value());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     ModelLog log(&model);
     const qint64 a = registerJob();
@@ -233,7 +234,7 @@ void TestJobTableModels::completedTakesOneJobAtATime()
 
 void TestJobTableModels::logInsertsNewEntriesAtTheFront()
 {
-    JobStateLogTableModel model;
+    JobStateLogTableModel model(localizationProvider().value());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     ModelLog log(&model);
     const auto entry = [](int n) {
@@ -254,7 +255,7 @@ void TestJobTableModels::logInsertsNewEntriesAtTheFront()
 
 void TestJobTableModels::cellRoles()
 {
-    TransferringTableModel model;
+    TransferringTableModel model(localizationProvider().value());
     const qint64 a = registerJob();
     model.setEntries({ running(a, 5000, { file(QStringLiteral("src/x"), 250) }) });
     const auto cell = [&](int row, int column, int role) { return model.index(row, column).data(role); };
@@ -277,7 +278,7 @@ void TestJobTableModels::cellRoles()
     QCOMPARE(model.headerData(M::expandColumn, Qt::Horizontal).toString(), QString());
     QCOMPARE(M::column(M::progressColumn).width, 130);
 
-    CompletedTableModel completed;
+    CompletedTableModel completed(localizationProvider().value());
     QVERIFY(!CompletedTableModel::column(CompletedTableModel::expandColumn).resizable);
     QVERIFY(CompletedTableModel::column(CompletedTableModel::jobColumn).resizable);
     QCOMPARE(

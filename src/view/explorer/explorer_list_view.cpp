@@ -81,7 +81,7 @@ ExplorerListView::ExplorerListView(
     , m_paneIndex(paneIndex)
     , m_tabIndex(tabIndex)
     , m_onFolderSelected(std::move(onFolderSelected))
-    , m_model(new FileTableModel(this))
+    , m_model(new FileTableModel(localizationProvider().value(), this))
     , m_table(new FileTableView(this))
     , m_stack(new QStackedWidget(this))
     , m_summary(new QLabel(this))
@@ -507,7 +507,7 @@ void ExplorerListView::updateTexts()
 void ExplorerListView::retranslate()
 {
     // The header texts follow the language; the indicator starts again at Name ascending.
-    m_model->retranslate();
+    m_model->setTexts(localizationProvider().value());
     resetSort();
     updateTexts();
 }
