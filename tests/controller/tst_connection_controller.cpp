@@ -6,6 +6,7 @@
 #include "model/job.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 
 #include <QCoroTask>
@@ -75,12 +76,7 @@ void TestConnectionController::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_prefsPath = m_dir->filePath(QStringLiteral("Tarnwick.conf"));
-    setPreferencesFile(m_prefsPath);
-    Database::instance().setFolder(m_dir->path());
-    m_secrets = std::make_shared<MemorySecretStore>();
-    setSecretStore(m_secrets);
-    SelectedConnection::instance().set(std::nullopt);
-    API::updateConnectionInfo();
+    m_secrets = resetProcessState(m_dir->path());
     QCoro::waitFor(m_store.init());
 }
 

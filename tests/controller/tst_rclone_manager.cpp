@@ -11,6 +11,7 @@
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "support/fake_engine.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/sync_http.h"
 #include "util/app_log.h"
@@ -168,11 +169,7 @@ void TestRcloneManager::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QDir(m_dir->path()).mkpath(QStringLiteral("app"));
-    setPreferencesFile(m_dir->filePath(QStringLiteral("Tarnwick.conf")));
-    Database::instance().setFolder(m_dir->path());
-    setSecretStore(std::make_shared<MemorySecretStore>());
-    SelectedConnection::instance().set(std::nullopt);
-    API::updateConnectionInfo();
+    resetProcessState(m_dir->path());
     QCoro::waitFor(connectionControllerProvider().init());
     appLogger().clearHistory();
 }

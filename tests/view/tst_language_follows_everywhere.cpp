@@ -9,6 +9,7 @@
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
 #include "model/preferences.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "tarnwick.h"
 #include "view/app_tray.h"
@@ -125,9 +126,7 @@ private:
 
 void TestLanguageFollowsEverywhere::initTestCase()
 {
-    setPreferencesFile(m_dir.filePath(QStringLiteral("Tarnwick.conf")));
-    Database::instance().setFolder(m_dir.path());
-    setSecretStore(std::make_shared<MemorySecretStore>());
+    resetProcessState(m_dir.path());
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
     QCoro::waitFor(connectionControllerProvider().selectConnection(m_engine.connection()));
 }

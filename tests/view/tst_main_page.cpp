@@ -12,6 +12,7 @@
 #include "model/preferences.h"
 #include "model/sync_info.h"
 #include "support/log_capture.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
@@ -149,9 +150,7 @@ private:
 
 void TestMainPage::initTestCase()
 {
-    setPreferencesFile(m_dir.filePath(QStringLiteral("Tarnwick.conf")));
-    Database::instance().setFolder(m_dir.path());
-    setSecretStore(std::make_shared<MemorySecretStore>());
+    resetProcessState(m_dir.path());
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
     const Json version = m_engine.rc(QStringLiteral("core/version"));
     m_version = QString::fromStdString(version.at("version").get<std::string>());

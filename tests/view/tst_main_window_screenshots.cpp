@@ -7,6 +7,7 @@
 #include "controller/settings_controller.h"
 #include "db/database.h"
 #include "model/preferences.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "tarnwick.h"
 #include "view/about/tarnwick_about_dialog.h"
@@ -48,9 +49,7 @@ constexpr quint32 kYellow = 0xFFFFEB3B;
 
 void TestMainWindowScreenshots::initTestCase()
 {
-    setPreferencesFile(m_dir.filePath(QStringLiteral("Tarnwick.conf")));
-    Database::instance().setFolder(m_dir.path());
-    setSecretStore(std::make_shared<MemorySecretStore>());
+    resetProcessState(m_dir.path());
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
     QCoro::waitFor(connectionControllerProvider().selectConnection(m_engine.connection()));
     m_outDir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");

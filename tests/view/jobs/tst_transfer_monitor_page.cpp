@@ -10,6 +10,7 @@
 #include "db/database.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "view/explorer/explorer_panel_view.h"
 #include "view/explorer/explorer_tab_view.h"
@@ -71,9 +72,7 @@ private:
 
 void TestTransferMonitorPage::initTestCase()
 {
-    setPreferencesFile(m_dir.filePath(QStringLiteral("Tarnwick.conf")));
-    Database::instance().setFolder(m_dir.path());
-    setSecretStore(std::make_shared<MemorySecretStore>());
+    resetProcessState(m_dir.path());
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
     int status = 0;
     m_engine.rc(QStringLiteral("config/create"),

@@ -16,6 +16,7 @@
 #include "l10n/localization_notifier.h"
 #include "model/preferences.h"
 #include "model/sync_info.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/sftp_server.h"
 #include "view/components/dialog_overlay.h"
@@ -86,9 +87,7 @@ private:
 
 void TestMounts::initTestCase()
 {
-    setPreferencesFile(m_dir.filePath(QStringLiteral("Tarnwick.conf")));
-    Database::instance().setFolder(m_dir.path());
-    setSecretStore(std::make_shared<MemorySecretStore>());
+    resetProcessState(m_dir.path());
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
     m_source = m_engine.dataDir() + QStringLiteral("/photos");
     writeFile(m_source + QStringLiteral("/holiday.jpg"), "jpeg bytes");

@@ -10,6 +10,7 @@
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
 #include "model/preferences.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "tarnwick.h"
 #include "view/components/dialog_overlay.h"
@@ -48,9 +49,7 @@ private:
 
 void TestRemoteScreenshots::initTestCase()
 {
-    setPreferencesFile(m_dir.filePath(QStringLiteral("Tarnwick.conf")));
-    Database::instance().setFolder(m_dir.path());
-    setSecretStore(std::make_shared<MemorySecretStore>());
+    resetProcessState(m_dir.path());
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
     QVERIFY(QDir().mkpath(m_engine.dataDir() + QStringLiteral("/photos")));
     for (const auto &[name, type] : { std::pair { "disk", "local" }, std::pair { "photos", "alias" },

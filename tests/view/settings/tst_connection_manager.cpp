@@ -9,6 +9,7 @@
 #include "l10n/localization_notifier.h"
 #include "model/job.h"
 #include "model/preferences.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/snack_bar.h"
@@ -68,11 +69,7 @@ void TestConnectionManager::initTestCase()
 void TestConnectionManager::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    setPreferencesFile(m_dir->filePath(QStringLiteral("Tarnwick.conf")));
-    Database::instance().setFolder(m_dir->path());
-    setSecretStore(std::make_shared<MemorySecretStore>());
-    SelectedConnection::instance().set(std::nullopt);
-    API::updateConnectionInfo();
+    resetProcessState(m_dir->path());
     QCoro::waitFor(connectionControllerProvider().init());
     m_window = std::make_unique<QWidget>();
     m_window->resize(1000, 900);
