@@ -229,8 +229,7 @@ QCoro::Task<qint64> copyOne(Environment env, FileItemPtr item, FileItemPtr targe
     co_return jobId;
 }
 
-QCoro::Task<qint64> moveOne(
-    Environment env, FileItemPtr item, FileItemPtr target, std::shared_ptr<qsizetype> answersToCome)
+QCoro::Task<qint64> moveOne(Environment env, FileItemPtr item, FileItemPtr target)
 {
     const QString srcRemote = remoteOf(*item);
     const QString dstRemote = remoteOf(*target);
@@ -245,27 +244,22 @@ QCoro::Task<qint64> moveOne(
     else
         jobId = co_await API::moveFileJob(srcRemote, item->Path, dstRemote, destination, JobGroupType::move);
     appLogDebug(QStringLiteral("moveFileItem: jobId: %1").arg(jobId));
-    const bool last = --*answersToCome == 0;
     if (jobId < 0)
         co_return jobId;
     const QString srcPath = item->IsDir ? item->Path : parentPathOf(*item);
     JobFinishedCallback removeSource;
     if (item->IsDir)
         removeSource = removeFolderWhenDone(source, QStringLiteral("moveFileItem: onJobFinished: %1").arg(jobId));
-    HandOver toTarget = handOverOf(jobId, QStringList(finishedPath(dstRemote, target->Path)), dstRemote,
-        JobGroupType::move, srcRemote, target->Path, srcPath, std::move(removeSource));
-    co_await handOver(env, std::move(toTarget));
-    // The job is followed already; it gains the source folder, so it reloads both.
-    if (last) {
-        HandOver fromSource
-            = handOverOf(jobId, QStringList(finishedPath(srcRemote, enginePaths::getParentPath(item->Path))), dstRemote,
-                JobGroupType::move, srcRemote, target->Path, srcPath);
-        co_await handOver(env, std::move(fromSource));
-    }
+    // Both folders change; each is listed again once the last job that changes it has ended.
+    const QStringList changed { finishedPath(dstRemote, target->Path),
+        finishedPath(srcRemote, enginePaths::getParentPath(item->Path)) };
+    HandOver h = handOverOf(
+        jobId, changed, dstRemote, JobGroupType::move, srcRemote, target->Path, srcPath, std::move(removeSource));
+    co_await handOver(env, std::move(h));
     co_return jobId;
 }
 
-QCoro::Task<qint64> deleteOne(Environment env, FileItemPtr item, std::shared_ptr<qsizetype> answersToCome)
+QCoro::Task<qint64> deleteOne(Environment env, FileItemPtr item)
 {
     const QString remote = remoteOf(*item);
     const std::pair<QString, QString> fsPath = enginePaths::getFsPath(remote, item->Path, engineOsOf(env));
@@ -274,16 +268,13 @@ QCoro::Task<qint64> deleteOne(Environment env, FileItemPtr item, std::shared_ptr
         jobId = co_await API::deleteDirectoryJob(fsPath.first, fsPath.second);
     else
         jobId = co_await API::deleteFileJob(fsPath.first, fsPath.second);
-    const bool last = --*answersToCome == 0;
     if (jobId < 0)
         co_return jobId;
-    // Every job is followed, so a failed item shows in the monitor; only the one whose
-    // answer came last carries the parent folder, which so reloads once.
+    // Every job is followed, so a failed item shows in the monitor; the parent folder is
+    // listed again once the last of them has ended.
     const QString parent = enginePaths::getParentPath(item->Path);
-    QStringList paths;
-    if (last)
-        paths.append(finishedPath(remote, parent));
-    HandOver h = handOverOf(jobId, paths, remote, JobGroupType::delete_, remote, parent, parent);
+    HandOver h = handOverOf(
+        jobId, QStringList(finishedPath(remote, parent)), remote, JobGroupType::delete_, remote, parent, parent);
     co_await handOver(env, std::move(h));
     co_return jobId;
 }
@@ -382,9 +373,7 @@ QCoro::Task<FileOperationResult> FileOperation::moveFileItems(FileItemList items
     const FileItemList kept = withoutRoots(items, "moveFileItems");
     if (!target || kept.isEmpty())
         co_return withOutcome(Outcome::nothingToDo);
-    auto answersToCome = std::make_shared<qsizetype>(kept.size());
-    const StartRequest start
-        = [env, kept, target, answersToCome](qsizetype i) { return moveOne(env, kept.at(i), target, answersToCome); };
+    const StartRequest start = [env, kept, target](qsizetype i) { return moveOne(env, kept.at(i), target); };
     co_return co_await issueAll(kept.size(), start);
 }
 
@@ -394,9 +383,7 @@ QCoro::Task<FileOperationResult> FileOperation::deleteFileItems(FileItemList ite
     const FileItemList kept = withoutRoots(items, "deleteFileItems");
     if (kept.isEmpty())
         co_return withOutcome(Outcome::nothingToDo);
-    auto answersToCome = std::make_shared<qsizetype>(kept.size());
-    const StartRequest start
-        = [env, kept, answersToCome](qsizetype i) { return deleteOne(env, kept.at(i), answersToCome); };
+    const StartRequest start = [env, kept](qsizetype i) { return deleteOne(env, kept.at(i)); };
     co_return co_await issueAll(kept.size(), start);
 }
 

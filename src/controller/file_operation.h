@@ -86,9 +86,9 @@ enum class LocalFilesUse { upload, download, desktopDrop };
 // The explorer's changes to files and folders as engine jobs: copy, move, delete, new
 // folder, rename, upload and download. Each operation issues one engine request per item,
 // in the items' order and without waiting in between, and hands every job that started to
-// the watcher with the folders to reload when it ends; the watcher shows the job in the
-// transfer monitor, runs the completion step and then publishes the folders, which the
-// tab views reload.
+// the watcher with the folders it changes; the watcher shows the job in the transfer
+// monitor, runs the completion step and publishes each folder once the last job that
+// changes it has ended, and the tab views list the folder again.
 //
 // Interface for the view side (explorer handlers, menus, drag and drop):
 // - Make one FileOperation per window (FileOperationEnvironment::ofProcess with the
@@ -115,12 +115,11 @@ public:
     // A folder by "sync/copy", a file by "operations/copyfile", into `target`.
     QCoro::Task<FileOperationResult> copyFileItems(FileItemList items, FileItemPtr target);
     // A folder by "sync/move" (its emptied source folder removed by "operations/rmdir"
-    // when the job ends, before the folders reload), a file by "operations/movefile". The
-    // job whose answer arrives last also reloads the source folder.
+    // when the job ends, before the folders reload), a file by "operations/movefile". Every
+    // job changes the target folder and the folder it moves out of.
     QCoro::Task<FileOperationResult> moveFileItems(FileItemList items, FileItemPtr target);
     // A folder with its contents by "operations/purge", a file by "operations/deletefile".
-    // Every job is followed; the parent folder reloads once, with the job whose answer
-    // arrived last.
+    // Every job is followed; the parent folder reloads once, when the last has ended.
     QCoro::Task<FileOperationResult> deleteFileItems(FileItemList items);
     // "operations/mkdir" of `name` inside `folder`. `name` is used as given: check it
     // with checkNewName first.

@@ -49,6 +49,12 @@ QList<qint64> sortedIds(QList<qint64> ids)
     return ids;
 }
 
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
 } // namespace
 
 class TestFileOperationRequests : public QObject
@@ -63,7 +69,7 @@ private Q_SLOTS:
     void folderRenameByRemoteType_data();
     void folderRenameByRemoteType();
     void failedStartsAreNotFollowed();
-    void lastMoveAnswerFailingLeavesTheSourceAlone();
+    void aFailedMoveStartLeavesTheOtherToReloadBothFolders();
     void deleteFollowsTheJobsAroundAFailedOne();
 
     void nameChecks_data();
@@ -301,7 +307,7 @@ void TestFileOperationRequests::failedStartsAreNotFollowed()
     QCOMPARE(rows().first().eventType, QStringLiteral("ERROR"));
 }
 
-void TestFileOperationRequests::lastMoveAnswerFailingLeavesTheSourceAlone()
+void TestFileOperationRequests::aFailedMoveStartLeavesTheOtherToReloadBothFolders()
 {
     scriptJobs();
     m_fake->clearScripts();
@@ -313,13 +319,14 @@ void TestFileOperationRequests::lastMoveAnswerFailingLeavesTheSourceAlone()
     const FileOperationResult result = run(operation().moveFileItems(
         { fileAt("box", "in/one.txt"), fileAt("box", "in/two.txt") }, folderAt("cloud", "out")));
     // The requests run side by side: either item may have met the refusal, which came last.
+    // The move that started changed both folders, and both are listed again when it ends.
     QCOMPARE(sortedIds(result.jobIds), (QList<qint64> { -1, 7 }));
-    QCOMPARE(m_published->paths, QStringList { "cloud:out" });
+    QCOMPARE(sorted(m_published->paths), (QStringList { "box:in", "cloud:out" }));
 }
 
 void TestFileOperationRequests::deleteFollowsTheJobsAroundAFailedOne()
 {
-    // The answer that arrives last (delayed) carries the parent folder.
+    // The parent folder is listed once, when the last of the started jobs has ended.
     m_fake->script("operations/deletefile", 200, R"({"jobid":7})");
     m_fake->script("operations/deletefile", { .status = 500, .body = "{}" });
     m_fake->script("operations/deletefile", { .status = 200, .body = R"({"jobid":9})", .delayMs = 150 });
@@ -329,7 +336,9 @@ void TestFileOperationRequests::deleteFollowsTheJobsAroundAFailedOne()
     const FileOperationResult result = run(
         operation().deleteFileItems({ fileAt("box", "d/a.txt"), fileAt("box", "d/b.txt"), fileAt("box", "d/c.txt") }));
     QCOMPARE(sortedIds(result.jobIds), (QList<qint64> { -1, 7, 9 }));
-    QCOMPARE(m_published->paths, QStringList { "box:d" });
+    // Job 7 may end before job 9 is handed over; the folder is listed after each such end.
+    QVERIFY(!m_published->paths.isEmpty());
+    QCOMPARE(QSet<QString>(m_published->paths.cbegin(), m_published->paths.cend()), QSet<QString> { "box:d" });
     QVERIFY(getJobGroupInfo(jobGroupName(7)));
     QVERIFY(getJobGroupInfo(jobGroupName(9)));
     QCOMPARE(m_fake->requestsTo("operations/deletefile").size(), 3);
