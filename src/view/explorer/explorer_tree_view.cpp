@@ -349,6 +349,8 @@ void ExplorerTreeView::startDrag(const QModelIndex &index, QPoint pressPos)
     const FileItemPtr node = m_model->itemAt(index);
     if (!node)
         return;
+    // The drag takes the pointer; the view it ends over is entered again.
+    pointerLeft();
     explorerDrag::Start drag;
     drag.payload = { node };
     drag.grabbed = node;

@@ -1,15 +1,12 @@
 // ctest-labels: gui;engine
 // What a tab shows once the jobs in its folder have ended, on a real engine whose transfers
 // are slowed, so that jobs end in another order than they started.
-#include "controller/api.h"
-#include "controller/fetch_remote_list.h"
 #include "controller/provider/copy_paste_provider.h"
 #include "controller/provider/job_status_notifier.h"
-#include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
 #include "model/file_table_model.h"
 #include "model/preferences.h"
-#include "support/real_engine.h"
+#include "support/explorer_tabs.h"
 #include "util/fire_and_forget.h"
 #include "view/explorer/explorer_actions.h"
 #include "view/explorer/explorer_list_view.h"
@@ -18,34 +15,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <QCoroTask>
-
 #include <memory>
+
+using namespace explorerTesting;
 
 namespace
 {
 
 constexpr int kJobTimeout = 60000;
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-FileItemPtr rowNamed(ExplorerListView *table, const QString &name)
-{
-    for (const FileItemPtr &item : table->model()->rows())
-        if (item->Name == name)
-            return item;
-    return nullptr;
-}
 
 // The rows of the table by name, with the size each shows.
 QMap<QString, qint64> shownSizes(ExplorerListView *table)
@@ -69,12 +49,8 @@ private Q_SLOTS:
     void aFinishedJobLeavesTheFolderTheUserEntered();
 
 private:
-    QString diskPath(const QString &remote, const QString &path) const;
-    ExplorerView *openView(const QString &remote, const QString &path, int pane);
-
-    RealEngine m_engine;
     QTemporaryDir m_prefsDir;
-    std::vector<std::unique_ptr<ExplorerView>> m_views;
+    ExplorerTabs m_tabs;
 };
 
 void TestExplorerJobListings::initTestCase()
@@ -84,49 +60,14 @@ void TestExplorerJobListings::initTestCase()
     // files' jobs end at once.
     RealEngine::Options options;
     options.extraArgs = QStringList { QStringLiteral("--bwlimit"), QStringLiteral("2M") };
-    QVERIFY2(m_engine.start(options), qPrintable(m_engine.error()));
-    for (const QString &name : { QStringLiteral("box"), QStringLiteral("cloud") }) {
-        QVERIFY(QDir().mkpath(m_engine.dataDir() + QLatin1Char('/') + name));
-        int status = 0;
-        m_engine.rc(QStringLiteral("config/create"),
-            Json { { "name", name.toStdString() }, { "type", "alias" },
-                { "parameters", { { "remote", (m_engine.dataDir() + QLatin1Char('/') + name).toStdString() } } } },
-            &status);
-        QCOMPARE(status, 200);
-    }
-    ConnectionInfo connection = m_engine.connection();
-    connection.setOs(QStringLiteral("linux"));
-    connection.setIsInternal(true);
-    SelectedConnection::instance().set(connection);
-    API::updateConnectionInfo();
-    QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
+    QVERIFY2(m_tabs.start(options), qPrintable(m_tabs.error()));
     settingsControllerProvider().updateConfirmDragAndDrop(false);
 }
 
 void TestExplorerJobListings::cleanup()
 {
-    m_views.clear();
+    m_tabs.closeAll();
     CutCopyPaste::instance().clearItems();
-}
-
-QString TestExplorerJobListings::diskPath(const QString &remote, const QString &path) const
-{
-    return m_engine.dataDir() + QLatin1Char('/') + remote + (path.isEmpty() ? QString() : QLatin1Char('/') + path);
-}
-
-ExplorerView *TestExplorerJobListings::openView(const QString &remote, const QString &path, int pane)
-{
-    QDir().mkpath(diskPath(remote, path));
-    RemoteItem root(remote, QStringLiteral("alias"), false, path);
-    auto view = std::make_unique<ExplorerView>(ExplorerViewLayout::horizontal, QList<RemoteItem> { root }, pane, 0,
-        ExplorerView::FolderCallback {}, std::function<void()> {});
-    view->resize(900, 500);
-    view->move(pane * 910, 0);
-    view->show();
-    ExplorerView *shown = view.get();
-    m_views.push_back(std::move(view));
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(!shown->listView()->isLoading(), 10000); }();
-    return shown;
 }
 
 void TestExplorerJobListings::aPasteOf200FilesShowsThemAllWhenTheLastJobEnds()
@@ -136,11 +77,11 @@ void TestExplorerJobListings::aPasteOf200FilesShowsThemAllWhenTheLastJobEnds()
     for (int i = 0; i < 200; ++i) {
         const QString name = QStringLiteral("f%1.bin").arg(i, 3, 10, QLatin1Char('0'));
         const QByteArray content(i == 0 ? 5 * 1024 * 1024 : 100 + i, 'x');
-        writeFile(diskPath(QStringLiteral("box"), QStringLiteral("two-hundred/") + name), content);
+        writeFile(m_tabs.diskPath(QStringLiteral("box"), QStringLiteral("two-hundred/") + name), content);
         expected.insert(name, content.size());
     }
-    ExplorerView *source = openView(QStringLiteral("box"), QStringLiteral("two-hundred"), 0);
-    ExplorerView *target = openView(QStringLiteral("cloud"), QStringLiteral("pasted"), 1);
+    ExplorerView *source = m_tabs.open(QStringLiteral("box"), QStringLiteral("two-hundred"), 0);
+    ExplorerView *target = m_tabs.open(QStringLiteral("cloud"), QStringLiteral("pasted"), 1);
     ExplorerListView *into = target->listView();
     QCOMPARE(source->listView()->model()->entriesWithoutSyntheticRow().size(), 200);
 
@@ -157,10 +98,10 @@ void TestExplorerJobListings::aPasteOf200FilesShowsThemAllWhenTheLastJobEnds()
 
 void TestExplorerJobListings::aFinishedJobLeavesTheFolderTheUserEntered()
 {
-    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("slow/big.bin")), QByteArray(4 * 1024 * 1024, 'b'));
-    writeFile(diskPath(QStringLiteral("cloud"), QStringLiteral("parent/sub/inside.txt")), "inside");
-    ExplorerView *source = openView(QStringLiteral("box"), QStringLiteral("slow"), 0);
-    ExplorerView *target = openView(QStringLiteral("cloud"), QStringLiteral("parent"), 1);
+    writeFile(m_tabs.diskPath(QStringLiteral("box"), QStringLiteral("slow/big.bin")), QByteArray(4 * 1024 * 1024, 'b'));
+    writeFile(m_tabs.diskPath(QStringLiteral("cloud"), QStringLiteral("parent/sub/inside.txt")), "inside");
+    ExplorerView *source = m_tabs.open(QStringLiteral("box"), QStringLiteral("slow"), 0);
+    ExplorerView *target = m_tabs.open(QStringLiteral("cloud"), QStringLiteral("parent"), 1);
     ExplorerListView *into = target->listView();
     ExplorerActions &actions = ExplorerActions::instance();
     actions.copy({ rowNamed(source->listView(), QStringLiteral("big.bin")) });
