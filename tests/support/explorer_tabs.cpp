@@ -27,24 +27,31 @@ bool ExplorerTabs::start(const RealEngine::Options &options)
         m_error = m_engine.error();
         return false;
     }
-    for (const QString &name : { QStringLiteral("box"), QStringLiteral("cloud") }) {
-        const QString folder = m_engine.dataDir() + QLatin1Char('/') + name;
-        QDir().mkpath(folder);
-        int status = 0;
-        m_engine.rc(QStringLiteral("config/create"),
-            Json { { "name", name.toStdString() }, { "type", "alias" },
-                { "parameters", { { "remote", folder.toStdString() } } } },
-            &status);
-        if (status != 200) {
-            m_error = QStringLiteral("the remote %1 could not be made: status %2").arg(name).arg(status);
-            return false;
-        }
-    }
     ConnectionInfo connection = m_engine.connection();
     connection.setOs(QStringLiteral("linux"));
     connection.setIsInternal(true);
     SelectedConnection::instance().set(connection);
     API::updateConnectionInfo();
+    for (const QString &name : { QStringLiteral("box"), QStringLiteral("cloud") }) {
+        const QString folder = m_engine.dataDir() + QLatin1Char('/') + name;
+        QDir().mkpath(folder);
+        if (!addRemote(name, QStringLiteral("alias"), Json { { "remote", folder.toStdString() } }, folder))
+            return false;
+    }
+    return true;
+}
+
+bool ExplorerTabs::addRemote(const QString &name, const QString &type, const Json &parameters, const QString &folder)
+{
+    int status = 0;
+    m_engine.rc(QStringLiteral("config/create"),
+        Json { { "name", name.toStdString() }, { "type", type.toStdString() }, { "parameters", parameters } }, &status);
+    if (status != 200) {
+        m_error = QStringLiteral("the remote %1 could not be made: status %2").arg(name).arg(status);
+        return false;
+    }
+    m_types.insert(name, type);
+    m_folders.insert(name, folder);
     QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
     return true;
 }
@@ -53,13 +60,14 @@ QString ExplorerTabs::diskPath(const QString &remote, const QString &path) const
 {
     if (remote == QLatin1String("/"))
         return QLatin1Char('/') + path;
-    return m_engine.dataDir() + QLatin1Char('/') + remote + (path.isEmpty() ? QString() : QLatin1Char('/') + path);
+    const QString folder = m_folders.value(remote, m_engine.dataDir() + QLatin1Char('/') + remote);
+    return path.isEmpty() ? folder : folder + QLatin1Char('/') + path;
 }
 
 ExplorerView *ExplorerTabs::open(const QString &remote, const QString &path, int pane, QRect geometry)
 {
     QDir().mkpath(diskPath(remote, path));
-    RemoteItem root(remote, QStringLiteral("alias"), false, path);
+    RemoteItem root(remote, m_types.value(remote, QStringLiteral("alias")), false, path);
     return show(std::make_unique<ExplorerView>(ExplorerViewLayout::horizontal, QList<RemoteItem> { root }, pane, 0,
                     ExplorerView::FolderCallback {}, std::function<void()> {}),
         geometry);

@@ -2,8 +2,10 @@
 
 #include "model/file_item.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QRect>
 #include <QString>
@@ -15,9 +17,10 @@ class ExplorerListView;
 class ExplorerView;
 
 // The explorer on a real engine, for tests that look at the files on disk: two alias
-// remotes, "box" and "cloud", over folders of the engine's data folder; the engine selected
-// as the embedded engine of a Linux host, with its remote list read; and tabs opened on the
-// remotes, closed again by closeAll() or with the fixture.
+// remotes, "box" and "cloud", over folders of the engine's data folder, and any a test adds
+// (an SFTP server's, say); the engine selected as the embedded engine of a Linux host, with
+// its remote list read; and tabs opened on the remotes, closed again by closeAll() or with
+// the fixture.
 class ExplorerTabs
 {
 public:
@@ -30,6 +33,10 @@ public:
     bool start(const RealEngine::Options &options = {});
     QString error() const { return m_error; }
     RealEngine &engine() { return m_engine; }
+    // Makes the remote `name` of the engine's `type` from `parameters`, whose root lies on
+    // disk at `folder`, and reads the remote list again. False, with error(), when the engine
+    // refuses it.
+    bool addRemote(const QString &name, const QString &type, const Json &parameters, const QString &folder);
 
     // Where `path` of `remote` lies on disk; "/" is the local disk itself.
     QString diskPath(const QString &remote, const QString &path) const;
@@ -45,6 +52,9 @@ private:
 
     RealEngine m_engine;
     QString m_error;
+    // By remote name: its engine type and the folder on disk its root lies in.
+    QHash<QString, QString> m_types;
+    QHash<QString, QString> m_folders;
     std::vector<std::unique_ptr<ExplorerView>> m_views;
 };
 

@@ -1,12 +1,14 @@
 // ctest-labels: gui;engine
 // What a tab shows once the jobs in its folder have ended, on a real engine whose transfers
-// are slowed, so that jobs end in another order than they started.
+// are slowed, so that jobs end in another order than they started; into a local folder and
+// into a real SFTP server's.
 #include "controller/provider/copy_paste_provider.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/settings_controller.h"
 #include "model/file_table_model.h"
 #include "model/preferences.h"
 #include "support/explorer_tabs.h"
+#include "support/sftp_server.h"
 #include "util/fire_and_forget.h"
 #include "view/explorer/explorer_actions.h"
 #include "view/explorer/explorer_list_view.h"
@@ -45,12 +47,16 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
 
+    void aPasteOf200FilesShowsThemAllWhenTheLastJobEnds_data();
     void aPasteOf200FilesShowsThemAllWhenTheLastJobEnds();
     void aFinishedJobLeavesTheFolderTheUserEntered();
 
 private:
     QTemporaryDir m_prefsDir;
     ExplorerTabs m_tabs;
+    // Why no SFTP server runs here; empty when "sftp" is one.
+    QString m_sftpUnavailable;
+    SftpServer m_sftp;
 };
 
 void TestExplorerJobListings::initTestCase()
@@ -62,6 +68,13 @@ void TestExplorerJobListings::initTestCase()
     options.extraArgs = QStringList { QStringLiteral("--bwlimit"), QStringLiteral("2M") };
     QVERIFY2(m_tabs.start(options), qPrintable(m_tabs.error()));
     settingsControllerProvider().updateConfirmDragAndDrop(false);
+    m_sftpUnavailable = SftpServer::unavailableReason();
+    if (m_sftpUnavailable.isEmpty()) {
+        QVERIFY2(m_sftp.start(), qPrintable(m_sftp.error()));
+        QVERIFY2(
+            m_tabs.addRemote(QStringLiteral("sftp"), QStringLiteral("sftp"), m_sftp.remoteParameters(), m_sftp.home()),
+            qPrintable(m_tabs.error()));
+    }
 }
 
 void TestExplorerJobListings::cleanup()
@@ -70,8 +83,18 @@ void TestExplorerJobListings::cleanup()
     CutCopyPaste::instance().clearItems();
 }
 
+void TestExplorerJobListings::aPasteOf200FilesShowsThemAllWhenTheLastJobEnds_data()
+{
+    QTest::addColumn<QString>("remote");
+    QTest::newRow("local folder") << QStringLiteral("cloud");
+    QTest::newRow("SFTP") << QStringLiteral("sftp");
+}
+
 void TestExplorerJobListings::aPasteOf200FilesShowsThemAllWhenTheLastJobEnds()
 {
+    QFETCH(QString, remote);
+    if (remote == QLatin1String("sftp") && !m_sftpUnavailable.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no SFTP server can run here: ") + m_sftpUnavailable));
     // The first file's job runs for seconds; the 199 after it end within the first second.
     QMap<QString, qint64> expected;
     for (int i = 0; i < 200; ++i) {
@@ -81,9 +104,10 @@ void TestExplorerJobListings::aPasteOf200FilesShowsThemAllWhenTheLastJobEnds()
         expected.insert(name, content.size());
     }
     ExplorerView *source = m_tabs.open(QStringLiteral("box"), QStringLiteral("two-hundred"), 0);
-    ExplorerView *target = m_tabs.open(QStringLiteral("cloud"), QStringLiteral("pasted"), 1);
+    ExplorerView *target = m_tabs.open(remote, QStringLiteral("pasted"), 1);
     ExplorerListView *into = target->listView();
     QCOMPARE(source->listView()->model()->entriesWithoutSyntheticRow().size(), 200);
+    QVERIFY(shownSizes(into).isEmpty());
 
     ExplorerActions &actions = ExplorerActions::instance();
     actions.copy(source->listView()->model()->entriesWithoutSyntheticRow());
@@ -94,6 +118,10 @@ void TestExplorerJobListings::aPasteOf200FilesShowsThemAllWhenTheLastJobEnds()
     QTRY_COMPARE_WITH_TIMEOUT(shownSizes(into), expected, 5000);
     QTest::qWait(1500);
     QCOMPARE(shownSizes(into), expected);
+    QMap<QString, qint64> onDisk;
+    for (auto [name, content] : filesBelow(m_tabs.diskPath(remote, QStringLiteral("pasted"))).asKeyValueRange())
+        onDisk.insert(name, content.size());
+    QCOMPARE(onDisk, expected);
 }
 
 void TestExplorerJobListings::aFinishedJobLeavesTheFolderTheUserEntered()
