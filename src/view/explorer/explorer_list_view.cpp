@@ -11,9 +11,9 @@
 #include "util/file_size_formatter.h"
 #include "util/fire_and_forget.h"
 #include "view/app_theme.h"
+#include "view/components/progress_ring.h"
 #include "view/explorer/explorer_drag.h"
 #include "view/explorer/file_table_view.h"
-#include "view/explorer/progress_ring.h"
 
 #include <QDir>
 #include <QDragEnterEvent>

@@ -7,7 +7,7 @@
 #include "model/sync_info.h"
 #include "util/app_log.h"
 #include "util/engine_paths.h"
-#include "view/explorer/chevron.h"
+#include "view/components/chevron.h"
 #include "view/explorer/explorer_actions.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tree_view.h"

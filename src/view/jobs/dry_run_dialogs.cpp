@@ -7,7 +7,7 @@
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
-#include "view/explorer/progress_ring.h"
+#include "view/components/progress_ring.h"
 #include "view/jobs/run_sync_dialog.h"
 
 #include <QHBoxLayout>

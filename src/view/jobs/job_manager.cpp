@@ -19,7 +19,7 @@
 #include "view/components/dialog_title_row.h"
 #include "view/components/dialogs.h"
 #include "view/components/draggable_dialog.h"
-#include "view/explorer/progress_ring.h"
+#include "view/components/progress_ring.h"
 #include "view/jobs/dry_run_dialogs.h"
 #include "view/jobs/job_history_dlg.h"
 #include "view/jobs/job_list_model.h"

@@ -13,8 +13,8 @@
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialog_title_row.h"
 #include "view/components/dialogs.h"
+#include "view/components/progress_ring.h"
 #include "view/components/remote_icon.h"
-#include "view/explorer/progress_ring.h"
 #include "view/mount_and_sync/mount_dialog.h"
 
 #include <QHBoxLayout>

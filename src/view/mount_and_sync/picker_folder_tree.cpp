@@ -3,8 +3,8 @@
 #include "controller/folder_picker_state.h"
 #include "model/folder_tree_model.h"
 #include "view/app_theme.h"
-#include "view/explorer/chevron.h"
-#include "view/explorer/progress_ring.h"
+#include "view/components/chevron.h"
+#include "view/components/progress_ring.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "l10n/localization_notifier.h"
 #include "view/app_theme.h"
-#include "view/explorer/progress_ring.h"
+#include "view/components/progress_ring.h"
 #include "view/remote/usage_figure_line.h"
 
 #include <QChart>

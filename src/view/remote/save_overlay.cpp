@@ -1,6 +1,6 @@
 #include "view/remote/save_overlay.h"
 
-#include "view/explorer/progress_ring.h"
+#include "view/components/progress_ring.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -10,8 +10,8 @@
 #include "model/preferences.h"
 #include "model/sync_info.h"
 #include "support/real_engine.h"
+#include "view/components/chevron.h"
 #include "view/components/custom_tab_item.h"
-#include "view/explorer/chevron.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_panel_view.h"
 #include "view/explorer/explorer_tab_view.h"
@@ -328,8 +328,8 @@ void TestExplorerPanel::openingAFolderInTheTableListsIt()
     // Back up through the ".." row, then into the same folder again from the tree.
     table->onDataRowDoubleTap(0);
     QTRY_VERIFY(shownNames(view).contains(QStringLiteral("sub")));
-    view->onFolderSelectedByTreeView(FileItem::create(homePath() + QStringLiteral("/sub"), true, QString(),
-        QString(), QStringLiteral("sub"), homePath() + QStringLiteral("/sub"), -1, QStringLiteral("/")));
+    view->onFolderSelectedByTreeView(FileItem::create(homePath() + QStringLiteral("/sub"), true, QString(), QString(),
+        QStringLiteral("sub"), homePath() + QStringLiteral("/sub"), -1, QStringLiteral("/")));
     QTRY_COMPARE(shownNames(view), QStringList { "inner.txt" });
 }
 

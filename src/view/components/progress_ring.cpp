@@ -1,4 +1,4 @@
-#include "view/explorer/progress_ring.h"
+#include "view/components/progress_ring.h"
 
 #include "view/app_theme.h"
 

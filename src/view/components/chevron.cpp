@@ -1,4 +1,4 @@
-#include "view/explorer/chevron.h"
+#include "view/components/chevron.h"
 
 #include <QPainter>
 #include <QPainterPath>
