@@ -3,6 +3,7 @@
 #include "l10n/localization_notifier.h"
 
 #include "view/about/tarnwick_about_dialog.h"
+#include "view/explorer/explorer_panel_view.h"
 #include "view/jobs/job_manager.h"
 #include "view/jobs/sync_job_dlg.h"
 #include "view/mount_and_sync/mount_dialog.h"
@@ -38,6 +39,12 @@ void showMountDialog(QWidget *context, int paneIndex)
 void showJobManager(QWidget *context)
 {
     JobManager::show(context);
+}
+
+void openRemoteInPane(int paneIndex, const QString &remoteName)
+{
+    if (const QPointer<ExplorerPanelView> panel = explorerPanel(paneIndex))
+        panel->addTab(remoteName);
 }
 
 void showSyncJobEditor(QWidget *context, int tabIndex)

@@ -20,6 +20,9 @@ void showJobManager(QWidget *context);
 void showConnectionManager(QWidget *context);
 void showSettingsDialog(QWidget *context);
 void showAboutDialog(QWidget *context);
+// A new tab on `remoteName` in explorer pane `paneIndex`, when that pane is open (a remote
+// card's Open).
+void openRemoteInPane(int paneIndex, const QString &remoteName);
 // The sync-job editor in its explorer form, its source taken from the location of the pane
 // `tabIndex` names.
 void showSyncJobEditor(QWidget *context, int tabIndex);

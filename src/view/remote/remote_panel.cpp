@@ -10,9 +10,9 @@
 #include "view/components/dialogs.h"
 #include "view/components/outlined_button.h"
 #include "view/components/snack_bar.h"
-#include "view/explorer/explorer_panel_view.h"
 #include "view/remote/new_remote_dialog.h"
 #include "view/remote/remote_usage_view.h"
+#include "view/view_openers.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -268,8 +268,7 @@ void RemotePanel::open()
             }
         }
     }
-    if (const QPointer<ExplorerPanelView> panel = explorerPanel(pane))
-        panel->addTab(name);
+    viewOpeners::openRemoteInPane(pane, name);
 }
 
 void RemotePanel::edit()
