@@ -4,6 +4,7 @@
 #include "l10n/localization_notifier.h"
 #include "model/history.h"
 #include "util/fire_and_forget.h"
+#include "view/components/confirm_delete_dialog.h"
 #include "view/components/custom_buttons.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/custom_tab_item.h"
@@ -115,29 +116,14 @@ DialogOverlay *JobHistoryDlg::confirmDeleteAll()
     if (m_selected < 0 || m_selected >= m_jobs.size())
         return nullptr;
     const Job job = m_jobs[m_selected];
-    auto *title = new QLabel(texts->confirmDelete());
-    title->setObjectName(QStringLiteral("confirmDeleteTitle"));
-    auto *message = new QLabel(texts->deleteAllHistory(historyTabLabel(job)));
-    message->setObjectName(QStringLiteral("confirmDeleteMessage"));
-    message->setTextFormat(Qt::PlainText);
-    message->setWordWrap(true);
-    auto *cancel = dialogTextButton(texts->cancel(), "confirmDeleteCancelButton");
-    auto *remove = dialogTextButton(texts->deleteLabel(), "confirmDeleteButton");
-    auto *dialog = new StandardDialog(title, message, { cancel, remove });
-    QPointer<DialogOverlay> overlay = DialogOverlay::open(this, dialog);
-    if (!overlay)
-        return nullptr;
-    connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });
     QPointer<JobHistoryDlg> self(this);
-    connect(remove, &QPushButton::clicked, overlay, [self, overlay, jobId = job.id.valueOr(-1)] {
+    return openConfirmDelete(this, texts->deleteAllHistory(historyTabLabel(job)), [self, jobId = job.id.valueOr(-1)] {
         // Not awaited: the store runs the deletion before the reads issued after it.
         fireAndForget(History::deleteAll(jobId), QStringLiteral("History.deleteAll"));
-        overlay->finish(true);
         if (self)
             for (HistoryTabContent *tab : std::as_const(self->m_tabs))
                 tab->reloadHistory();
     });
-    return overlay;
 }
 
 DialogOverlay *JobHistoryDlg::show(QWidget *context, QList<Job> jobs, int initialTabIndex)

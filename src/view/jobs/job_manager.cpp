@@ -13,6 +13,7 @@
 #include "util/fire_and_forget.h"
 #include "util/launch_url.h"
 #include "view/app_theme.h"
+#include "view/components/confirm_delete_dialog.h"
 #include "view/components/custom_buttons.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
@@ -411,18 +412,9 @@ DialogOverlay *JobManager::confirmDelete()
     if (!m_state.selectedJob)
         return nullptr;
     const auto texts = localizationProvider().value();
-    auto *title = plainLabel(texts->confirmDelete(), "confirmDeleteTitle");
-    auto *message = plainLabel(
-        texts->confirmDeleteThisJob(m_state.selectedJob->title.valueOr(QString())), "confirmDeleteMessage");
-    auto *cancel = dialogTextButton(texts->cancel(), "confirmDeleteCancelButton");
-    auto *remove = dialogTextButton(texts->deleteLabel(), "confirmDeleteButton");
-    auto *dialog = new StandardDialog(title, message, { cancel, remove });
-    QPointer<DialogOverlay> overlay = DialogOverlay::open(this, dialog);
-    if (!overlay)
-        return nullptr;
-    connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });
     QPointer<JobManager> self(this);
-    connect(remove, &QPushButton::clicked, overlay, [self, overlay] {
+    const QString message = texts->confirmDeleteThisJob(m_state.selectedJob->title.valueOr(QString()));
+    return openConfirmDelete(this, message, [self] {
         if (self) {
             const qint64 jobId = self->m_state.selectedJobId;
             const Job *job = self->m_state.job(jobId);
@@ -435,9 +427,7 @@ DialogOverlay *JobManager::confirmDelete()
             fireAndForget(History::deleteAll(jobId), QStringLiteral("History.deleteAll"));
             fireAndForget(self->readJobs(), QStringLiteral("readJobs"));
         }
-        overlay->finish(true);
     });
-    return overlay;
 }
 
 QList<qint64> JobManager::runningEngineJobs() const

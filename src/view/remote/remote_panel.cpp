@@ -5,6 +5,7 @@
 #include "l10n/localization_notifier.h"
 #include "util/fire_and_forget.h"
 #include "view/app_theme.h"
+#include "view/components/confirm_delete_dialog.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
@@ -290,23 +291,13 @@ void RemotePanel::edit()
 QCoro::Task<bool> RemotePanel::showDeleteConfirmation()
 {
     const auto texts = localizationProvider().value();
-    auto *title = new QLabel(texts->confirmDelete());
-    title->setObjectName(QStringLiteral("confirmTitle"));
-    title->setTextFormat(Qt::PlainText);
-    auto *message = new QLabel(texts->sureToDelete(m_remote.remoteName));
-    message->setObjectName(QStringLiteral("confirmMessage"));
-    message->setTextFormat(Qt::PlainText);
-    message->setWordWrap(true);
-    auto *cancel = dialogTextButton(texts->cancel(), "cancelButton");
-    auto *remove = dialogTextButton(texts->deleteLabel(), "deleteButton");
-    remove->setStyleSheet(remove->styleSheet() + QStringLiteral("QPushButton { color: #d32f2f; }"));
-    auto *dialog = new StandardDialog(title, message, { cancel, remove });
-    dialog->setMaximumWidth(480);
-    QPointer<DialogOverlay> overlay = DialogOverlay::open(this, dialog, { .dismissResult = false });
+    ConfirmDeleteOptions options;
+    options.names = { "confirmTitle", "confirmMessage", "cancelButton", "deleteButton" };
+    options.redDeleteButton = true;
+    options.maximumWidth = 480;
+    QPointer<DialogOverlay> overlay = openConfirmDelete(this, texts->sureToDelete(m_remote.remoteName), {}, options);
     if (!overlay)
         co_return false;
-    QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });
-    QObject::connect(remove, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
     const QVariant result = co_await DialogOverlay::result(overlay);
     co_return result.toBool();
 }
