@@ -20,6 +20,7 @@
 #include "view/components/dialog_title_row.h"
 #include "view/components/dialogs.h"
 #include "view/components/draggable_dialog.h"
+#include "view/components/guarded_call.h"
 #include "view/components/progress_ring.h"
 #include "view/jobs/dry_run_dialogs.h"
 #include "view/jobs/job_history_dlg.h"
@@ -127,7 +128,6 @@ JobManager::JobManager(JobManagerEnvironment environment, QWidget *parent)
     m_actionRow->setMinimumWidth(kWidth);
     auto *row = new QHBoxLayout(m_actionRow);
     row->setContentsMargins(0, 0, 0, 0);
-    QPointer<JobManager> self(this);
     auto button = [&](const char *name, std::function<void()> action) {
         auto *b = new CustomFilledButton(std::move(action), std::nullopt, QString());
         b->setObjectName(QLatin1String(name));
@@ -136,36 +136,18 @@ JobManager::JobManager(JobManagerEnvironment environment, QWidget *parent)
         row->addWidget(b);
         return b;
     };
-    button("addJobButton", [self] {
-        if (self)
-            self->addJob();
-    });
-    button("editJobButton", [self] {
-        if (self)
-            self->editJob();
-    });
-    button("duplicateButton", [self] {
-        if (self)
-            fireAndForget(self->duplicate(), QStringLiteral("duplicate"));
-    });
-    button("deleteButton", [self] {
-        if (self)
-            self->confirmDelete();
-    });
+    button("addJobButton", guardedCall(this, &JobManager::addJob));
+    button("editJobButton", guardedCall(this, &JobManager::editJob));
+    button("duplicateButton", guardedTask(this, &JobManager::duplicate, QStringLiteral("duplicate")));
+    button("deleteButton", guardedCall(this, &JobManager::confirmDelete));
     auto *separator = new QFrame;
     separator->setObjectName(QStringLiteral("jobManagerSeparator"));
     separator->setFixedSize(1, 20);
     separator->setStyleSheet(QStringLiteral("background: #9E9E9E;"));
     row->addStretch(1);
     row->addWidget(separator);
-    m_dryRunButton = button("dryRunButton", [self] {
-        if (self)
-            fireAndForget(self->dryRun(), QStringLiteral("dryRun"));
-    });
-    m_runButton = button("runButton", [self] {
-        if (self)
-            fireAndForget(self->run(), QStringLiteral("run"));
-    });
+    m_dryRunButton = button("dryRunButton", guardedTask(this, &JobManager::dryRun, QStringLiteral("dryRun")));
+    m_runButton = button("runButton", guardedTask(this, &JobManager::run, QStringLiteral("run")));
     row->addStretch(1);
 
     connect(m_table, &JobListTable::rowTapped, this, &JobManager::selectRow);
@@ -346,22 +328,15 @@ void JobManager::addJob()
 {
     if (!m_environment.openEditor)
         return;
-    QPointer<JobManager> self(this);
-    m_environment.openEditor(this, SyncJobDlgType::add, std::nullopt, [self] {
-        if (self)
-            self->refreshJobs();
-    });
+    m_environment.openEditor(this, SyncJobDlgType::add, std::nullopt, guardedCall(this, &JobManager::refreshJobs));
 }
 
 void JobManager::editJob()
 {
     if (!m_state.selectedJob || !m_environment.openEditor)
         return;
-    QPointer<JobManager> self(this);
-    m_environment.openEditor(this, SyncJobDlgType::edit, m_state.selectedJob, [self] {
-        if (self)
-            self->refreshJobs();
-    });
+    m_environment.openEditor(
+        this, SyncJobDlgType::edit, m_state.selectedJob, guardedCall(this, &JobManager::refreshJobs));
 }
 
 QCoro::Task<> JobManager::duplicate()

@@ -4,6 +4,7 @@
 #include "l10n/localization_notifier.h"
 #include "view/app_theme.h"
 #include "view/components/custom_tab_item.h"
+#include "view/components/guarded_call.h"
 #include "view/jobs/job_table_palette.h"
 #include "view/jobs/jobs_tab_view_content.h"
 #include "view/tinted_icon.h"
@@ -167,14 +168,8 @@ void JobsTabBarView::rebuildTopRow(int tabCount)
     QWidget *strip = m_strip->widget();
     for (int p = 0; p < tabCount; ++p) {
         const QString label = p == 0 ? texts->transfer() : p == 1 ? texts->completed() : texts->log();
-        QPointer<JobsTabBarView> self(this);
-        auto *item = new CustomTabItem(
-            label, p, m_selectedIndex, p == m_selectedIndex, false,
-            [self, p] {
-                if (self)
-                    self->selectTab(p);
-            },
-            {}, width, {}, strip);
+        auto *item = new CustomTabItem(label, p, m_selectedIndex, p == m_selectedIndex, false,
+            guardedCall(this, &JobsTabBarView::selectTab, p), {}, width, {}, strip);
         item->setObjectName(QStringLiteral("jobsTab%1").arg(p));
         m_stripRow->insertWidget(p, item);
         m_tabItems.append(item);

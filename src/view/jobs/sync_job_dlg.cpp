@@ -15,6 +15,7 @@
 #include "view/components/dialog_title_row.h"
 #include "view/components/dialogs.h"
 #include "view/components/draggable_dialog.h"
+#include "view/components/guarded_call.h"
 #include "view/components/outlined_button.h"
 #include "view/components/remote_icon.h"
 #include "view/components/shown_text.h"
@@ -472,7 +473,6 @@ QWidget *SyncJobDlg::buildConfigureStorage()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     m_storageRowTexts.clear();
-    QPointer<SyncJobDlg> self(this);
 
     m_jobNameField = nullptr;
     if (state.dlgType() != SyncJobDlgType::standalone) {
@@ -491,39 +491,27 @@ QWidget *SyncJobDlg::buildConfigureStorage()
     }
 
     column->addWidget(buildSyncRow(texts->source(), state.source, state.sourcePathController,
-                          [self] {
-                              if (self)
-                                  fireAndForget(self->selectSource(), QStringLiteral("SyncJobDlg select source"));
-                          }),
+                          guardedTask(this, &SyncJobDlg::selectSource, QStringLiteral("SyncJobDlg select source"))),
         0, Qt::AlignRight);
     column->addSpacing(15 - column->spacing());
-    column->addWidget(buildSyncRow(texts->destination(), state.target, state.targetPathController,
-                          [self] {
-                              if (self)
-                                  fireAndForget(self->selectTarget(), QStringLiteral("SyncJobDlg select destination"));
-                          }),
+    column->addWidget(
+        buildSyncRow(texts->destination(), state.target, state.targetPathController,
+            guardedTask(this, &SyncJobDlg::selectTarget, QStringLiteral("SyncJobDlg select destination"))),
         0, Qt::AlignRight);
     for (int i = 0; i < state.extraDestinations.size(); ++i) {
         const DestinationEntry &entry = state.extraDestinations[i];
         auto *row = new QHBoxLayout;
         row->setSpacing(0);
         row->addStretch(1);
-        row->addWidget(buildSyncRow(
-            texts->destination(), entry.remote, entry.path,
-            [self, i] {
-                if (self)
-                    fireAndForget(self->selectExtraDestination(i), QStringLiteral("SyncJobDlg select destination"));
-            },
+        row->addWidget(buildSyncRow(texts->destination(), entry.remote, entry.path,
+            guardedTask(this, &SyncJobDlg::selectExtraDestination, QStringLiteral("SyncJobDlg select destination"), i),
             true));
         auto *removeBox = new QWidget;
         removeBox->setFixedWidth(kButtonBox);
         auto *removeLayout = new QHBoxLayout(removeBox);
         removeLayout->setContentsMargins(0, 0, 0, 0);
-        auto *remove = new CustomIconTextButton(
-            tintedSvgIcon(glyph("delete_left"), onPage(), QSize(22, 22)), texts->remove(), [self, i] {
-                if (self)
-                    self->removeDestination(i);
-            });
+        auto *remove = new CustomIconTextButton(tintedSvgIcon(glyph("delete_left"), onPage(), QSize(22, 22)),
+            texts->remove(), guardedCall(this, &SyncJobDlg::removeDestination, i));
         remove->setObjectName(QStringLiteral("removeDestination%1").arg(i));
         removeLayout->addWidget(remove);
         row->addWidget(removeBox);
@@ -533,11 +521,8 @@ QWidget *SyncJobDlg::buildConfigureStorage()
     auto *addRow = new QHBoxLayout;
     addRow->setContentsMargins(kLabelBox, 0, 0, 0);
     m_addDestination = new CustomFilledButton(
-        [self] {
-            if (self)
-                fireAndForget(self->addDestination(), QStringLiteral("SyncJobDlg add destination"));
-        },
-        std::nullopt, asWritten(texts->add() + QLatin1Char(' ') + texts->destination()));
+        guardedTask(this, &SyncJobDlg::addDestination, QStringLiteral("SyncJobDlg add destination")), std::nullopt,
+        asWritten(texts->add() + QLatin1Char(' ') + texts->destination()));
     m_addDestination->setObjectName(QStringLiteral("addDestinationButton"));
     m_addDestination->setIcon(tintedSvgIcon(glyph("add_circle"), onPage(), QSize(kIconSize, kIconSize)));
     m_addDestination->setIconSize(QSize(kIconSize, kIconSize));
