@@ -6,6 +6,7 @@
 #include "view/app_theme.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/shown_text.h"
+#include "view/components/text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,16 +66,6 @@ protected:
     }
 };
 
-QLabel *plainLabel(const QString &text, const char *name)
-{
-    auto *label = new QLabel(text);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
 QString cssColor(std::uint32_t argb)
 {
     const QColor c = QColor::fromRgba(argb);
@@ -103,8 +94,9 @@ DialogOverlay *showAlertDialog(
     const QString &buttonLabel, const QString &message, QWidget *context, const QString &title)
 {
     auto *button = dialogTextButton(buttonLabel, "alertButton");
-    auto *dialog = messageDialog(
-        plainLabel(title, "alertTitle"), new MessageScroll(plainLabel(message, "alertMessage")), { button });
+    auto *dialog = messageDialog(textLabel(title, { .name = "alertTitle", .wrap = true, .selectable = true }),
+        new MessageScroll(textLabel(message, { .name = "alertMessage", .wrap = true, .selectable = true })),
+        { button });
     DialogOverlay *overlay = DialogOverlay::open(context, dialog);
     if (overlay)
         QObject::connect(button, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
@@ -142,7 +134,9 @@ DialogOverlay *showRichTextDialog(
         offerButton = dialogTextButton(offer->label, "offerButton");
         actions.append(offerButton);
     }
-    auto *dialog = messageDialog(plainLabel(texts->notice(), "noticeTitle"), new MessageScroll(content), actions);
+    auto *dialog
+        = messageDialog(textLabel(texts->notice(), { .name = "noticeTitle", .wrap = true, .selectable = true }),
+            new MessageScroll(content), actions);
     DialogOverlay *overlay = DialogOverlay::open(context, dialog);
     if (!overlay)
         return nullptr;
@@ -164,7 +158,9 @@ QCoro::Task<bool> showConfirmDialog(QString message, ConfirmOptions options)
     auto *titleRow = new QWidget;
     auto *row = new QHBoxLayout(titleRow);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(plainLabel(options.title.value_or(texts->warning()), "confirmTitle"), 1);
+    row->addWidget(textLabel(options.title.value_or(texts->warning()),
+                       { .name = "confirmTitle", .wrap = true, .selectable = true }),
+        1);
     QToolButton *close = nullptr;
     if (options.showCloseButton) {
         close = new QToolButton;
@@ -180,7 +176,8 @@ QCoro::Task<bool> showConfirmDialog(QString message, ConfirmOptions options)
         cancel = dialogTextButton(*options.cancelButtonText, "cancelButton");
         actions.prepend(cancel);
     }
-    auto *dialog = messageDialog(titleRow, new MessageScroll(plainLabel(message, "confirmMessage")), actions);
+    auto *dialog = messageDialog(titleRow,
+        new MessageScroll(textLabel(message, { .name = "confirmMessage", .wrap = true, .selectable = true })), actions);
     QPointer<DialogOverlay> overlay = DialogOverlay::open(nullptr, dialog, { .dismissResult = false });
     if (!overlay) {
         appLogWarning(QStringLiteral("showConfirmDialog: no window to ask on"));

@@ -1,4 +1,5 @@
 #include "view/explorer/explorer_dialogs.h"
+#include "view/components/text_label.h"
 
 #include "controller/settings_controller.h"
 #include "l10n/localization_notifier.h"
@@ -35,18 +36,9 @@ constexpr int kTableRows = 10;
 constexpr int kRowHeight = 32;
 constexpr qsizetype kNamesShown = 10;
 
-QLabel *plainLabel(const QString &text, const char *name)
-{
-    auto *label = new QLabel(text);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 QLabel *titleLabel(const QString &text)
 {
-    return plainLabel(text, "dialogTitle");
+    return textLabel(text, { .name = "dialogTitle", .wrap = true });
 }
 
 // The action of the name dialog: the check may ask the engine, so the button waits
@@ -236,9 +228,10 @@ DialogOverlay *openDeleteDialog(QWidget *context, const FileItemList &items)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(plainLabel(
-        QStringLiteral("Are you sure you want to delete ") + number + QStringLiteral(" item(s)?"), "deleteMessage"));
-    column->addWidget(plainLabel(namedList(names), "deleteNames"));
+    column->addWidget(
+        textLabel(QStringLiteral("Are you sure you want to delete ") + number + QStringLiteral(" item(s)?"),
+            { .name = "deleteMessage", .wrap = true }));
+    column->addWidget(textLabel(namedList(names), { .name = "deleteNames", .wrap = true }));
     auto *cancel = dialogTextButton(QStringLiteral("Cancel"), "cancelButton");
     auto *remove = dialogTextButton(QStringLiteral("Delete"), "deleteButton");
     auto *dialog = new CustomDialog(titleLabel(QStringLiteral("Delete ") + number + QStringLiteral(" item(s)?")),
@@ -266,10 +259,10 @@ DialogOverlay *openConflictQuestion(QWidget *context, const ConflictQuestion &qu
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(plainLabel(namedList(names), "conflictNames"));
+    column->addWidget(textLabel(namedList(names), { .name = "conflictNames", .wrap = true }));
     if (merges)
-        column->addWidget(plainLabel(texts->nameConflictMergeNote(), "conflictMergeNote"));
-    column->addWidget(plainLabel(texts->nameConflictQuestion(), "conflictQuestion"));
+        column->addWidget(textLabel(texts->nameConflictMergeNote(), { .name = "conflictMergeNote", .wrap = true }));
+    column->addWidget(textLabel(texts->nameConflictQuestion(), { .name = "conflictQuestion", .wrap = true }));
     auto *cancel = dialogTextButton(texts->cancel(), "cancelButton");
     auto *replace = dialogTextButton(texts->replace(), "replaceButton");
     auto *skip = dialogTextButton(texts->skip(), "skipButton");

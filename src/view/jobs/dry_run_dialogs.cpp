@@ -1,4 +1,5 @@
 #include "view/jobs/dry_run_dialogs.h"
+#include "view/components/text_label.h"
 
 #include "l10n/localization_notifier.h"
 #include "util/file_size_formatter.h"
@@ -22,15 +23,6 @@ namespace
 
 constexpr int kReportWidth = 520;
 constexpr int kReportMaxHeight = 420;
-
-QLabel *textLabel(const QString &text, const char *name)
-{
-    auto *label = new QLabel(text);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 QScrollArea *scrolling(QWidget *content, const char *name)
 {
@@ -104,8 +96,8 @@ QWidget *buildDryRunProgressDialog(const Job &parent, std::function<void()> onCa
 {
     const auto texts = localizationProvider().value();
     const bool bisync = parent.type.valueOr(Job::kOneWaySync) == Job::kBidirectionalSync;
-    auto *title = textLabel(
-        texts->dryRun() + QStringLiteral(" - ") + (bisync ? texts->bisyncJob() : texts->syncJob()), "dryRunTitle");
+    auto *title = textLabel(texts->dryRun() + QStringLiteral(" - ") + (bisync ? texts->bisyncJob() : texts->syncJob()),
+        { .name = "dryRunTitle", .wrap = true });
     auto *content = new QWidget;
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
@@ -113,7 +105,7 @@ QWidget *buildDryRunProgressDialog(const Job &parent, std::function<void()> onCa
     auto *ring = new ProgressRing(2, 20);
     ring->setObjectName(QStringLiteral("dryRunProgress"));
     row->addWidget(ring);
-    row->addWidget(textLabel(texts->runningSyncJobPleaseWait(), "dryRunWaitText"), 1);
+    row->addWidget(textLabel(texts->runningSyncJobPleaseWait(), { .name = "dryRunWaitText", .wrap = true }), 1);
     auto *cancel = dialogTextButton(texts->cancel(), "dryRunCancelButton");
     QObject::connect(cancel, &QPushButton::clicked, cancel, [onCancel = std::move(onCancel)] {
         if (onCancel)
@@ -133,8 +125,8 @@ DialogOverlay *showDryRunDetails(QWidget *context, const QStringList &logDetails
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto *close = dialogTextButton(texts->close(), "dryRunDetailsCloseButton");
-    auto *dialog = new StandardDialog(
-        textLabel(texts->details(), "dryRunDetailsTitle"), scrolling(text, "dryRunDetailsScroll"), { close });
+    auto *dialog = new StandardDialog(textLabel(texts->details(), { .name = "dryRunDetailsTitle", .wrap = true }),
+        scrolling(text, "dryRunDetailsScroll"), { close });
     dialog->setMaximumWidth(760);
     DialogOverlay *overlay = DialogOverlay::open(context, dialog);
     if (overlay)
@@ -163,7 +155,7 @@ DialogOverlay *showCombinedDryRunResultDialog(
         for (const QString &line : dryRunReportLines(result, dstFs))
             // No alignment flag: an aligned label gets its narrow preferred width, and a
             // wrapped one then overlaps the next line at the height it was given.
-            lines->addWidget(textLabel(line, "dryRunLine"));
+            lines->addWidget(textLabel(line, { .name = "dryRunLine", .wrap = true }));
         lines->addSpacing(5);
         auto *link = new LinkLabel(QStringLiteral("> ") + texts->seeDetails(),
             [window, details = result.logDetails] { showDryRunDetails(window, details); });
@@ -175,8 +167,8 @@ DialogOverlay *showCombinedDryRunResultDialog(
     }
     column->addStretch();
     auto *ok = dialogTextButton(texts->ok(), "dryRunOkButton");
-    auto *dialog = new StandardDialog(
-        textLabel(texts->dryRun(), "dryRunReportTitle"), scrolling(blocks, "dryRunReportScroll"), { ok });
+    auto *dialog = new StandardDialog(textLabel(texts->dryRun(), { .name = "dryRunReportTitle", .wrap = true }),
+        scrolling(blocks, "dryRunReportScroll"), { ok });
     DialogOverlay *overlay = DialogOverlay::open(context, dialog);
     if (overlay)
         QObject::connect(ok, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });

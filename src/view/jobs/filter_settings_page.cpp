@@ -1,4 +1,5 @@
 #include "view/jobs/filter_settings_page.h"
+#include "view/components/text_label.h"
 
 #include "l10n/localization_notifier.h"
 #include "model/filter_settings.h"
@@ -31,14 +32,6 @@ QLineEdit *limitField(const QString &text, const char *name)
     field->setObjectName(QLatin1String(name));
     field->setFixedWidth(kLimitFieldWidth);
     return field;
-}
-
-QLabel *plainLabel(const char *name)
-{
-    auto *label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(QLatin1String(name));
-    return label;
 }
 
 // One limit: its check box with the text, the field, and what follows the field.
@@ -91,7 +84,7 @@ FilterSettingsPage::FilterSettingsPage(FilterSettings *settings, QWidget *parent
     m_maxAgeField = limitField(settings->maxAgeController, "maxAgeField");
     layout->addLayout(limitRow(m_maxAgeBox, m_maxAgeField));
 
-    m_sampleLabel = plainLabel("maxAgeSampleLabel");
+    m_sampleLabel = textLabel({}, { .name = "maxAgeSampleLabel" });
     QFont small = m_sampleLabel->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     m_sampleLabel->setFont(small);
@@ -107,7 +100,7 @@ FilterSettingsPage::FilterSettingsPage(FilterSettings *settings, QWidget *parent
     layout->addLayout(limitRow(m_maxDepthBox, m_maxDepthField));
 
     layout->addSpacing(6);
-    m_excludeLabel = plainLabel("excludeRulesLabel");
+    m_excludeLabel = textLabel({}, { .name = "excludeRulesLabel" });
     layout->addWidget(m_excludeLabel);
 
     auto *treeBox = new QFrame;

@@ -1,4 +1,5 @@
 #include "view/jobs/job_manager.h"
+#include "view/components/text_label.h"
 
 #include "controller/provider/job_core_transferred_notifier.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
@@ -41,15 +42,6 @@ namespace
 
 constexpr int kSpinnerDiameter = 36;
 constexpr int kResyncLinkGap = 15;
-
-QLabel *plainLabel(const QString &text, const char *name)
-{
-    auto *label = new QLabel(text);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 // A copy of `source` under a new title, as Duplicate stores it: no run yet, no links.
 Job duplicateOf(const Job &source, const QString &title, const QString &now, const std::optional<QString> &connection)
@@ -478,8 +470,8 @@ QCoro::Task<bool> JobManager::confirmAlreadyRunning()
     const auto texts = localizationProvider().value();
     auto *cancel = dialogTextButton(texts->cancel(), "alreadyRunningCancelButton");
     auto *proceed = dialogTextButton(texts->proceed(), "alreadyRunningProceedButton");
-    auto *dialog = new StandardDialog(plainLabel(texts->warning(), "alreadyRunningTitle"),
-        plainLabel(texts->jobAlreadyProgress(), "alreadyRunningMessage"), { cancel, proceed });
+    auto *dialog = new StandardDialog(textLabel(texts->warning(), { .name = "alreadyRunningTitle", .wrap = true }),
+        textLabel(texts->jobAlreadyProgress(), { .name = "alreadyRunningMessage", .wrap = true }), { cancel, proceed });
     QPointer<DialogOverlay> overlay = DialogOverlay::open(this, dialog);
     if (!overlay)
         co_return false;
@@ -500,8 +492,9 @@ QCoro::Task<bool> JobManager::stopRunning(QList<qint64> engineJobIds)
     ring->setObjectName(QStringLiteral("stoppingProgress"));
     line->addWidget(ring);
     line->addSpacing(12);
-    line->addWidget(plainLabel(texts->stoppingRunningJob(), "stoppingMessage"), 1);
-    auto *dialog = new StandardDialog(plainLabel(texts->warning(), "stoppingTitle"), content, {});
+    line->addWidget(textLabel(texts->stoppingRunningJob(), { .name = "stoppingMessage", .wrap = true }), 1);
+    auto *dialog
+        = new StandardDialog(textLabel(texts->warning(), { .name = "stoppingTitle", .wrap = true }), content, {});
     QPointer<DialogOverlay> progress = DialogOverlay::open(this, dialog, { .barrierDismissible = false });
     const bool stopped = co_await stopEngineJobsAndWait(std::move(engineJobIds), m_environment.stopWait);
     if (progress)
@@ -540,7 +533,7 @@ QCoro::Task<int> JobManager::askResync(QString message)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(plainLabel(message, "resyncMessage"));
+    column->addWidget(textLabel(message, { .name = "resyncMessage", .wrap = true }));
     column->addSpacing(kResyncLinkGap);
     const QColor primary
         = legibleOn(appThemeProvider().value().colors().surface, appThemeProvider().value().colors().primary);
@@ -559,8 +552,8 @@ QCoro::Task<int> JobManager::askResync(QString message)
     auto *cancel = dialogTextButton(texts->cancel(), "resyncCancelButton");
     auto *without = dialogTextButton(texts->runWithoutResync(), "runWithoutResyncButton");
     auto *with = dialogTextButton(texts->runWithResync(), "runWithResyncButton");
-    auto *dialog
-        = new StandardDialog(plainLabel(texts->confirmRun(), "resyncTitle"), content, { cancel, without, with });
+    auto *dialog = new StandardDialog(
+        textLabel(texts->confirmRun(), { .name = "resyncTitle", .wrap = true }), content, { cancel, without, with });
     QPointer<DialogOverlay> overlay = DialogOverlay::open(this, dialog, { .dismissResult = 0 });
     if (!overlay)
         co_return 0;

@@ -1,4 +1,5 @@
 #include "view/jobs/sync_job_dlg.h"
+#include "view/components/text_label.h"
 
 #include "controller/connection_controller.h"
 #include "controller/fetch_remote_list.h"
@@ -77,20 +78,6 @@ QColor greyOnPage()
 {
     const AppColorScheme &colors = appThemeProvider().value().colors();
     return legibleOn(colors.onPrimary, QColor(0x75, 0x75, 0x75));
-}
-
-QLabel *textLabel(const QString &text, int pixelSize = 0, bool bold = false, const char *name = nullptr)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    if (name)
-        label->setObjectName(QLatin1String(name));
-    QFont font = label->font();
-    if (pixelSize > 0)
-        font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    return label;
 }
 
 void setColor(QWidget *widget, const QColor &color)
@@ -313,7 +300,7 @@ QWidget *SyncJobDlg::buildFrame()
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_note = textLabel(QString(), 13, false, "changeConfirmedFields");
+    m_note = textLabel(QString(), { .name = "changeConfirmedFields", .pixelSize = 13, .bold = false });
     m_note->setFixedHeight(kHeight - kPageHeight - kMargin);
     m_note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     column->addWidget(m_note);
@@ -479,13 +466,14 @@ QWidget *SyncJobDlg::buildConfigureStorage()
         auto *nameRow = new QHBoxLayout;
         nameRow->setSpacing(10);
         nameRow->addStretch(1);
-        nameRow->addWidget(textLabel(QStringLiteral("* ") + texts->jobName() + QStringLiteral(" :"), 0, true));
+        nameRow->addWidget(textLabel(QStringLiteral("* ") + texts->jobName() + QStringLiteral(" :"), { .bold = true }));
         m_jobNameField = jobNameLineEdit(&state.jobNameController);
         m_jobNameField->setObjectName(QStringLiteral("jobNameField"));
         m_jobNameField->setFixedWidth(kRowArea);
         nameRow->addWidget(m_jobNameField);
         column->addLayout(nameRow);
-        auto *allowed = textLabel(texts->allowedCharacters(), 12, false, "allowedCharactersNote");
+        auto *allowed = textLabel(
+            texts->allowedCharacters(), { .name = "allowedCharactersNote", .pixelSize = 12, .bold = false });
         setColor(allowed, greyOnPage());
         column->addWidget(allowed, 0, Qt::AlignRight);
     }
@@ -535,7 +523,8 @@ QWidget *SyncJobDlg::buildConfigureStorage()
     column->addLayout(addRow);
 
     column->addSpacing(8);
-    column->addWidget(textLabel(texts->syncDirection() + QLatin1Char(':'), 0, true, "syncDirectionHeading"));
+    column->addWidget(
+        textLabel(texts->syncDirection() + QLatin1Char(':'), { .name = "syncDirectionHeading", .bold = true }));
     auto *directions = new QHBoxLayout;
     m_directionGroup = new QButtonGroup(page);
     auto *oneWay = new QRadioButton(asWritten(texts->modifyingDestinationOnly()));
@@ -581,7 +570,7 @@ QWidget *SyncJobDlg::buildSyncRow(const QString &label, const std::optional<QStr
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *labelBox = textLabel(isAddDestList ? QString() : label + QLatin1Char(':'), 0, true);
+    auto *labelBox = textLabel(isAddDestList ? QString() : label + QLatin1Char(':'), { .bold = true });
     labelBox->setFixedWidth(kLabelBox);
     layout->addWidget(labelBox);
 
@@ -625,7 +614,7 @@ QWidget *SyncJobDlg::buildAdvancedSettings()
     m_numberFields = { nullptr, nullptr, nullptr, nullptr };
     m_resyncBox = m_forceBox = m_checkSumBox = nullptr;
 
-    column->addWidget(textLabel(texts->performance() + QLatin1Char(':'), 16, true));
+    column->addWidget(textLabel(texts->performance() + QLatin1Char(':'), { .pixelSize = 16, .bold = true }));
     column->addWidget(buildNumberSetting(texts->advancedSettings1Title(), texts->advancedSettings1Subtitle(),
         &state.transfersController, NumberFieldError::Field::transfers));
     column->addWidget(buildNumberSetting(texts->advancedSettings2Title(), texts->advancedSettings2Subtitle(),
@@ -634,7 +623,7 @@ QWidget *SyncJobDlg::buildAdvancedSettings()
         &state.checkersController, NumberFieldError::Field::checkers));
 
     column->addSpacing(35 - column->spacing());
-    column->addWidget(textLabel(texts->safetyAndIntegrity() + QLatin1Char(':'), 16, true));
+    column->addWidget(textLabel(texts->safetyAndIntegrity() + QLatin1Char(':'), { .pixelSize = 16, .bold = true }));
     if (state.syncDirection == 1)
         column->addWidget(buildCheckSetting(
             texts->resyncToVerifyPathsAreValid(), texts->resyncSubTitle(), &state.resyncEnabled, &m_resyncBox));
@@ -645,7 +634,7 @@ QWidget *SyncJobDlg::buildAdvancedSettings()
             buildCheckSetting(texts->forceSync(), texts->forceSyncSubTitle(), &state.forceSync, &m_forceBox));
 
     column->addSpacing(35 - column->spacing());
-    column->addWidget(textLabel(texts->errorControl() + QLatin1Char(':'), 16, true));
+    column->addWidget(textLabel(texts->errorControl() + QLatin1Char(':'), { .pixelSize = 16, .bold = true }));
     column->addWidget(buildNumberSetting(texts->advancedSettings4Title(), texts->advancedSettings4Subtitle(),
         &state.retriesController, NumberFieldError::Field::retries));
 
@@ -950,7 +939,7 @@ DialogOverlay *SyncJobDlg::saveToJobs()
     column->addWidget(field);
     auto *cancel = dialogTextButton(texts->cancel(), "saveToJobsCancel");
     auto *saveButton = dialogTextButton(texts->save(), "saveToJobsSave");
-    auto *title = textLabel(texts->jobName(), 0, false, "saveToJobsTitle");
+    auto *title = textLabel(texts->jobName(), { .name = "saveToJobsTitle", .bold = false });
     auto *dialog = new CustomDialog(title, content, { cancel, saveButton });
     QPointer<DialogOverlay> overlay = DialogOverlay::open(this, dialog);
     if (!overlay)

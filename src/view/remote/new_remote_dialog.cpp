@@ -1,4 +1,5 @@
 #include "view/remote/new_remote_dialog.h"
+#include "view/components/text_label.h"
 
 #include "controller/fetch_remote_list.h"
 #include "controller/new_remote_controller.h"
@@ -44,32 +45,6 @@ constexpr int kContentHeight = 600;
 constexpr int kPagesHeight = 574;
 const QString kRed = QStringLiteral("#d32f2f");
 
-QLabel *plainLabel(const QString &text, const char *name)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-QLabel *styledLabel(const QString &text, int pixelSize, bool bold, const QString &color = QString())
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    if (pixelSize > 0)
-        font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    if (!color.isEmpty()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, QColor(color));
-        label->setPalette(palette);
-    }
-    return label;
-}
-
 QColor mutedColor()
 {
     const AppColorScheme &colors = appThemeProvider().value().colors();
@@ -108,7 +83,8 @@ NewRemoteDialog::NewRemoteDialog(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
 
-    auto *notice = plainLabel(QStringLiteral("* ") + texts->changeConfirmedFields(), "changeConfirmedNotice");
+    auto *notice
+        = textLabel(QStringLiteral("* ") + texts->changeConfirmedFields(), { .name = "changeConfirmedNotice" });
     notice->setWordWrap(true);
     const auto colourNotice = [notice] {
         QPalette palette = notice->palette();
@@ -195,7 +171,7 @@ QWidget *NewRemoteDialog::buildProviderPage()
     auto *searchColumn = new QVBoxLayout(searchBox);
     searchColumn->setContentsMargins(0, 0, 0, 0);
     searchColumn->setSpacing(2);
-    auto *searchLabel = plainLabel(texts->search(), "searchLabel");
+    auto *searchLabel = textLabel(texts->search(), { .name = "searchLabel" });
     QFont small = searchLabel->font();
     small.setPixelSize(12);
     searchLabel->setFont(small);
@@ -262,14 +238,14 @@ QWidget *NewRemoteDialog::buildNamePage()
     const QString label = m_state.isEditMode()
         ? texts->remoteName() + QStringLiteral("* (") + texts->readOnly() + QLatin1Char(')')
         : texts->remoteName() + QLatin1Char('*');
-    m_nameLabel = plainLabel(label, "nameLabel");
+    m_nameLabel = textLabel(label, { .name = "nameLabel" });
     column->addWidget(m_nameLabel);
     m_nameField = new QLineEdit(m_state.remoteName());
     m_nameField->setObjectName(QStringLiteral("nameField"));
     m_nameField->setFixedWidth(400);
     m_nameField->setReadOnly(m_state.isEditMode());
     column->addWidget(m_nameField);
-    m_nameError = styledLabel(QString(), 0, false, kRed);
+    m_nameError = textLabel(QString(), { .wrap = true, .bold = false, .color = kRed });
     m_nameError->setObjectName(QStringLiteral("nameError"));
     column->addWidget(m_nameError);
     column->addStretch(1);
@@ -393,8 +369,8 @@ void NewRemoteDialog::rebuildSavePage()
             auto *tileColumn = new QVBoxLayout(tile);
             tileColumn->setContentsMargins(8, 4, 8, 4);
             tileColumn->setSpacing(2);
-            tileColumn->addWidget(styledLabel(title, 0, true));
-            tileColumn->addWidget(styledLabel(message, 0, false, kRed));
+            tileColumn->addWidget(textLabel(title, { .wrap = true, .bold = true }));
+            tileColumn->addWidget(textLabel(message, { .wrap = true, .bold = false, .color = kRed }));
             column->addWidget(tile);
             m_savePageLines.append(title + QStringLiteral(": ") + message);
         }
@@ -410,14 +386,15 @@ void NewRemoteDialog::rebuildSavePage()
     }
     m_ready = true;
     m_saveLayout->addStretch(1);
-    auto *ready = styledLabel(texts->readyToSave(), 18, true);
+    auto *ready = textLabel(texts->readyToSave(), { .wrap = true, .pixelSize = 18, .bold = true });
     ready->setObjectName(QStringLiteral("readyToSave"));
     ready->setAlignment(Qt::AlignCenter);
     m_saveLayout->addWidget(ready);
     m_saveLayout->addStretch(1);
     const std::optional<ConnectionInfo> selected = SelectedConnection::instance().value();
     if (!selected || !selected->isInternal()) {
-        auto *oauth = styledLabel(texts->addRemoteExtOAuthDescription(), 15, false, kRed);
+        auto *oauth = textLabel(
+            texts->addRemoteExtOAuthDescription(), { .wrap = true, .pixelSize = 15, .bold = false, .color = kRed });
         oauth->setObjectName(QStringLiteral("externalOAuthNotice"));
         oauth->setAlignment(Qt::AlignCenter);
         m_saveLayout->addWidget(oauth);

@@ -1,4 +1,5 @@
 #include "view/settings/connection_editor_dialog.h"
+#include "view/components/text_label.h"
 
 #include "controller/api.h"
 #include "controller/connection_controller.h"
@@ -29,13 +30,6 @@ namespace
 {
 
 constexpr int kEditorWidth = 400;
-
-QLabel *boldLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 } // namespace
 
@@ -108,7 +102,7 @@ QLineEdit *NewConnectionDialog::addField(
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(2);
-    column->addWidget(boldLabel(label));
+    column->addWidget(textLabel(label));
     auto *field = new QLineEdit(text);
     field->setObjectName(QLatin1String(name));
     column->addWidget(field);

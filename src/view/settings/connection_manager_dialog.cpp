@@ -1,4 +1,5 @@
 #include "view/settings/connection_manager_dialog.h"
+#include "view/components/text_label.h"
 
 #include "controller/api.h"
 #include "controller/connection_controller.h"
@@ -38,21 +39,6 @@ namespace
 
 constexpr int kWidth = 500;
 constexpr int kHeight = 650;
-
-QLabel *textLabel(const QString &text, const char *name = nullptr, bool bold = false)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (name)
-        label->setObjectName(QLatin1String(name));
-    if (bold) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
-    return label;
-}
 
 QFrame *divider()
 {
@@ -111,7 +97,7 @@ QCoro::Task<bool> askTwoButtons(
         go->setStyleSheet(go->styleSheet()
             + QStringLiteral("QPushButton { color: %1; }")
                   .arg(legibleOn(appThemeProvider().value().colors().surface, QColor(0xD3, 0x2F, 0x2F)).name()));
-    auto *titleLabel = textLabel(title, "confirmTitle");
+    auto *titleLabel = textLabel(title, { .name = "confirmTitle", .wrap = true });
     auto *dialog = new StandardDialog(titleLabel, body, { cancel, go });
     dialog->setMaximumWidth(520);
     QPointer<DialogOverlay> overlay = DialogOverlay::open(context, dialog, { .dismissResult = false });
@@ -170,8 +156,9 @@ QWidget *ConnectionManagerDialog::embeddedCard(const ConnectionInfo &embedded)
     QWidget *box = card(isSelected(embedded));
     box->setObjectName(QStringLiteral("embeddedCard"));
     auto *column = new QVBoxLayout(box);
-    column->addWidget(textLabel(texts->embeddedRclone(), "embeddedTitle", true));
-    column->addWidget(textLabel(texts->address() + QStringLiteral(": ") + embedded.remoteAddress(), "embeddedAddress"));
+    column->addWidget(textLabel(texts->embeddedRclone(), { .name = "embeddedTitle", .wrap = true, .bold = true }));
+    column->addWidget(textLabel(texts->address() + QStringLiteral(": ") + embedded.remoteAddress(),
+        { .name = "embeddedAddress", .wrap = true }));
     if (isBusy()) {
         auto *progress = new QProgressBar;
         progress->setObjectName(QStringLiteral("selfUpdateProgress"));
@@ -183,7 +170,7 @@ QWidget *ConnectionManagerDialog::embeddedCard(const ConnectionInfo &embedded)
     }
     column->addWidget(
         textLabel(QStringLiteral("Rclone ") + texts->version() + QStringLiteral(": ") + embedded.rcloneVersion(),
-            "embeddedVersion"));
+            { .name = "embeddedVersion", .wrap = true }));
     auto *row = new QHBoxLayout;
     const ConnectionInfo connection = embedded;
     row->addWidget(cardButton(isSelected(embedded) ? texts->connected() : texts->connect(), "connectButton",
@@ -199,14 +186,16 @@ QWidget *ConnectionManagerDialog::externalCard(const ConnectionInfo &connection)
     const auto texts = localizationProvider().value();
     QWidget *box = card(isSelected(connection));
     auto *column = new QVBoxLayout(box);
-    QLabel *name = textLabel(connection.displayName(), "cardName", true);
+    QLabel *name = textLabel(connection.displayName(), { .name = "cardName", .wrap = true, .bold = true });
     name->setAlignment(Qt::AlignHCenter);
     column->addWidget(name);
-    column->addWidget(textLabel(texts->address() + QStringLiteral(" : ") + connection.remoteAddress(), "cardAddress"));
-    column->addWidget(textLabel(texts->userNameLabel() + QStringLiteral(": ") + connection.userName(), "cardUser"));
+    column->addWidget(textLabel(texts->address() + QStringLiteral(" : ") + connection.remoteAddress(),
+        { .name = "cardAddress", .wrap = true }));
+    column->addWidget(textLabel(
+        texts->userNameLabel() + QStringLiteral(": ") + connection.userName(), { .name = "cardUser", .wrap = true }));
     column->addWidget(
         textLabel(QStringLiteral("Rclone ") + texts->version() + QStringLiteral(": ") + connection.rcloneVersion(),
-            "cardVersion"));
+            { .name = "cardVersion", .wrap = true }));
     auto *row = new QHBoxLayout;
     row->addWidget(cardButton(isSelected(connection) ? texts->connected() : texts->connect(), "connectButton",
         [this, connection] { fireAndForget(connectTo(connection), QStringLiteral("connect")); }));
@@ -230,14 +219,15 @@ void ConnectionManagerDialog::redraw()
     ConnectionController &store = connectionControllerProvider();
 
     if (const std::optional<ConnectionInfo> selected = store.currentConnection()) {
-        column->addWidget(
-            textLabel(texts->connectedTo() + QStringLiteral(": ") + selected->displayName(), "connectedToLine", true));
+        column->addWidget(textLabel(texts->connectedTo() + QStringLiteral(": ") + selected->displayName(),
+            { .name = "connectedToLine", .wrap = true, .bold = true }));
         column->addWidget(divider());
     }
     if (const std::optional<ConnectionInfo> embedded = store.internalConnection())
         column->addWidget(embeddedCard(*embedded));
     column->addWidget(divider());
-    column->addWidget(textLabel(texts->externalRcloneList(), "externalListTitle", true));
+    column->addWidget(
+        textLabel(texts->externalRcloneList(), { .name = "externalListTitle", .wrap = true, .bold = true }));
 
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("externalList"));
@@ -340,7 +330,8 @@ QCoro::Task<> ConnectionManagerDialog::deleteConnection(ConnectionInfo connectio
             co_return;
         const auto texts = localizationProvider().value();
         QList<QWidget *> content;
-        content.append(textLabel(texts->deleteConnectionWithJobs(name, jobs), "confirmMessage"));
+        content.append(
+            textLabel(texts->deleteConnectionWithJobs(name, jobs), { .name = "confirmMessage", .wrap = true }));
         // Named arguments: GCC 12 cannot keep a braced list alive across a co_await.
         const QString title = texts->confirmDelete();
         const QString proceed = texts->deleteLabel();
@@ -366,12 +357,12 @@ QCoro::Task<> ConnectionManagerDialog::selfUpdate()
     RcloneManager &manager = RcloneManager::instance();
     const QString executable = manager.getRcloneExecutablPath();
     const auto texts = localizationProvider().value();
-    auto *path = textLabel(executable, "executablePath");
+    auto *path = textLabel(executable, { .name = "executablePath", .wrap = true });
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QList<QWidget *> content;
-    content.append(textLabel(texts->areYouSureYouWantToUpdateRclone()));
+    content.append(textLabel(texts->areYouSureYouWantToUpdateRclone(), { .wrap = true }));
     content.append(path);
-    content.append(textLabel(texts->thisWillStopAllActiveTransfers()));
+    content.append(textLabel(texts->thisWillStopAllActiveTransfers(), { .wrap = true }));
     const QString title = texts->confirmSelfUpdate();
     const QString proceed = texts->proceed();
     const bool confirmed = co_await askTwoButtons(self, title, content, proceed, true);
@@ -383,7 +374,7 @@ QCoro::Task<> ConnectionManagerDialog::selfUpdate()
     const auto after = localizationProvider().value();
     const QString message = code == 0 ? after->rcloneSelfUpdateSucceeded() : after->rcloneSelfUpdateFailed(code);
     // On the main window, which is there also when the manager has been closed meanwhile.
-    auto *text = textLabel(message, "selfUpdateResult");
+    auto *text = textLabel(message, { .name = "selfUpdateResult", .wrap = true });
     auto *ok = dialogTextButton(after->ok(), "okButton");
     auto *dialog = new StandardDialog(nullptr, text, { ok });
     dialog->setMaximumWidth(400);

@@ -1,4 +1,5 @@
 #include "view/settings/embedded_rclone_section.h"
+#include "view/components/text_label.h"
 
 #include "controller/settings_controller.h"
 #include "view/settings/confirm_restart_dialog.h"
@@ -60,13 +61,15 @@ EmbeddedRcloneSection::EmbeddedRcloneSection(QWidget *parent)
         settingsControllerProvider().updateRcloneLogLevel(RcloneLogLevel(m_logLevel->itemData(index).toInt()));
     });
     auto *levelRow = new QHBoxLayout;
-    levelRow->addWidget(
-        translated(plainText(), [](const AppLocalizations &l) { return l.embeddedRcloneLogLevel(); }), 2);
+    levelRow->addWidget(translated(textLabel({}, { .wrap = true }),
+                            [](const AppLocalizations &l) { return l.embeddedRcloneLogLevel(); }),
+        2);
     levelRow->addWidget(m_logLevel, 4);
     body()->addLayout(levelRow);
 
     auto *flagsTitle = new QHBoxLayout;
-    flagsTitle->addWidget(translated(plainText(), [](const AppLocalizations &l) { return l.globalFlag(); }));
+    flagsTitle->addWidget(
+        translated(textLabel({}, { .wrap = true }), [](const AppLocalizations &l) { return l.globalFlag(); }));
     auto *info = new QLabel;
     info->setObjectName(QStringLiteral("globalFlagInfo"));
     info->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));

@@ -1,4 +1,5 @@
 #include "view/settings/general_section.h"
+#include "view/components/text_label.h"
 
 #include "controller/settings_controller.h"
 
@@ -16,7 +17,8 @@ GeneralSection::GeneralSection(QWidget *parent)
     for (UILanguage language : allUILanguages())
         m_language->addItem(displayName(language), int(language));
     auto *row = new QHBoxLayout;
-    row->addWidget(translated(plainText(), [](const AppLocalizations &l) { return l.language(); }), 2);
+    row->addWidget(
+        translated(textLabel({}, { .wrap = true }), [](const AppLocalizations &l) { return l.language(); }), 2);
     row->addWidget(m_language, 4);
     body()->addLayout(row);
     connect(m_language, &QComboBox::activated, this, [this](int index) {

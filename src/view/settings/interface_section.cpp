@@ -1,4 +1,5 @@
 #include "view/settings/interface_section.h"
+#include "view/components/text_label.h"
 
 #include "controller/settings_controller.h"
 #include "view/app_theme.h"
@@ -58,7 +59,8 @@ InterfaceSection::InterfaceSection(QWidget *parent)
         settingsControllerProvider().updateThemeColor(m_themeColor->itemData(index).value<quint32>());
     });
     auto *colorRow = new QHBoxLayout;
-    colorRow->addWidget(translated(plainText(), [](const AppLocalizations &l) { return l.themeColor(); }), 2);
+    colorRow->addWidget(
+        translated(textLabel({}, { .wrap = true }), [](const AppLocalizations &l) { return l.themeColor(); }), 2);
     colorRow->addWidget(m_themeColor, 4);
     body()->addLayout(colorRow);
 
@@ -68,7 +70,8 @@ InterfaceSection::InterfaceSection(QWidget *parent)
     body()->addWidget(m_confirmDragAndDrop);
 
     auto *jobsRow = new QHBoxLayout;
-    jobsRow->addWidget(translated(plainText(), [](const AppLocalizations &l) { return l.jobsViewItems(); }), 2);
+    jobsRow->addWidget(
+        translated(textLabel({}, { .wrap = true }), [](const AppLocalizations &l) { return l.jobsViewItems(); }), 2);
     m_download = checkBox(
         "downloadBox", [](const AppLocalizations &l) { return l.download(); },
         &SettingsController::updateShowDownloadJobs);

@@ -1,18 +1,11 @@
 #include "view/settings/settings_section.h"
+#include "view/components/text_label.h"
 
 #include "controller/settings_controller.h"
 #include "l10n/localization_notifier.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
-
-QLabel *plainText(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 SettingsSection::SettingsSection(const char *name, Text title, bool watchesSettings, QWidget *parent)
     : QWidget(parent)
@@ -23,7 +16,7 @@ SettingsSection::SettingsSection(const char *name, Text title, bool watchesSetti
     m_body->setContentsMargins(0, 0, 0, 0);
     m_body->setSpacing(8);
     if (title) {
-        QLabel *heading = plainText();
+        QLabel *heading = textLabel({}, { .wrap = true });
         heading->setObjectName(QStringLiteral("sectionTitle"));
         QFont font = heading->font();
         font.setPointSizeF(font.pointSizeF() * 1.4);

@@ -51,6 +51,3 @@ private:
     bool m_watchesSettings;
     QList<std::function<void(const AppLocalizations &)>> m_onLanguage;
 };
-
-// A label of the given text, never read as markup.
-QLabel *plainText(const QString &text = {});
