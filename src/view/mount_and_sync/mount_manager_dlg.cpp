@@ -1,4 +1,5 @@
 #include "view/mount_and_sync/mount_manager_dlg.h"
+#include "view/components/card_scroll.h"
 
 #include "controller/api_mount_calls.h"
 #include "controller/connection_controller.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -152,14 +152,7 @@ QWidget *MountManagerDlg::listArea()
     for (const MountPoint &mount : m_mounts)
         rows->addWidget(mountRow(mount));
     rows->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    list->setAutoFillBackground(false);
-    column->addWidget(scroll);
+    column->addWidget(cardScroll(list));
     return area;
 }
 

@@ -1,4 +1,5 @@
 #include "view/remote/compact_remote_cards.h"
+#include "view/components/card_scroll.h"
 
 #include "controller/explorer_panel_view_state.h"
 #include "controller/fetch_remote_list.h"
@@ -16,14 +17,8 @@ CompactRemoteCards::CompactRemoteCards(int panelIndex, QWidget *parent)
         if (self)
             self->rebuild();
     });
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setWidget(m_grid);
-    // The scroll area fills what it holds; the cards stand on the pane's own ground.
-    m_grid->setAutoFillBackground(false);
+    // The cards stand on the pane's own ground.
+    m_scroll = cardScroll(m_grid, this);
     connect(&fetchRemoteListProvider(), &FetchRemoteList::changed, this, &CompactRemoteCards::rebuild);
     rebuild();
 }

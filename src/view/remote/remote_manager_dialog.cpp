@@ -1,4 +1,5 @@
 #include "view/remote/remote_manager_dialog.h"
+#include "view/components/card_scroll.h"
 
 #include "controller/fetch_remote_list.h"
 #include "l10n/localization_notifier.h"
@@ -34,14 +35,8 @@ RemoteManagerDialog::RemoteManagerDialog(QWidget *parent)
     m_grid->setColumnCount(3);
     m_tile = new NewRemoteTile;
     m_grid->setTrailingTile(m_tile);
-    auto *scroll = new QScrollArea;
+    QScrollArea *scroll = cardScroll(m_grid);
     scroll->setObjectName(QStringLiteral("managerScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(m_grid);
-    m_grid->setAutoFillBackground(false);
     // The cards stand on the dialog's panel; their pies cut their gaps in its colour.
     column->addWidget(new CustomContainerInDlg(std::nullopt, std::nullopt, QMargins(10, 10, 10, 10), scroll));
     const auto ground = [this] {

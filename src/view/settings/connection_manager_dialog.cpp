@@ -1,4 +1,5 @@
 #include "view/settings/connection_manager_dialog.h"
+#include "view/components/card_scroll.h"
 #include "view/components/text_label.h"
 
 #include "controller/api.h"
@@ -28,7 +29,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -236,14 +236,7 @@ void ConnectionManagerDialog::redraw()
     for (const ConnectionInfo &connection : store.connections())
         cards->addWidget(externalCard(connection));
     cards->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    list->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    column->addWidget(cardScroll(list), 1);
 
     auto *add = cardButton(texts->newConnection(), "newConnectionButton", [this] { newConnection(); });
     column->addWidget(add);
