@@ -4,7 +4,7 @@
 // the longest stall of the event loop meanwhile.
 //
 //   job_manager_10k open_ms=<n> select_ms=<n> expand_ms=<n> reread_ms=<n> longest_stall_ms=<n>
-#include "controller/provider/job_core_transferred_notifier.h"
+#include "controller/provider/core_transferred_notifier.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
 #include "controller/selected_connection.h"
 #include "db/database.h"

@@ -12,7 +12,7 @@
 #include "util/comm_server.h"
 #include "util/fire_and_forget.h"
 #include "util/heap_reuse.h"
-#include "util/quit_signals.h"
+#include "util/quit_signal_watcher.h"
 #include "util/single_instance.h"
 #include "util/startup.h"
 #include "util/window_processes.h"

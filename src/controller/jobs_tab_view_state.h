@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller/provider/job_core_transferred_notifier.h"
+#include "controller/provider/core_transferred_notifier.h"
 #include "controller/provider/job_state_log_notifier.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
 #include "model/completed_table_model.h"

@@ -372,7 +372,7 @@ QCoro::Task<bool> RcloneManager::_start()
 QString RcloneManager::configuredExecutable(bool log) const
 {
     if (m_settings.rclonePath.isEmpty())
-        return log ? getRcloneExecutablPath() : QFileInfo(getRcloneExecutablPath()).absoluteFilePath();
+        return log ? getRcloneExecutablePath() : QFileInfo(getRcloneExecutablePath()).absoluteFilePath();
     // A bare name is looked up the way the process start looks it up.
     if (!m_settings.rclonePath.contains(QLatin1Char('/')) && !m_settings.rclonePath.contains(QLatin1Char('\\'))) {
         const QString found = QStandardPaths::findExecutable(m_settings.rclonePath);
@@ -420,7 +420,7 @@ QCoro::Task<bool> RcloneManager::prevRcloneProcessExists()
     co_return true;
 }
 
-QString RcloneManager::getRcloneExecutablPath() const
+QString RcloneManager::getRcloneExecutablePath() const
 {
     const QString dir
         = m_options.applicationDir.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.applicationDir;
@@ -472,7 +472,7 @@ QCoro::Task<> RcloneManager::executeEmbeddedRclone()
         executable = m_settings.rclonePath;
         appLogInfo(QStringLiteral("User specified Rclone executable: ") + executable);
     } else {
-        executable = getRcloneExecutablPath();
+        executable = getRcloneExecutablePath();
         appLogInfo(QStringLiteral("Embedded Rclone executable: ") + executable);
     }
     if (executable.isEmpty()) {
@@ -914,7 +914,7 @@ QCoro::Task<int> RcloneManager::selfUpdateSteps()
         co_await kill();
         co_await QCoro::sleepFor(m_options.selfUpdatePause);
     }
-    const QString executable = getRcloneExecutablPath();
+    const QString executable = getRcloneExecutablePath();
     if (executable.isEmpty()) {
         appLogError(QStringLiteral("Rclone executable path is empty"));
         co_return -1;

@@ -150,7 +150,7 @@ public:
 
     // "rclone.exe" beside the application on Windows; elsewhere "rclone" beside it or on
     // PATH. Returned also when missing.
-    QString getRcloneExecutablPath() const;
+    QString getRcloneExecutablePath() const;
     // The first free loopback port from Options::firstPort on; -1 when none is free.
     int getAvailablePort() const;
     static int getAvailablePortFrom(int first);

@@ -1,6 +1,6 @@
 #include "view/keyboard_handler.h"
 
-#include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/cut_copy_paste.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // ctest-labels: gui
-#include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/cut_copy_paste.h"
 #include "view/keyboard_handler.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "view/explorer/explorer_actions.h"
 
 #include "controller/file_operation.h"
-#include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/cut_copy_paste.h"
 #include "controller/settings_controller.h"
 #include "l10n/localization_notifier.h"
 #include "model/drop_rule.h"

@@ -1,6 +1,6 @@
 #include "view/explorer/explorer_command_target.h"
 
-#include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/cut_copy_paste.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "view/explorer/explorer_drag.h"
 
-#include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/cut_copy_paste.h"
 #include "controller/provider/drag_target_notifier.h"
 #include "model/drop_rule.h"
 #include "view/explorer/drag_feedback.h"

@@ -1,7 +1,7 @@
 #include "view/explorer/explorer_list_view.h"
 
 #include "controller/api_listing.h"
-#include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/cut_copy_paste.h"
 #include "controller/provider/drag_target_notifier.h"
 #include "l10n/localization_notifier.h"
 #include "model/desktop_drop.h"

@@ -1,7 +1,7 @@
 #include "view/jobs/job_manager.h"
 #include "view/components/text_label.h"
 
-#include "controller/provider/job_core_transferred_notifier.h"
+#include "controller/provider/core_transferred_notifier.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
 #include "controller/selected_connection.h"
 #include "db/database.h"

@@ -348,7 +348,7 @@ QCoro::Task<> ConnectionManagerDialog::selfUpdate()
 {
     QPointer<ConnectionManagerDialog> self(this);
     RcloneManager &manager = RcloneManager::instance();
-    const QString executable = manager.getRcloneExecutablPath();
+    const QString executable = manager.getRcloneExecutablePath();
     const auto texts = localizationProvider().value();
     auto *path = textLabel(executable, { .name = "executablePath", .wrap = true });
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -6,7 +6,7 @@
 #include "../call_test_helpers.h"
 
 #include "controller/api_job_calls.h"
-#include "controller/provider/job_core_transferred_notifier.h"
+#include "controller/provider/core_transferred_notifier.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
 #include "model/job_group_info.h"
 #include "support/fake_engine.h"

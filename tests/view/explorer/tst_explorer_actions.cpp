@@ -1,5 +1,5 @@
 // ctest-labels: gui;engine
-#include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/cut_copy_paste.h"
 #include "controller/settings_controller.h"
 #include "model/file_table_model.h"
 #include "model/preferences.h"

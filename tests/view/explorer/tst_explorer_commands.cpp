@@ -1,7 +1,7 @@
 // ctest-labels: gui;engine
 // The explorer's commands on real tabs over a real engine: drops, pastes, new folder,
 // rename, delete and the context menus, each checked on disk.
-#include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/cut_copy_paste.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/settings_controller.h"
 #include "model/file_table_model.h"

@@ -3,7 +3,7 @@
 // disk: copy and move through the clipboard, a keyboard paste, a drop, an upload and a
 // download, each answered Replace, Skip or Cancel, with the drop confirmation on and off.
 // Every byte of every file that was not to be replaced must be as it was.
-#include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/cut_copy_paste.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/settings_controller.h"
 #include "model/file_table_model.h"

@@ -5,7 +5,7 @@
 // with the files checked on disk. Saves pictures of drags in progress (screenshots/).
 #include "controller/api.h"
 #include "controller/fetch_remote_list.h"
-#include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/cut_copy_paste.h"
 #include "controller/provider/drag_target_notifier.h"
 #include "controller/selected_connection.h"
 #include "controller/settings_controller.h"

@@ -2,7 +2,7 @@
 // The explorer's commands reached by real gestures: the pointer and the keys go through an
 // X server (Xvfb, openbox, XTest input), menus and dialogs grab the pointer as they do for
 // a user, and every outcome is checked on disk.
-#include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/cut_copy_paste.h"
 #include "controller/settings_controller.h"
 #include "model/file_table_model.h"
 #include "model/folder_tree_model.h"

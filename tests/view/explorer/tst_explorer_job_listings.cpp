@@ -2,7 +2,7 @@
 // What a tab shows once the jobs in its folder have ended, on a real engine whose transfers
 // are slowed, so that jobs end in another order than they started; into a local folder and
 // into a real SFTP server's.
-#include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/cut_copy_paste.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/settings_controller.h"
 #include "model/file_table_model.h"

@@ -4,7 +4,7 @@
 // platform's own font rendering.
 #include "controller/api.h"
 #include "controller/fetch_remote_list.h"
-#include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/cut_copy_paste.h"
 #include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
 #include "model/file_table_model.h"

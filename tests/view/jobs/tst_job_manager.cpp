@@ -6,7 +6,7 @@
 // engine has ended the old run.
 #include "controller/api.h"
 #include "controller/job_runner.h"
-#include "controller/provider/job_core_transferred_notifier.h"
+#include "controller/provider/core_transferred_notifier.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/selected_connection.h"

@@ -1,4 +1,4 @@
-#include "util/quit_signals.h"
+#include "util/quit_signal_watcher.h"
 
 #include "util/app_log.h"
 

@@ -1,4 +1,4 @@
-#include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/cut_copy_paste.h"
 
 #include "util/app_log.h"
 

@@ -1,4 +1,4 @@
-#include "controller/provider/job_core_transferred_notifier.h"
+#include "controller/provider/core_transferred_notifier.h"
 
 #include "controller/api_status_calls.h"
 #include "util/app_log.h"
