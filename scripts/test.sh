@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 bash scripts/install-deps.sh
+# Sources as .clang-format writes them, before anything is built.
+bash scripts/check-format.sh
 
 jobs=$(nproc)
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SHARED_LIBS=ON

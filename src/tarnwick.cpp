@@ -14,7 +14,8 @@
 #include <QIcon>
 #include <QVBoxLayout>
 
-TarnwickWindow::TarnwickWindow(QWidget *parent) : QWidget(parent)
+TarnwickWindow::TarnwickWindow(QWidget *parent)
+    : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Tarnwick ") + Global::appVersion);
     setWindowIcon(QIcon(QStringLiteral(":/assets/images/app_icon.svg")));

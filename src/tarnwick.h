@@ -7,7 +7,8 @@
 // The root of the user interface of one window process: its title, theme and language
 // follow the settings; the main window remembers its size; the close button goes to the
 // window's close handler (the main window hides to the tray, a client window ends).
-class TarnwickWindow : public QWidget {
+class TarnwickWindow : public QWidget
+{
     Q_OBJECT
 public:
     explicit TarnwickWindow(QWidget *parent = nullptr);

@@ -18,7 +18,8 @@
 #include <memory>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 constexpr qint64 kMaxFeedBytes = 1024 * 1024;
 const QString kSparkleNamespace = QStringLiteral("http://www.andymatuschak.org/xml-namespaces/sparkle");
@@ -117,7 +118,7 @@ AutoUpdater &AutoUpdater::instance()
 
 AutoUpdater::AutoUpdater()
     : m_currentVersion(QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral(TARNWICK_VERSION)
-                                                                          : QCoreApplication::applicationVersion())
+                                                                        : QCoreApplication::applicationVersion())
 {
     connect(&m_schedule, &QTimer::timeout, this, &AutoUpdater::onScheduledCheck);
 }
@@ -189,7 +190,8 @@ QCoro::Task<> AutoUpdater::checkForUpdates()
     const AppcastItem newest = parseAppcast(body);
     m_lastFound = newest;
     if (updateAvailable())
-        appLogInfo(QStringLiteral("Update available: Tarnwick %1 (running %2)").arg(newest.displayVersion, m_currentVersion));
+        appLogInfo(
+            QStringLiteral("Update available: Tarnwick %1 (running %2)").arg(newest.displayVersion, m_currentVersion));
     else
         appLogInfo(QStringLiteral("No update available: Tarnwick %1 is the newest").arg(m_currentVersion));
 }

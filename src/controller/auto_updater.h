@@ -28,7 +28,8 @@ AppcastItem parseAppcast(const QByteArray &feed);
 
 // Reads the maker's update feed and says in the application log what it found. It downloads
 // and runs nothing. Only the main window's process names a feed.
-class AutoUpdater : public QObject {
+class AutoUpdater : public QObject
+{
     Q_OBJECT
 public:
     static AutoUpdater &instance();
@@ -62,7 +63,7 @@ private:
     QTimer m_schedule;
     QList<QSslCertificate> m_extraCa;
     QString m_currentVersion;
-    std::chrono::milliseconds m_timeout{30000};
+    std::chrono::milliseconds m_timeout { 30000 };
     std::optional<AppcastItem> m_lastFound;
 };
 

@@ -27,10 +27,12 @@ QCoro::Task<bool> processMainAppQuit(CommServer *serverIn, QuitHooks hooks)
     QPointer<CommServer> server(serverIn);
     try {
         preferences().sync();
-        const bool kill = preferences().value(PreferenceKeys::killRcloneWithApp, PreferenceDefaults::killRcloneWithApp).toBool();
-        const QList<int> clients = server ? server->getClients() : QList<int>{};
+        const bool kill
+            = preferences().value(PreferenceKeys::killRcloneWithApp, PreferenceDefaults::killRcloneWithApp).toBool();
+        const QList<int> clients = server ? server->getClients() : QList<int> {};
         bool jobsRunning = hooks.jobsRunningHere && hooks.jobsRunningHere();
-        appLogDebug(QStringLiteral("jobsRunning = ") + (jobsRunning ? QStringLiteral("true") : QStringLiteral("false")));
+        appLogDebug(
+            QStringLiteral("jobsRunning = ") + (jobsRunning ? QStringLiteral("true") : QStringLiteral("false")));
         for (int i = 0; !jobsRunning && i < clients.size(); ++i) {
             if (!server)
                 break;
@@ -43,8 +45,8 @@ QCoro::Task<bool> processMainAppQuit(CommServer *serverIn, QuitHooks hooks)
         }
         if (jobsRunning) {
             const auto texts = localizationProvider().value();
-            const QString message =
-                kill ? texts->confirmQuitAppAndCancelAllActiveTransfers() : texts->confirmCloseAppWhenJobsRunning();
+            const QString message
+                = kill ? texts->confirmQuitAppAndCancelAllActiveTransfers() : texts->confirmCloseAppWhenJobsRunning();
             const bool proceed = hooks.confirm ? co_await hooks.confirm(message) : false;
             if (!proceed)
                 co_return false;

@@ -12,7 +12,7 @@ class CommServer;
 // then in each client window, confirms with the user when they do, ends the client
 // windows and, when "qelto.killRcloneWithApp" says so, the embedded engine.
 struct QuitHooks {
-    std::function<bool()> jobsRunningHere;                    // the running-jobs list is not empty
+    std::function<bool()> jobsRunningHere; // the running-jobs list is not empty
     std::function<QCoro::Task<bool>(QString message)> confirm; // true: go ahead
     std::function<QCoro::Task<>()> killEngine;
     std::function<void(int exitCode)> exitProcess;

@@ -8,7 +8,8 @@
 
 // The process-wide selected connection. The engine client reads it whenever it rebuilds
 // its address and authorization; the connection store is the one writer.
-class SelectedConnection : public QObject {
+class SelectedConnection : public QObject
+{
     Q_OBJECT
 public:
     static SelectedConnection &instance();

@@ -7,14 +7,15 @@
 #include "util/engine_paths.h"
 
 SettingsController::SettingsController(QSettings &preferences, QObject *parent)
-    : QObject(parent), m_preferences(preferences),
-      m_state(std::make_shared<const SettingsState>(SettingsState::fromPreferences(preferences)))
+    : QObject(parent)
+    , m_preferences(preferences)
+    , m_state(std::make_shared<const SettingsState>(SettingsState::fromPreferences(preferences)))
 {
 }
 
 template <typename T, typename Apply>
-void SettingsController::update(T SettingsState::*field, const T &value, const QString &key, const QVariant &stored,
-                                Apply apply)
+void SettingsController::update(
+    T SettingsState::*field, const T &value, const QString &key, const QVariant &stored, Apply apply)
 {
     if ((*m_state).*field == value)
         return;
@@ -40,7 +41,7 @@ void SettingsController::updateUILanguage(UILanguage value)
     if (m_state->uiLanguage == value)
         return;
     update(&SettingsState::uiLanguage, value, PreferenceKeys::uiLanguage, int(value),
-           [value](SettingsState &s) { s.locale = localeOf(value); });
+        [value](SettingsState &s) { s.locale = localeOf(value); });
     localizationProvider().setLocale(localeOf(value));
 }
 

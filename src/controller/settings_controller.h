@@ -9,7 +9,8 @@
 // The single owner of the user settings. Each setter publishes a new record and writes
 // the changed value to the preference store at once; a setter given the value already
 // set does nothing at all.
-class SettingsController : public QObject {
+class SettingsController : public QObject
+{
     Q_OBJECT
 public:
     explicit SettingsController(QSettings &preferences, QObject *parent = nullptr);

@@ -2,7 +2,8 @@
 
 #include <QHash>
 
-namespace {
+namespace
+{
 
 // The IANA Language Subtag Registry's deprecated language subtags with a preferred value.
 // None of them leads to a language the catalogue has; they are replaced so that a locale is
@@ -10,19 +11,84 @@ namespace {
 const QHash<QString, QString> &deprecatedLanguages()
 {
     static const QHash<QString, QString> map = {
-        {"in", "id"},   {"iw", "he"},   {"ji", "yi"},   {"jw", "jv"},   {"mo", "ro"},   {"aam", "aas"},
-        {"adp", "dz"},  {"aue", "ktz"}, {"ayx", "nun"}, {"bgm", "bcg"}, {"bjd", "drl"}, {"ccq", "rki"},
-        {"cjr", "mom"}, {"cka", "cmr"}, {"cmk", "xch"}, {"coy", "pij"}, {"cqu", "quh"}, {"drh", "khk"},
-        {"drw", "prs"}, {"gav", "dev"}, {"gfx", "vaj"}, {"ggn", "gvr"}, {"gti", "nyc"}, {"guv", "duz"},
-        {"hrr", "jal"}, {"ibi", "opa"}, {"ilw", "gal"}, {"jeg", "oyb"}, {"kgc", "tdf"}, {"kgh", "kml"},
-        {"koj", "kwv"}, {"krm", "bmf"}, {"ktr", "dtp"}, {"kvs", "gdj"}, {"kwq", "yam"}, {"kxe", "tvd"},
-        {"kzj", "dtp"}, {"kzt", "dtp"}, {"lii", "raq"}, {"lmm", "rmx"}, {"meg", "cir"}, {"mst", "mry"},
-        {"mwj", "vaj"}, {"myt", "mry"}, {"nad", "xny"}, {"ncp", "kdz"}, {"nnx", "ngv"}, {"nts", "pij"},
-        {"oun", "vaj"}, {"pcr", "adx"}, {"pmc", "huw"}, {"pmu", "phr"}, {"ppa", "bfy"}, {"ppr", "lcq"},
-        {"pry", "prt"}, {"puz", "pub"}, {"sca", "hle"}, {"skk", "oyb"}, {"tdu", "dtp"}, {"thc", "tpo"},
-        {"thx", "oyb"}, {"tie", "ras"}, {"tkk", "twm"}, {"tlw", "weo"}, {"tmp", "tyj"}, {"tne", "kak"},
-        {"tnf", "prs"}, {"tsf", "taj"}, {"uok", "ema"}, {"xba", "cax"}, {"xia", "acn"}, {"xkh", "waw"},
-        {"xsj", "suj"}, {"ybd", "rki"}, {"yma", "lrr"}, {"ymt", "mtm"}, {"yos", "zom"}, {"yuu", "yug"},
+        { "in", "id" },
+        { "iw", "he" },
+        { "ji", "yi" },
+        { "jw", "jv" },
+        { "mo", "ro" },
+        { "aam", "aas" },
+        { "adp", "dz" },
+        { "aue", "ktz" },
+        { "ayx", "nun" },
+        { "bgm", "bcg" },
+        { "bjd", "drl" },
+        { "ccq", "rki" },
+        { "cjr", "mom" },
+        { "cka", "cmr" },
+        { "cmk", "xch" },
+        { "coy", "pij" },
+        { "cqu", "quh" },
+        { "drh", "khk" },
+        { "drw", "prs" },
+        { "gav", "dev" },
+        { "gfx", "vaj" },
+        { "ggn", "gvr" },
+        { "gti", "nyc" },
+        { "guv", "duz" },
+        { "hrr", "jal" },
+        { "ibi", "opa" },
+        { "ilw", "gal" },
+        { "jeg", "oyb" },
+        { "kgc", "tdf" },
+        { "kgh", "kml" },
+        { "koj", "kwv" },
+        { "krm", "bmf" },
+        { "ktr", "dtp" },
+        { "kvs", "gdj" },
+        { "kwq", "yam" },
+        { "kxe", "tvd" },
+        { "kzj", "dtp" },
+        { "kzt", "dtp" },
+        { "lii", "raq" },
+        { "lmm", "rmx" },
+        { "meg", "cir" },
+        { "mst", "mry" },
+        { "mwj", "vaj" },
+        { "myt", "mry" },
+        { "nad", "xny" },
+        { "ncp", "kdz" },
+        { "nnx", "ngv" },
+        { "nts", "pij" },
+        { "oun", "vaj" },
+        { "pcr", "adx" },
+        { "pmc", "huw" },
+        { "pmu", "phr" },
+        { "ppa", "bfy" },
+        { "ppr", "lcq" },
+        { "pry", "prt" },
+        { "puz", "pub" },
+        { "sca", "hle" },
+        { "skk", "oyb" },
+        { "tdu", "dtp" },
+        { "thc", "tpo" },
+        { "thx", "oyb" },
+        { "tie", "ras" },
+        { "tkk", "twm" },
+        { "tlw", "weo" },
+        { "tmp", "tyj" },
+        { "tne", "kak" },
+        { "tnf", "prs" },
+        { "tsf", "taj" },
+        { "uok", "ema" },
+        { "xba", "cax" },
+        { "xia", "acn" },
+        { "xkh", "waw" },
+        { "xsj", "suj" },
+        { "ybd", "rki" },
+        { "yma", "lrr" },
+        { "ymt", "mtm" },
+        { "yos", "zom" },
+        { "yuu", "yug" },
     };
     return map;
 }
@@ -31,7 +97,12 @@ const QHash<QString, QString> &deprecatedLanguages()
 const QHash<QString, QString> &deprecatedRegions()
 {
     static const QHash<QString, QString> map = {
-        {"BU", "MM"}, {"DD", "DE"}, {"FX", "FR"}, {"TP", "TL"}, {"YD", "YE"}, {"ZR", "CD"},
+        { "BU", "MM" },
+        { "DD", "DE" },
+        { "FX", "FR" },
+        { "TP", "TL" },
+        { "YD", "YE" },
+        { "ZR", "CD" },
     };
     return map;
 }
@@ -46,7 +117,7 @@ QString canonicalCountry(const AppLocale &locale)
     return deprecatedRegions().value(locale.countryCode, locale.countryCode);
 }
 
-const QStringList supportedLanguages = {"de", "en", "es", "fr", "ja", "ko", "zh"};
+const QStringList supportedLanguages = { "de", "en", "es", "fr", "ja", "ko", "zh" };
 
 } // namespace
 
@@ -63,17 +134,17 @@ QString AppLocale::toString() const
 QLocale AppLocale::toQLocale() const
 {
     return QLocale(QLocale::codeToLanguage(languageCode), QLocale::codeToScript(scriptCode),
-                   QLocale::codeToTerritory(countryCode));
+        QLocale::codeToTerritory(countryCode));
 }
 
 AppLocale AppLocale::fromQLocale(const QLocale &locale)
 {
-    return {QLocale::languageToCode(locale.language()), QString(), QLocale::territoryToCode(locale.territory())};
+    return { QLocale::languageToCode(locale.language()), QString(), QLocale::territoryToCode(locale.territory()) };
 }
 
 UnsupportedLocaleError::UnsupportedLocaleError(const AppLocale &locale)
-    : std::runtime_error(("AppLocalizations.delegate failed to load unsupported locale \"" + locale.toString() +
-                          "\". This is a fault of Tarnwick; please report it to its developers.")
+    : std::runtime_error(("AppLocalizations.delegate failed to load unsupported locale \"" + locale.toString()
+        + "\". This is a fault of Tarnwick; please report it to its developers.")
                              .toStdString())
 {
 }
@@ -82,8 +153,8 @@ QList<AppLocale> supportedAppLocales()
 {
     QList<AppLocale> locales;
     for (const QString &language : supportedLanguages)
-        locales.append({language, {}, {}});
-    locales.append({"zh", {}, "TW"});
+        locales.append({ language, {}, {} });
+    locales.append({ "zh", {}, "TW" });
     return locales;
 }
 

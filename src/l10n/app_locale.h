@@ -14,7 +14,7 @@
 // "zh_Hant_TW"), while the catalogue must look at the country alone.
 struct AppLocale {
     QString languageCode;
-    QString scriptCode;  // empty: none given
+    QString scriptCode; // empty: none given
     QString countryCode; // empty: none given
 
     // "zh", "zh_TW", "zh_Hant_TW": the codes joined by "_".
@@ -28,7 +28,8 @@ struct AppLocale {
 
 // lookupAppLocalizations was asked for a language the catalogue does not have. The language
 // setting never asks for one, so this marks a fault of the program.
-class UnsupportedLocaleError : public std::runtime_error {
+class UnsupportedLocaleError : public std::runtime_error
+{
 public:
     explicit UnsupportedLocaleError(const AppLocale &locale);
 };

@@ -1,6 +1,7 @@
 #include "l10n/catalogue_data.h"
 
-namespace l10n {
+namespace l10n
+{
 
 QString compose(const MessageData &message, std::optional<qint64> pluralCount, std::span<const QString> arguments)
 {

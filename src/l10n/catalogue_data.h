@@ -8,7 +8,8 @@
 
 // The data the generated catalogue is made of: constant tables, built at compile time from
 // the per-language text files, so that looking a text up costs one index.
-namespace l10n {
+namespace l10n
+{
 
 // A fixed piece of a keyed message, or (argument >= 0) the place of that argument.
 struct MessagePiece {
@@ -25,8 +26,8 @@ struct MessageData {
 };
 
 struct CatalogueData {
-    const QStringView *texts;     // indexed by TextKey
-    const MessageData *messages;  // indexed by MessageKey
+    const QStringView *texts; // indexed by TextKey
+    const MessageData *messages; // indexed by MessageKey
 };
 
 // Joins the pieces of the form that `pluralCount` selects (exactly 0: zero, exactly 1: one,

@@ -6,7 +6,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-namespace {
+namespace
+{
 
 // Qt's translations of its standard controls for each catalogue. English needs none: it is
 // the language Qt's own texts are written in.

@@ -12,7 +12,8 @@ class QTranslator;
 // connects to changed(), so a switch of language retitles all of them at once. The switch
 // also replaces Qt's own translations of its standard controls, which sends
 // QEvent::LanguageChange to every widget.
-class LocalizationNotifier : public QObject {
+class LocalizationNotifier : public QObject
+{
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -33,7 +34,7 @@ Q_SIGNALS:
 private:
     void replaceQtTranslator(const QString &localeName);
 
-    AppLocale m_locale{"en", {}, {}};
+    AppLocale m_locale { "en", {}, {} };
     std::shared_ptr<const AppLocalizations> m_value = lookupAppLocalizations(m_locale);
     QTranslator *m_qtTranslator = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "model/app_links.h"
 
-namespace {
+namespace
+{
 QString withoutTrailingSlash(QString address)
 {
     while (address.endsWith(QLatin1Char('/')))
@@ -15,7 +16,8 @@ QString underMaker(const QString &path)
 }
 } // namespace
 
-namespace AppLinks {
+namespace AppLinks
+{
 
 QString makerWebSite()
 {

@@ -5,11 +5,12 @@
 // The web addresses the application opens or reads. The maker's own addresses are build
 // settings (TARNWICK_WEBSITE_URL, TARNWICK_FEEDBACK_MAIL): a build without them opens and
 // reads nothing of the maker's.
-namespace AppLinks {
+namespace AppLinks
+{
 
-QString makerWebSite();        // without a trailing "/"; empty when the build names none
+QString makerWebSite(); // without a trailing "/"; empty when the build names none
 QString feedbackMailAddress(); // empty when the build names none
-QString engineWebSite();       // the engine's home, "https://rclone.org"
+QString engineWebSite(); // the engine's home, "https://rclone.org"
 
 // "<maker>/appcast/appcast-win.xml", or empty without a maker's site.
 QString updateFeedUrl();

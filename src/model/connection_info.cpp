@@ -1,8 +1,11 @@
 #include "model/connection_info.h"
 
 ConnectionInfo::ConnectionInfo(Fields fields)
-    : displayNameController(fields.displayName), remoteAddressController(fields.remoteAddress),
-      userNameController(fields.userName), passwordController(fields.password), m_fields(std::move(fields))
+    : displayNameController(fields.displayName)
+    , remoteAddressController(fields.remoteAddress)
+    , userNameController(fields.userName)
+    , passwordController(fields.password)
+    , m_fields(std::move(fields))
 {
 }
 
@@ -67,6 +70,6 @@ bool operator==(const ConnectionInfo &a, const ConnectionInfo &b)
 size_t qHash(const ConnectionInfo &c, size_t seed)
 {
     const auto &f = c.fields();
-    return qHashMulti(seed, f.isInternal, f.displayName, f.remoteAddress, f.userName, f.password, f.useAccount,
-                      f.os, f.rcloneVersion);
+    return qHashMulti(seed, f.isInternal, f.displayName, f.remoteAddress, f.userName, f.password, f.useAccount, f.os,
+        f.rcloneVersion);
 }

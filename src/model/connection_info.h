@@ -9,7 +9,8 @@
 
 // One engine endpoint: the embedded engine or an external one. The four *Controller
 // texts are the connection editor's edit state; toJson copies them back into the fields.
-class ConnectionInfo {
+class ConnectionInfo
+{
 public:
     static inline const QString kDefaultRemoteAddress = QStringLiteral("http://127.0.0.1:5572");
     static inline const QString kEmbeddedDisplayName = QStringLiteral("Embedded Rclone");
@@ -25,7 +26,10 @@ public:
         QString rcloneVersion;
     };
 
-    ConnectionInfo() : ConnectionInfo(Fields{}) {}
+    ConnectionInfo()
+        : ConnectionInfo(Fields {})
+    {
+    }
     explicit ConnectionInfo(Fields fields);
 
     static ConnectionInfo copy(const ConnectionInfo &source) { return ConnectionInfo(source.m_fields); }

@@ -44,7 +44,10 @@ Json DiskUsage::toJson() const
 
 QString DiskUsage::toString() const
 {
-    return RecordText(QStringLiteral("DiskUsage")).add("dir", dir).addRaw("info", RecordText::value(toJson()["info"])).text();
+    return RecordText(QStringLiteral("DiskUsage"))
+        .add("dir", dir)
+        .addRaw("info", RecordText::value(toJson()["info"]))
+        .text();
 }
 
 size_t qHash(const DiskUsage &d, size_t seed)

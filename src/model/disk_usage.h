@@ -9,7 +9,7 @@
 
 // The usage of one folder or drive, one answer of "core/du".
 struct DiskUsage {
-    QString dir;                // required
+    QString dir; // required
     QMap<QString, qint64> info; // required; every value a JSON integer ("Free", "Total", …)
 
     static DiskUsage decode(const Json &object); // throws DecodeError

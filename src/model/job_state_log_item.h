@@ -8,7 +8,7 @@
 // One row of the user-facing job-state log; immutable once made.
 struct JobStateLogItem {
     QDateTime timestamp; // local time the row was added
-    QString eventType;   // "INFO" or "ERROR"
+    QString eventType; // "INFO" or "ERROR"
     QString jobType;
     OperationStatus operationStatus = OperationStatus::success;
     QString details;

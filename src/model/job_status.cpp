@@ -52,10 +52,16 @@ Json JobStatus::toJson() const
 QString JobStatus::toString() const
 {
     return RecordText(QStringLiteral("JobStatus"))
-        .add("id", id).add("startTime", startTime).add("endTime", endTime).add("finished", finished)
-        .add("success", success).add("error", error).add("group", group)
+        .add("id", id)
+        .add("startTime", startTime)
+        .add("endTime", endTime)
+        .add("finished", finished)
+        .add("success", success)
+        .add("error", error)
+        .add("group", group)
         .add("duration", duration)
-        .addRaw("output", output ? RecordText::value(*output) : RecordText::null()).text();
+        .addRaw("output", output ? RecordText::value(*output) : RecordText::null())
+        .text();
 }
 
 size_t qHash(const JobStatus &s, size_t seed)

@@ -4,8 +4,8 @@
 
 // Outcome of one logged engine request.
 enum class OperationStatus {
-    success,   // the engine answered with status 200
-    failed,    // the engine answered with another status
+    success, // the engine answered with status 200
+    failed, // the engine answered with another status
     exception, // the request raised an error, a time-out included
 };
 

@@ -21,23 +21,22 @@ QString displayName(UILanguage language)
 AppLocale localeOf(UILanguage language)
 {
     switch (language) {
-    case UILanguage::english: return {QStringLiteral("en"), {}, QStringLiteral("US")};
-    case UILanguage::korean: return {QStringLiteral("ko"), {}, QStringLiteral("KR")};
-    case UILanguage::french: return {QStringLiteral("fr"), {}, QStringLiteral("FR")};
-    case UILanguage::german: return {QStringLiteral("de"), {}, QStringLiteral("DE")};
-    case UILanguage::chineseSimplified: return {QStringLiteral("zh"), {}, QStringLiteral("CN")};
-    case UILanguage::chineseTraditional: return {QStringLiteral("zh"), {}, QStringLiteral("TW")};
-    case UILanguage::japanese: return {QStringLiteral("ja"), {}, QStringLiteral("JP")};
-    case UILanguage::spanish: return {QStringLiteral("es"), {}, QStringLiteral("ES")};
+    case UILanguage::english: return { QStringLiteral("en"), {}, QStringLiteral("US") };
+    case UILanguage::korean: return { QStringLiteral("ko"), {}, QStringLiteral("KR") };
+    case UILanguage::french: return { QStringLiteral("fr"), {}, QStringLiteral("FR") };
+    case UILanguage::german: return { QStringLiteral("de"), {}, QStringLiteral("DE") };
+    case UILanguage::chineseSimplified: return { QStringLiteral("zh"), {}, QStringLiteral("CN") };
+    case UILanguage::chineseTraditional: return { QStringLiteral("zh"), {}, QStringLiteral("TW") };
+    case UILanguage::japanese: return { QStringLiteral("ja"), {}, QStringLiteral("JP") };
+    case UILanguage::spanish: return { QStringLiteral("es"), {}, QStringLiteral("ES") };
     }
     return {};
 }
 
 QList<UILanguage> allUILanguages()
 {
-    return {UILanguage::english,           UILanguage::korean,           UILanguage::french,
-            UILanguage::german,            UILanguage::chineseSimplified, UILanguage::chineseTraditional,
-            UILanguage::japanese,          UILanguage::spanish};
+    return { UILanguage::english, UILanguage::korean, UILanguage::french, UILanguage::german,
+        UILanguage::chineseSimplified, UILanguage::chineseTraditional, UILanguage::japanese, UILanguage::spanish };
 }
 
 QString displayName(RcloneLogLevel level)
@@ -53,14 +52,21 @@ QString displayName(RcloneLogLevel level)
 
 QList<RcloneLogLevel> allRcloneLogLevels()
 {
-    return {RcloneLogLevel::debug, RcloneLogLevel::info, RcloneLogLevel::notice, RcloneLogLevel::error};
+    return { RcloneLogLevel::debug, RcloneLogLevel::info, RcloneLogLevel::notice, RcloneLogLevel::error };
 }
 
-QList<ThemeMode> allThemeModes() { return {ThemeMode::system, ThemeMode::light, ThemeMode::dark}; }
+QList<ThemeMode> allThemeModes()
+{
+    return { ThemeMode::system, ThemeMode::light, ThemeMode::dark };
+}
 
-SettingsState::SettingsState() : rcloneGlobalFlags(PreferenceDefaults::rcloneGlobalFlags) {}
+SettingsState::SettingsState()
+    : rcloneGlobalFlags(PreferenceDefaults::rcloneGlobalFlags)
+{
+}
 
-namespace {
+namespace
+{
 
 // A stored value of another kind than the key's counts as absent: a hand-edited file
 // must not turn a setting into nonsense.
@@ -113,8 +119,9 @@ SettingsState SettingsState::fromPreferences(QSettings &p)
     s.confirmDragAndDrop = readBool(p, K::confirmDragAndDrop).value_or(true);
     if (auto color = readInt(p, K::themeColor); color && *color >= 0 && *color <= 0xFFFFFFFFLL)
         s.themeColor = quint32(*color);
-    s.themeMode = enumByName(allThemeModes(), readText(p, K::themeMode), [](ThemeMode m) { return themeModeName(m); })
-                      .value_or(ThemeMode::system);
+    s.themeMode = enumByName(allThemeModes(), readText(p, K::themeMode), [](ThemeMode m) {
+        return themeModeName(m);
+    }).value_or(ThemeMode::system);
     if (auto layout = readInt(p, K::explorerViewLayout); layout && (*layout == 0 || *layout == 1))
         s.explorerViewLayout = ExplorerViewLayout(*layout);
     s.rcloneLocation = readText(p, K::rcloneLocation).value_or(QString());
@@ -128,9 +135,9 @@ SettingsState SettingsState::fromPreferences(QSettings &p)
     s.rcloneGlobalFlags = readText(p, K::rcloneGlobalFlags).value_or(PreferenceDefaults::rcloneGlobalFlags);
     s.rcloneLogFolder = readText(p, K::rcloneLogFolder).value_or(enginePaths::getDefaultLogFolderPath());
     s.rcloneLogFileName = readText(p, K::rcloneLogFileName).value_or(QStringLiteral("rclone.log"));
-    s.rcloneLogLevel = enumByName(allRcloneLogLevels(), readText(p, K::rcloneLogLevel),
-                                  [](RcloneLogLevel l) { return displayName(l); })
-                           .value_or(RcloneLogLevel::notice);
+    s.rcloneLogLevel = enumByName(allRcloneLogLevels(), readText(p, K::rcloneLogLevel), [](RcloneLogLevel l) {
+        return displayName(l);
+    }).value_or(RcloneLogLevel::notice);
     s.rcloneLogEnabled = readBool(p, K::rcloneLogEnabled).value_or(false);
     s.killRcloneWithApp = readBool(p, K::killRcloneWithApp).value_or(true);
     return s;

@@ -96,13 +96,28 @@ QString StatsItem::toString() const
         list = QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
     }
     return RecordText(QStringLiteral("StatsItem"))
-        .add("bytes", bytes).add("checks", checks).add("deletedDirs", deletedDirs).add("deletes", deletes)
-        .add("elapsedTime", elapsedTime).add("errors", errors).add("eta", eta).add("fatalError", fatalError)
-        .add("renames", renames).add("retryError", retryError).add("serverSideCopies", serverSideCopies)
-        .add("serverSideCopyBytes", serverSideCopyBytes).add("serverSideMoveBytes", serverSideMoveBytes)
-        .add("serverSideMoves", serverSideMoves).add("speed", speed).add("totalBytes", totalBytes)
-        .add("totalChecks", totalChecks).add("totalTransfers", totalTransfers).add("transferTime", transferTime)
-        .addRaw("transferring", list).add("transfers", transfers).text();
+        .add("bytes", bytes)
+        .add("checks", checks)
+        .add("deletedDirs", deletedDirs)
+        .add("deletes", deletes)
+        .add("elapsedTime", elapsedTime)
+        .add("errors", errors)
+        .add("eta", eta)
+        .add("fatalError", fatalError)
+        .add("renames", renames)
+        .add("retryError", retryError)
+        .add("serverSideCopies", serverSideCopies)
+        .add("serverSideCopyBytes", serverSideCopyBytes)
+        .add("serverSideMoveBytes", serverSideMoveBytes)
+        .add("serverSideMoves", serverSideMoves)
+        .add("speed", speed)
+        .add("totalBytes", totalBytes)
+        .add("totalChecks", totalChecks)
+        .add("totalTransfers", totalTransfers)
+        .add("transferTime", transferTime)
+        .addRaw("transferring", list)
+        .add("transfers", transfers)
+        .text();
 }
 
 size_t qHash(const StatsItem &s, size_t seed)

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 ThemeColorScheme scheme(std::uint32_t lightPrimary, std::uint32_t lightSecondary, std::uint32_t lightOnSurface,
     std::uint32_t darkPrimary, std::uint32_t darkSecondary)
@@ -55,13 +56,13 @@ const QColor kDarkText(0x00, 0x00, 0x00);
 const QList<std::pair<std::uint32_t, ThemeColorScheme>> &ThemeColorScheme::themeColorSchemes()
 {
     static const QList<std::pair<std::uint32_t, ThemeColorScheme>> schemes {
-        {0xFFFF9800, scheme(0xFFFF9012, 0xFFF5BE43, 0xFF545B64, 0xFFF57C00, 0xFFFFA726)}, // orange
-        {0xFF2196F3, scheme(0xFF42A5F5, 0xFF90CAF9, 0xFF424242, 0xFF1976D2, 0xFF42A5F5)}, // blue
-        {0xFFF44336, scheme(0xFFEF5350, 0xFFEF9A9A, 0xFF424242, 0xFFD32F2F, 0xFFEF5350)}, // red
-        {0xFF9C27B0, scheme(0xFFAB47BC, 0xFFCE93D8, 0xFF424242, 0xFF7B1FA2, 0xFFAB47BC)}, // purple
-        {0xFF00BCD4, scheme(0xFF26C6DA, 0xFF80DEEA, 0xFF424242, 0xFF0097A7, 0xFF26C6DA)}, // cyan
-        {0xFF4CAF50, scheme(0xFF4CAF50, 0xFFA5D6A7, 0xFF424242, 0xFF388E3C, 0xFF66BB6A)}, // green
-        {0xFFFFEB3B, scheme(0xFFFBC02D, 0xFFFFEB3B, 0xFF424242, 0xFFF57F17, 0xFFFBC02D)}, // yellow
+        { 0xFFFF9800, scheme(0xFFFF9012, 0xFFF5BE43, 0xFF545B64, 0xFFF57C00, 0xFFFFA726) }, // orange
+        { 0xFF2196F3, scheme(0xFF42A5F5, 0xFF90CAF9, 0xFF424242, 0xFF1976D2, 0xFF42A5F5) }, // blue
+        { 0xFFF44336, scheme(0xFFEF5350, 0xFFEF9A9A, 0xFF424242, 0xFFD32F2F, 0xFFEF5350) }, // red
+        { 0xFF9C27B0, scheme(0xFFAB47BC, 0xFFCE93D8, 0xFF424242, 0xFF7B1FA2, 0xFFAB47BC) }, // purple
+        { 0xFF00BCD4, scheme(0xFF26C6DA, 0xFF80DEEA, 0xFF424242, 0xFF0097A7, 0xFF26C6DA) }, // cyan
+        { 0xFF4CAF50, scheme(0xFF4CAF50, 0xFFA5D6A7, 0xFF424242, 0xFF388E3C, 0xFF66BB6A) }, // green
+        { 0xFFFFEB3B, scheme(0xFFFBC02D, 0xFFFFEB3B, 0xFF424242, 0xFFF57F17, 0xFFFBC02D) }, // yellow
     };
     return schemes;
 }
@@ -87,7 +88,7 @@ QString themeModeName(ThemeMode mode)
 
 std::optional<ThemeMode> themeModeFromName(const QString &name)
 {
-    for (const ThemeMode mode : {ThemeMode::system, ThemeMode::light, ThemeMode::dark}) {
+    for (const ThemeMode mode : { ThemeMode::system, ThemeMode::light, ThemeMode::dark }) {
         if (themeModeName(mode) == name)
             return mode;
     }

@@ -6,9 +6,11 @@
 #include <QHashFunctions>
 #include <QRegularExpression>
 
-namespace timetext {
+namespace timetext
+{
 
-namespace {
+namespace
+{
 
 // The engine's own form, "2024-03-05T14:07:09.123456789Z" (a fraction of any length, "Z"
 // or an offset), read without a regular expression: a completed list of 10,000 transfers
@@ -47,8 +49,8 @@ std::optional<qint64> parseEngineForm(QStringView t)
     int offsetSeconds = 0;
     if (i + 1 == t.size() && t[i] == u'Z') {
         // UTC
-    } else if (i + 6 == t.size() && (t[i] == u'+' || t[i] == u'-') && digit(i + 1) && digit(i + 2)
-        && t[i + 3] == u':' && digit(i + 4) && digit(i + 5)) {
+    } else if (i + 6 == t.size() && (t[i] == u'+' || t[i] == u'-') && digit(i + 1) && digit(i + 2) && t[i + 3] == u':'
+        && digit(i + 4) && digit(i + 5)) {
         offsetSeconds = (t[i] == u'-' ? -1 : 1) * (number(i + 1, 2) * 3600 + number(i + 4, 2) * 60);
     } else {
         return std::nullopt;
@@ -57,8 +59,8 @@ std::optional<qint64> parseEngineForm(QStringView t)
     const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
     if (!date.isValid() || hour > 23 || minute > 59 || second > 60)
         return std::nullopt;
-    const qint64 seconds = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + hour * 3600
-        + minute * 60 + second - offsetSeconds;
+    const qint64 seconds = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + hour * 3600 + minute * 60
+        + second - offsetSeconds;
     return seconds * 1000000 + micros;
 }
 
@@ -78,7 +80,8 @@ std::optional<qint64> parseIsoMicros(const QString &text)
     if (!date.isValid() || hour > 23 || minute > 59 || second > 60)
         return std::nullopt;
     const QString fraction = (m.captured(7) + QStringLiteral("000000")).left(6);
-    qint64 seconds = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + hour * 3600 + minute * 60 + second;
+    qint64 seconds
+        = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + hour * 3600 + minute * 60 + second;
     const QString zone = m.captured(8);
     if (!zone.isEmpty() && zone != QLatin1String("Z") && zone != QLatin1String("z")) {
         const QString digits = QString(zone).remove(QLatin1Char(':'));
@@ -149,8 +152,15 @@ Json TransferredItem::toJson() const
 QString TransferredItem::toString() const
 {
     return RecordText(QStringLiteral("TransferredItem"))
-        .add("error", error).add("name", name).add("size", size).add("bytes", bytes).add("checked", checked)
-        .add("started_at", started_at).add("completed_at", completed_at).add("group", group).text();
+        .add("error", error)
+        .add("name", name)
+        .add("size", size)
+        .add("bytes", bytes)
+        .add("checked", checked)
+        .add("started_at", started_at)
+        .add("completed_at", completed_at)
+        .add("group", group)
+        .text();
 }
 
 QString TransferredItem::getTransferTime() const

@@ -31,7 +31,8 @@ struct TransferredItem {
 
 size_t qHash(const TransferredItem &item, size_t seed = 0);
 
-namespace timetext {
+namespace timetext
+{
 // Microseconds since the epoch of an ISO-8601 date-time with zone offset ("Z", "+01:00",
 // "+0100"; none counts as UTC). Fractions of any length count to the microsecond, which
 // QDateTime's parser would round to the millisecond.

@@ -49,14 +49,21 @@ Json TransferringItem::toJson() const
 QString TransferringItem::toString() const
 {
     return RecordText(QStringLiteral("TransferringItem"))
-        .add("bytes", bytes).add("eta", eta).add("group", group).add("name", name)
-        .add("percentage", percentage).add("size", size).add("speed", speed).add("speedAvg", speedAvg)
-        .add("isWaiting", isWaiting).text();
+        .add("bytes", bytes)
+        .add("eta", eta)
+        .add("group", group)
+        .add("name", name)
+        .add("percentage", percentage)
+        .add("size", size)
+        .add("speed", speed)
+        .add("speedAvg", speedAvg)
+        .add("isWaiting", isWaiting)
+        .text();
 }
 
 size_t qHash(const TransferringItem &t, size_t seed)
 {
     return qHashMulti(seed, QStringLiteral("TransferringItem"), t.bytes.value_or(-1), t.bytes.has_value(),
-                      t.eta.value_or(-1), t.group.value_or(QString()), t.name, t.percentage.value_or(-1), t.size,
-                      t.speed.value_or(-1), t.speedAvg.value_or(-1), t.isWaiting);
+        t.eta.value_or(-1), t.group.value_or(QString()), t.name, t.percentage.value_or(-1), t.size,
+        t.speed.value_or(-1), t.speedAvg.value_or(-1), t.isWaiting);
 }

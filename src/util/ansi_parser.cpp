@@ -64,10 +64,13 @@ void AnsiParser::parse(const QString &text)
 
 void AnsiParser::handleCodes(const QList<int> &codesIn)
 {
-    const QList<int> codes = codesIn.isEmpty() ? QList<int>{0} : codesIn;
+    const QList<int> codes = codesIn.isEmpty() ? QList<int> { 0 } : codesIn;
     for (const int code : codes) {
         switch (code) {
-        case 0: currentColor = black; currentBackgroundColor = transparent; break;
+        case 0:
+            currentColor = black;
+            currentBackgroundColor = transparent;
+            break;
         case 30: currentColor = black; break;
         case 31: currentColor = red; break;
         case 32: currentColor = green; break;

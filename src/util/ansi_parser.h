@@ -19,18 +19,21 @@ struct AnsiSpan {
 // Turns text with terminal colour escapes (the engine's log output) into styled spans,
 // with the dark-theme variants where the theme is dark. Colours carry over between
 // successive parse() calls.
-class AnsiParser {
+class AnsiParser
+{
 public:
-    static constexpr std::uint32_t black = 0xFF000000, white = 0xFFFFFFFF, transparent = 0x00000000,
-                                   red = 0xFFF44336, green = 0xFF4CAF50, yellow = 0xFFFFEB3B,
-                                   orange = 0xFFFF9800, blue = 0xFF2196F3, purple = 0xFF9C27B0,
-                                   cyan = 0xFF00BCD4, magenta = 0xFFFF00FF;
+    static constexpr std::uint32_t black = 0xFF000000, white = 0xFFFFFFFF, transparent = 0x00000000, red = 0xFFF44336,
+                                   green = 0xFF4CAF50, yellow = 0xFFFFEB3B, orange = 0xFFFF9800, blue = 0xFF2196F3,
+                                   purple = 0xFF9C27B0, cyan = 0xFF00BCD4, magenta = 0xFFFF00FF;
 
-    explicit AnsiParser(bool isDarkMode) : isDarkMode(isDarkMode) {}
+    explicit AnsiParser(bool isDarkMode)
+        : isDarkMode(isDarkMode)
+    {
+    }
 
     void parse(const QString &text);
     void addText(const QString &text, std::optional<std::uint32_t> color = std::nullopt);
-    AnsiSpan createSpan(const QString &text) const { return {text, currentColor, currentBackgroundColor}; }
+    AnsiSpan createSpan(const QString &text) const { return { text, currentColor, currentBackgroundColor }; }
     void handleCodes(const QList<int> &codes);
 
     const bool isDarkMode;

@@ -13,7 +13,8 @@ struct AppLogEntry {
     QDateTime time;
 };
 
-class AppLogger : public QObject {
+class AppLogger : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int kHistorySize = 1000;

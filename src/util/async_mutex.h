@@ -10,13 +10,21 @@
 // A FIFO mutual-exclusion lock for coroutines on one event loop. Taking a free lock
 // does not suspend, so the caller's first step runs at once; a waiter is resumed from
 // the event loop after the unlocking code has returned, never inside unlock().
-class AsyncMutex {
+class AsyncMutex
+{
 public:
-    class Guard {
+    class Guard
+    {
     public:
         Guard() = default;
-        explicit Guard(AsyncMutex *mutex) : m_mutex(mutex) {}
-        Guard(Guard &&other) noexcept : m_mutex(std::exchange(other.m_mutex, nullptr)) {}
+        explicit Guard(AsyncMutex *mutex)
+            : m_mutex(mutex)
+        {
+        }
+        Guard(Guard &&other) noexcept
+            : m_mutex(std::exchange(other.m_mutex, nullptr))
+        {
+        }
         Guard &operator=(Guard &&other) noexcept
         {
             if (this != &other) {
@@ -39,9 +47,13 @@ public:
         AsyncMutex *m_mutex = nullptr;
     };
 
-    class LockAwaiter {
+    class LockAwaiter
+    {
     public:
-        explicit LockAwaiter(AsyncMutex *mutex) : m_mutex(mutex) {}
+        explicit LockAwaiter(AsyncMutex *mutex)
+            : m_mutex(mutex)
+        {
+        }
         bool await_ready() noexcept { return m_mutex->tryLock(); }
         void await_suspend(std::coroutine_handle<> waiter) { m_mutex->m_waiters.push_back(waiter); }
         Guard await_resume() noexcept { return Guard(m_mutex); }

@@ -8,7 +8,11 @@
 #include <stdexcept>
 
 CommClient::CommClient(int port, int windowId, Hooks hooks, QString host, QObject *parent)
-    : QObject(parent), m_host(std::move(host)), m_port(port), m_windowId(windowId), m_hooks(std::move(hooks))
+    : QObject(parent)
+    , m_host(std::move(host))
+    , m_port(port)
+    , m_windowId(windowId)
+    , m_hooks(std::move(hooks))
 {
 }
 

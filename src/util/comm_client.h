@@ -15,7 +15,8 @@
 #include <optional>
 
 // A client window's end of the window channel.
-class CommClient : public QObject {
+class CommClient : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int kRetryLimit = 10;
@@ -25,17 +26,17 @@ public:
         std::function<QString()> hasJobsRunning;
         std::function<void()> showWindow;
         std::function<void(int exitCode)> exitProcess; // "terminate" → 0, "auth_failed" → 1
-        std::function<void()> gaveUp;                  // shows the alert after the last retry
+        std::function<void()> gaveUp; // shows the alert after the last retry
     };
 
     struct Timeouts {
-        std::chrono::milliseconds retryDelay{10000};
-        std::chrono::milliseconds answer{5000};
+        std::chrono::milliseconds retryDelay { 10000 };
+        std::chrono::milliseconds answer { 5000 };
     };
 
     // 127.0.0.1, not "localhost": that may resolve to ::1, where another program may listen.
-    CommClient(int port, int windowId, Hooks hooks, QString host = QStringLiteral("127.0.0.1"),
-               QObject *parent = nullptr);
+    CommClient(
+        int port, int windowId, Hooks hooks, QString host = QStringLiteral("127.0.0.1"), QObject *parent = nullptr);
     ~CommClient() override;
 
     // Connects and, with a key, authenticates; a failure retries every retryDelay, at

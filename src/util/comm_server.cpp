@@ -11,8 +11,11 @@
 #include <stdexcept>
 
 CommServer::CommServer(int port, QString authKey, Hooks hooks, QObject *parent)
-    : QObject(parent), m_port(port), m_authKey(std::move(authKey)), m_hooks(std::move(hooks)),
-      m_lock(std::make_unique<AsyncMutex>())
+    : QObject(parent)
+    , m_port(port)
+    , m_authKey(std::move(authKey))
+    , m_hooks(std::move(hooks))
+    , m_lock(std::make_unique<AsyncMutex>())
 {
 }
 
@@ -61,7 +64,8 @@ void CommServer::onNewConnection()
         m_clients.insert(connection, child);
         appLogInfo(QStringLiteral("Child connected: %1").arg(connection));
         QObject::connect(socket, &QTcpSocket::readyRead, this, [this, connection] { handleClientData(connection); });
-        auto drop = [this, connection] { fireAndForget(disconnectClient(connection), QStringLiteral("disconnectClient")); };
+        auto drop
+            = [this, connection] { fireAndForget(disconnectClient(connection), QStringLiteral("disconnectClient")); };
         QObject::connect(socket, &QTcpSocket::disconnected, this, drop);
         QObject::connect(socket, &QTcpSocket::errorOccurred, this, drop);
         // A connection that has not said who it is within the time limit is dropped, so
@@ -81,7 +85,10 @@ void CommServer::writeTo(int connection, const QString &message)
         (*it)->socket->write(commLine(message));
 }
 
-void CommServer::sendMessageToClient(int connection, const QString &message) { writeTo(connection, message); }
+void CommServer::sendMessageToClient(int connection, const QString &message)
+{
+    writeTo(connection, message);
+}
 
 void CommServer::broadcastMessage(const QString &message)
 {
@@ -125,8 +132,8 @@ QCoro::Task<QString> CommServer::sendMessageAndReceiveResponse(int connection)
     QDeadlineTimer deadline(m_timeouts.answer);
     QString answer = QStringLiteral("unknown");
     while (!deadline.hasExpired()) {
-        const auto arrived = co_await qCoro(this, &CommServer::answerArrived,
-                                            std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime())));
+        const auto arrived = co_await qCoro(
+            this, &CommServer::answerArrived, std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime())));
         if (!self)
             co_return answer;
         if (!arrived)
@@ -163,7 +170,7 @@ void CommServer::handleClientData(int connection)
         fireAndForget(disconnectClient(connection), QStringLiteral("disconnectClient"));
         return;
     }
-    static const QStringList answers{QStringLiteral("yes"), QStringLiteral("no"), QStringLiteral("unknown")};
+    static const QStringList answers { QStringLiteral("yes"), QStringLiteral("no"), QStringLiteral("unknown") };
     for (const QString &message : messages) {
         if (!m_clients.contains(connection))
             return;

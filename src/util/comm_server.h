@@ -22,7 +22,8 @@ class AsyncMutex;
 
 // The main window's end of the window channel: a line protocol on 127.0.0.1 that client
 // windows join with the run's launch key.
-class CommServer : public QObject {
+class CommServer : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int kRetryLimit = 10;
@@ -31,18 +32,18 @@ public:
     struct ChildWindow {
         QPointer<QTcpSocket> socket;
         std::optional<int> windowId; // set once authenticated
-        bool activateOnly = false;   // a second start's "activate_app": never counted or asked
+        bool activateOnly = false; // a second start's "activate_app": never counted or asked
         CommLineReader reader;
     };
 
     struct Hooks {
-        std::function<void()> activateApp;           // show the main window
-        std::function<bool()> mainWindowVisible;     // counts in "visible_window_count"
+        std::function<void()> activateApp; // show the main window
+        std::function<bool()> mainWindowVisible; // counts in "visible_window_count"
     };
 
     struct Timeouts {
-        std::chrono::milliseconds authentication{5000};
-        std::chrono::milliseconds answer{5000};
+        std::chrono::milliseconds authentication { 5000 };
+        std::chrono::milliseconds answer { 5000 };
     };
 
     CommServer(int port, QString authKey, Hooks hooks, QObject *parent = nullptr);

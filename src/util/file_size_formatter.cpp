@@ -5,9 +5,10 @@
 #include <array>
 #include <cmath>
 
-namespace {
+namespace
+{
 
-constexpr std::array<const char *, 5> kUnits {"B", "KB", "MB", "GB", "TB"};
+constexpr std::array<const char *, 5> kUnits { "B", "KB", "MB", "GB", "TB" };
 
 QString plainNumber(double size)
 {
@@ -38,7 +39,8 @@ QString formatUnit(double size)
 
 } // namespace
 
-namespace FileSizeFormatter {
+namespace FileSizeFormatter
+{
 
 QString readableFileSize(double size)
 {

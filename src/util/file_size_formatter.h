@@ -7,7 +7,8 @@
 // A byte count as short text in steps of 1024 ("1023 B", "2 KB", "1.5 MB"), in the process's
 // default number-format locale. Bytes and kilobytes are whole numbers; megabytes and above
 // carry at most one decimal.
-namespace FileSizeFormatter {
+namespace FileSizeFormatter
+{
 // Negative sizes (and NaN or infinity) come back as the bare number. Sizes from 1024 TB up stay
 // in terabytes, and a fraction of a byte is shown in bytes: the unit list ends at "TB" and
 // starts at "B".

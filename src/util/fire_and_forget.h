@@ -8,9 +8,9 @@
 
 #include <exception>
 
-namespace detail {
-template <typename T>
-QCoro::Task<> runLoggingErrors(QCoro::Task<T> task, QString what)
+namespace detail
+{
+template <typename T> QCoro::Task<> runLoggingErrors(QCoro::Task<T> task, QString what)
 {
     try {
         co_await std::move(task);
@@ -24,8 +24,7 @@ QCoro::Task<> runLoggingErrors(QCoro::Task<T> task, QString what)
 
 // Lets a started task run on without anyone awaiting it. A task nobody awaits would drop
 // its exception silently; this writes it to the application log under `what`.
-template <typename T>
-void fireAndForget(QCoro::Task<T> task, QString what)
+template <typename T> void fireAndForget(QCoro::Task<T> task, QString what)
 {
     // The wrapper's Task object may go at once: QCoro keeps the coroutine alive until
     // it completes.

@@ -4,7 +4,8 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 std::function<bool(const QUrl &)> &launcherOverride()
 {
     static std::function<bool(const QUrl &)> launcher;

@@ -10,11 +10,18 @@
 #include <optional>
 
 // Builds a record's text form: "Type(field: value, …)", absent values as "null".
-class RecordText {
+class RecordText
+{
 public:
-    explicit RecordText(QString type) : m_type(std::move(type)) {}
+    explicit RecordText(QString type)
+        : m_type(std::move(type))
+    {
+    }
 
-    RecordText &add(const char *name, const std::optional<qint64> &v) { return put(name, v ? QString::number(*v) : null()); }
+    RecordText &add(const char *name, const std::optional<qint64> &v)
+    {
+        return put(name, v ? QString::number(*v) : null());
+    }
     RecordText &add(const char *name, const std::optional<double> &v) { return put(name, v ? number(*v) : null()); }
     RecordText &add(const char *name, const std::optional<bool> &v) { return put(name, v ? flag(*v) : null()); }
     RecordText &add(const char *name, const std::optional<QString> &v) { return put(name, v ? *v : null()); }

@@ -3,7 +3,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-namespace redact {
+namespace redact
+{
 
 QString address(const QString &address)
 {
@@ -23,8 +24,8 @@ QString text(const QString &text)
 
 bool isSecretKey(const QString &key)
 {
-    static const QRegularExpression secret(QStringLiteral("pass|secret|token|key|credential|auth"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression secret(
+        QStringLiteral("pass|secret|token|key|credential|auth"), QRegularExpression::CaseInsensitiveOption);
     return secret.match(key).hasMatch();
 }
 
@@ -33,8 +34,7 @@ Json json(const Json &value)
     if (value.is_object()) {
         Json out = Json::object();
         for (auto it = value.begin(); it != value.end(); ++it)
-            out[it.key()] = isSecretKey(QString::fromStdString(it.key())) && !it->is_object() ? Json("***")
-                                                                                              : json(*it);
+            out[it.key()] = isSecretKey(QString::fromStdString(it.key())) && !it->is_object() ? Json("***") : json(*it);
         return out;
     }
     if (value.is_array()) {

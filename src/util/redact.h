@@ -5,7 +5,8 @@
 #include <QString>
 
 // Log lines never carry credentials. These helpers make a value safe to log.
-namespace redact {
+namespace redact
+{
 
 // An address without any user name or password inside it ("http://u:p@h" → "http://h").
 QString address(const QString &address);

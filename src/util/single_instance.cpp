@@ -32,7 +32,10 @@ SingleInstance::~SingleInstance()
         QFile::remove(m_portPath);
 }
 
-bool SingleInstance::isFirstInstance() { return m_lock->isLocked() || m_lock->tryLock(0); }
+bool SingleInstance::isFirstInstance()
+{
+    return m_lock->isLocked() || m_lock->tryLock(0);
+}
 
 QString SingleInstance::defaultLockPath()
 {

@@ -10,7 +10,8 @@
 // window's process lives. A lock left by a crashed process counts as free. Beside the lock
 // the first instance says where its window channel listens, so that a second start finds it
 // even when the preference file cannot be written.
-class SingleInstance {
+class SingleInstance
+{
 public:
     explicit SingleInstance(const QString &lockPath = defaultLockPath());
     ~SingleInstance();

@@ -11,14 +11,15 @@
 
 #include <QCoroAbstractSocket>
 
-namespace windowProcesses {
+namespace windowProcesses
+{
 
-bool launchStandaloneWindow(const QString &flag, int windowId, int port, const QString &key,
-                            const QStringList &extraEnvironment)
+bool launchStandaloneWindow(
+    const QString &flag, int windowId, int port, const QString &key, const QStringList &extraEnvironment)
 {
     QProcess process;
     process.setProgram(QCoreApplication::applicationFilePath());
-    process.setArguments({flag, QString::number(windowId), QString::number(port), startup::kLaunchKeyPlaceholder});
+    process.setArguments({ flag, QString::number(windowId), QString::number(port), startup::kLaunchKeyPlaceholder });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(startup::kLaunchKeyVariable, key);
     for (const QString &entry : extraEnvironment) {
@@ -50,8 +51,7 @@ QCoro::Task<bool> activateCurrentApp(int port)
         co_return false;
     }
     socket.write(commLine(QStringLiteral("activate_app")));
-    const std::optional<qint64> written
-        = co_await qCoro(socket).waitForBytesWritten(std::chrono::milliseconds(3000));
+    const std::optional<qint64> written = co_await qCoro(socket).waitForBytesWritten(std::chrono::milliseconds(3000));
     socket.disconnectFromHost();
     co_return written.has_value();
 }

@@ -117,8 +117,8 @@ QStringList applicationFontFamilies(const QString &languageCode)
 {
     // Han characters share code points across the four forms; the first CJK family in the
     // list decides which form is drawn.
-    QStringList cjk {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK TC"),
-        QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans CJK KR")};
+    QStringList cjk { QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK TC"),
+        QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans CJK KR") };
     QString first;
     if (languageCode.startsWith(QLatin1String("ja")))
         first = QStringLiteral("Noto Sans CJK JP");
@@ -128,7 +128,7 @@ QStringList applicationFontFamilies(const QString &languageCode)
         first = QStringLiteral("Noto Sans CJK TC");
     if (!first.isEmpty())
         cjk.move(cjk.indexOf(first), 0);
-    return QStringList {QStringLiteral("Poppins")} + cjk;
+    return QStringList { QStringLiteral("Poppins") } + cjk;
 }
 
 void installApplicationTheme(const QString &languageCode)
@@ -148,9 +148,8 @@ void installApplicationTheme(const QString &languageCode)
     QApplication::setPalette(paletteFor(appThemeProvider().value().colors()));
     static QMetaObject::Connection connection;
     QObject::disconnect(connection);
-    connection = QObject::connect(&appThemeProvider(), &AppThemeNotifier::changed, qApp, [] {
-        animatePaletteTo(paletteFor(appThemeProvider().value().colors()));
-    });
+    connection = QObject::connect(&appThemeProvider(), &AppThemeNotifier::changed, qApp,
+        [] { animatePaletteTo(paletteFor(appThemeProvider().value().colors())); });
 }
 
 QPalette interpolatePalette(const QPalette &from, const QPalette &to, qreal t)
@@ -160,9 +159,8 @@ QPalette interpolatePalette(const QPalette &from, const QPalette &to, qreal t)
         const QColor x = a.toRgb();
         const QColor y = b.toRgb();
         return QColor::fromRgbF(float(x.redF() + (y.redF() - x.redF()) * t),
-                                float(x.greenF() + (y.greenF() - x.greenF()) * t),
-                                float(x.blueF() + (y.blueF() - x.blueF()) * t),
-                                float(x.alphaF() + (y.alphaF() - x.alphaF()) * t));
+            float(x.greenF() + (y.greenF() - x.greenF()) * t), float(x.blueF() + (y.blueF() - x.blueF()) * t),
+            float(x.alphaF() + (y.alphaF() - x.alphaF()) * t));
     };
     QPalette result = to;
     for (int group = 0; group < int(QPalette::NColorGroups); ++group) {

@@ -25,7 +25,8 @@ struct AppTheme {
 
 // Holder of the process's theme. Themed widgets read value().colors() and repaint on changed();
 // the settings store hands in the theme colour and mode, the platform its brightness.
-class AppThemeNotifier : public QObject {
+class AppThemeNotifier : public QObject
+{
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -70,7 +71,7 @@ QStringList loadApplicationFonts();
 QStringList applicationFontFamilies(const QString &languageCode);
 
 // How long a change of theme takes to blend the old colours into the new.
-inline constexpr std::chrono::milliseconds kThemeAnimationDuration{200};
+inline constexpr std::chrono::milliseconds kThemeAnimationDuration { 200 };
 
 // The colours of every group and role `t` of the way from `from` to `to` (0 to 1).
 QPalette interpolatePalette(const QPalette &from, const QPalette &to, qreal t);

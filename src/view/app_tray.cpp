@@ -10,15 +10,18 @@
 #include <QSystemTrayIcon>
 
 AppTray::AppTray(std::function<void()> showAllWindows, std::function<void()> quit, QObject *parent)
-    : QObject(parent), m_showAllWindows(std::move(showAllWindows)), m_quit(std::move(quit)),
-      m_menu(std::make_unique<QMenu>())
+    : QObject(parent)
+    , m_showAllWindows(std::move(showAllWindows))
+    , m_quit(std::move(quit))
+    , m_menu(std::make_unique<QMenu>())
 {
     QAction *show = m_menu->addAction(QString());
     show->setObjectName(QStringLiteral("show_window"));
     m_menu->addSeparator();
     QAction *exit = m_menu->addAction(QString());
     exit->setObjectName(QStringLiteral("exit_app"));
-    connect(m_menu.get(), &QMenu::triggered, this, [this](QAction *action) { onTrayMenuItemClick(action->objectName()); });
+    connect(
+        m_menu.get(), &QMenu::triggered, this, [this](QAction *action) { onTrayMenuItemClick(action->objectName()); });
     connect(&localizationProvider(), &LocalizationNotifier::changed, this, &AppTray::retitle);
     retitle();
 }
@@ -52,7 +55,10 @@ bool AppTray::setTrayMenu()
     return true;
 }
 
-bool AppTray::isShown() const { return m_icon && m_icon->isVisible(); }
+bool AppTray::isShown() const
+{
+    return m_icon && m_icon->isVisible();
+}
 
 void AppTray::onTrayMenuItemClick(const QString &key)
 {

@@ -11,7 +11,8 @@ class QSystemTrayIcon;
 
 // The main window's tray icon and its menu ("show_window", a separator, "exit_app"),
 // titled from the catalogue and retitled when the language changes.
-class AppTray : public QObject {
+class AppTray : public QObject
+{
     Q_OBJECT
 public:
     AppTray(std::function<void()> showAllWindows, std::function<void()> quit, QObject *parent = nullptr);

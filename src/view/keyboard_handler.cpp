@@ -10,7 +10,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-namespace {
+namespace
+{
 
 // While text is edited, Ctrl+C, X and V belong to the text, never to the files.
 bool textFieldHasFocus()
@@ -37,9 +38,15 @@ KeyboardHandler::KeyboardHandler(std::function<void()> closeWindow, QObject *par
 {
 }
 
-void KeyboardHandler::install() { qApp->installEventFilter(this); }
+void KeyboardHandler::install()
+{
+    qApp->installEventFilter(this);
+}
 
-void KeyboardHandler::uninstall() { qApp->removeEventFilter(this); }
+void KeyboardHandler::uninstall()
+{
+    qApp->removeEventFilter(this);
+}
 
 bool KeyboardHandler::eventFilter(QObject *watched, QEvent *event)
 {
@@ -57,8 +64,7 @@ bool KeyboardHandler::eventFilter(QObject *watched, QEvent *event)
         // A Ctrl released in another window never reaches us: forget what is held.
         releaseModifiers();
         break;
-    default:
-        break;
+    default: break;
     }
     return false;
 }

@@ -10,7 +10,8 @@ class QKeyEvent;
 // X or V into clipboard requests for the explorer view under the pointer, Escape into an
 // empty explorer clipboard and Ctrl+W into closing the window. It never consumes an
 // event: every key also goes on to the focused control.
-class KeyboardHandler : public QObject {
+class KeyboardHandler : public QObject
+{
     Q_OBJECT
 public:
     // `closeWindow` hides the main window to the tray or ends a client window.

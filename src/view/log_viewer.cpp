@@ -13,7 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 const QColor kViewerBackground = QColor::fromRgba(0xFF212121);
 const QColor kViewerText = QColor::fromRgba(0xFFE0E0E0);
@@ -123,7 +124,7 @@ DialogOverlay *openLogView(QWidget *context)
     auto *close = new QPushButton(asWritten(texts->close()));
     close->setObjectName(QStringLiteral("closeButton"));
     close->setFlat(true);
-    auto *dialog = new CustomDialog(title, viewer, {close});
+    auto *dialog = new CustomDialog(title, viewer, { close });
     DialogOverlay *overlay = DialogOverlay::open(context, dialog);
     if (overlay)
         QObject::connect(close, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });

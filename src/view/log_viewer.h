@@ -11,7 +11,8 @@ class QListView;
 // The application log's entries for a view, oldest first, at most AppLogger::kHistorySize:
 // a new entry past that drops the oldest row, as the logger's own history does. Entries that
 // arrive in one round of events go in as one batch.
-class AppLogModel : public QAbstractListModel {
+class AppLogModel : public QAbstractListModel
+{
     Q_OBJECT
 public:
     explicit AppLogModel(AppLogger &logger, QObject *parent = nullptr);
@@ -34,7 +35,8 @@ private:
 
 // The in-application log viewer over the process's logger, on a dark scheme of its own. The
 // entries are shown as plain text, never as markup.
-class LogViewer : public QWidget {
+class LogViewer : public QWidget
+{
     Q_OBJECT
 public:
     explicit LogViewer(AppLogger &logger, QWidget *parent = nullptr);

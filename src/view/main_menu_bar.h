@@ -85,8 +85,8 @@ private:
     // The entries shared by several rows.
     void addNewRemote(RibbonRow *row);
     // A button that opens one of the managers or dialogs over this window.
-    void addOpener(RibbonRow *row, const char *name, const char *glyphName, const QString &label,
-        void (*open)(QWidget *));
+    void addOpener(
+        RibbonRow *row, const char *name, const char *glyphName, const QString &label, void (*open)(QWidget *));
     // New Remote, Remote Manager, Mount Manager | Job Manager: the Remote row, and part of Home.
     void addRemoteButtons(RibbonRow *row);
     // Connect Manager, General settings | View count, Layout: the Settings row, and part of Home.

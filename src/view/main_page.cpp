@@ -321,7 +321,8 @@ DialogOverlay *MainPage::showNoConnectionDialog(QWidget *context)
     return overlay;
 }
 
-namespace {
+namespace
+{
 // The same engine as seen by the panes: what a probe or a self-update refreshes (version,
 // operating system) is no change of connection and must not reset the user's tabs.
 bool sameEndpoint(const ConnectionInfo &a, const ConnectionInfo &b)

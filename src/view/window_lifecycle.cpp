@@ -18,7 +18,8 @@
 
 #include <exception>
 
-namespace windowLifecycle {
+namespace windowLifecycle
+{
 
 void closeWindow(QWidget *window, bool trayShown, std::function<void()> quit)
 {
@@ -55,8 +56,8 @@ void createClientWindow()
     const QProcessEnvironment credential = RcloneManager::instance().clientWindowEnvironment();
     for (const QString &key : credential.keys())
         extra.append(key + QLatin1Char('=') + credential.value(key));
-    windowProcesses::launchStandaloneWindow(startup::kClientWindowFlag, id, Global::serverPort,
-                                            Global::commClientAuthKey, extra);
+    windowProcesses::launchStandaloneWindow(
+        startup::kClientWindowFlag, id, Global::serverPort, Global::commClientAuthKey, extra);
 }
 
 QCoro::Task<bool> isLastWindow()

@@ -8,7 +8,8 @@ class QWidget;
 
 // Closing, showing and starting the windows of the application; each window is a
 // process of its own.
-namespace windowLifecycle {
+namespace windowLifecycle
+{
 
 // A client window says "child_closing:<id>" and its process ends with 0. The main window
 // hides to the tray; where no tray host runs nobody could reach it again, so it quits

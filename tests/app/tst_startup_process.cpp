@@ -19,7 +19,8 @@
 #include <csignal>
 
 // The application as a user starts it: its own process, a fresh HOME, the real engine.
-class TestStartupProcess : public QObject {
+class TestStartupProcess : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -48,7 +49,8 @@ void TestStartupProcess::init()
     m_home = std::make_unique<QTemporaryDir>();
     QDir(m_home->path()).mkpath(QStringLiteral("config/Tarnwick"));
     QDir(m_home->path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(m_home->filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(
+        m_home->filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile(configPath()).open(QIODevice::WriteOnly);
     // Our own engine config, by which this test finds the engines it caused.
     QSettings prefs(preferencePath(), QSettings::IniFormat);
@@ -56,7 +58,10 @@ void TestStartupProcess::init()
     prefs.setValue(PreferenceKeys::serverPort, 0);
 }
 
-void TestStartupProcess::cleanup() { killEnginesOfThisTest(); }
+void TestStartupProcess::cleanup()
+{
+    killEnginesOfThisTest();
+}
 
 QProcessEnvironment TestStartupProcess::environment() const
 {
@@ -107,7 +112,7 @@ void TestStartupProcess::shortClientCommandLineExitsWithOne()
 {
     QProcess app;
     app.setProcessEnvironment(environment());
-    app.start(QStringLiteral(TARNWICK_APP_PATH), {QStringLiteral("--client-window-standalone"), "1", "13542"});
+    app.start(QStringLiteral(TARNWICK_APP_PATH), { QStringLiteral("--client-window-standalone"), "1", "13542" });
     QVERIFY(app.waitForFinished(10000));
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 1);
@@ -135,8 +140,8 @@ void TestStartupProcess::firstStartRunsEngineAndSecondStartHandsOver()
     QVERIFY2(!address.isEmpty(), "no embedded connection stored");
     QVERIFY(!address.contains(QLatin1String("password")));
     QCOMPARE(main.state(), QProcess::Running);
-    QTRY_VERIFY_WITH_TIMEOUT(QSettings(preferencePath(), QSettings::IniFormat).value(PreferenceKeys::serverPort).toInt() > 0,
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QSettings(preferencePath(), QSettings::IniFormat).value(PreferenceKeys::serverPort).toInt() > 0, 10000);
 
     QProcess second;
     second.setProcessEnvironment(environment());
@@ -162,8 +167,8 @@ void TestStartupProcess::clientWindowJoinsWithKeyFromItsEnvironment()
     client.setProcessEnvironment(env);
     client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     client.start(QStringLiteral(TARNWICK_APP_PATH),
-                 {startup::kClientWindowFlag, QStringLiteral("4"), QString::number(server.port()),
-                  startup::kLaunchKeyPlaceholder});
+        { startup::kClientWindowFlag, QStringLiteral("4"), QString::number(server.port()),
+            startup::kLaunchKeyPlaceholder });
     QVERIFY(client.waitForStarted(5000));
     QTRY_COMPARE_WITH_TIMEOUT(server.getClients().size(), 1, 30000);
 

@@ -3,7 +3,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class TestAlertNotifier : public QObject {
+class TestAlertNotifier : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void startsWithNoNotice();
@@ -14,7 +15,7 @@ private Q_SLOTS:
 
 void TestAlertNotifier::startsWithNoNotice()
 {
-    QCOMPARE(AlertNotifier().value(), (AlertState {"", false}));
+    QCOMPARE(AlertNotifier().value(), (AlertState { "", false }));
 }
 
 void TestAlertNotifier::showThenClear()
@@ -22,9 +23,9 @@ void TestAlertNotifier::showThenClear()
     AlertNotifier alert;
     QSignalSpy changed(&alert, &AlertNotifier::changed);
     alert.showAlert(QStringLiteral("Error: \x1b[31mboom\x1b[0m"));
-    QCOMPARE(alert.value(), (AlertState {"Error: \x1b[31mboom\x1b[0m", true}));
+    QCOMPARE(alert.value(), (AlertState { "Error: \x1b[31mboom\x1b[0m", true }));
     alert.clearAlert();
-    QCOMPARE(alert.value(), (AlertState {"", false}));
+    QCOMPARE(alert.value(), (AlertState { "", false }));
     QCOMPARE(changed.count(), 2);
 }
 
@@ -33,7 +34,7 @@ void TestAlertNotifier::secondNoticeReplacesTheFirst()
     AlertNotifier alert;
     alert.showAlert(QStringLiteral("first"));
     alert.showAlert(QStringLiteral("second"));
-    QCOMPARE(alert.value(), (AlertState {"second", true}));
+    QCOMPARE(alert.value(), (AlertState { "second", true }));
 }
 
 void TestAlertNotifier::oneProcessWideHolder()

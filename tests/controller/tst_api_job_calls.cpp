@@ -233,8 +233,9 @@ void TestApiJobCalls::cancelStopsARunningJob()
     const qint64 id = QCoro::waitFor(API::syncCopyJob(dir("cancel/src"), dir("cancel/dst"), JobGroupType::copy));
     QVERIFY(id > 0);
     // Stop it once bytes move: a stop that lands before the copy began may end it cleanly.
-    QTRY_VERIFY(m_engine.rc(QStringLiteral("core/stats"), Json { { "group", "job/" + std::to_string(id) } })
-                    .value("bytes", 0) > 0);
+    QTRY_VERIFY(
+        m_engine.rc(QStringLiteral("core/stats"), Json { { "group", "job/" + std::to_string(id) } }).value("bytes", 0)
+        > 0);
     QVERIFY(QCoro::waitFor(API::cancelJob(id)));
     QVERIFY(logLines("debug").contains(QStringLiteral("Job %1 cancelled").arg(id)));
     const JobStatus status = waitForJob(id);

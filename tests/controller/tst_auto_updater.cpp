@@ -14,7 +14,8 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 const QByteArray kFeedHead = R"(<?xml version="1.0" encoding="utf-8"?>
 <rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel><title>Tarnwick</title>)";
@@ -26,7 +27,8 @@ QByteArray feed(const QByteArray &items)
 }
 
 // An HTTPS peer on 127.0.0.1 that answers every request with one scripted response.
-class TlsFeedServer : public QObject {
+class TlsFeedServer : public QObject
+{
 public:
     TlsFeedServer(const QSslCertificate &certificate, const QSslKey &key)
     {
@@ -60,9 +62,10 @@ private:
             if (!received->contains("\r\n\r\n"))
                 return;
             ++requests;
-            socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/xml\r\n"
-                          "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
-                          + body);
+            socket->write("HTTP/1.1 " + QByteArray::number(status)
+                + " X\r\nContent-Type: application/xml\r\n"
+                  "Connection: close\r\nContent-Length: "
+                + QByteArray::number(body.size()) + "\r\n\r\n" + body);
             socket->disconnectFromHost();
         });
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
@@ -84,23 +87,25 @@ std::optional<TestAuthority> makeAuthority(const QString &dir)
         QProcess openssl;
         openssl.setWorkingDirectory(dir);
         openssl.start(QStringLiteral("openssl"), args);
-        return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+        return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit
+            && openssl.exitCode() == 0;
     };
-    const QStringList ec{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                         QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-    if (!run(QStringList{"req", "-x509"} + ec
-             + QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Tarnwick Test CA",
-                           "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=keyCertSign,cRLSign"}))
+    const QStringList ec { QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+        QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes") };
+    if (!run(QStringList { "req", "-x509" } + ec
+            + QStringList { "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Tarnwick Test CA",
+                "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=keyCertSign,cRLSign" }))
         return std::nullopt;
-    if (!run(QStringList{"req"} + ec + QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"}))
+    if (!run(QStringList { "req" } + ec
+            + QStringList { "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1" }))
         return std::nullopt;
     QFile ext(dir + QStringLiteral("/server.ext"));
     if (!ext.open(QIODevice::WriteOnly))
         return std::nullopt;
     ext.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
     ext.close();
-    if (!run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",
-              "server.pem", "-days", "2", "-extfile", "server.ext"}))
+    if (!run({ "x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",
+            "server.pem", "-days", "2", "-extfile", "server.ext" }))
         return std::nullopt;
     auto read = [&dir](const char *name) {
         QFile file(dir + QLatin1Char('/') + QLatin1String(name));
@@ -134,7 +139,8 @@ QString check()
 
 } // namespace
 
-class TestAutoUpdater : public QObject {
+class TestAutoUpdater : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -165,7 +171,7 @@ void TestAutoUpdater::initTestCase()
 void TestAutoUpdater::init()
 {
     AutoUpdater::instance().setCurrentVersionForTesting(QStringLiteral("1.2.0"));
-    AutoUpdater::instance().setExtraCaCertificatesForTesting({m_authority->ca});
+    AutoUpdater::instance().setExtraCaCertificatesForTesting({ m_authority->ca });
     AutoUpdater::instance().setScheduledCheckInterval(0);
     AutoUpdater::instance().setTimeoutForTesting(10s);
 }
@@ -179,25 +185,41 @@ void TestAutoUpdater::appcast_data()
 
     QTest::newRow("version element") << feed("<item><title>1.3</title><sparkle:version>1.3.0</sparkle:version>"
                                              "<enclosure url=\"https://example.org/t.exe\"/></item>")
-                                     << "1.3.0" << "1.3.0" << "https://example.org/t.exe";
+                                     << "1.3.0"
+                                     << "1.3.0"
+                                     << "https://example.org/t.exe";
     QTest::newRow("enclosure attributes")
         << feed("<item><enclosure url=\"https://example.org/t.exe\" sparkle:version=\"2.0.1\" "
                 "sparkle:shortVersionString=\"2.0 beta\"/></item>")
-        << "2.0.1" << "2.0 beta" << "https://example.org/t.exe";
-    QTest::newRow("newest of several, not the first")
-        << feed("<item><sparkle:version>1.9</sparkle:version></item><item><sparkle:version>1.10</sparkle:version></item>"
-                "<item><sparkle:version>1.2</sparkle:version></item>")
-        << "1.10" << "1.10" << "";
+        << "2.0.1"
+        << "2.0 beta"
+        << "https://example.org/t.exe";
+    QTest::newRow("newest of several, not the first") << feed(
+        "<item><sparkle:version>1.9</sparkle:version></item><item><sparkle:version>1.10</sparkle:version></item>"
+        "<item><sparkle:version>1.2</sparkle:version></item>")
+                                                      << "1.10"
+                                                      << "1.10"
+                                                      << "";
     QTest::newRow("item without a version skipped")
-        << feed("<item><title>notes</title></item><item><sparkle:version>3</sparkle:version></item>") << "3" << "3" << "";
+        << feed("<item><title>notes</title></item><item><sparkle:version>3</sparkle:version></item>") << "3"
+        << "3"
+        << "";
     QTest::newRow("version of another namespace ignored")
         << QByteArray("<rss xmlns:x=\"urn:x\"><channel><item><x:version>9</x:version></item></channel></rss>") << ""
-        << "" << "";
-    QTest::newRow("no item") << feed("") << "" << "" << "";
-    QTest::newRow("an html page") << QByteArray("<html><body>Not found</body></html>") << "" << "" << "";
-    QTest::newRow("broken xml") << QByteArray(kFeedHead + "<item><sparkle:version>1</sparkle:vers") << "" << ""
+        << ""
+        << "";
+    QTest::newRow("no item") << feed("") << ""
+                             << ""
+                             << "";
+    QTest::newRow("an html page") << QByteArray("<html><body>Not found</body></html>") << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("broken xml") << QByteArray(kFeedHead + "<item><sparkle:version>1</sparkle:vers") << ""
+                                << ""
                                 << "";
-    QTest::newRow("empty") << QByteArray() << "" << "" << "";
+    QTest::newRow("empty") << QByteArray() << ""
+                           << ""
+                           << "";
 }
 
 void TestAutoUpdater::appcast()
@@ -220,10 +242,12 @@ void TestAutoUpdater::refusesWithoutFeedOrHttps_data()
 {
     QTest::addColumn<QString>("feed");
     QTest::addColumn<QString>("error");
-    QTest::newRow("none") << "" << "No update feed is set";
+    QTest::newRow("none") << ""
+                          << "No update feed is set";
     QTest::newRow("http") << "http://127.0.0.1:9/appcast/appcast-win.xml"
                           << "The update feed must be read over https: http://127.0.0.1:9/appcast/appcast-win.xml";
-    QTest::newRow("file") << "file:///etc/passwd" << "The update feed must be read over https: file:///etc/passwd";
+    QTest::newRow("file") << "file:///etc/passwd"
+                          << "The update feed must be read over https: file:///etc/passwd";
 }
 
 void TestAutoUpdater::refusesWithoutFeedOrHttps()

@@ -14,7 +14,8 @@
 
 // Selecting a connection reloads the engine's remotes, catalogue and mount defaults from
 // the engine now selected, not the one before it.
-class TestEngineServices : public QObject {
+class TestEngineServices : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void selectionReloadsEveryService();
@@ -35,8 +36,10 @@ void TestEngineServices::selectionReloadsEveryService()
     RealEngine first, second;
     QVERIFY2(first.start(), qPrintable(first.error()));
     QVERIFY2(second.start(), qPrintable(second.error()));
-    first.rc(QStringLiteral("config/create"), Json{{"name", "alpha"}, {"type", "local"}, {"parameters", Json::object()}});
-    second.rc(QStringLiteral("config/create"), Json{{"name", "beta"}, {"type", "local"}, {"parameters", Json::object()}});
+    first.rc(QStringLiteral("config/create"),
+        Json { { "name", "alpha" }, { "type", "local" }, { "parameters", Json::object() } });
+    second.rc(QStringLiteral("config/create"),
+        Json { { "name", "beta" }, { "type", "local" }, { "parameters", Json::object() } });
 
     registerEngineServices();
     QCoro::waitFor(connectionControllerProvider().selectConnection(first.connection(QStringLiteral("First"))));

@@ -15,7 +15,8 @@ using namespace std::chrono_literals;
 
 static const QString kKey = QStringLiteral("quitquitquitquitquitquitquitqu12");
 
-class TestQuitFlow : public QObject {
+class TestQuitFlow : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -44,7 +45,7 @@ void TestQuitFlow::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     setPreferencesFile(m_dir->filePath(QStringLiteral("Tarnwick.conf")));
-    m_server = std::make_unique<CommServer>(0, kKey, CommServer::Hooks{});
+    m_server = std::make_unique<CommServer>(0, kKey, CommServer::Hooks {});
     m_server->timeouts().answer = 300ms;
     QVERIFY(m_server->start());
     m_confirmations.clear();
@@ -52,7 +53,10 @@ void TestQuitFlow::init()
     m_exitCodes.clear();
 }
 
-void TestQuitFlow::cleanup() { m_server.reset(); }
+void TestQuitFlow::cleanup()
+{
+    m_server.reset();
+}
 
 std::unique_ptr<TestQuitFlow::Window> TestQuitFlow::connectWindow(int id, QString jobs)
 {
@@ -99,12 +103,12 @@ void TestQuitFlow::cases_data()
     const QString quitAndCancel = QStringLiteral("confirmQuitAppAndCancelAllActiveTransfers");
     const QString closeOnly = QStringLiteral("confirmCloseAppWhenJobsRunning");
     QTest::newRow("no jobs: no question, engine ends") << QVariant() << false << "no" << false << true << 1 << 2 << "";
-    QTest::newRow("job in a client, engine kept, accepted") << QVariant(false) << false << "yes" << true << true << 0
-                                                            << 1 << closeOnly;
-    QTest::newRow("job in a client, declined") << QVariant(true) << false << "yes" << false << false << 0 << 1
-                                               << quitAndCancel;
-    QTest::newRow("job here: no client is asked") << QVariant() << true << "yes" << true << true << 1 << 0
-                                                  << quitAndCancel;
+    QTest::newRow("job in a client, engine kept, accepted")
+        << QVariant(false) << false << "yes" << true << true << 0 << 1 << closeOnly;
+    QTest::newRow("job in a client, declined")
+        << QVariant(true) << false << "yes" << false << false << 0 << 1 << quitAndCancel;
+    QTest::newRow("job here: no client is asked")
+        << QVariant() << true << "yes" << true << true << 1 << 0 << quitAndCancel;
 }
 
 void TestQuitFlow::cases()
@@ -130,14 +134,15 @@ void TestQuitFlow::cases()
     QCOMPARE(m_confirmations.size(), confirmation.isEmpty() ? 0 : 1);
     if (!confirmation.isEmpty()) {
         const auto texts = localizationProvider().value();
-        QCOMPARE(m_confirmations.first(), confirmation == QLatin1String("confirmCloseAppWhenJobsRunning")
-                                              ? texts->confirmCloseAppWhenJobsRunning()
-                                              : texts->confirmQuitAppAndCancelAllActiveTransfers());
+        QCOMPARE(m_confirmations.first(),
+            confirmation == QLatin1String("confirmCloseAppWhenJobsRunning")
+                ? texts->confirmCloseAppWhenJobsRunning()
+                : texts->confirmQuitAppAndCancelAllActiveTransfers());
     }
-    QCOMPARE(m_exitCodes, quits ? QList<int>{0} : QList<int>{});
+    QCOMPARE(m_exitCodes, quits ? QList<int> { 0 } : QList<int> {});
     if (quits) {
-        QTRY_COMPARE(a->exitCodes, QList<int>{0});
-        QTRY_COMPARE(b->exitCodes, QList<int>{0});
+        QTRY_COMPARE(a->exitCodes, QList<int> { 0 });
+        QTRY_COMPARE(b->exitCodes, QList<int> { 0 });
     } else {
         QTest::qWait(50);
         QVERIFY(a->exitCodes.isEmpty() && b->exitCodes.isEmpty());
@@ -152,7 +157,7 @@ void TestQuitFlow::silentWindowDoesNotHangTheQuit()
     silent.write("auth_key:9:" + kKey.toLatin1() + "\n");
     QTRY_COMPARE(m_server->getClients().size(), 1);
     QVERIFY(QCoro::waitFor(processMainAppQuit(m_server.get(), hooks(false, false))));
-    QCOMPARE(m_exitCodes, QList<int>{0});
+    QCOMPARE(m_exitCodes, QList<int> { 0 });
 }
 
 QTEST_GUILESS_MAIN(TestQuitFlow)

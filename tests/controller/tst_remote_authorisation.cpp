@@ -178,8 +178,8 @@ void TestRemoteAuthorisation::aStoredNameIsNeverCreatedOver()
     m_engine.rc(QStringLiteral("config/create"),
         Json { { "name", "keep" }, { "type", "alias" }, { "parameters", { { "remote", "/tmp" } } } }, &status);
     QCOMPARE(status, 200);
-    const RemoteChange change
-        = QCoro::waitFor(createRemoteLeavingNothingBroken(QStringLiteral("keep"), backendNamed(QStringLiteral("drive"))));
+    const RemoteChange change = QCoro::waitFor(
+        createRemoteLeavingNothingBroken(QStringLiteral("keep"), backendNamed(QStringLiteral("drive"))));
     QVERIFY(!change.done);
     QVERIFY(change.nameTaken);
     QVERIFY(!AuthPortLock::portListens());

@@ -230,15 +230,15 @@ void TestRemoteLifecycle::sftpRemoteReachesTheServersHome()
         QVERIFY2(!stored.contains(secret), secret);
 
     int status = 0;
-    const Json root = m_engine.rc(
-        QStringLiteral("operations/list"), Json { { "fs", "server:" }, { "remote", "" } }, &status);
+    const Json root
+        = m_engine.rc(QStringLiteral("operations/list"), Json { { "fs", "server:" }, { "remote", "" } }, &status);
     QCOMPARE(status, 200);
     QStringList names;
     for (const Json &entry : root["list"])
         names << QString::fromStdString(entry["Name"].get<std::string>());
     QCOMPARE(names, QStringList { "inbox" });
-    const Json inbox = m_engine.rc(
-        QStringLiteral("operations/list"), Json { { "fs", "server:" }, { "remote", "inbox" } }, &status);
+    const Json inbox
+        = m_engine.rc(QStringLiteral("operations/list"), Json { { "fs", "server:" }, { "remote", "inbox" } }, &status);
     QCOMPARE(status, 200);
     QCOMPARE(inbox["list"].size(), size_t(1));
     QVERIFY(inbox["list"][0]["Size"] == Json(5));

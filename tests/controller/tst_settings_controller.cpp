@@ -15,7 +15,8 @@ Q_DECLARE_METATYPE(Setter)
 using IsDefault = std::function<bool(const SettingsState &)>;
 Q_DECLARE_METATYPE(IsDefault)
 
-class TestSettingsController : public QObject {
+class TestSettingsController : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -38,7 +39,10 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestSettingsController::init() { m_dir = std::make_unique<QTemporaryDir>(); }
+void TestSettingsController::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+}
 
 std::unique_ptr<QSettings> TestSettingsController::fresh()
 {
@@ -76,18 +80,30 @@ void TestSettingsController::loading_data()
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("theme mode in capitals") << PreferenceKeys::themeMode << QVariant("DARK") << "themeMode" << "dark";
-    QTest::newRow("unknown theme mode") << PreferenceKeys::themeMode << QVariant("sepia") << "themeMode" << "system";
-    QTest::newRow("log level in small letters") << PreferenceKeys::rcloneLogLevel << QVariant("debug") << "level" << "DEBUG";
-    QTest::newRow("unknown log level") << PreferenceKeys::rcloneLogLevel << QVariant("TRACE") << "level" << "NOTICE";
-    QTest::newRow("brightness true is dark") << PreferenceKeys::brightness << QVariant(true) << "brightness" << "dark";
-    QTest::newRow("language 5") << PreferenceKeys::uiLanguage << QVariant(5) << "locale" << "zh_TW";
-    QTest::newRow("language out of range") << PreferenceKeys::uiLanguage << QVariant(9) << "locale" << "en_US";
-    QTest::newRow("language of another kind") << PreferenceKeys::uiLanguage << QVariant("x") << "locale" << "en_US";
-    QTest::newRow("layout 1") << PreferenceKeys::explorerViewLayout << QVariant(1) << "layout" << "1";
-    QTest::newRow("layout 7") << PreferenceKeys::explorerViewLayout << QVariant(7) << "layout" << "0";
-    QTest::newRow("empty log folder stays empty") << PreferenceKeys::rcloneLogFolder << QVariant("") << "logFolder" << "";
-    QTest::newRow("boolean of another kind") << PreferenceKeys::killRcloneWithApp << QVariant("maybe") << "kill" << "true";
+    QTest::newRow("theme mode in capitals") << PreferenceKeys::themeMode << QVariant("DARK") << "themeMode"
+                                            << "dark";
+    QTest::newRow("unknown theme mode") << PreferenceKeys::themeMode << QVariant("sepia") << "themeMode"
+                                        << "system";
+    QTest::newRow("log level in small letters") << PreferenceKeys::rcloneLogLevel << QVariant("debug") << "level"
+                                                << "DEBUG";
+    QTest::newRow("unknown log level") << PreferenceKeys::rcloneLogLevel << QVariant("TRACE") << "level"
+                                       << "NOTICE";
+    QTest::newRow("brightness true is dark") << PreferenceKeys::brightness << QVariant(true) << "brightness"
+                                             << "dark";
+    QTest::newRow("language 5") << PreferenceKeys::uiLanguage << QVariant(5) << "locale"
+                                << "zh_TW";
+    QTest::newRow("language out of range") << PreferenceKeys::uiLanguage << QVariant(9) << "locale"
+                                           << "en_US";
+    QTest::newRow("language of another kind") << PreferenceKeys::uiLanguage << QVariant("x") << "locale"
+                                              << "en_US";
+    QTest::newRow("layout 1") << PreferenceKeys::explorerViewLayout << QVariant(1) << "layout"
+                              << "1";
+    QTest::newRow("layout 7") << PreferenceKeys::explorerViewLayout << QVariant(7) << "layout"
+                              << "0";
+    QTest::newRow("empty log folder stays empty") << PreferenceKeys::rcloneLogFolder << QVariant("") << "logFolder"
+                                                  << "";
+    QTest::newRow("boolean of another kind") << PreferenceKeys::killRcloneWithApp << QVariant("maybe") << "kill"
+                                             << "true";
 }
 
 void TestSettingsController::loading()
@@ -126,38 +142,63 @@ void TestSettingsController::eachSetterWritesItsKeyAtOnce_data()
         QTest::newRow(name) << setter << key << QString::fromLatin1(stored);
     };
     namespace K = PreferenceKeys;
-    row("language", [](SettingsController &c) { c.updateUILanguage(UILanguage::chineseTraditional); }, K::uiLanguage, "5");
-    row("brightness", [](SettingsController &c) { c.updateBrightness(Brightness::dark); }, K::brightness, "true");
-    row("updates", [](SettingsController &c) { c.updateCheckForUpdatesAutomatically(false); },
+    row(
+        "language", [](SettingsController &c) { c.updateUILanguage(UILanguage::chineseTraditional); }, K::uiLanguage,
+        "5");
+    row(
+        "brightness", [](SettingsController &c) { c.updateBrightness(Brightness::dark); }, K::brightness, "true");
+    row(
+        "updates", [](SettingsController &c) { c.updateCheckForUpdatesAutomatically(false); },
         K::checkForUpdatesAutomatically, "false");
-    row("start engine", [](SettingsController &c) { c.updateStartRcloneAutomatically(true); },
+    row(
+        "start engine", [](SettingsController &c) { c.updateStartRcloneAutomatically(true); },
         K::startRcloneAutomatically, "true");
-    row("port", [](SettingsController &c) { c.updateLocalRclonePort(5600); }, K::localRclonePort, "5600");
-    row("layout", [](SettingsController &c) { c.updateExplorerViewLayout(ExplorerViewLayout::vertical); },
+    row(
+        "port", [](SettingsController &c) { c.updateLocalRclonePort(5600); }, K::localRclonePort, "5600");
+    row(
+        "layout", [](SettingsController &c) { c.updateExplorerViewLayout(ExplorerViewLayout::vertical); },
         K::explorerViewLayout, "1");
-    row("engine location", [](SettingsController &c) { c.updateRcloneLocation("/opt/rclone"); }, K::rcloneLocation,
+    row(
+        "engine location", [](SettingsController &c) { c.updateRcloneLocation("/opt/rclone"); }, K::rcloneLocation,
         "/opt/rclone");
-    row("config location", [](SettingsController &c) { c.updateRcloneConfigLocation("/c.conf"); },
+    row(
+        "config location", [](SettingsController &c) { c.updateRcloneConfigLocation("/c.conf"); },
         K::rcloneConfigLocation, "/c.conf");
-    row("download folder", [](SettingsController &c) { c.updateDefaultDownloadFolder("/d"); },
-        K::defaultDownloadFolder, "/d");
-    row("upload folder", [](SettingsController &c) { c.updateDefaultUploadFolder("/u"); }, K::defaultUploadFolder, "/u");
-    row("theme colour purple", [](SettingsController &c) { c.updateThemeColor(0xFF9C27B0); }, K::themeColor,
+    row(
+        "download folder", [](SettingsController &c) { c.updateDefaultDownloadFolder("/d"); }, K::defaultDownloadFolder,
+        "/d");
+    row(
+        "upload folder", [](SettingsController &c) { c.updateDefaultUploadFolder("/u"); }, K::defaultUploadFolder,
+        "/u");
+    row(
+        "theme colour purple", [](SettingsController &c) { c.updateThemeColor(0xFF9C27B0); }, K::themeColor,
         "4288423856");
-    row("theme mode", [](SettingsController &c) { c.updateThemeMode(ThemeMode::dark); }, K::themeMode, "dark");
-    row("download jobs", [](SettingsController &c) { c.updateShowDownloadJobs(false); }, K::showDownloadJobs, "false");
-    row("upload jobs", [](SettingsController &c) { c.updateShowUploadJobs(false); }, K::showUploadJobs, "false");
-    row("sync jobs", [](SettingsController &c) { c.updateShowSyncJobs(false); }, K::showSyncJobs, "false");
-    row("log tab", [](SettingsController &c) { c.updateShowJobStateLog(false); }, K::showJobStateLog, "false");
-    row("flags", [](SettingsController &c) { c.updateRcloneGlobalFlags("--fast-list"); }, K::rcloneGlobalFlags,
+    row(
+        "theme mode", [](SettingsController &c) { c.updateThemeMode(ThemeMode::dark); }, K::themeMode, "dark");
+    row(
+        "download jobs", [](SettingsController &c) { c.updateShowDownloadJobs(false); }, K::showDownloadJobs, "false");
+    row(
+        "upload jobs", [](SettingsController &c) { c.updateShowUploadJobs(false); }, K::showUploadJobs, "false");
+    row(
+        "sync jobs", [](SettingsController &c) { c.updateShowSyncJobs(false); }, K::showSyncJobs, "false");
+    row(
+        "log tab", [](SettingsController &c) { c.updateShowJobStateLog(false); }, K::showJobStateLog, "false");
+    row(
+        "flags", [](SettingsController &c) { c.updateRcloneGlobalFlags("--fast-list"); }, K::rcloneGlobalFlags,
         "--fast-list");
-    row("log folder", [](SettingsController &c) { c.updateRcloneLogFolder("/logs"); }, K::rcloneLogFolder, "/logs");
-    row("log file", [](SettingsController &c) { c.updateRcloneLogFileName("e.log"); }, K::rcloneLogFileName, "e.log");
-    row("log level", [](SettingsController &c) { c.updateRcloneLogLevel(RcloneLogLevel::debug); }, K::rcloneLogLevel,
+    row(
+        "log folder", [](SettingsController &c) { c.updateRcloneLogFolder("/logs"); }, K::rcloneLogFolder, "/logs");
+    row(
+        "log file", [](SettingsController &c) { c.updateRcloneLogFileName("e.log"); }, K::rcloneLogFileName, "e.log");
+    row(
+        "log level", [](SettingsController &c) { c.updateRcloneLogLevel(RcloneLogLevel::debug); }, K::rcloneLogLevel,
         "DEBUG");
-    row("log enabled", [](SettingsController &c) { c.updateRcloneLogEnabled(true); }, K::rcloneLogEnabled, "true");
-    row("kill engine", [](SettingsController &c) { c.updateKillRcloneWithApp(false); }, K::killRcloneWithApp, "false");
-    row("confirm drops", [](SettingsController &c) { c.updateConfirmDragAndDrop(false); }, K::confirmDragAndDrop,
+    row(
+        "log enabled", [](SettingsController &c) { c.updateRcloneLogEnabled(true); }, K::rcloneLogEnabled, "true");
+    row(
+        "kill engine", [](SettingsController &c) { c.updateKillRcloneWithApp(false); }, K::killRcloneWithApp, "false");
+    row(
+        "confirm drops", [](SettingsController &c) { c.updateConfirmDragAndDrop(false); }, K::confirmDragAndDrop,
         "false");
 }
 
@@ -175,7 +216,7 @@ void TestSettingsController::eachSetterWritesItsKeyAtOnce()
     QVERIFY(controller.state() != before);
     // Another reader of the file sees it at once.
     QCOMPARE(fresh()->value(key).toString(), stored);
-    QCOMPARE(fresh()->allKeys(), QStringList{key}); // that key alone
+    QCOMPARE(fresh()->allKeys(), QStringList { key }); // that key alone
     localizationProvider().setLocale(localeOf(UILanguage::english));
 }
 

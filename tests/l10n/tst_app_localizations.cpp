@@ -14,28 +14,66 @@
 using Message = std::function<QString(const AppLocalizations &)>;
 Q_DECLARE_METATYPE(Message)
 
-namespace {
+namespace
+{
 
-const QStringList allLocaleNames = {"de", "en", "es", "fr", "ja", "ko", "zh", "zh_TW"};
+const QStringList allLocaleNames = { "de", "en", "es", "fr", "ja", "ko", "zh", "zh_TW" };
 
 std::unique_ptr<AppLocalizations> catalogue(const QString &localeName)
 {
     const QStringList parts = localeName.split(u'_');
-    return lookupAppLocalizations({parts[0], {}, parts.value(1)});
+    return lookupAppLocalizations({ parts[0], {}, parts.value(1) });
 }
 
 // The keys whose traditional-Chinese text is the simplified-Chinese one.
 const QStringList takenFromSimplified = {
-    "add", "addJob", "address", "cancel", "completed", "darkMode", "dateModified", "destination", "example", "exit",
-    "externalRcloneList", "files", "interface", "locations", "mainWindow", "message", "newWindow", "next", "notice",
-    "other", "percentage", "performance", "provider", "rcloneConfigLocation", "rcloneLocation",
-    "rcloneSelfUpdateSucceeded", "receivedSize", "remove", "save", "saveToJobs", "search", "selfUpdate", "size",
-    "source", "speed", "success", "sync", "syncDirection", "used", "version", "warning",
+    "add",
+    "addJob",
+    "address",
+    "cancel",
+    "completed",
+    "darkMode",
+    "dateModified",
+    "destination",
+    "example",
+    "exit",
+    "externalRcloneList",
+    "files",
+    "interface",
+    "locations",
+    "mainWindow",
+    "message",
+    "newWindow",
+    "next",
+    "notice",
+    "other",
+    "percentage",
+    "performance",
+    "provider",
+    "rcloneConfigLocation",
+    "rcloneLocation",
+    "rcloneSelfUpdateSucceeded",
+    "receivedSize",
+    "remove",
+    "save",
+    "saveToJobs",
+    "search",
+    "selfUpdate",
+    "size",
+    "source",
+    "speed",
+    "success",
+    "sync",
+    "syncDirection",
+    "used",
+    "version",
+    "warning",
 };
 
 } // namespace
 
-class TestAppLocalizations : public QObject {
+class TestAppLocalizations : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void englishTextsAreThoseOfTheInterface();
@@ -71,12 +109,11 @@ void TestAppLocalizations::everyKeyHasATextInEveryLanguage()
             QVERIFY2(!texts->text(key).isEmpty(), qPrintable(name + u' ' + AppLocalizations::keyName(key)));
             QVERIFY2(!texts->text(key).trimmed().isEmpty(), qPrintable(name + u' ' + AppLocalizations::keyName(key)));
         }
-        for (const QString &composed :
-             {texts->nFiles(0), texts->nFiles(1), texts->nFiles(7), texts->nFolders(0), texts->nFolders(1),
-              texts->nFolders(7), texts->confirmDragAndDropCopyText(2, "x"), texts->confirmDragAndDropMoveText(2, "x"),
-              texts->sureToDelete("x"), texts->confirmDeleteThisJob("x"), texts->deleteAllHistory("x"),
-              texts->historyOfJobName("x"), texts->jobStartedMessage("x"), texts->operationSuccess("x"),
-              texts->rcloneSelfUpdateFailed(-1)})
+        for (const QString &composed : { texts->nFiles(0), texts->nFiles(1), texts->nFiles(7), texts->nFolders(0),
+                 texts->nFolders(1), texts->nFolders(7), texts->confirmDragAndDropCopyText(2, "x"),
+                 texts->confirmDragAndDropMoveText(2, "x"), texts->sureToDelete("x"), texts->confirmDeleteThisJob("x"),
+                 texts->deleteAllHistory("x"), texts->historyOfJobName("x"), texts->jobStartedMessage("x"),
+                 texts->operationSuccess("x"), texts->rcloneSelfUpdateFailed(-1) })
             QVERIFY2(composed.size() > 1, qPrintable(name));
     }
 }
@@ -123,7 +160,7 @@ void TestAppLocalizations::textsKeepTheirFixedParts()
     // The age typed next to this sample reaches the engine unchanged: its letters stay.
     const QString sample = texts->dontSyncFilesOlderThanThisSample();
     QVERIFY(sample.contains(u"2y30d12h30m45s"));
-    for (const char *unit : {"y:", "d:", "h:", "m:", "s:"})
+    for (const char *unit : { "y:", "d:", "h:", "m:", "s:" })
         QVERIFY2(sample.contains(QLatin1StringView(unit)), unit);
     // The explorer recognises its local tab by this title, so it must be one of a kind.
     QVERIFY(texts->localDisk() != texts->remote());
@@ -137,13 +174,20 @@ void TestAppLocalizations::backIsQtsOwnBackButton_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("qtFile");
-    QTest::newRow("de") << "de" << "qtbase_de";
-    QTest::newRow("es") << "es" << "qtbase_es";
-    QTest::newRow("fr") << "fr" << "qtbase_fr";
-    QTest::newRow("ja") << "ja" << "qtbase_ja";
-    QTest::newRow("ko") << "ko" << "qtbase_ko";
-    QTest::newRow("zh") << "zh" << "qtbase_zh_CN";
-    QTest::newRow("zh_TW") << "zh_TW" << "qtbase_zh_TW";
+    QTest::newRow("de") << "de"
+                        << "qtbase_de";
+    QTest::newRow("es") << "es"
+                        << "qtbase_es";
+    QTest::newRow("fr") << "fr"
+                        << "qtbase_fr";
+    QTest::newRow("ja") << "ja"
+                        << "qtbase_ja";
+    QTest::newRow("ko") << "ko"
+                        << "qtbase_ko";
+    QTest::newRow("zh") << "zh"
+                        << "qtbase_zh_CN";
+    QTest::newRow("zh_TW") << "zh_TW"
+                           << "qtbase_zh_TW";
 }
 
 void TestAppLocalizations::backIsQtsOwnBackButton()
@@ -187,14 +231,14 @@ void TestAppLocalizations::messages_data()
     };
     // The count-bearing forms as fixed text after the count.
     const Plural plurals[] = {
-        {"de", "Keine Dateien", "1 Datei", " Dateien", "Keine Ordner", "1 Ordner", " Ordner"},
-        {"en", "No files", "1 file", " files", "No folders", "1 folder", " folders"},
-        {"es", "No hay archivos", "1 archivo", " archivos", "No hay carpetas", "1 carpeta", " carpetas"},
-        {"fr", "Aucun fichier", "1 fichier", " fichiers", "Aucun dossier", "1 dossier", " dossiers"},
-        {"ja", "ファイルなし", "1ファイル", "ファイル", "フォルダーなし", "1フォルダー", "フォルダー"},
-        {"ko", "파일 없음", "1 파일", " 파일", "폴더 없음", "1 폴더", " 폴더"},
-        {"zh", "没有文件", "1个文件", "个文件", "没有文件夹", "1个文件夹", "个文件夹"},
-        {"zh_TW", "沒有文件", "1個文件", "個文件", "沒有文件夾", "1個文件夾", "個文件夾"},
+        { "de", "Keine Dateien", "1 Datei", " Dateien", "Keine Ordner", "1 Ordner", " Ordner" },
+        { "en", "No files", "1 file", " files", "No folders", "1 folder", " folders" },
+        { "es", "No hay archivos", "1 archivo", " archivos", "No hay carpetas", "1 carpeta", " carpetas" },
+        { "fr", "Aucun fichier", "1 fichier", " fichiers", "Aucun dossier", "1 dossier", " dossiers" },
+        { "ja", "ファイルなし", "1ファイル", "ファイル", "フォルダーなし", "1フォルダー", "フォルダー" },
+        { "ko", "파일 없음", "1 파일", " 파일", "폴더 없음", "1 폴더", " 폴더" },
+        { "zh", "没有文件", "1个文件", "个文件", "没有文件夹", "1个文件夹", "个文件夹" },
+        { "zh_TW", "沒有文件", "1個文件", "個文件", "沒有文件夾", "1個文件夾", "個文件夾" },
     };
     for (const Plural &p : plurals) {
         const QString l = QString::fromUtf8(p.locale);
@@ -214,7 +258,8 @@ void TestAppLocalizations::messages_data()
     auto move = Message([](const AppLocalizations &l) { return l.confirmDragAndDropMoveText(12345, "Backup"); });
     QTest::newRow("en copy") << "en" << copy << "Are you sure you want to copy 3 item(s) to Backup?";
     QTest::newRow("fr copy") << "fr" << copy << "Êtes-vous sûr de vouloir copier 3 élément(s) vers Backup ?";
-    QTest::newRow("de move") << "de" << move << "Sind Sie sicher, dass Sie 12345 Element(e) nach Backup verschieben möchten?";
+    QTest::newRow("de move") << "de" << move
+                             << "Sind Sie sicher, dass Sie 12345 Element(e) nach Backup verschieben möchten?";
     // Japanese and Korean start with the count itself.
     QTest::newRow("ja copy") << "ja" << copy << "3 件のアイテムを Backup にコピーしてもよろしいですか？";
     QTest::newRow("ja move") << "ja" << move << "12345 件のアイテムを Backup に移動してもよろしいですか？";
@@ -232,7 +277,8 @@ void TestAppLocalizations::messages_data()
     QTest::newRow("zh delete job") << "zh" << deleteJob << "确定要删除 nightly 吗?";
 
     auto history = Message([](const AppLocalizations &l) { return l.deleteAllHistory("gdrive:"); });
-    QTest::newRow("en history with empty path") << "en" << history << "Are you sure you want to delete all history of gdrive:?";
+    QTest::newRow("en history with empty path")
+        << "en" << history << "Are you sure you want to delete all history of gdrive:?";
     QTest::newRow("ja history") << "ja" << history << "gdrive: のすべての履歴を削除してもよろしいですか？";
     auto started = Message([](const AppLocalizations &l) { return l.jobStartedMessage(""); });
     QTest::newRow("en empty job title keeps both blanks") << "en" << started << "Job  started.";
@@ -277,9 +323,10 @@ void TestAppLocalizations::argumentsAreInsertedVerbatim()
     }
     const AppLocalizationsEn en;
     QCOMPARE(en.sureToDelete(argument), "Are you sure you want to delete " + argument + "?");
-    QCOMPARE(en.confirmDragAndDropMoveText(1, argument), "Are you sure you want to move 1 item(s) to " + argument + "?");
+    QCOMPARE(
+        en.confirmDragAndDropMoveText(1, argument), "Are you sure you want to move 1 item(s) to " + argument + "?");
     // In these languages the job question is the remote question.
-    for (const QString name : {"de", "en", "es", "fr", "ko"}) {
+    for (const QString name : { "de", "en", "es", "fr", "ko" }) {
         const auto texts = catalogue(name);
         QCOMPARE(texts->confirmDeleteThisJob(argument), texts->sureToDelete(argument));
     }

@@ -20,7 +20,8 @@ private Q_SLOTS:
 namespace
 {
 
-const char *kCommandSafetyAbort = R"({"level":"warning","msg":"bisync is EXPERIMENTAL. Don't use in production!","source":"bisync/cmd.go:144","time":"2026-12-16T19:56:50.974898+00:00"}
+const char *kCommandSafetyAbort
+    = R"({"level":"warning","msg":"bisync is EXPERIMENTAL. Don't use in production!","source":"bisync/cmd.go:144","time":"2026-12-16T19:56:50.974898+00:00"}
 {"level":"error","msg":"too many deletes (\u003e50%, 3 of 5) on Path1 \"/tmp/bx/a/\". Run with --force if desired.","object":"Safety abort","objectType":"string","source":"bisync/deltas.go:306","time":"2026-12-16T19:56:51.018085+00:00"}
 {"level":"warning","msg":"Bisync aborted. Please try again.","source":"bisync/operations.go:138","time":"2026-12-16T19:56:51.018796+00:00"}
 {"level":"warning","msg":"\nTransferred:   \t          0 B / 0 B, -, 0 B/s, ETA -\nErrors:                 1 (retrying may help)\nElapsed time:         0.9s\n\n","source":"accounting/stats.go:482","stats":{"bytes":0,"checks":0,"deletedDirs":0,"deletes":0,"elapsedTime":0.979964619,"errors":1,"eta":null,"fatalError":false,"lastError":"too many deletes","renames":0,"retryError":true,"speed":0,"totalBytes":0,"totalChecks":0,"totalTransfers":0,"transferTime":0,"transfers":0},"time":"2026-12-16T19:56:51.019066+00:00"}
@@ -31,7 +32,8 @@ const char *kRcSafetyAbort = "2026/12/16 19:58:05 ERROR : Safety abort: too many
                              "\"/tmp/bx/a/\". Run with --force if desired.\n2026/12/16 19:58:05 NOTICE: Bisync "
                              "aborted. Please try again.\n";
 
-const char *kCommandResync = R"({"level":"warning","msg":"bisync is EXPERIMENTAL. Don't use in production!","source":"bisync/cmd.go:144","time":"2026-12-16T20:20:21.967018+00:00"}
+const char *kCommandResync
+    = R"({"level":"warning","msg":"bisync is EXPERIMENTAL. Don't use in production!","source":"bisync/cmd.go:144","time":"2026-12-16T20:20:21.967018+00:00"}
 {"level":"error","msg":"Bisync critical error: cannot find prior Path1 or Path2 listings, likely due to critical error on prior run","source":"bisync/operations.go:133","time":"2026-12-16T20:20:21.971841+00:00"}
 {"level":"error","msg":"Bisync aborted. Must run --resync to recover.","source":"bisync/operations.go:134","time":"2026-12-16T20:20:21.972325+00:00"}
 )";
@@ -40,11 +42,13 @@ const char *kRcResync = "2026/12/16 20:20:21 ERROR : Bisync critical error: cann
                         "listings, likely due to critical error on prior run\n2026/12/16 20:20:21 ERROR : Bisync "
                         "aborted. Must run --resync to recover.\n";
 
-const char *kCommandWithoutConfig = R"({"level":"warning","msg":"bisync is EXPERIMENTAL. Don't use in production!","source":"bisync/cmd.go:144","time":"2026-12-16T20:20:21.967018+00:00"}
+const char *kCommandWithoutConfig
+    = R"({"level":"warning","msg":"bisync is EXPERIMENTAL. Don't use in production!","source":"bisync/cmd.go:144","time":"2026-12-16T20:20:21.967018+00:00"}
 2026/12/16 20:30:01 Failed to create file system for "box:x": didn't find section in config file
 )";
 
-const char *kCommandSuccess = R"({"level":"warning","msg":"bisync is EXPERIMENTAL. Don't use in production!","source":"bisync/cmd.go:144","time":"2026-12-16T19:56:10.746826+00:00"}
+const char *kCommandSuccess
+    = R"({"level":"warning","msg":"bisync is EXPERIMENTAL. Don't use in production!","source":"bisync/cmd.go:144","time":"2026-12-16T19:56:10.746826+00:00"}
 )";
 
 } // namespace
@@ -109,8 +113,8 @@ void TestBisyncOutcome::statisticsOfTheLastLine()
 {
     const BisyncOutcome none = BisyncOutcome::read(QString::fromUtf8(kCommandSuccess));
     QVERIFY(!none.bytes && !none.files);
-    const BisyncOutcome stats = BisyncOutcome::read(
-        QStringLiteral(R"({"level":"warning","msg":"x","stats":{"bytes":10,"totalTransfers":1}}
+    const BisyncOutcome stats
+        = BisyncOutcome::read(QStringLiteral(R"({"level":"warning","msg":"x","stats":{"bytes":10,"totalTransfers":1}}
 {"level":"warning","msg":"y","stats":{"bytes":333,"totalTransfers":2}})"));
     QCOMPARE(stats.bytes, std::optional<qint64>(333));
     QCOMPARE(stats.files, std::optional<qint64>(2));

@@ -2,7 +2,8 @@
 
 #include <QTest>
 
-class TestConnectionInfo : public QObject {
+class TestConnectionInfo : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void fromJson_data();
@@ -21,16 +22,19 @@ void TestConnectionInfo::fromJson_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("useAccount");
     QTest::addColumn<QString>("password");
-    QTest::newRow("only the embedded name") << QByteArray(R"({"displayName":"Embedded Rclone"})") << true
-                                            << "http://127.0.0.1:5572" << true << "";
-    QTest::newRow("embedded name overrides isInternal") << QByteArray(R"({"displayName":"Embedded Rclone","isInternal":false})")
-                                                        << true << "http://127.0.0.1:5572" << true << "";
+    QTest::newRow("only the embedded name")
+        << QByteArray(R"({"displayName":"Embedded Rclone"})") << true << "http://127.0.0.1:5572" << true << "";
+    QTest::newRow("embedded name overrides isInternal")
+        << QByteArray(R"({"displayName":"Embedded Rclone","isInternal":false})") << true << "http://127.0.0.1:5572"
+        << true << "";
     QTest::newRow("nulls take defaults") << QByteArray(R"({"remoteAddress":null,"useAccount":null})") << false
                                          << "http://127.0.0.1:5572" << true << "";
-    QTest::newRow("older entry with a plain password") << QByteArray(R"({"displayName":"nas","password":"pw","useAccount":false})")
-                                                       << false << "http://127.0.0.1:5572" << false << "pw";
-    QTest::newRow("wrong types count as missing") << QByteArray(R"({"displayName":5,"remoteAddress":[1],"useAccount":"no"})")
-                                                  << false << "http://127.0.0.1:5572" << true << "";
+    QTest::newRow("older entry with a plain password")
+        << QByteArray(R"({"displayName":"nas","password":"pw","useAccount":false})") << false << "http://127.0.0.1:5572"
+        << false << "pw";
+    QTest::newRow("wrong types count as missing")
+        << QByteArray(R"({"displayName":5,"remoteAddress":[1],"useAccount":"no"})") << false << "http://127.0.0.1:5572"
+        << true << "";
 }
 
 void TestConnectionInfo::fromJson()
@@ -50,7 +54,7 @@ void TestConnectionInfo::fromJson()
 void TestConnectionInfo::osSetterMapsDarwin()
 {
     QVERIFY(ConnectionInfo::fromJson(Json::object()) == ConnectionInfo());
-    ConnectionInfo c(ConnectionInfo::Fields{.os = QStringLiteral("darwin")});
+    ConnectionInfo c(ConnectionInfo::Fields { .os = QStringLiteral("darwin") });
     QCOMPARE(c.os(), QStringLiteral("darwin"));
     c.setOs(QStringLiteral("darwin"));
     QCOMPARE(c.os(), QStringLiteral("macos"));
@@ -60,7 +64,8 @@ void TestConnectionInfo::osSetterMapsDarwin()
 
 void TestConnectionInfo::toJsonTakesEditedTextsInOrder()
 {
-    ConnectionInfo c(ConnectionInfo::Fields{.displayName = QStringLiteral("old"), .password = QStringLiteral("secret")});
+    ConnectionInfo c(
+        ConnectionInfo::Fields { .displayName = QStringLiteral("old"), .password = QStringLiteral("secret") });
     c.displayNameController = QStringLiteral("new");
     const Json out = c.toJson();
     QCOMPARE(c.displayName(), QStringLiteral("new"));
@@ -69,13 +74,14 @@ void TestConnectionInfo::toJsonTakesEditedTextsInOrder()
     std::vector<std::string> keys;
     for (auto it = out.begin(); it != out.end(); ++it)
         keys.push_back(it.key());
-    QCOMPARE(keys, (std::vector<std::string>{"isInternal", "displayName", "remoteAddress", "userName", "useAccount",
-                                             "os", "rcloneVersion"}));
+    QCOMPARE(keys,
+        (std::vector<std::string> {
+            "isInternal", "displayName", "remoteAddress", "userName", "useAccount", "os", "rcloneVersion" }));
 }
 
 void TestConnectionInfo::copyIsEqualAndIndependent()
 {
-    ConnectionInfo source(ConnectionInfo::Fields{.displayName = QStringLiteral("a")});
+    ConnectionInfo source(ConnectionInfo::Fields { .displayName = QStringLiteral("a") });
     source.displayNameController = QStringLiteral("typed but unsaved");
     ConnectionInfo copy = ConnectionInfo::copy(source);
     QVERIFY(copy == source);

@@ -14,9 +14,13 @@ static Json load(const char *name)
     return json::parse(f.readAll());
 }
 
-static Json j(const char *text) { return json::parse(QByteArray(text)); }
+static Json j(const char *text)
+{
+    return json::parse(QByteArray(text));
+}
 
-class TestRecords : public QObject {
+class TestRecords : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void realEngineAnswersDecode();
@@ -133,7 +137,7 @@ void TestRecords::transferringRequiredKeys()
     QFETCH(QByteArray, entry);
     QFETCH(bool, decodes);
     QFETCH(bool, isWaiting);
-    const Json answer = Json{{"transferring", Json::array({json::parse(entry)})}};
+    const Json answer = Json { { "transferring", Json::array({ json::parse(entry) }) } };
     const auto stats = StatsItem::fromJson(answer);
     QCOMPARE(bool(stats), decodes);
     if (stats) {
@@ -192,8 +196,8 @@ void TestRecords::diskUsage()
 void TestRecords::textForm()
 {
     QCOMPARE(JobStatus::fromJson(j(R"({"id":7})"))->toString(),
-             QStringLiteral("JobStatus(id: 7, startTime: null, endTime: null, finished: null, success: null, "
-                            "error: null, group: null, duration: null, output: null)"));
+        QStringLiteral("JobStatus(id: 7, startTime: null, endTime: null, finished: null, success: null, "
+                       "error: null, group: null, duration: null, output: null)"));
     const auto t = TransferredItem::fromJson(j(R"({"name":"a","started_at":"x"})"));
     QVERIFY(t->toString().contains(QLatin1String("started_at: x, completed_at: null")));
     QVERIFY(StatsItem::fromJson(j(R"({"speed":5})"))->toString().contains(QLatin1String("speed: 5.0")));
@@ -218,15 +222,29 @@ void TestRecords::transferTime_data()
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("text");
     QTest::newRow("fractions count to the microsecond") << "2024-05-01T10:00:00.900000000Z"
-                                                        << "2024-05-01T10:00:02.100000000Z" << "00:00:01";
+                                                        << "2024-05-01T10:00:02.100000000Z"
+                                                        << "00:00:01";
     QTest::newRow("nine digits are not rounded up") << "2024-05-01T10:00:00.0000001Z"
-                                                    << "2024-05-01T10:00:01.9999999Z" << "00:00:01";
-    QTest::newRow("across midnight") << "2024-05-01T23:59:30Z" << "2024-05-02T00:00:40Z" << "00:01:10";
-    QTest::newRow("same instant") << "2024-05-01T10:00:00Z" << "2024-05-01T10:00:00Z" << "00:00:00";
-    QTest::newRow("zone offsets honoured") << "2024-05-01T12:00:00+02:00" << "2024-05-01T10:00:05Z" << "00:00:05";
-    QTest::newRow("3725.9 s") << "2024-05-01T00:00:00Z" << "2024-05-01T01:02:05.9Z" << "01:02:05";
-    QTest::newRow("hours are not wrapped") << "2024-05-01T00:00:00Z" << "2024-05-05T04:00:00Z" << "100:00:00";
-    QTest::newRow("no date-time gives empty text") << "soon" << "2024-05-01T00:00:00Z" << "";
+                                                    << "2024-05-01T10:00:01.9999999Z"
+                                                    << "00:00:01";
+    QTest::newRow("across midnight") << "2024-05-01T23:59:30Z"
+                                     << "2024-05-02T00:00:40Z"
+                                     << "00:01:10";
+    QTest::newRow("same instant") << "2024-05-01T10:00:00Z"
+                                  << "2024-05-01T10:00:00Z"
+                                  << "00:00:00";
+    QTest::newRow("zone offsets honoured") << "2024-05-01T12:00:00+02:00"
+                                           << "2024-05-01T10:00:05Z"
+                                           << "00:00:05";
+    QTest::newRow("3725.9 s") << "2024-05-01T00:00:00Z"
+                              << "2024-05-01T01:02:05.9Z"
+                              << "01:02:05";
+    QTest::newRow("hours are not wrapped") << "2024-05-01T00:00:00Z"
+                                           << "2024-05-05T04:00:00Z"
+                                           << "100:00:00";
+    QTest::newRow("no date-time gives empty text") << "soon"
+                                                   << "2024-05-01T00:00:00Z"
+                                                   << "";
 }
 
 void TestRecords::transferTime()

@@ -2,7 +2,8 @@
 
 #include <QTest>
 
-class TestThemeColorScheme : public QObject {
+class TestThemeColorScheme : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void sevenColoursInOrder();
@@ -24,7 +25,7 @@ void TestThemeColorScheme::sevenColoursInOrder()
         QCOMPARE(scheme.lightOnSurface, key == 0xFFFF9800 ? 0xFF545B64u : 0xFF424242u);
     }
     QCOMPARE(keys,
-        (QList<std::uint32_t> {0xFFFF9800, 0xFF2196F3, 0xFFF44336, 0xFF9C27B0, 0xFF00BCD4, 0xFF4CAF50, 0xFFFFEB3B}));
+        (QList<std::uint32_t> { 0xFFFF9800, 0xFF2196F3, 0xFFF44336, 0xFF9C27B0, 0xFF00BCD4, 0xFF4CAF50, 0xFFFFEB3B }));
 }
 
 void TestThemeColorScheme::schemes_data()

@@ -4,7 +4,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-FakeEngine::FakeEngine(QObject *parent) : QObject(parent)
+FakeEngine::FakeEngine(QObject *parent)
+    : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeEngine::onConnection);
 }
@@ -18,7 +19,10 @@ FakeEngine::~FakeEngine()
     m_server.close();
 }
 
-bool FakeEngine::listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+bool FakeEngine::listen()
+{
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
 
 bool FakeEngine::listen(int port)
 {

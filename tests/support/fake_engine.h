@@ -11,7 +11,8 @@
 // A scripted HTTP endpoint on loopback for the failures a real engine can't produce
 // (time-outs, malformed answers, 500s). Records every request; answers each path from
 // its script, the last scripted answer repeating, and 404 for unscripted paths.
-class FakeEngine : public QObject {
+class FakeEngine : public QObject
+{
     Q_OBJECT
 public:
     struct Response {

@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // Records the application-log entries written while it lives.
-class LogCapture : public QObject {
+class LogCapture : public QObject
+{
     Q_OBJECT
 public:
     LogCapture();

@@ -14,7 +14,10 @@
 #include <csignal>
 #include <sys/prctl.h>
 
-RealEngine::~RealEngine() { stop(); }
+RealEngine::~RealEngine()
+{
+    stop();
+}
 
 int RealEngine::freePort()
 {
@@ -64,8 +67,8 @@ bool RealEngine::start(const Options &options)
     m_process->setStandardOutputFile(QProcess::nullDevice());
     // The engine dies with the test process, even when that one crashes.
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    QStringList args{QStringLiteral("rcd"), QStringLiteral("--rc-addr=127.0.0.1:%1").arg(m_port),
-                     QStringLiteral("--config"), configPath()};
+    QStringList args { QStringLiteral("rcd"), QStringLiteral("--rc-addr=127.0.0.1:%1").arg(m_port),
+        QStringLiteral("--config"), configPath() };
     if (!m_withAccount)
         args << QStringLiteral("--rc-no-auth"); // else methods that touch remotes are refused
     args += options.extraArgs;
@@ -102,16 +105,37 @@ void RealEngine::stop()
     }
 }
 
-bool RealEngine::isRunning() const { return m_process && m_process->state() == QProcess::Running; }
+bool RealEngine::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
 
-QString RealEngine::url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+QString RealEngine::url() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
 
-qint64 RealEngine::pid() const { return m_process ? m_process->processId() : 0; }
+qint64 RealEngine::pid() const
+{
+    return m_process ? m_process->processId() : 0;
+}
 
-QString RealEngine::configPath() const { return m_dir->path() + QStringLiteral("/rclone.conf"); }
-QString RealEngine::dataDir() const { return m_dir->path() + QStringLiteral("/data"); }
-QString RealEngine::home() const { return m_dir->path() + QStringLiteral("/home"); }
-QString RealEngine::cacheDir() const { return m_dir->path() + QStringLiteral("/cache"); }
+QString RealEngine::configPath() const
+{
+    return m_dir->path() + QStringLiteral("/rclone.conf");
+}
+QString RealEngine::dataDir() const
+{
+    return m_dir->path() + QStringLiteral("/data");
+}
+QString RealEngine::home() const
+{
+    return m_dir->path() + QStringLiteral("/home");
+}
+QString RealEngine::cacheDir() const
+{
+    return m_dir->path() + QStringLiteral("/cache");
+}
 
 ConnectionInfo RealEngine::connection(const QString &displayName) const
 {
@@ -132,10 +156,10 @@ void RealEngine::select() const
 
 Json RealEngine::rc(const QString &endpoint, const Json &body, int *status) const
 {
-    const QByteArray auth = m_withAccount ? "Basic " + (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64()
-                                          : QByteArray();
-    const SyncHttpReply reply = syncPost(QStringLiteral("127.0.0.1"), m_port, QLatin1Char('/') + endpoint, auth,
-                                         QByteArray::fromStdString(body.dump()));
+    const QByteArray auth
+        = m_withAccount ? "Basic " + (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64() : QByteArray();
+    const SyncHttpReply reply = syncPost(
+        QStringLiteral("127.0.0.1"), m_port, QLatin1Char('/') + endpoint, auth, QByteArray::fromStdString(body.dump()));
     if (status)
         *status = reply.status;
     try {

@@ -14,7 +14,8 @@
 // folder and random rc credentials (passed as RCLONE_RC_USER/RCLONE_RC_PASS). Ready once
 // core/version answers; killed at destruction, also when a test fails, and with the
 // test process should that die first.
-class RealEngine {
+class RealEngine
+{
 public:
     struct Options {
         QStringList extraArgs;
@@ -29,7 +30,7 @@ public:
 
     // Returns false and fills error() when the engine does not answer within 20 s.
     bool start(const Options &options);
-    bool start() { return start(Options{}); }
+    bool start() { return start(Options {}); }
     void stop();
     bool isRunning() const;
 

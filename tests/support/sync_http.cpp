@@ -4,7 +4,7 @@
 #include <QTcpSocket>
 
 SyncHttpReply syncPost(const QString &host, int port, const QString &path, const QByteArray &authorization,
-                       const QByteArray &body, int timeoutMs)
+    const QByteArray &body, int timeoutMs)
 {
     QTcpSocket socket;
     socket.connectToHost(host, quint16(port));

@@ -11,4 +11,4 @@ struct SyncHttpReply {
 };
 
 SyncHttpReply syncPost(const QString &host, int port, const QString &path, const QByteArray &authorization,
-                       const QByteArray &body, int timeoutMs = 30000);
+    const QByteArray &body, int timeoutMs = 30000);

@@ -7,7 +7,8 @@
 
 #include <stdexcept>
 
-class TestAppLog : public QObject {
+class TestAppLog : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void levels_data();
@@ -22,7 +23,7 @@ private Q_SLOTS:
 void TestAppLog::levels_data()
 {
     QTest::addColumn<QString>("level");
-    for (const char *level : {"debug", "info", "warning", "error", "verbose", "critical"})
+    for (const char *level : { "debug", "info", "warning", "error", "verbose", "critical" })
         QTest::newRow(level) << QString::fromLatin1(level);
 }
 

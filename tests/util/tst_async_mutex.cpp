@@ -11,7 +11,8 @@
 
 using namespace std::chrono_literals;
 
-class TestAsyncMutex : public QObject {
+class TestAsyncMutex : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void freeLockRunsFirstStepAtOnce();
@@ -35,7 +36,7 @@ void TestAsyncMutex::freeLockRunsFirstStepAtOnce()
     QStringList trace;
     auto task = holdFor(mutex, trace, QStringLiteral("a"), 10ms);
     // Eager start: the step after the free lock ran before the call returned.
-    QCOMPARE(trace, QStringList{QStringLiteral("a in")});
+    QCOMPARE(trace, QStringList { QStringLiteral("a in") });
     QVERIFY(mutex.isLocked());
     QCoro::waitFor(task);
     QVERIFY(!mutex.isLocked());
@@ -52,7 +53,7 @@ void TestAsyncMutex::waitersRunInArrivalOrder()
     QCoro::waitFor(c);
     QCoro::waitFor(a);
     QCoro::waitFor(b);
-    QCOMPARE(trace, (QStringList{"a in", "a out", "b in", "b out", "c in", "c out"}));
+    QCOMPARE(trace, (QStringList { "a in", "a out", "b in", "b out", "c in", "c out" }));
 }
 
 void TestAsyncMutex::waiterResumesAfterUnlockerReturns()
@@ -67,7 +68,7 @@ void TestAsyncMutex::waiterResumesAfterUnlockerReturns()
     mutex.unlock();
     trace << QStringLiteral("unlocker returned");
     QCoro::waitFor(waiter);
-    QCOMPARE(trace, (QStringList{"unlocker returned", "waiter"}));
+    QCOMPARE(trace, (QStringList { "unlocker returned", "waiter" }));
 }
 
 void TestAsyncMutex::guardUnlocksOnScopeExit()
@@ -96,10 +97,12 @@ void TestAsyncMutex::guardUnlocksOnScopeExit()
 void TestAsyncMutex::fireAndForgetLogsEscapedException()
 {
     LogCapture log;
-    fireAndForget([]() -> QCoro::Task<> {
-        co_await QCoro::sleepFor(5ms);
-        throw std::runtime_error("escaped");
-    }(), QStringLiteral("backgroundJob"));
+    fireAndForget(
+        []() -> QCoro::Task<> {
+            co_await QCoro::sleepFor(5ms);
+            throw std::runtime_error("escaped");
+        }(),
+        QStringLiteral("backgroundJob"));
     QTRY_VERIFY(log.contains(QStringLiteral("backgroundJob - Error: escaped")));
 }
 

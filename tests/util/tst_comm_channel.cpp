@@ -23,10 +23,15 @@ struct RawPeer {
         socket.connectToHost(QHostAddress::LocalHost, quint16(port));
         socket.waitForConnected(2000);
     }
-    void send(const QByteArray &line) { socket.write(line); socket.flush(); }
+    void send(const QByteArray &line)
+    {
+        socket.write(line);
+        socket.flush();
+    }
 };
 
-class TestCommChannel : public QObject {
+class TestCommChannel : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -61,13 +66,16 @@ void TestCommChannel::init()
     m_activations = 0;
     m_exitCodes.clear();
     m_server = std::make_unique<CommServer>(
-        0, kKey, CommServer::Hooks{[this] { ++m_activations; }, [this] { return m_mainVisible; }});
+        0, kKey, CommServer::Hooks { [this] { ++m_activations; }, [this] { return m_mainVisible; } });
     m_server->timeouts().answer = 300ms;
     m_server->timeouts().authentication = 2000ms;
     QVERIFY(m_server->start());
 }
 
-void TestCommChannel::cleanup() { m_server.reset(); }
+void TestCommChannel::cleanup()
+{
+    m_server.reset();
+}
 
 std::unique_ptr<CommClient> TestCommChannel::makeClient(int windowId, QString jobsAnswer)
 {
@@ -83,7 +91,8 @@ void TestCommChannel::rejectsStrangers_data()
 {
     QTest::addColumn<QByteArray>("first");
     QTest::newRow("wrong key") << QByteArray("auth_key:1:wrong\n");
-    QTest::newRow("key with a prefix of the right one") << (QByteArray("auth_key:1:") + kKey.left(10).toLatin1() + "\n");
+    QTest::newRow("key with a prefix of the right one")
+        << (QByteArray("auth_key:1:") + kKey.left(10).toLatin1() + "\n");
     QTest::newRow("window id not a number") << (QByteArray("auth_key:x:") + kKey.toLatin1() + "\n");
     QTest::newRow("four parts") << (QByteArray("auth_key:1:") + kKey.toLatin1() + ":x\n");
     QTest::newRow("a question before authenticating") << QByteArray("visible_window_count\n");
@@ -221,7 +230,8 @@ void TestCommChannel::clientEndsOnTerminateAndAuthFailure_data()
     QTest::addColumn<QString>("broadcast");
     QTest::addColumn<int>("exitCode");
     QTest::newRow("terminate") << kKey << "terminate" << 0;
-    QTest::newRow("wrong key") << "wrong" << "" << 1;
+    QTest::newRow("wrong key") << "wrong"
+                               << "" << 1;
 }
 
 void TestCommChannel::clientEndsOnTerminateAndAuthFailure()
@@ -235,7 +245,7 @@ void TestCommChannel::clientEndsOnTerminateAndAuthFailure()
         QTRY_COMPARE(m_server->getClients().size(), 1);
         m_server->broadcastMessage(broadcast);
     }
-    QTRY_COMPARE(m_exitCodes, QList<int>{exitCode});
+    QTRY_COMPARE(m_exitCodes, QList<int> { exitCode });
 }
 
 void TestCommChannel::clientGivesUpAfterTenRetries()

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <limits>
 
-class TestFileSizeFormatter : public QObject {
+class TestFileSizeFormatter : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }

@@ -2,7 +2,8 @@
 
 #include <QTest>
 
-class TestStartup : public QObject {
+class TestStartup : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void commandLine_data();
@@ -19,15 +20,15 @@ void TestStartup::commandLine_data()
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("key"); // "*": a fresh random key
     const QString flag = startup::kClientWindowFlag;
-    QTest::newRow("no arguments: main window") << QStringList{} << true << false << 0 << 13542 << "*";
-    QTest::newRow("other first argument: main window") << QStringList{"--x"} << true << false << 0 << 13542 << "*";
-    QTest::newRow("client with key from the environment") << QStringList{flag, "2", "13550", "-"} << true << true << 2
-                                                          << 13550 << "from-env";
-    QTest::newRow("client with key on the command line") << QStringList{flag, "1", "13542", "k"} << true << true << 1
-                                                         << 13542 << "k";
-    QTest::newRow("three arguments") << QStringList{flag, "1", "13542"} << false << false << 0 << 0 << "";
-    QTest::newRow("id is no number") << QStringList{flag, "x", "13542", "-"} << false << false << 0 << 0 << "";
-    QTest::newRow("port out of range") << QStringList{flag, "1", "70000", "-"} << false << false << 0 << 0 << "";
+    QTest::newRow("no arguments: main window") << QStringList {} << true << false << 0 << 13542 << "*";
+    QTest::newRow("other first argument: main window") << QStringList { "--x" } << true << false << 0 << 13542 << "*";
+    QTest::newRow("client with key from the environment")
+        << QStringList { flag, "2", "13550", "-" } << true << true << 2 << 13550 << "from-env";
+    QTest::newRow("client with key on the command line")
+        << QStringList { flag, "1", "13542", "k" } << true << true << 1 << 13542 << "k";
+    QTest::newRow("three arguments") << QStringList { flag, "1", "13542" } << false << false << 0 << 0 << "";
+    QTest::newRow("id is no number") << QStringList { flag, "x", "13542", "-" } << false << false << 0 << 0 << "";
+    QTest::newRow("port out of range") << QStringList { flag, "1", "70000", "-" } << false << false << 0 << 0 << "";
 }
 
 void TestStartup::commandLine()

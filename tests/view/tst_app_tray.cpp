@@ -12,7 +12,8 @@
 #include <QTest>
 #include <QWidget>
 
-class TestAppTray : public QObject {
+class TestAppTray : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void menuItemsAndTheirKeys();
@@ -41,10 +42,10 @@ void TestAppTray::menuItemsAndTheirKeys()
 void TestAppTray::menuFollowsTheLanguage()
 {
     AppTray tray({}, {});
-    localizationProvider().setLocale({QStringLiteral("de"), {}, QStringLiteral("DE")});
+    localizationProvider().setLocale({ QStringLiteral("de"), {}, QStringLiteral("DE") });
     QCOMPARE(tray.menu()->actions()[2]->text(), localizationProvider().value()->exit());
     const QString german = tray.menu()->actions()[0]->text();
-    localizationProvider().setLocale({QStringLiteral("en"), {}, QStringLiteral("US")});
+    localizationProvider().setLocale({ QStringLiteral("en"), {}, QStringLiteral("US") });
     QVERIFY(tray.menu()->actions()[0]->text() != german);
     QCOMPARE(tray.menu()->actions()[0]->text(), localizationProvider().value()->showWindow());
 }

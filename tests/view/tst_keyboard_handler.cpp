@@ -15,7 +15,8 @@ struct Step {
 };
 Q_DECLARE_METATYPE(QList<Step>)
 
-class TestKeyboardHandler : public QObject {
+class TestKeyboardHandler : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -73,7 +74,10 @@ void TestKeyboardHandler::send(QWidget *target, const Step &step)
     QApplication::sendEvent(target, &event);
 }
 
-static QList<Step> steps(std::initializer_list<Step> list) { return QList<Step>(list); }
+static QList<Step> steps(std::initializer_list<Step> list)
+{
+    return QList<Step>(list);
+}
 
 void TestKeyboardHandler::sequences_data()
 {
@@ -83,25 +87,29 @@ void TestKeyboardHandler::sequences_data()
     QTest::addColumn<int>("closed");
     QTest::addColumn<int>("cleared");
 
-    QTest::newRow("Ctrl+C") << steps({{'+', Qt::Key_Control}, {'+', Qt::Key_C}}) << "c" << true << 0 << 0;
-    QTest::newRow("Ctrl+X") << steps({{'+', Qt::Key_Control}, {'+', Qt::Key_X}}) << "x" << true << 0 << 0;
-    QTest::newRow("Ctrl+V") << steps({{'+', Qt::Key_Control}, {'+', Qt::Key_V}}) << "v" << true << 0 << 0;
+    QTest::newRow("Ctrl+C") << steps({ { '+', Qt::Key_Control }, { '+', Qt::Key_C } }) << "c" << true << 0 << 0;
+    QTest::newRow("Ctrl+X") << steps({ { '+', Qt::Key_Control }, { '+', Qt::Key_X } }) << "x" << true << 0 << 0;
+    QTest::newRow("Ctrl+V") << steps({ { '+', Qt::Key_Control }, { '+', Qt::Key_V } }) << "v" << true << 0 << 0;
     QTest::newRow("Ctrl+C then Ctrl+V leaves only paste")
-        << steps({{'+', Qt::Key_Control}, {'+', Qt::Key_C}, {'-', Qt::Key_C}, {'+', Qt::Key_V}}) << "v" << true << 0 << 0;
-    QTest::newRow("C alone is typing") << steps({{'+', Qt::Key_C}, {'+', Qt::Key_V}}) << "" << false << 0 << 0;
+        << steps({ { '+', Qt::Key_Control }, { '+', Qt::Key_C }, { '-', Qt::Key_C }, { '+', Qt::Key_V } }) << "v"
+        << true << 0 << 0;
+    QTest::newRow("C alone is typing") << steps({ { '+', Qt::Key_C }, { '+', Qt::Key_V } }) << "" << false << 0 << 0;
     QTest::newRow("released Ctrl no longer counts")
-        << steps({{'+', Qt::Key_Control}, {'-', Qt::Key_Control}, {'+', Qt::Key_C}}) << "" << false << 0 << 0;
+        << steps({ { '+', Qt::Key_Control }, { '-', Qt::Key_Control }, { '+', Qt::Key_C } }) << "" << false << 0 << 0;
     QTest::newRow("auto-repeat sets nothing more")
-        << steps({{'+', Qt::Key_Control}, {'+', Qt::Key_C}, {'*', Qt::Key_C}, {'*', Qt::Key_X}}) << "c" << true << 0 << 0;
+        << steps({ { '+', Qt::Key_Control }, { '+', Qt::Key_C }, { '*', Qt::Key_C }, { '*', Qt::Key_X } }) << "c"
+        << true << 0 << 0;
     QTest::newRow("Escape clears requests and clipboard")
-        << steps({{'+', Qt::Key_Control}, {'+', Qt::Key_C}, {'-', Qt::Key_Control}, {'+', Qt::Key_Escape}}) << ""
-        << false << 0 << 1;
-    QTest::newRow("Ctrl+W closes the window") << steps({{'+', Qt::Key_Control}, {'+', Qt::Key_W}}) << "" << true << 1 << 0;
-    QTest::newRow("W alone does nothing") << steps({{'+', Qt::Key_W}}) << "" << false << 0 << 0;
-    QTest::newRow("the Meta key is no shortcut modifier") << steps({{'+', Qt::Key_Meta}, {'+', Qt::Key_C}}) << ""
-                                                          << false << 0 << 0;
+        << steps({ { '+', Qt::Key_Control }, { '+', Qt::Key_C }, { '-', Qt::Key_Control }, { '+', Qt::Key_Escape } })
+        << "" << false << 0 << 1;
+    QTest::newRow("Ctrl+W closes the window")
+        << steps({ { '+', Qt::Key_Control }, { '+', Qt::Key_W } }) << "" << true << 1 << 0;
+    QTest::newRow("W alone does nothing") << steps({ { '+', Qt::Key_W } }) << "" << false << 0 << 0;
+    QTest::newRow("the Meta key is no shortcut modifier")
+        << steps({ { '+', Qt::Key_Meta }, { '+', Qt::Key_C } }) << "" << false << 0 << 0;
     QTest::newRow("releasing one of two Ctrl keys clears Ctrl")
-        << steps({{'+', Qt::Key_Control}, {'+', Qt::Key_Control}, {'-', Qt::Key_Control}}) << "" << false << 0 << 0;
+        << steps({ { '+', Qt::Key_Control }, { '+', Qt::Key_Control }, { '-', Qt::Key_Control } }) << "" << false << 0
+        << 0;
 }
 
 void TestKeyboardHandler::sequences()
@@ -135,9 +143,9 @@ void TestKeyboardHandler::textFieldKeepsItsShortcuts()
     m_edit->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), m_edit);
     QSignalSpy requests(&CutCopyPaste::instance(), &CutCopyPaste::changed);
-    send(m_edit, {'+', Qt::Key_Control});
-    send(m_edit, {'+', Qt::Key_C});
-    send(m_edit, {'+', Qt::Key_V});
+    send(m_edit, { '+', Qt::Key_Control });
+    send(m_edit, { '+', Qt::Key_C });
+    send(m_edit, { '+', Qt::Key_V });
     QCOMPARE(requests.count(), 0);
     QVERIFY(CutCopyPaste::instance().ctrlKeyHeld()); // the modifier itself is still tracked
 }
@@ -157,8 +165,8 @@ void TestKeyboardHandler::heldChangesNotifyOnlyOnChange()
     CutCopyPaste &clipboard = CutCopyPaste::instance();
     QSignalSpy held(&clipboard, &CutCopyPaste::heldKeysChanged);
     QSignalSpy requests(&clipboard, &CutCopyPaste::changed);
-    send(m_plain, {'+', Qt::Key_Control});
-    send(m_plain, {'+', Qt::Key_Control});
+    send(m_plain, { '+', Qt::Key_Control });
+    send(m_plain, { '+', Qt::Key_Control });
     QCOMPARE(held.count(), 1);
     QCOMPARE(requests.count(), 0);
     clipboard.resetState();

@@ -8,11 +8,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 // A widget as the views build them: it takes its text from the current catalogue and
 // takes it again whenever the catalogue changes.
-class TitledLabel : public QLabel {
+class TitledLabel : public QLabel
+{
 public:
     TitledLabel()
     {
@@ -39,10 +41,11 @@ bool qtTranslationsInstalled()
 
 } // namespace
 
-class TestLanguageSwitch : public QObject {
+class TestLanguageSwitch : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
-    void init() { localizationProvider().setLocale({"en", {}, "US"}); }
+    void init() { localizationProvider().setLocale({ "en", {}, "US" }); }
     void startsInEnglish();
     void switchRetitlesAnOpenWidget();
     void qtStandardTextsFollowTheLanguage();
@@ -61,13 +64,13 @@ void TestLanguageSwitch::switchRetitlesAnOpenWidget()
     label.show();
     QCOMPARE(label.text(), QStringLiteral("Settings"));
 
-    localizationProvider().setLocale({"ko", {}, "KR"});
+    localizationProvider().setLocale({ "ko", {}, "KR" });
     QCOMPARE(label.text(), QStringLiteral("설정"));
-    localizationProvider().setLocale({"zh", {}, "TW"});
+    localizationProvider().setLocale({ "zh", {}, "TW" });
     QCOMPARE(label.text(), QStringLiteral("設定"));
-    localizationProvider().setLocale({"zh", {}, "CN"});
+    localizationProvider().setLocale({ "zh", {}, "CN" });
     QCOMPARE(label.text(), QStringLiteral("设置"));
-    localizationProvider().setLocale({"en", {}, "US"});
+    localizationProvider().setLocale({ "en", {}, "US" });
     QCOMPARE(label.text(), QStringLiteral("Settings"));
     // Qt tells every widget as well, for texts that Qt itself translates.
     if (qtTranslationsInstalled())
@@ -80,35 +83,35 @@ void TestLanguageSwitch::qtStandardTextsFollowTheLanguage()
         QSKIP("Qt's translations are not installed");
     const auto qtBack = [] { return QCoreApplication::translate("QWizard", "< &Back"); };
     QCOMPARE(qtBack(), QStringLiteral("< &Back"));
-    localizationProvider().setLocale({"de", {}, "DE"});
+    localizationProvider().setLocale({ "de", {}, "DE" });
     QCOMPARE(qtBack(), QStringLiteral("< &Zurück"));
     // The traditional catalogue brings Qt's traditional texts, not the simplified ones.
-    localizationProvider().setLocale({"zh", {}, "TW"});
+    localizationProvider().setLocale({ "zh", {}, "TW" });
     QCOMPARE(qtBack(), QStringLiteral("＜返回(&B)"));
-    localizationProvider().setLocale({"zh", {}, "HK"});
+    localizationProvider().setLocale({ "zh", {}, "HK" });
     QCOMPARE(qtBack(), QStringLiteral("< 上一步(&B)"));
-    localizationProvider().setLocale({"en", {}, "US"});
+    localizationProvider().setLocale({ "en", {}, "US" });
     QCOMPARE(qtBack(), QStringLiteral("< &Back"));
 }
 
 void TestLanguageSwitch::sameLocaleChangesNothing()
 {
-    localizationProvider().setLocale({"fr", {}, "FR"});
+    localizationProvider().setLocale({ "fr", {}, "FR" });
     const auto before = localizationProvider().value();
     QSignalSpy changed(&localizationProvider(), &LocalizationNotifier::changed);
-    localizationProvider().setLocale({"fr", {}, "FR"});
+    localizationProvider().setLocale({ "fr", {}, "FR" });
     QCOMPARE(changed.count(), 0);
     QCOMPARE(localizationProvider().value(), before);
 }
 
 void TestLanguageSwitch::unsupportedLocaleKeepsTheCatalogue()
 {
-    localizationProvider().setLocale({"ja", {}, "JP"});
+    localizationProvider().setLocale({ "ja", {}, "JP" });
     QSignalSpy changed(&localizationProvider(), &LocalizationNotifier::changed);
-    QVERIFY_THROWS_EXCEPTION(UnsupportedLocaleError, localizationProvider().setLocale({"pt", {}, "BR"}));
+    QVERIFY_THROWS_EXCEPTION(UnsupportedLocaleError, localizationProvider().setLocale({ "pt", {}, "BR" }));
     QCOMPARE(changed.count(), 0);
     QCOMPARE(localizationProvider().value()->localeName(), QStringLiteral("ja"));
-    QCOMPARE(localizationProvider().locale(), (AppLocale{"ja", {}, "JP"}));
+    QCOMPARE(localizationProvider().locale(), (AppLocale { "ja", {}, "JP" }));
 }
 
 QTEST_MAIN(TestLanguageSwitch)

@@ -11,7 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class TestLogViewer : public QObject {
+class TestLogViewer : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init() { appLogger().clearHistory(); }

@@ -135,7 +135,8 @@ void TestMainMenuBar::ribbonStates_data()
     QTest::newRow("pinned: the empty middle does nothing")
         << absent << QStringList { "gap" } << 0 << true << false << absent << QString();
     QTest::newRow("pinned: a button press keeps the row")
-        << absent << QStringList { "button:connectManager" } << 0 << true << false << absent << localizationProvider().value()->connectionManager();
+        << absent << QStringList { "button:connectManager" } << 0 << true << false << absent
+        << localizationProvider().value()->connectionManager();
     QTest::newRow("unpinning hides the row and stores false")
         << absent << QStringList { "pin" } << -1 << false << false << QVariant(false) << QString();
     QTest::newRow("pinning a temporary row keeps it and stores true")

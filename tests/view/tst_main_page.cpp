@@ -226,7 +226,8 @@ void TestMainPage::noConnectionDialogButtons_data()
     QTest::newRow("close") << "closeButton" << false << QString();
     QTest::newRow("application log opens over the dialog")
         << "applicationLogButton" << true << localizationProvider().value()->applicationLog();
-    QTest::newRow("connection manager replaces the dialog") << "connectionManagerButton" << false << localizationProvider().value()->connectionManager();
+    QTest::newRow("connection manager replaces the dialog")
+        << "connectionManagerButton" << false << localizationProvider().value()->connectionManager();
 }
 
 void TestMainPage::noConnectionDialogButtons()

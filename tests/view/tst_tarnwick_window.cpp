@@ -14,7 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestTarnwickWindow : public QObject {
+class TestTarnwickWindow : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();

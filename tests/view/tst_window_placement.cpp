@@ -8,7 +8,8 @@
 #include <QTest>
 #include <QWidget>
 
-class TestWindowPlacement : public QObject {
+class TestWindowPlacement : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void opensCentredFramelessAndShown();

@@ -24,7 +24,7 @@ JobStateLogNotifier &jobStateLogProvider()
 }
 
 void addJobStateLog(JobStateLogNotifier &log, const QString &eventType, const QString &jobType,
-                    OperationStatus operationStatus, const QString &details)
+    OperationStatus operationStatus, const QString &details)
 {
-    log.addLog({QDateTime::currentDateTime(), eventType, jobType, operationStatus, details});
+    log.addLog({ QDateTime::currentDateTime(), eventType, jobType, operationStatus, details });
 }

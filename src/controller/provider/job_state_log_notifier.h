@@ -9,7 +9,8 @@
 // The job-state log: one immutable list, newest row first, replaced whole on every change.
 // Beside changed(), rowsChanged() tells which rows came or went (see JobListChange; the
 // rows carry no job id): a new row is inserted at 0, clearing removes every row.
-class JobStateLogNotifier : public QObject {
+class JobStateLogNotifier : public QObject
+{
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -32,4 +33,4 @@ JobStateLogNotifier &jobStateLogProvider();
 
 // Stamps the row with the current local time and adds it to `log`.
 void addJobStateLog(JobStateLogNotifier &log, const QString &eventType, const QString &jobType,
-                    OperationStatus operationStatus, const QString &details);
+    OperationStatus operationStatus, const QString &details);

@@ -20,11 +20,12 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using Json = nlohmann::ordered_json;
 
-const std::vector<std::string> pluralForms = {"zero", "one", "other"};
+const std::vector<std::string> pluralForms = { "zero", "one", "other" };
 
 struct Parameter {
     std::string name;
@@ -43,9 +44,9 @@ struct Piece {
 };
 
 struct Language {
-    std::string code;      // "de", "zh_TW"
+    std::string code; // "de", "zh_TW"
     std::string className; // "AppLocalizationsDe"
-    Json texts;            // key -> text (or plural forms), complete after inheritance
+    Json texts; // key -> text (or plural forms), complete after inheritance
 };
 
 std::vector<std::string> errors;
@@ -96,7 +97,8 @@ std::string classNameOf(const std::string &code)
             upper = true;
             continue;
         }
-        name += upper ? char(std::toupper(static_cast<unsigned char>(c))) : char(std::tolower(static_cast<unsigned char>(c)));
+        name += upper ? char(std::toupper(static_cast<unsigned char>(c)))
+                      : char(std::tolower(static_cast<unsigned char>(c)));
         upper = false;
     }
     return name;
@@ -104,8 +106,8 @@ std::string classNameOf(const std::string &code)
 
 // Splits a message text at its "{name}" placeholders. Any other brace is an error, so a
 // translator's typo cannot turn into text that looks like a placeholder.
-std::optional<std::vector<Piece>> splitMessage(const std::string &language, const std::string &key,
-                                               const std::string &text, const MessageRule &rule)
+std::optional<std::vector<Piece>> splitMessage(
+    const std::string &language, const std::string &key, const std::string &text, const MessageRule &rule)
 {
     std::vector<Piece> pieces;
     std::string literal;
@@ -133,13 +135,13 @@ std::optional<std::vector<Piece>> splitMessage(const std::string &language, cons
             return std::nullopt;
         }
         if (!literal.empty())
-            pieces.push_back({literal, -1});
+            pieces.push_back({ literal, -1 });
         literal.clear();
-        pieces.push_back({{}, index});
+        pieces.push_back({ {}, index });
         i = end;
     }
     if (!literal.empty())
-        pieces.push_back({literal, -1});
+        pieces.push_back({ literal, -1 });
     return pieces;
 }
 
@@ -201,22 +203,110 @@ std::string literalOf(const std::string &utf8)
     return out + "\"";
 }
 
-bool isPlainText(const Json &value) { return value.is_string(); }
+bool isPlainText(const Json &value)
+{
+    return value.is_string();
+}
 
 bool isMemberName(const std::string &name)
 {
     static const std::set<std::string> keywords = {
-        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
-        "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
-        "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete",
-        "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
-        "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
-        "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
-        "requires", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast", "struct",
-        "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid", "typename",
-        "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
+        "alignas",
+        "alignof",
+        "and",
+        "and_eq",
+        "asm",
+        "auto",
+        "bitand",
+        "bitor",
+        "bool",
+        "break",
+        "case",
+        "catch",
+        "char",
+        "char8_t",
+        "char16_t",
+        "char32_t",
+        "class",
+        "compl",
+        "concept",
+        "const",
+        "consteval",
+        "constexpr",
+        "constinit",
+        "const_cast",
+        "continue",
+        "co_await",
+        "co_return",
+        "co_yield",
+        "decltype",
+        "default",
+        "delete",
+        "do",
+        "double",
+        "dynamic_cast",
+        "else",
+        "enum",
+        "explicit",
+        "export",
+        "extern",
+        "false",
+        "float",
+        "for",
+        "friend",
+        "goto",
+        "if",
+        "inline",
+        "int",
+        "long",
+        "mutable",
+        "namespace",
+        "new",
+        "noexcept",
+        "not",
+        "not_eq",
+        "nullptr",
+        "operator",
+        "or",
+        "or_eq",
+        "private",
+        "protected",
+        "public",
+        "register",
+        "reinterpret_cast",
+        "requires",
+        "return",
+        "short",
+        "signed",
+        "sizeof",
+        "static",
+        "static_assert",
+        "static_cast",
+        "struct",
+        "switch",
+        "template",
+        "this",
+        "thread_local",
+        "throw",
+        "true",
+        "try",
+        "typedef",
+        "typeid",
+        "typename",
+        "union",
+        "unsigned",
+        "using",
+        "virtual",
+        "void",
+        "volatile",
+        "wchar_t",
+        "while",
+        "xor",
+        "xor_eq",
         // Members of the catalogue class itself.
-        "localeName", "text", "keyName",
+        "localeName",
+        "text",
+        "keyName",
     };
     if (name.empty() || !std::islower(static_cast<unsigned char>(name[0])) || keywords.count(name))
         return false;
@@ -263,7 +353,7 @@ int main(int argc, char **argv)
     for (const auto &[key, spec] : rules.at("messages").items()) {
         MessageRule rule;
         for (const auto &[name, type] : spec.at("parameters").items())
-            rule.parameters.push_back({name, type.get<std::string>()});
+            rule.parameters.push_back({ name, type.get<std::string>() });
         if (spec.contains("plural"))
             rule.plural = spec.at("plural").get<std::string>();
         messageRules[key] = rule;
@@ -291,14 +381,15 @@ int main(int argc, char **argv)
     for (const auto &[key, rule] : messageRules)
         for (const Parameter &parameter : rule.parameters)
             if (!isMemberName(parameter.name) || (parameter.type != "integer" && parameter.type != "text"))
-                fail(reference, key, "parameter \"" + parameter.name + "\" needs a lower camel case name and the type integer or text");
+                fail(reference, key,
+                    "parameter \"" + parameter.name + "\" needs a lower camel case name and the type integer or text");
 
     // Completeness: the key set is the reference language's; the inheriting language holds
     // exactly the keys it does not take over.
     std::vector<Language> languages;
     for (const std::string &code : codes) {
         const Json &file = files[code];
-        Language language{code, classNameOf(code), Json::object()};
+        Language language { code, classNameOf(code), Json::object() };
         for (const auto &[key, value] : file.items())
             if (!referenceTexts.contains(key))
                 fail(code, key, "not a key of the reference language \"" + reference + "\"");
@@ -381,7 +472,8 @@ int main(int argc, char **argv)
                     required.erase(name);
                 if (!required.empty())
                     fail(language.code, key,
-                         "form \"" + form + "\" lacks the placeholders " + join(required) + " (it has " + join(used) + ")");
+                        "form \"" + form + "\" lacks the placeholders " + join(required) + " (it has " + join(used)
+                            + ")");
                 pieces[language.code][key][form] = std::move(*split);
             }
         }
@@ -416,7 +508,7 @@ int main(int argc, char **argv)
                         fail(language.code, key, "must contain \"" + fragment.get<std::string>() + "\"");
     // Fixed starts and ends, per language or ("*") in every language: the marks of mandatory
     // fields and notes that the views show as part of the text.
-    for (const bool atEnd : {false, true})
+    for (const bool atEnd : { false, true })
         for (const auto &[code, fixes] : rules.at(atEnd ? "mustEndWith" : "mustStartWith").items())
             for (const Language &language : languages) {
                 if (code != "*" && language.code != code)
@@ -424,10 +516,11 @@ int main(int argc, char **argv)
                 for (const auto &[key, fix] : fixes.items()) {
                     const auto text = textOf(language, key);
                     const std::string part = fix.get<std::string>();
-                    const bool kept = text && text->size() >= part.size() &&
-                                      text->compare(atEnd ? text->size() - part.size() : 0, part.size(), part) == 0;
+                    const bool kept = text && text->size() >= part.size()
+                        && text->compare(atEnd ? text->size() - part.size() : 0, part.size(), part) == 0;
                     if (text && !kept)
-                        fail(language.code, key, std::string(atEnd ? "must end with" : "must start with") + " \"" + part + "\"");
+                        fail(language.code, key,
+                            std::string(atEnd ? "must end with" : "must start with") + " \"" + part + "\"");
                 }
             }
     // A message that must read as another one does, argument for argument.
@@ -497,9 +590,8 @@ int main(int argc, char **argv)
     for (const std::string &key : messageKeys) {
         // The reference text, so that a view's author sees what the arguments become.
         const Json &english = referenceTexts[key];
-        std::string sample = english.is_object() ? english["zero"].get<std::string>() + " / " +
-                                                       english["one"].get<std::string>() + " / " +
-                                                       english["other"].get<std::string>()
+        std::string sample = english.is_object() ? english["zero"].get<std::string>() + " / "
+                + english["one"].get<std::string>() + " / " + english["other"].get<std::string>()
                                                  : english.get<std::string>();
         for (char &c : sample)
             if (c == '\n')

@@ -12,7 +12,8 @@
 #include <QStyle>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 QString css(const QColor &color)
 {
@@ -151,7 +152,7 @@ QSize CustomMenuItem::sizeHint() const
 {
     QFont bold = font();
     bold.setBold(true);
-    return {std::max(0, m_width), QFontMetrics(bold).height() + 12};
+    return { std::max(0, m_width), QFontMetrics(bold).height() + 12 };
 }
 
 QColor CustomMenuItem::backgroundColor() const

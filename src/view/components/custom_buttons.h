@@ -12,7 +12,8 @@ class QStackedLayout;
 class QToolButton;
 
 // The common filled push button of dialogs. Without an action it is disabled.
-class CustomFilledButton : public QPushButton {
+class CustomFilledButton : public QPushButton
+{
     Q_OBJECT
 public:
     // `style` is a style sheet in place of the default look (outlined, rounded, on-primary fill,
@@ -33,7 +34,8 @@ private:
 };
 
 // An icon button that turns into a small labelled button while the pointer rests on it.
-class CustomIconTextButton : public QWidget {
+class CustomIconTextButton : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int kHeight = 32;
@@ -61,7 +63,8 @@ private:
 };
 
 // One tab header of the ribbon menu strip: the label centred in bold, cut with an ellipsis.
-class CustomMenuItem : public QWidget {
+class CustomMenuItem : public QWidget
+{
     Q_OBJECT
 public:
     CustomMenuItem(

@@ -7,7 +7,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 constexpr int kCornerRadius = 12;
 

@@ -11,7 +11,8 @@ class QHBoxLayout;
 // The common modal dialog frame: a rounded card on the surface colour with a border in the
 // primary colour, the title in large type (on-secondary), the content (on-surface) and the
 // action row at the end. Open it with DialogOverlay::open.
-class CustomDialog : public QFrame {
+class CustomDialog : public QFrame
+{
     Q_OBJECT
 public:
     // `verticalPadding` replaces the usual space above and below the content.
@@ -45,19 +46,21 @@ private:
 
 // The card of the standard dialogs (alerts, notices, confirmations, the log viewer): the same
 // frame without the border, title and text in the on-secondary colour.
-class StandardDialog : public CustomDialog {
+class StandardDialog : public CustomDialog
+{
     Q_OBJECT
 public:
     StandardDialog(QWidget *title, QWidget *content, const QList<QWidget *> &actions, QWidget *parent = nullptr)
         : CustomDialog(
-            title, content, actions, std::nullopt, Look {.border = false, .contentOnSecondary = true}, parent)
+            title, content, actions, std::nullopt, Look { .border = false, .contentOnSecondary = true }, parent)
     {
     }
 };
 
 // The rounded body panel inside a dialog, filled with the on-primary colour; what it holds is
 // drawn in colours that read on that fill.
-class CustomContainerInDlg : public QFrame {
+class CustomContainerInDlg : public QFrame
+{
     Q_OBJECT
 public:
     // An absent width or height leaves that side to the content.

@@ -8,7 +8,8 @@
 #include <QStyle>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 constexpr int kHeight = 34;
 constexpr qreal kRadius = 8;

@@ -11,7 +11,8 @@ class QToolButton;
 // One tab header of a tab strip, drawn so that the selected tab flows into the content below
 // it: the neighbours of the selected tab get a rounded bottom corner on its side, over a back
 // layer in the primary colour, which reads as an inverted corner.
-class CustomTabItem : public QWidget {
+class CustomTabItem : public QWidget
+{
     Q_OBJECT
 public:
     struct Shape {

@@ -8,7 +8,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-namespace {
+namespace
+{
 
 QPointer<QWidget> &scaffold()
 {

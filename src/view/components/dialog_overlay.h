@@ -11,7 +11,8 @@ class QSize;
 
 // Hands a dialog's result to whoever awaits it, from the event loop, after the dialog's own
 // event handling has returned; it outlives the dialog until it has delivered.
-class DialogCompletion : public QObject {
+class DialogCompletion : public QObject
+{
     Q_OBJECT
 Q_SIGNALS:
     void done(const QVariant &result);
@@ -23,7 +24,8 @@ Q_SIGNALS:
 // closes it too when the dialog is barrier-dismissible. Enter presses the focused button, or
 // else the default button: the one set, or the last of a CustomDialog's action row (its
 // affirmative action; a dismissing one stands first).
-class DialogOverlay : public QWidget {
+class DialogOverlay : public QWidget
+{
     Q_OBJECT
 public:
     enum class Placement {

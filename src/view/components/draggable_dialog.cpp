@@ -20,7 +20,7 @@ DialogOverlay *DraggableDialog::open(
     QWidget *context, QWidget *child, double width, double height, bool barrierDismissible)
 {
     return DialogOverlay::open(context, new DraggableDialog(child, width, height),
-        {.barrierDismissible = barrierDismissible, .placement = DialogOverlay::Placement::fill});
+        { .barrierDismissible = barrierDismissible, .placement = DialogOverlay::Placement::fill });
 }
 
 QPointF DraggableDialog::initialOffset(QSizeF window, double width, double height)

@@ -9,7 +9,8 @@ class DialogOverlay;
 // A dialog body that opens left of and above the middle of the window (by half the placement
 // margins) and that the user drags around by any part of it that takes no click itself. Open
 // it with DialogOverlay::open and Placement::fill: it covers the window and places the body.
-class DraggableDialog : public QWidget {
+class DraggableDialog : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr double kHorizontalMargin = 140;

@@ -9,7 +9,8 @@
 // Reports the laid-out size of its child whenever that size changes, each time once the
 // current round of events is over, and reports when it leaves the widget tree. The folder
 // tree keeps its measured row sizes by node with it.
-class MeasurableWidget : public QWidget {
+class MeasurableWidget : public QWidget
+{
     Q_OBJECT
 public:
     // `onChange` is kept for the widget's life; `onUnmount` may be replaced until removal.

@@ -58,8 +58,8 @@ void confirmRestartDialog(QWidget *context)
         // A second restart or a self-update would kill the engine this one is starting.
         // The settings are read now: a change stored while the question was open counts.
         if (!RcloneManager::instance().isBusy())
-            fireAndForget(restartEmbeddedEngine(settingsControllerProvider().state()),
-                          QStringLiteral("restartEmbeddedEngine"));
+            fireAndForget(
+                restartEmbeddedEngine(settingsControllerProvider().state()), QStringLiteral("restartEmbeddedEngine"));
     });
 }
 

@@ -16,7 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 
-class TestDialogComponents : public QObject {
+class TestDialogComponents : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void draggablePlacement_data();
@@ -116,7 +117,8 @@ void TestDialogComponents::draggableOpensAtItsPlaceAndKeepsTheDraggedOffset()
     QCOMPARE(body->pos(), QPoint(-20, -205));
 }
 
-namespace {
+namespace
+{
 enum class Gesture { clickInside, clickOutside, escape };
 }
 
@@ -154,9 +156,9 @@ void TestDialogComponents::dismissRules()
     body->setFixedSize(300, 200);
     QWidget *content = draggable ? static_cast<QWidget *>(new DraggableDialog(body, 300, 200)) : body;
     DialogOverlay *overlay = DialogOverlay::open(&window, content,
-        {.barrierDismissible = barrierDismissible,
+        { .barrierDismissible = barrierDismissible,
             .dismissResult = QStringLiteral("dismissed"),
-            .placement = draggable ? DialogOverlay::Placement::fill : DialogOverlay::Placement::centered});
+            .placement = draggable ? DialogOverlay::Placement::fill : DialogOverlay::Placement::centered });
     QPointer<DialogOverlay> alive = overlay;
     QSignalSpy finished(overlay, &DialogOverlay::finished);
     QApplication::processEvents();
@@ -197,7 +199,7 @@ void TestDialogComponents::tabStaysInsideAndFocusComesBack()
     DialogOverlay *overlay = DialogOverlay::open(&window, body);
     QCOMPARE(QApplication::focusWidget(), first);
     for (QWidget *expected :
-        {static_cast<QWidget *>(second), static_cast<QWidget *>(first), static_cast<QWidget *>(second)}) {
+        { static_cast<QWidget *>(second), static_cast<QWidget *>(first), static_cast<QWidget *>(second) }) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), expected);
     }
@@ -238,7 +240,7 @@ void TestDialogComponents::tabShapesInAStripOfFour()
     QFETCH(bool, bottomRight);
     QFETCH(bool, separator);
     const CustomTabItem tab(QStringLiteral("tab"), index, 1, index == 1, false, {}, {}, 120);
-    QCOMPARE(tab.shape(), (CustomTabItem::Shape {bottomLeft, bottomRight, separator}));
+    QCOMPARE(tab.shape(), (CustomTabItem::Shape { bottomLeft, bottomRight, separator }));
 }
 
 void TestDialogComponents::tabWithNegativeWidthIsEmpty()
@@ -322,7 +324,8 @@ void TestDialogComponents::menuItemColours()
     QFETCH(QString, background);
     QFETCH(QString, label);
     const AppColorScheme &c = appThemeProvider().value().colors();
-    const QMap<QString, QColor> roles {{"surface", c.surface}, {"primary", c.primary}, {"onPrimary", c.onPrimary}};
+    const QMap<QString, QColor> roles { { "surface", c.surface }, { "primary", c.primary },
+        { "onPrimary", c.onPrimary } };
 
     int taps = 0;
     CustomMenuItem item(
@@ -358,12 +361,12 @@ void TestDialogComponents::measurableReportsEachDistinctSizeAfterTheEvent()
     measured->resize(100, 40);
     host.show();
     QVERIFY(reports.isEmpty()); // never from inside the layout
-    QTRY_COMPARE(reports, (QList<QSize> {{100, 40}}));
+    QTRY_COMPARE(reports, (QList<QSize> { { 100, 40 } }));
 
     measured->resize(100, 40);
     measured->resize(120, 40);
     QVERIFY(reports.size() == 1);
-    QTRY_COMPARE(reports, (QList<QSize> {{100, 40}, {120, 40}}));
+    QTRY_COMPARE(reports, (QList<QSize> { { 100, 40 }, { 120, 40 } }));
     measured->resize(120, 40);
     QTest::qWait(20);
     QCOMPARE(reports.size(), 2);
@@ -413,7 +416,7 @@ void TestDialogComponents::applicationFollowsTheTheme()
 {
     installApplicationTheme(QStringLiteral("ko"));
     QCOMPARE(QApplication::font().families().mid(0, 2),
-        (QStringList {QStringLiteral("Poppins"), QStringLiteral("Noto Sans CJK KR")}));
+        (QStringList { QStringLiteral("Poppins"), QStringLiteral("Noto Sans CJK KR") }));
     appThemeProvider().setTheme(0xFF4CAF50, ThemeMode::dark);
     QTRY_COMPARE(QApplication::palette().color(QPalette::Window).rgba(), 0xFF121212u);
     QCOMPARE(QApplication::palette().color(QPalette::Highlight).rgba(), 0xFF388E3Cu);

@@ -246,8 +246,9 @@ void TestMountDialog::aFailedMountKeepsTheDialogOpen()
     dialog->state().mountOptions.mount.volumeNameController = QStringLiteral("typed");
     QCoro::waitFor(dialog->mount());
     // With the engine's own reason.
-    QTRY_VERIFY(alertTexts("alertMessage").contains(
-        localizationProvider().value()->failedMount() + QStringLiteral("\n\nfuse: device not found")));
+    QTRY_VERIFY(
+        alertTexts("alertMessage")
+            .contains(localizationProvider().value()->failedMount() + QStringLiteral("\n\nfuse: device not found")));
     QVERIFY(m_overlay && !m_overlay->isFinished());
     QCOMPARE(dialog->state().mountOptions.mount.volumeNameController, QStringLiteral("typed"));
     QCOMPARE(m_engine->requestsTo(QStringLiteral("mount/mount")).size(), 1);
