@@ -13,6 +13,7 @@
 #include "util/launch_url.h"
 #include "view/components/custom_buttons.h"
 #include "view/components/custom_dialog.h"
+#include "view/components/delayed_tool_tip.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialog_title_row.h"
 #include "view/components/dialogs.h"
@@ -380,6 +381,7 @@ QWidget *MountDialog::windowsTargetRow()
     label->setFixedWidth(width);
     label->setText(label->fontMetrics().elidedText(texts->mountLocalPath(), Qt::ElideRight, width));
     label->setToolTip(texts->mountLocalPath());
+    DelayedToolTip::install(label);
     layout->addWidget(label);
     layout->addStretch(1);
     return row;
