@@ -516,7 +516,9 @@ void TestNewRemoteDialog::editModeKeepsTheStoredPassword()
     // The stored password is kept, never shown: not in the field, the log or a tooltip.
     QLineEdit *pass = wizard->optionRow(QStringLiteral("pass"))->field();
     QVERIFY(pass->text().isEmpty());
-    QCOMPARE(pass->placeholderText(), localizationProvider().value()->storedPasswordKept());
+    QCOMPARE(wizard->optionRow(QStringLiteral("pass"))->storedNote()->text(),
+        localizationProvider().value()->storedPasswordKept());
+    QVERIFY(!wizard->optionRow(QStringLiteral("user"))->storedNote());
     QVERIFY(!logText().contains(QString::fromStdString(obscured)));
     for (QWidget *w : wizard->findChildren<QWidget *>())
         QVERIFY(!w->toolTip().contains(QString::fromStdString(obscured)));
