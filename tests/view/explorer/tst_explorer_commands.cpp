@@ -12,10 +12,10 @@
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "support/real_engine.h"
+#include "util/fire_and_forget.h"
 #include "view/components/dialog_overlay.h"
 #include "view/explorer/drag_feedback.h"
 #include "view/explorer/explorer_actions.h"
-#include "view/explorer/explorer_commands.h"
 #include "view/explorer/explorer_drag.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tab_view.h"
@@ -254,7 +254,8 @@ void TestExplorerCommands::dropAndKeyPasteCopyOrMove()
     } else {
         const FileItemPtr on = how == QLatin1String("drop") ? targetTable->currentFolder()
                                                             : rowNamed(targetTable, QStringLiteral("standing.txt"));
-        targetTable->commandCallbacks().onDrop({ file }, on, ctrl, false, false);
+        fireAndForget(
+            ExplorerActions::instance().drop(targetTable, ExplorerDrop { { file }, on, ctrl }), QStringLiteral("drop"));
     }
     const QString landed = diskPath(targetRemote, targetFolder + QStringLiteral("/moved.txt"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(landed), kDiskTimeout);
@@ -279,10 +280,9 @@ void TestExplorerCommands::dropConfirmation()
     const FileItemList items = { rowNamed(source->listView(), QStringLiteral("one.txt")),
         rowNamed(source->listView(), QStringLiteral("two.txt")) };
     ExplorerListView *table = target->listView();
-    ExplorerCommands *commands = target->commands();
+    ExplorerActions *commands = &ExplorerActions::instance();
     const auto drop = [&] {
-        QSignalSpy handled(commands, &ExplorerCommands::handled);
-        table->commandCallbacks().onDrop(items, table->currentFolder(), false, false, false);
+        fireAndForget(commands->drop(table, ExplorerDrop { items, table->currentFolder() }), QStringLiteral("drop"));
         return commands->openDialog();
     };
 
@@ -326,9 +326,9 @@ void TestExplorerCommands::newFolderWithItsChecks()
     writeFile(diskPath(QStringLiteral("box"), QStringLiteral("nf/taken.txt")));
     ExplorerView *view = openView(QStringLiteral("box"), QStringLiteral("nf"), 0);
     ExplorerListView *table = view->listView();
-    ExplorerCommands *commands = view->commands();
+    ExplorerActions *commands = &ExplorerActions::instance();
     const auto open = [&] {
-        table->commandCallbacks().onCreateDirectory(table, table->currentFolder());
+        fireAndForget(commands->newFolder(table, table->currentFolder()), QStringLiteral("newFolder"));
         DialogOverlay *overlay = commands->openDialog();
         [&] { QVERIFY(overlay); }();
         return overlay;
@@ -386,9 +386,9 @@ void TestExplorerCommands::renameAFileAndAFolder()
     writeFile(diskPath(QStringLiteral("box"), QStringLiteral("rn/kept.txt")), "kept");
     ExplorerView *view = openView(QStringLiteral("box"), QStringLiteral("rn"), 0);
     ExplorerListView *table = view->listView();
-    ExplorerCommands *commands = view->commands();
+    ExplorerActions *commands = &ExplorerActions::instance();
     const auto rename = [&](const QString &row, const QString &name) {
-        table->commandCallbacks().onRename(table, rowNamed(table, row));
+        fireAndForget(commands->rename(table, rowNamed(table, row)), QStringLiteral("rename"));
         DialogOverlay *overlay = commands->openDialog();
         auto *field = dialogChild<QLineEdit>(overlay, "nameField");
         [&] {
@@ -429,8 +429,8 @@ void TestExplorerCommands::renameAFileAndAFolder()
 
     // The "." row stands for the root: no dialog opens for it.
     ExplorerView *root = openView(QStringLiteral("cloud"), QString(), 1);
-    root->listView()->commandCallbacks().onRename(root->listView(), root->listView()->model()->itemAt(0));
-    QVERIFY(!root->commands()->openDialog());
+    fireAndForget(commands->rename(root->listView(), root->listView()->model()->itemAt(0)), QStringLiteral("rename"));
+    QVERIFY(!commands->openDialog());
 }
 
 void TestExplorerCommands::deleteOfThreeItems()
@@ -447,20 +447,21 @@ void TestExplorerCommands::deleteOfThreeItems()
     FileItemList withRoot = three;
     withRoot.prepend(openView(QStringLiteral("cloud"), QString(), 1)->listView()->model()->itemAt(0));
 
-    table->commandCallbacks().onDelete(table, withRoot);
-    DialogOverlay *overlay = view->commands()->openDialog();
+    ExplorerActions &actions = ExplorerActions::instance();
+    fireAndForget(actions.deleteItems(table, withRoot), QStringLiteral("delete"));
+    DialogOverlay *overlay = actions.openDialog();
     QVERIFY(overlay);
     QCOMPARE(dialogChild<QLabel>(overlay, "dialogTitle")->text(), QStringLiteral("Delete 3 item(s)?"));
     QCOMPARE(dialogChild<QLabel>(overlay, "deleteMessage")->text(),
         QStringLiteral("Are you sure you want to delete 3 item(s)?"));
     QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3));
-    QTRY_VERIFY(!view->commands()->openDialog());
+    QTRY_VERIFY(!actions.openDialog());
     QTest::qWait(1000);
     QVERIFY(QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("del/a.txt"))));
 
     QSignalSpy shown(table, &ExplorerListView::listingShown);
-    table->commandCallbacks().onDelete(table, withRoot);
-    QTest::mouseClick(dialogChild<QPushButton>(view->commands()->openDialog(), "deleteButton"), Qt::LeftButton);
+    fireAndForget(actions.deleteItems(table, withRoot), QStringLiteral("delete"));
+    QTest::mouseClick(dialogChild<QPushButton>(actions.openDialog(), "deleteButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(
         !QFileInfo::exists(diskPath(QStringLiteral("box"), QStringLiteral("del/sub"))), kDiskTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(
