@@ -35,7 +35,9 @@ public:
         QStyleOptionViewItem plain = option;
         plain.text.clear();
         QStyledItemDelegate::paint(painter, plain, index);
-        const QColor ink = appThemeProvider().value().colors().onSurface;
+        // In the row's text colour: the theme's on-surface grey is lost on a dark table.
+        const QVariant rowInk = index.data(Qt::ForegroundRole);
+        const QColor ink = rowInk.isValid() ? rowInk.value<QColor>() : option.palette.color(QPalette::Text);
         const QIcon icon = tintedSvgIcon(QStringLiteral(":/assets/images/delete.svg"), ink, QSize(kBinSize, kBinSize));
         icon.paint(painter, binRect(option.rect));
     }

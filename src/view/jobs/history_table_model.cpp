@@ -1,6 +1,7 @@
 #include "view/jobs/history_table_model.h"
 
 #include "l10n/localization_notifier.h"
+#include "model/theme_color_scheme.h"
 #include "util/file_size_formatter.h"
 
 #include <algorithm>
@@ -88,6 +89,10 @@ QVariant HistoryTableModel::data(const QModelIndex &index, int role) const
         return index.column() == startTime ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
     case Qt::BackgroundRole:
         return m_selected && row->id.value() == m_selected ? QVariant(m_selectedColor) : QVariant();
+    case Qt::ForegroundRole:
+        // On the highlight the text takes the colour that reads there.
+        return m_selected && row->id.value() == m_selected ? QVariant(readableTextOn(m_selectedColor, Qt::black))
+                                                           : QVariant();
     default: return {};
     }
 }
