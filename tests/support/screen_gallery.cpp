@@ -36,6 +36,8 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QDir>
+#include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -322,6 +324,9 @@ QWidget *ScreenGallery::openJobEditor(QWidget *window, int step)
         return nullptr;
     for (int i = 1; i < step; ++i)
         editor->next();
+    // The new job's name field emptied: its hint shows.
+    if (step == 0 && editor->jobNameField())
+        editor->jobNameField()->clear();
     QTest::qWait(50);
     return dialogCard(window);
 }
@@ -346,6 +351,9 @@ QWidget *ScreenGallery::openHistory(QWidget *window)
             return true;
         }))
         return nullptr;
+    // The run the user tapped, in the highlight.
+    QTableView *table = dlg->tabs().first()->table();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
     return dialogCard(window);
 }
 

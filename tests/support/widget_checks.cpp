@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
@@ -95,12 +96,29 @@ struct Fit {
             findings.append(QStringLiteral("%1 is cut with an ellipsis").arg(describe(w, shown)));
     }
 
+    // A widget inside a scroll area that does not scroll sideways is cut where it reaches
+    // past the area's right edge.
+    void inView(const QWidget *w, const QString &text)
+    {
+        for (const QWidget *up = w->parentWidget(); up; up = up->parentWidget()) {
+            const auto *area = qobject_cast<const QAbstractScrollArea *>(up);
+            if (!area || area == w || area->horizontalScrollBar()->isVisible())
+                continue;
+            const QWidget *viewport = area->viewport();
+            if (!viewport->isAncestorOf(w))
+                continue;
+            const int right = w->mapTo(viewport, QPoint(w->width(), 0)).x();
+            need(w, text, right, viewport->width(), "from the left of its scrolling area");
+        }
+    }
+
     void label(QLabel *label)
     {
         const QString text = label->text();
         if (text.trimmed().isEmpty() || !label->pixmap().isNull())
             return;
         elided(label, text);
+        inView(label, text);
         const QRect room
             = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
         const bool rich
@@ -132,6 +150,7 @@ struct Fit {
         if (text.trimmed().isEmpty())
             return;
         elided(button, text);
+        inView(button, text);
         const int advance = button->fontMetrics().horizontalAdvance(text);
         const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
         if (qobject_cast<OutlinedButton *>(button)) {
@@ -180,6 +199,7 @@ struct Fit {
 
     void lineEdit(QLineEdit *field)
     {
+        inView(field, field->text().isEmpty() ? field->placeholderText() : field->text());
         const QString hint = field->placeholderText();
         if (!field->text().isEmpty() || hint.isEmpty())
             return;
@@ -205,6 +225,7 @@ struct Fit {
     void comboBox(QComboBox *combo)
     {
         const QString text = combo->currentText();
+        inView(combo, text);
         if (text.isEmpty())
             return;
         QStyleOptionComboBox option;
@@ -271,12 +292,14 @@ struct Reader {
         return QRect(w->mapTo(window, r.topLeft()), r.size()).intersected(shot.rect());
     }
 
-    static QColor groundOf(const QImage &image, const QRect &rect)
+    // The commonest colour in `rect`, leaving out what lies in `inner`: the ground.
+    static QColor groundOf(const QImage &image, const QRect &rect, const QRect &inner = {})
     {
         QHash<QRgb, int> counts;
         for (int y = rect.top(); y <= rect.bottom(); ++y)
             for (int x = rect.left(); x <= rect.right(); ++x)
-                ++counts[image.pixel(x, y) | 0xFF000000u];
+                if (!inner.contains(x, y))
+                    ++counts[image.pixel(x, y) | 0xFF000000u];
         QRgb best = 0;
         int most = -1;
         for (auto it = counts.cbegin(); it != counts.cend(); ++it)
@@ -356,21 +379,9 @@ struct Reader {
             || r != QRect(w->mapTo(window, box.topLeft()), box.size()))
             return;
         const QRect outside = r.adjusted(-3, -3, 3, 3).intersected(shot.rect());
-        QHash<QRgb, int> counts;
-        for (int y = outside.top(); y <= outside.bottom(); ++y)
-            for (int x = outside.left(); x <= outside.right(); ++x)
-                if (!r.contains(x, y))
-                    ++counts[shot.pixel(x, y) | 0xFF000000u];
-        if (counts.isEmpty())
+        if (outside == r)
             return;
-        QRgb best = 0;
-        int most = -1;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            if (it.value() > most) {
-                most = it.value();
-                best = it.key();
-            }
-        const QColor ground = QColor::fromRgb(best);
+        const QColor ground = groundOf(shot, outside, r);
         // Each edge must show, two pixels deep along its straight part: the weakest counts.
         const int l = r.left(), t = r.top(), rt = r.right(), b = r.bottom();
         double weakest = 21;
