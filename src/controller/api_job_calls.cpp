@@ -288,7 +288,8 @@ QCoro::Task<qint64> syncSyncJob(QString srcFs, QString dstFs, SyncJobOptions opt
     co_return co_await startJob(StartJob(endpoint, log), std::move(body));
 }
 
-QCoro::Task<qint64> syncBisyncJob(QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync)
+QCoro::Task<qint64> syncBisyncJob(
+    QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync, int maxDelete)
 {
     appLogDebug(syncLine("syncBisyncJob", srcFs, dstFs));
     const QString endpoint = QStringLiteral("sync/bisync");
@@ -302,6 +303,7 @@ QCoro::Task<qint64> syncBisyncJob(QString srcFs, QString dstFs, SyncJobOptions o
     body["checkSync"] = "true";
     body["createEmptySrcDirs"] = options.createEmptySrcDirs;
     body["force"] = force;
+    body["maxDelete"] = maxDelete;
     body["_async"] = true;
     QString invalid;
     try {
@@ -314,6 +316,26 @@ QCoro::Task<qint64> syncBisyncJob(QString srcFs, QString dstFs, SyncJobOptions o
     body["_filter"] = syncFilterJson(options);
     StartJob job(endpoint, log);
     job.bodyLinePrefix = QStringLiteral("syncBiSyncJob: ");
+    co_return co_await startJob(std::move(job), std::move(body));
+}
+
+QCoro::Task<qint64> bisyncCommandJob(QStringList arguments)
+{
+    appLogDebug(QStringLiteral(">>> API: bisyncCommandJob"));
+    const QString endpoint = QStringLiteral("core/command");
+    Json args = Json::array();
+    for (const QString &arg : arguments)
+        args.push_back(arg.toStdString());
+    Json body = Json::object();
+    body["command"] = "bisync";
+    body["arg"] = std::move(args);
+    // The whole log comes back in the job's status when the command ends; a stream would
+    // need the request held open for the whole run.
+    body["returnType"] = "COMBINED_OUTPUT";
+    body["_async"] = true;
+    StartJob job(
+        endpoint, jobLog(endpointFailure(endpoint), QStringLiteral("bisyncCommandJob"), QStringLiteral("Sync")));
+    job.bodyLinePrefix = QStringLiteral("bisyncCommandJob: ");
     co_return co_await startJob(std::move(job), std::move(body));
 }
 

@@ -396,6 +396,7 @@ void ExplorerListView::startDrag(int row, QPoint pressPos)
     drag.initialTarget = m_currentFolder;
     const QRect cell = m_table->visualRect(m_model->index(row, FileTableModel::nameColumn));
     drag.grabOffset = pressPos - cell.topLeft() - QPoint(FileTableDelegate::kCheckBoxWidth, 0);
+    drag.grabbedAt = m_table->viewport()->mapToGlobal(pressPos);
     explorerDrag::start(this, drag);
 }
 

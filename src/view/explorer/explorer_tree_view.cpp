@@ -347,6 +347,7 @@ void ExplorerTreeView::startDrag(const QModelIndex &index, QPoint pressPos)
     drag.grabbed = node;
     drag.initialTarget = node;
     drag.grabOffset = pressPos - m_tree->visualRect(index).topLeft();
+    drag.grabbedAt = m_tree->viewport()->mapToGlobal(pressPos);
     explorerDrag::start(this, drag);
 }
 

@@ -53,7 +53,7 @@ OptionRow::OptionRow(int index, const Option &option, QWidget *parent)
     fieldRow->setSpacing(0);
     m_field = new QLineEdit(option.controller);
     m_field->setObjectName(QStringLiteral("optionField"));
-    if (option.IsPassword)
+    if (option.isSecret())
         m_field->setEchoMode(QLineEdit::Password);
     fieldRow->addWidget(m_field, 1);
     if (!option.Examples.isEmpty() || option.Type == QLatin1String("bool")) {

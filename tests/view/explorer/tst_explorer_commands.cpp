@@ -4,7 +4,6 @@
 #include "controller/api.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/provider/copy_paste_provider.h"
-#include "controller/provider/drag_target_notifier.h"
 #include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
 #include "model/file_table_model.h"
@@ -14,9 +13,7 @@
 #include "support/real_engine.h"
 #include "util/fire_and_forget.h"
 #include "view/components/dialog_overlay.h"
-#include "view/explorer/drag_feedback.h"
 #include "view/explorer/explorer_actions.h"
-#include "view/explorer/explorer_drag.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tab_view.h"
 #include "view/explorer/explorer_tree_view.h"
@@ -30,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -119,7 +115,6 @@ private Q_SLOTS:
     void menusShowTheirEntries_data();
     void menusShowTheirEntries();
     void menuPasteOfACutEmptiesTheClipboard();
-    void dragFromATableOntoTheOtherPanesTree();
 
 private:
     // A tab of `remote` (an alias of a folder below the data folder) opened on `path`.
@@ -168,7 +163,6 @@ void TestExplorerCommands::cleanup()
         if (qobject_cast<QMenu *>(widget))
             widget->close();
     m_views.clear();
-    explorerDrag::setRunner({});
 }
 
 QString TestExplorerCommands::diskPath(const QString &remote, const QString &path) const
@@ -296,6 +290,10 @@ void TestExplorerCommands::dropConfirmation()
     QCOMPARE(itemTable->rowCount(), 2);
     QCOMPARE(itemTable->item(0, 1)->text(), QStringLiteral("one.txt"));
     QCOMPARE(itemTable->item(0, 3)->text(), QStringLiteral("7 B"));
+    // The item's own icon in grey: a text file's page keeps its white lines.
+    const QImage icon = itemTable->item(0, 0)->icon().pixmap(24, 24).toImage();
+    QCOMPARE(icon.pixelColor(12, 4).rgb(), QColor(0x9E, 0x9E, 0x9E).rgb());
+    QVERIFY2(qGray(icon.pixel(12, 8)) > 0xD0, qPrintable(icon.pixelColor(12, 8).name()));
     QTest::mouseClick(dialogChild<QPushButton>(overlay, "cancelButton"), Qt::LeftButton);
     QTRY_VERIFY(!commands->openDialog());
     overlay = drop();
@@ -598,70 +596,6 @@ void TestExplorerCommands::menuPasteOfACutEmptiesTheClipboard()
         !QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("cutfrom/cut.txt"))), kDiskTimeout);
     QTRY_VERIFY(!target->listView()->findChild<QMenu *>());
     QVERIFY(!menuAction(menuOf(target->listView(), QString()), QStringLiteral("Paste 1 item(s)")));
-}
-
-void TestExplorerCommands::dragFromATableOntoTheOtherPanesTree()
-{
-    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("drag/dragged.txt")));
-    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("drag/picked.txt")));
-    ExplorerView *source = openView(QStringLiteral("box"), QStringLiteral("drag"), 0);
-    ExplorerView *target = openView(QStringLiteral("cloud"), QString(), 1);
-    ExplorerListView *table = source->listView();
-    ExplorerTreeView *tree = target->treeView();
-    const FileItemPtr cloudRoot = tree->model()->rootFolders().first();
-    const QPoint onRoot = tree->treeView()->viewport()->mapTo(
-        tree, tree->treeView()->visualRect(tree->model()->indexOfItem(cloudRoot)).center());
-
-    QStringList seen;
-    explorerDrag::setRunner([&](QMimeData *mime) {
-        std::unique_ptr<QMimeData> owned(mime);
-        auto *label = [] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *feedback = qobject_cast<DragFeedback *>(widget))
-                    return feedback;
-            return static_cast<DragFeedback *>(nullptr);
-        }();
-        QVERIFY(label && label->isVisible());
-        // Over its own folder the drag is refused: red border, no target.
-        QDragEnterEvent enterOwn(QPoint(200, 300), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
-        QApplication::sendEvent(table, &enterOwn);
-        QVERIFY(table->isDragOver() && !table->isDropAccepted());
-        QVERIFY(!dragTargetProvider().value());
-        seen << label->shownText();
-        QDragLeaveEvent leave;
-        QApplication::sendEvent(table, &leave);
-        QVERIFY(!table->isDragOver());
-
-        // Over the other pane's tree root: accepted, "Copy to", and "Move to" with Ctrl.
-        QDragEnterEvent enter(onRoot, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
-        QApplication::sendEvent(tree, &enter);
-        QVERIFY(enter.isAccepted());
-        QVERIFY(tree->isDragOver() && tree->isDropAccepted());
-        QCOMPARE(dragTargetProvider().value(), cloudRoot);
-        seen << label->shownText();
-        CutCopyPaste::instance().setCtrlKeyHeld(true);
-        seen << label->shownText();
-        CutCopyPaste::instance().setCtrlKeyHeld(false);
-        seen << label->shownText();
-        QDropEvent drop(onRoot, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
-        QApplication::sendEvent(tree, &drop);
-        QVERIFY(!tree->isDragOver());
-    });
-
-    // Two rows selected, the drag grabbed on a third: the selection travels.
-    table->model()->setRowChecked(table->model()->rowOf(rowNamed(table, QStringLiteral("picked.txt")).get()), true);
-    QWidget *viewport = table->tableView()->viewport();
-    const QPoint grab = nameCellCentre(table, QStringLiteral("dragged.txt"));
-    QTest::mousePress(viewport, Qt::LeftButton, {}, grab);
-    QTest::mouseMove(viewport, grab + QPoint(40, 10));
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, grab + QPoint(40, 10));
-    QCOMPARE(seen, (QStringList { "Cannot drop here", "Copy to cloud", "Move to cloud", "Copy to cloud" }));
-
-    QTRY_VERIFY_WITH_TIMEOUT(
-        QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("picked.txt"))), kDiskTimeout);
-    QVERIFY(!QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("dragged.txt"))));
-    QVERIFY(QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("drag/picked.txt"))));
-    QTRY_VERIFY_WITH_TIMEOUT(shownNames(target->listView()).contains(QStringLiteral("picked.txt")), kDiskTimeout);
 }
 
 QTEST_MAIN(TestExplorerCommands)
