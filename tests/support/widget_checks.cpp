@@ -453,6 +453,42 @@ struct Reader {
         outline(combo, combo->currentText(), combo->rect(), 4);
     }
 
+    // The handle of a scroll bar against the track beside it.
+    void scrollBar(QScrollBar *bar)
+    {
+        if (!bar->isEnabled() || bar->minimum() >= bar->maximum())
+            return;
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.subControls = QStyle::SC_All;
+        option.orientation = bar->orientation();
+        if (bar->orientation() == Qt::Horizontal)
+            option.state |= QStyle::State_Horizontal;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        option.upsideDown = bar->invertedAppearance();
+        QStyle *style = bar->style();
+        const QRect track
+            = inShot(bar, style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar));
+        const QRect handle
+            = inShot(bar, style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar));
+        const bool vertical = bar->orientation() == Qt::Vertical;
+        const int room = vertical ? track.height() - handle.height() : track.width() - handle.width();
+        if (track.isEmpty() || handle.width() < 8 || handle.height() < 8 || room < 4)
+            return;
+        const QColor ground = groundOf(shot, track, handle);
+        const QColor fill = groundOf(shot, handle.adjusted(3, 3, -3, -3));
+        const double ratio = contrastRatio(fill, ground);
+        if (ratio < kMinimumContrast)
+            findings.append(QStringLiteral("%1 handle: %2 on %3 is %4:1")
+                                .arg(describe(bar, QString()), fill.name(), ground.name())
+                                .arg(ratio, 0, 'f', 2));
+    }
+
     void header(QHeaderView *header)
     {
         if (!header->model())
@@ -542,6 +578,8 @@ QStringList unreadableTexts(QWidget *root, const QImage &shot, const AppColorSch
             reader.comboBox(combo);
         else if (auto *header = qobject_cast<QHeaderView *>(w))
             reader.header(header);
+        else if (auto *bar = qobject_cast<QScrollBar *>(w))
+            reader.scrollBar(bar);
         else if (auto *view = qobject_cast<QAbstractItemView *>(w))
             reader.view(view);
         else if (auto *tab = qobject_cast<CustomTabItem *>(w))

@@ -9,6 +9,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QStyleFactory>
 #include <QTest>
 
 class TestScreenContrast : public QObject
@@ -70,7 +72,7 @@ void TestScreenContrast::everyTextAndOutlineReads()
 void TestScreenContrast::theCheckSeesFaintTextsOutlinesAndLightPanels()
 {
     // What the screens looked like in the dark theme before: a light panel holding a faint
-    // grey note and a field whose outline hardly shows.
+    // grey note, a field whose outline hardly shows and a scroll bar whose handle hardly does.
     QWidget window;
     window.resize(400, 200);
     QPalette panel = window.palette();
@@ -86,6 +88,13 @@ void TestScreenContrast::theCheckSeesFaintTextsOutlinesAndLightPanels()
     auto *field = new QLineEdit(QStringLiteral("Photos"), &window);
     field->setObjectName(QStringLiteral("field"));
     field->setGeometry(10, 60, 200, 28);
+    // Fusion's own scroll bar, its handle a shade off its track.
+    auto *bar = new QScrollBar(Qt::Vertical, &window);
+    bar->setObjectName(QStringLiteral("bar"));
+    bar->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    bar->setRange(0, 300);
+    bar->setPageStep(100);
+    bar->setGeometry(370, 10, 16, 180);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -95,6 +104,7 @@ void TestScreenContrast::theCheckSeesFaintTextsOutlinesAndLightPanels()
     QVERIFY2(found.contains(QStringLiteral("QLabel#note")) && found.contains(QStringLiteral(":1")), qPrintable(found));
     QVERIFY2(found.contains(QStringLiteral("a light ground in the dark theme")), qPrintable(found));
     QVERIFY2(found.contains(QStringLiteral("QLineEdit#field \"Photos\" outline")), qPrintable(found));
+    QVERIFY2(found.contains(QStringLiteral("QScrollBar#bar \"\" handle")), qPrintable(found));
 }
 
 QTEST_MAIN(TestScreenContrast)
