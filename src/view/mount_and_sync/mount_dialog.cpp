@@ -1,4 +1,5 @@
 #include "view/mount_and_sync/mount_dialog.h"
+#include "view/components/text_label.h"
 
 #include "controller/connection_controller.h"
 #include "controller/drive_listing.h"
@@ -72,25 +73,11 @@ DialogOverlay *overlayOf(QWidget *widget)
     return nullptr;
 }
 
-QLabel *plainLabel(const QString &text, const char *name = nullptr, int pointSize = 0)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    if (name)
-        label->setObjectName(QLatin1String(name));
-    if (pointSize > 0) {
-        QFont font = label->font();
-        font.setPixelSize(pointSize);
-        label->setFont(font);
-    }
-    return label;
-}
-
 // A row's label in the box of the row labels: 54 pixels, or as wide as the longer of "Mount:"
 // and "Target:" in the current language, so that the rows keep one column.
 QLabel *boxedLabel(const QString &text)
 {
-    QLabel *label = plainLabel(text + QLatin1Char(':'));
+    QLabel *label = textLabel(text + QLatin1Char(':'));
     const auto texts = localizationProvider().value();
     const QFontMetrics metrics(label->font());
     label->setFixedWidth(std::max({ kLabelBox, metrics.horizontalAdvance(texts->mount() + QLatin1Char(':')) + 2,
@@ -134,9 +121,9 @@ QHBoxLayout *rowLayout(QWidget *row)
 void showDriverAlert(QWidget *context, const QString &title, const QString &message, const QString &url)
 {
     const auto texts = localizationProvider().value();
-    auto *body = plainLabel(message, "driverAlertMessage");
+    auto *body = textLabel(message, { .name = "driverAlertMessage" });
     body->setWordWrap(true);
-    auto *titleLabel = plainLabel(title, "driverAlertTitle");
+    auto *titleLabel = textLabel(title, { .name = "driverAlertTitle" });
     auto *download = dialogTextButton(texts->goToDownloadPage(), "goToDownloadPageButton");
     auto *ok = dialogTextButton(texts->ok(), "driverAlertOkButton");
     auto *dialog = new StandardDialog(titleLabel, body, { download, ok });
@@ -330,7 +317,7 @@ QWidget *MountDialog::mountFolderNameField(int width)
     column->setSpacing(2);
     QLineEdit *name = field(m_state.mountFolderName, texts->mountFolderName(), "mountFolderNameField", width);
     column->addWidget(name);
-    m_nameError = plainLabel(texts->thisFieldIsRequired(), "mountFolderNameError", 12);
+    m_nameError = textLabel(texts->thisFieldIsRequired(), { .name = "mountFolderNameError", .pixelSize = 12 });
     QPalette red = m_nameError->palette();
     red.setColor(QPalette::WindowText, legibleOn(appThemeProvider().value().colors().panel, QColor(0xd3, 0x2f, 0x2f)));
     m_nameError->setPalette(red);
@@ -388,7 +375,7 @@ QWidget *MountDialog::windowsTargetRow()
     connect(check, &QCheckBox::toggled, this, &MountDialog::setMountToLocalPath);
     layout->addWidget(check);
     layout->addSpacing(5);
-    QLabel *label = plainLabel(QString(), "mountLocalPathLabel", 16);
+    QLabel *label = textLabel(QString(), { .name = "mountLocalPathLabel", .pixelSize = 16 });
     const int width = m_state.mountToLocalPath ? 120 : 200;
     label->setFixedWidth(width);
     label->setText(label->fontMetrics().elidedText(texts->mountLocalPath(), Qt::ElideRight, width));
@@ -411,7 +398,7 @@ QWidget *MountDialog::otherTargetRow()
     layout->addSpacing(10);
     // Between two fields of 250: a long name (Spanish) takes two lines rather than push the
     // field out of the dialog.
-    QLabel *name = plainLabel(texts->mountFolderName() + QLatin1Char(':'), "mountFolderNameLabel");
+    QLabel *name = textLabel(texts->mountFolderName() + QLatin1Char(':'), { .name = "mountFolderNameLabel" });
     name->setWordWrap(true);
     layout->addWidget(name, 0, Qt::AlignTop);
     layout->addSpacing(5);
@@ -429,7 +416,7 @@ QWidget *MountDialog::advancedOptions()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 10, 0, 0);
     column->setSpacing(10);
-    const auto label = [](const QString &text) { return plainLabel(text + QLatin1Char(':'), nullptr, 16); };
+    const auto label = [](const QString &text) { return textLabel(text + QLatin1Char(':'), { .pixelSize = 16 }); };
     const auto line = [&](std::initializer_list<QWidget *> parts) {
         auto *row = new QWidget;
         QHBoxLayout *layout = rowLayout(row);
@@ -442,7 +429,7 @@ QWidget *MountDialog::advancedOptions()
     };
     // A hint takes the rest of its row and wraps there.
     const auto hint = [](const char *name) {
-        QLabel *label = plainLabel(QString(), name);
+        QLabel *label = textLabel(QString(), { .name = name });
         label->setWordWrap(true);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         return label;

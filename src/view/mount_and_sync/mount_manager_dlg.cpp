@@ -1,5 +1,6 @@
 #include "view/mount_and_sync/mount_manager_dlg.h"
 #include "view/components/card_scroll.h"
+#include "view/components/text_label.h"
 
 #include "controller/api_mount_calls.h"
 #include "controller/connection_controller.h"
@@ -33,14 +34,6 @@ namespace
 
 constexpr int kWidth = 600;
 constexpr int kHeight = 700;
-
-QLabel *plainLabel(const QString &text, const char *name)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
 
 QPushButton *textButton(const QString &text, const char *name)
 {
@@ -98,7 +91,7 @@ void MountManagerDlg::redraw()
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         column->addSpacing(10);
-        QLabel *heading = plainLabel(texts->currentMounts(), "currentMountsLabel");
+        QLabel *heading = textLabel(texts->currentMounts(), { .name = "currentMountsLabel" });
         QFont font = heading->font();
         font.setPixelSize(15);
         font.setBold(true);
@@ -142,7 +135,7 @@ QWidget *MountManagerDlg::listArea()
         return area;
     }
     if (m_mounts.isEmpty()) {
-        column->addWidget(plainLabel(texts->noActiveMounts(), "noActiveMountsLabel"), 0, Qt::AlignCenter);
+        column->addWidget(textLabel(texts->noActiveMounts(), { .name = "noActiveMountsLabel" }), 0, Qt::AlignCenter);
         return area;
     }
     auto *list = new QWidget;
@@ -172,7 +165,7 @@ QWidget *MountManagerDlg::mountRow(const MountPoint &mount)
     icon->setPixmap(remoteIcon(fetchRemoteListProvider().getRemoteItem(remoteName), 20, 24).pixmap(24, 24));
     layout->addWidget(icon);
     layout->addSpacing(8);
-    QLabel *text = plainLabel(mount.fs + QStringLiteral(" -> ") + mount.mountPoint, "mountText");
+    QLabel *text = textLabel(mount.fs + QStringLiteral(" -> ") + mount.mountPoint, { .name = "mountText" });
     text->setWordWrap(true);
     layout->addWidget(text, 1);
     QPushButton *open = textButton(texts->open(), "openMountButton");
