@@ -151,7 +151,7 @@ bool ScreenGallery::setUp(QString *error)
         if (status != 200)
             return fail(QStringLiteral("config/create %1: %2").arg(QLatin1String(name)).arg(status));
     }
-    QCoro::waitFor(ConnectionController::instance().selectConnection(m_engine.connection(kConnection)));
+    QCoro::waitFor(connectionControllerProvider().selectConnection(m_engine.connection(kConnection)));
     QCoro::waitFor(NewRemoteController::instance().init());
     QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
     QCoro::waitFor(MountController::instance().fetchMountOptions());
