@@ -13,6 +13,7 @@
 #include "support/real_engine.h"
 #include "util/engine_paths.h"
 #include "view/components/dialog_overlay.h"
+#include "view/settings/confirm_restart_dialog.h"
 #include "view/settings/settings_dialog.h"
 
 #include <QCoroTask>
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void oneRuleForTheLogFile();
     void restartUsesTheNewLogSettingsAndRenewsTheSelection();
     void restartWithAFlagTheEngineRefusesSaysItRunsWithoutIt();
+    void restartWithFlagsTheEngineRefusesComesBackWithThePreviousOnes();
 
 private:
     static QStringList commandLine(qint64 pid);
@@ -194,6 +196,42 @@ void TestSettingsRestart::restartWithAFlagTheEngineRefusesSaysItRunsWithoutIt()
     const QStringList args = commandLine(RcloneManager::instance().processId());
     QVERIFY(!args.isEmpty());
     QVERIFY(!args.contains(QStringLiteral("--s3-directory-markers")));
+}
+
+void TestSettingsRestart::restartWithFlagsTheEngineRefusesComesBackWithThePreviousOnes()
+{
+    for (DialogOverlay *overlay : DialogOverlay::openOn(m_window.get()))
+        overlay->finish(false);
+    QTRY_VERIFY(DialogOverlay::openOn(m_window.get()).isEmpty());
+    SettingsController &settings = settingsControllerProvider();
+    settings.updateRcloneLogEnabled(false);
+    settings.updateRcloneGlobalFlags(QStringLiteral("--no-check-certificate"));
+    RcloneManager &manager = RcloneManager::instance();
+    QVERIFY(QCoro::waitFor(restartEmbeddedEngine(settingsControllerProvider().state())));
+    for (DialogOverlay *overlay : DialogOverlay::openOn(m_window.get()))
+        overlay->finish(false);
+    const qint64 before = manager.processId();
+
+    // A blank where the engine wants "=": it refuses to start with these flags.
+    settings.updateRcloneGlobalFlags(QStringLiteral("--no-check-certificate;--bwlimit 5M"));
+    QPointer<DialogOverlay> dialog = SettingsDialog::show(m_window.get());
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("restartRcloneButton")), Qt::LeftButton);
+    QPushButton *proceed = nullptr;
+    QTRY_VERIFY((proceed = m_window->findChild<QPushButton *>(QStringLiteral("proceedButton"))));
+    QTest::mouseClick(proceed, Qt::LeftButton);
+    const auto texts = localizationProvider().value();
+    QTRY_COMPARE_WITH_TIMEOUT(alertText(),
+        texts->rcloneRefusedFlag(QStringLiteral("--bwlimit 5M"), QStringLiteral("Error: unknown flag: --bwlimit 5M")),
+        40000);
+    // The engine runs again, with the flags it had.
+    QVERIFY(manager.port() != -1);
+    QVERIFY(manager.processId() != before);
+    const QStringList args = commandLine(manager.processId());
+    QVERIFY(args.contains(QStringLiteral("--no-check-certificate")));
+    QVERIFY(!args.contains(QStringLiteral("--bwlimit 5M")));
+    QCOMPARE(manager.refusedFlag(), QStringLiteral("--bwlimit 5M"));
+    QCOMPARE(QCoro::waitFor(API::post(QStringLiteral("core/version"))).status, 200);
 }
 
 QTEST_MAIN(TestSettingsRestart)
