@@ -32,6 +32,7 @@ struct JobStart {
 QCoro::Task<JobStart> createDirectory(QString fs, QString remote, JobGroupType type, bool async = false);
 QCoro::Task<qint64> deleteFileJob(QString fs, QString remote);
 QCoro::Task<qint64> deleteDirectoryJob(QString fs, QString remote);
+// Removes an empty folder; one that is not there (any more) counts as removed (0).
 QCoro::Task<qint64> deleteEmptyDirectoryJob(QString fs, QString remote);
 
 // The options a saved sync job passes to sync/sync and sync/bisync (and core/command).
