@@ -298,13 +298,20 @@ QCoro::Task<JobStart> syncSync(QString srcFs, QString dstFs, SyncJobOptions opti
     } catch (const DecodeError &e) {
         invalid = e.text();
     }
-    if (!invalid.isEmpty())
-        co_return co_await refuse(log, invalid);
+    if (!invalid.isEmpty()) {
+        co_await refuse(log, invalid);
+        co_return JobStart { -1, invalid };
+    }
     body["_filter"] = syncFilterJson(options);
-    co_return co_await startJob(StartJob(endpoint, log), std::move(body));
+    co_return co_await startJobWithReason(StartJob(endpoint, log), std::move(body));
 }
 
-QCoro::Task<qint64> syncBisyncJob(QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync)
+QCoro::Task<qint64> syncSyncJob(QString srcFs, QString dstFs, SyncJobOptions options)
+{
+    co_return (co_await syncSync(std::move(srcFs), std::move(dstFs), std::move(options))).jobId;
+}
+
+QCoro::Task<JobStart> syncBisync(QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync)
 {
     appLogDebug(syncLine("syncBisyncJob", srcFs, dstFs));
     const QString endpoint = QStringLiteral("sync/bisync");
@@ -325,12 +332,19 @@ QCoro::Task<qint64> syncBisyncJob(QString srcFs, QString dstFs, SyncJobOptions o
     } catch (const DecodeError &e) {
         invalid = e.text();
     }
-    if (!invalid.isEmpty())
-        co_return co_await refuse(log, invalid);
+    if (!invalid.isEmpty()) {
+        co_await refuse(log, invalid);
+        co_return JobStart { -1, invalid };
+    }
     body["_filter"] = syncFilterJson(options);
     StartJob job(endpoint, log);
     job.bodyLinePrefix = QStringLiteral("syncBiSyncJob: ");
-    co_return co_await startJob(std::move(job), std::move(body));
+    co_return co_await startJobWithReason(std::move(job), std::move(body));
+}
+
+QCoro::Task<qint64> syncBisyncJob(QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync)
+{
+    co_return (co_await syncBisync(std::move(srcFs), std::move(dstFs), std::move(options), force, resync)).jobId;
 }
 
 QCoro::Task<bool> cancelJob(qint64 jobId)

@@ -51,6 +51,9 @@ struct SyncJobOptions {
 
 QCoro::Task<qint64> syncSyncJob(QString srcFs, QString dstFs, SyncJobOptions options);
 QCoro::Task<qint64> syncBisyncJob(QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync);
+// The same starts, with the reason of a refusal.
+QCoro::Task<JobStart> syncSync(QString srcFs, QString dstFs, SyncJobOptions options);
+QCoro::Task<JobStart> syncBisync(QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync);
 
 // True when the engine stopped the job. Writes no job-state row.
 QCoro::Task<bool> cancelJob(qint64 jobId);

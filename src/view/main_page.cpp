@@ -276,6 +276,8 @@ QCoro::Task<> MainPage::initializeControllers(QPointer<MainPage> page)
     const bool answered = co_await testSelectedConnection();
     if (!page)
         co_return;
+    if (page->m_hooks.settleRuns)
+        fireAndForget(page->m_hooks.settleRuns(page.data()), QStringLiteral("settleRuns"));
     if (answered) {
         co_await page->m_hooks.startEngineServices();
         co_return;

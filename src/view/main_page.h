@@ -34,6 +34,9 @@ struct MainPageHooks {
     std::function<QCoro::Task<>()> checkForUpdates;
     // The remote list, the backend catalogue and the mount defaults, started together.
     std::function<QCoro::Task<>()> startEngineServices;
+    // Once the selected connection was tested: the main window settles the runs an earlier
+    // process left open; none: nothing is done.
+    std::function<QCoro::Task<>(QPointer<QWidget> context)> settleRuns;
     // How long after the page starts the main window runs the monthly update check.
     std::chrono::milliseconds monthlyCheckDelay = std::chrono::seconds(300);
 };

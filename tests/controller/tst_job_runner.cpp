@@ -4,12 +4,16 @@
 // watcher's completion closes with its result and counters; failures end as "error",
 // and a failed bidirectional run raises the alert without being run a second time.
 #include "controller/api.h"
+#include "controller/api_status_calls.h"
+#include "controller/interrupted_runs.h"
 #include "controller/job_runner.h"
 #include "controller/provider/alert_notifier.h"
 #include "controller/selected_connection.h"
 #include "db/database.h"
 #include "model/job_group_info.h"
 #include "support/counting_proxy.h"
+#include "support/database_faults.h"
+#include "support/log_capture.h"
 #include "support/real_engine.h"
 #include "support/sync_job_fixture.h"
 #include "util/engine_paths.h"
@@ -19,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +69,12 @@ private Q_SLOTS:
     void failedBisyncAlertsOnceWithoutARerun();
     void collectRunResultReadsErrorLines_data();
     void collectRunResultReadsErrorLines();
+    void refusedStartClosesItsRowAndTellsTheReason();
+    void unusableDatabaseStartsNothing_data();
+    void unusableDatabaseStartsNothing();
+    void refusedCloseIsTriedAgain();
+    void interruptedRunsAreSettled_data();
+    void interruptedRunsAreSettled();
 
 private:
     QString dir(const QString &name) const { return m_engine.dataDir() + QLatin1Char('/') + name; }
@@ -262,7 +274,10 @@ void TestJobRunner::parentWithTwoChildrenStartsThreeAndShowsOneNotice()
     connect(m_runner.get(), &JobRunner::runFinished, this, [&](qint64 jobId, qint64 engineJobId, const History &row) {
         finished.append({ jobId, engineJobId, row });
     });
-    QPointer<DialogOverlay> notice = runSyncAndShowDialog(m_window.get(), *m_runner, parent, children);
+    const RunSyncOutcome outcome = QCoro::waitFor(runSyncAndShowDialog(m_window.get(), *m_runner, parent, children));
+    QVERIFY(outcome.allStarted());
+    QCOMPARE(outcome.starts.size(), 3);
+    QPointer<DialogOverlay> notice = outcome.dialog;
     QVERIFY(notice);
     QCOMPARE(DialogOverlay::openOn(m_window.get()).size(), 1);
     QCOMPARE(labelText(notice, "alertTitle"), QStringLiteral("Job started"));
@@ -293,6 +308,22 @@ void TestJobRunner::unusableJobStartsNothing_data()
         << badAge.toConfigJson() << false
         << "The maximum age \"3 weeks\" is no duration: use whole numbers followed by y, d, h, m or s, such as 30d or "
            "12h30m.";
+    SyncJobConfig badSize;
+    badSize.maxSize = QStringLiteral("abc");
+    badSize.maxSizeEnabled = true;
+    QTest::newRow("maximum size that is no number")
+        << badSize.toConfigJson() << true
+        << "The maximum size \"abc\" is no number of megabytes: use a number such as 100 or 1.5.";
+    SyncJobConfig emptySize;
+    emptySize.maxSizeEnabled = true;
+    QTest::newRow("maximum size left empty")
+        << emptySize.toConfigJson() << false
+        << "The maximum size \"\" is no number of megabytes: use a number such as 100 or 1.5.";
+    SyncJobConfig badDepth;
+    badDepth.maxDepth = QStringLiteral("1.5");
+    badDepth.maxDepthEnabled = true;
+    QTest::newRow("maximum depth that is no whole number")
+        << badDepth.toConfigJson() << false << "The maximum depth \"1.5\" is no whole number.";
     QTest::newRow("no createEmptyDir") << "{}" << false << "configJson: 'createEmptyDir' is missing";
     QTest::newRow("not an object") << "[1]" << true << "configJson: not a JSON object but array";
 }
@@ -314,8 +345,9 @@ void TestJobRunner::unusableJobStartsNothing()
         parent.configJson = configJson;
     const qint64 before = m_proxy->proxy().requests();
     QSignalSpy started(m_runner.get(), &JobRunner::runStarted);
-    QPointer<DialogOverlay> notice = runSyncAndShowDialog(m_window.get(), *m_runner, parent, { good, broken });
-    QVERIFY(!notice);
+    const RunSyncOutcome outcome
+        = QCoro::waitFor(runSyncAndShowDialog(m_window.get(), *m_runner, parent, { good, broken }));
+    QVERIFY(outcome.starts.isEmpty());
     const QList<DialogOverlay *> open = DialogOverlay::openOn(m_window.get());
     QCOMPARE(open.size(), 1);
     QCOMPARE(labelText(open.first(), "alertTitle"), QStringLiteral("Error"));
@@ -404,6 +436,221 @@ void TestJobRunner::collectRunResultReadsErrorLines()
     const RunLogResult result = collectRunResult(output);
     QCOMPARE(result.error, error);
     QCOMPARE(result.details, details);
+}
+
+void TestJobRunner::refusedStartClosesItsRowAndTellsTheReason()
+{
+    writeFile(dir("src/a.txt"), 10);
+    SyncJobConfig config;
+    // The engine refuses the start itself: its filter cannot be read.
+    config.excludeRulesEnabled = { QStringLiteral("[a") };
+    Job job = localJob(QStringLiteral("refused"), dir("src"), dir("dst"), config);
+    job.id = store(job);
+    QSignalSpy started(m_runner.get(), &JobRunner::runStarted);
+    QSignalSpy refused(m_runner.get(), &JobRunner::runRefused);
+    const RunSyncOutcome outcome = QCoro::waitFor(runSyncAndShowDialog(m_window.get(), *m_runner, job));
+    QCOMPARE(outcome.starts.size(), 1);
+    QVERIFY(!outcome.anyStarted());
+    const QString reason = QStringLiteral("mismatched '[' and ']' in glob \"[a\"");
+    QCOMPARE(outcome.starts.first().refusal, reason);
+    QCOMPARE(started.size(), 0);
+    QCOMPARE(refused.size(), 1);
+    // No "Job started": the engine's reason instead.
+    QVERIFY(outcome.dialog);
+    QCOMPARE(labelText(outcome.dialog, "alertTitle"), QStringLiteral("Error"));
+    QCOMPARE(labelText(outcome.dialog, "alertMessage"),
+        QStringLiteral("The job was not started for /:") + dir("dst") + QStringLiteral(": ") + reason);
+    QCOMPARE(DialogOverlay::openOn(m_window.get()).size(), 1);
+    // The run's row says so.
+    const QList<History> rows = QCoro::waitFor(History::getHistoryOfJob(*job.id.value()));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().status.value(), QStringLiteral("error"));
+    QCOMPARE(rows.first().numFiles.value(), 0);
+    QCOMPARE(filesUnder(dir("dst")), QStringList());
+}
+
+void TestJobRunner::unusableDatabaseStartsNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("read-only") << "read-only";
+    QTest::newRow("full") << "full";
+    QTest::newRow("corrupt") << "corrupt";
+}
+
+void TestJobRunner::unusableDatabaseStartsNothing()
+{
+    QFETCH(QString, fault);
+    writeFile(dir("src/a.txt"), 10);
+    const QString folder = m_dbDir.filePath(QStringLiteral("faulty-") + fault);
+    QVERIFY(QDir().mkpath(folder));
+    std::unique_ptr<databaseFaults::SmallDisk> disk;
+    if (fault == QLatin1String("full")) {
+        disk = std::make_unique<databaseFaults::SmallDisk>(folder, 256 * 1024);
+        if (!disk->error().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("a small disk cannot be mounted here: ") + disk->error()));
+    }
+    const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
+    Database::instance().setFolder(folder);
+    Job job = localJob(QStringLiteral("unrecorded"), dir("src"), dir("dst"), SyncJobConfig {});
+    job.id = QCoro::waitFor(Job::insert(job));
+    // Closed, so that the next query opens the file as it is now.
+    Database::instance().setFolder(folder);
+    const QString file = QDir(folder).filePath(Database::kFileName);
+    std::unique_ptr<databaseFaults::ReadOnlyFile> readOnly;
+    if (fault == QLatin1String("read-only")) {
+        readOnly = std::make_unique<databaseFaults::ReadOnlyFile>(file);
+        QVERIFY2(readOnly->error().isEmpty(), qPrintable(readOnly->error()));
+    } else if (fault == QLatin1String("full")) {
+        QVERIFY(disk->fill());
+    } else {
+        QVERIFY(databaseFaults::overwritePagesAfterTheFirst(file));
+    }
+    QFile before(file);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    const QHash<QString, qint64> sent = m_proxy->proxy().byEndpoint();
+
+    const RunSyncOutcome outcome = QCoro::waitFor(runSyncAndShowDialog(m_window.get(), *m_runner, job));
+    QCOMPARE(outcome.starts.size(), 1);
+    QVERIFY(!outcome.anyStarted());
+    QVERIFY(outcome.starts.first().databaseRefused);
+    QVERIFY(outcome.dialog);
+    const QString message = labelText(outcome.dialog, "alertMessage");
+    QVERIFY2(message.contains(QDir::toNativeSeparators(file)), qPrintable(message));
+    QVERIFY2(message.contains(outcome.starts.first().refusal), qPrintable(message));
+    // Nothing ran, nothing of the file changed.
+    QTest::qWait(200);
+    QCOMPARE(m_proxy->proxy().byEndpoint().value(QStringLiteral("sync/sync")), sent.value(QStringLiteral("sync/sync")));
+    QCOMPARE(filesUnder(dir("dst")), QStringList());
+    Database::instance().setFolder(folder);
+    QFile after(file);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), bytes);
+}
+
+void TestJobRunner::refusedCloseIsTriedAgain()
+{
+    writeFile(dir("src/a.txt"), 200 * 1024);
+    const QString folder = m_dbDir.filePath(QStringLiteral("closing"));
+    QVERIFY(QDir().mkpath(folder));
+    const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
+    Database::instance().setFolder(folder);
+    JobRunnerEnvironment env = environment();
+    env.closeRetryDelays = { 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms };
+    JobRunner runner(env);
+    Job job = localJob(QStringLiteral("closing"), dir("src"), dir("dst"), SyncJobConfig {});
+    job.id = QCoro::waitFor(Job::insert(job));
+    QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "200k" } }));
+    const auto unslowed = qScopeGuard([] {
+        QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "off" } }));
+    });
+    const RunStart start = QCoro::waitFor(runner.startRun(job, runner.planOf(job)));
+    QVERIFY(start.started());
+    // The database stops taking writes while the run goes on.
+    Database::instance().setFolder(folder);
+    const QString file = QDir(folder).filePath(Database::kFileName);
+    auto readOnly = std::make_unique<databaseFaults::ReadOnlyFile>(file);
+    QVERIFY2(readOnly->error().isEmpty(), qPrintable(readOnly->error()));
+    LogCapture log;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        log.mentions(QStringLiteral("Failed to close run %1 as \"completed\"").arg(start.historyId)), 30000);
+    // It takes writes again: the row is closed by a later attempt.
+    readOnly.reset();
+    Database::instance().setFolder(folder);
+    QTRY_COMPARE_WITH_TIMEOUT(QCoro::waitFor(History::getHistory(start.historyId))->status.valueOr(QString()),
+        QStringLiteral("completed"), 15000);
+    QCOMPARE(filesUnder(dir("dst")), QStringList { "a.txt" });
+}
+
+void TestJobRunner::interruptedRunsAreSettled_data()
+{
+    QTest::addColumn<QString>("record"); // none, other engine, finished, running, closed row
+    QTest::addColumn<QString>("status");
+    QTest::newRow("no record: cut off before its record") << "none"
+                                                          << "error";
+    QTest::newRow("an embedded engine started since") << "other engine"
+                                                      << "error";
+    QTest::newRow("unknown to the engine") << "unknown job"
+                                           << "error";
+    QTest::newRow("ended while nobody watched") << "finished"
+                                                << "completed";
+    QTest::newRow("still running") << "running"
+                                   << "completed";
+    QTest::newRow("its close was refused") << "closed row"
+                                           << "completed";
+}
+
+void TestJobRunner::interruptedRunsAreSettled()
+{
+    QFETCH(QString, record);
+    const QString folder
+        = m_dbDir.filePath(QStringLiteral("settle-") + QString(record).replace(QLatin1Char(' '), QLatin1Char('-')));
+    QVERIFY(QDir().mkpath(folder));
+    const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
+    Database::instance().setFolder(folder);
+    QTemporaryDir prefsDir;
+    QSettings prefs(prefsDir.filePath(QStringLiteral("prefs.conf")), QSettings::IniFormat);
+    auto records = std::make_shared<SyncRunRecords>([&prefs]() -> QSettings & { return prefs; });
+    const SyncRunRecord::Engine engine { m_engine.url(), 4242 };
+
+    writeFile(dir("src/a.txt"), 64 * 1024);
+    Job job = localJob(QStringLiteral("cut off"), dir("src"), dir("dst"), SyncJobConfig {});
+    job.id = QCoro::waitFor(Job::insert(job));
+    History open;
+    open.jobId = *job.id.value();
+    open.startTime = QStringLiteral("2024-03-05T14:07:09.000");
+    open.status = QStringLiteral("running");
+    const qint64 historyId = QCoro::waitFor(History::insert(open));
+    SyncRunRecord kept;
+    kept.historyId = historyId;
+    kept.jobId = *job.id.value();
+    kept.engine = engine;
+    kept.database = Database::instance().filePath();
+    if (record == QLatin1String("finished") || record == QLatin1String("running")) {
+        if (record == QLatin1String("running"))
+            QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "100k" } }));
+        const API::JobStart started = QCoro::waitFor(API::syncSync(dir("src"), dir("dst"), API::SyncJobOptions {}));
+        QVERIFY(started.jobId > 0);
+        kept.engineJobId = started.jobId;
+        if (record == QLatin1String("finished"))
+            QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(API::getJobStatus(started.jobId)).finished.value_or(false), 10000);
+    } else if (record == QLatin1String("closed row")) {
+        kept.engineJobId = 1;
+        History closed;
+        closed.id = historyId;
+        closed.status = QStringLiteral("completed");
+        closed.elapsedTime = 3;
+        closed.numFiles = 1;
+        closed.numBytes = 64 * 1024;
+        kept.closedRow = closed;
+    } else {
+        kept.engineJobId = 987654;
+        if (record == QLatin1String("other engine"))
+            kept.engine.pid = 1;
+    }
+    if (record != QLatin1String("none"))
+        records->add(kept);
+
+    JobRunnerEnvironment runs = environment();
+    runs.records = records;
+    JobRunner runner(runs);
+    InterruptedRunsEnvironment env;
+    env.records = records;
+    env.engine = [engine] { return engine; };
+    env.runner = &runner;
+    const SettledRuns settled = QCoro::waitFor(settleInterruptedRuns(env));
+    QCOMPARE(settled.followed, record == QLatin1String("running") ? 1 : 0);
+    QFETCH(QString, status);
+    QTRY_COMPARE_WITH_TIMEOUT(QCoro::waitFor(History::getHistory(historyId))->status.valueOr(QString()), status, 30000);
+    QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "off" } }));
+    const History row = *QCoro::waitFor(History::getHistory(historyId));
+    if (status == QLatin1String("completed"))
+        QCOMPARE(row.numFiles.value(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(records->all().isEmpty(), 10000);
+    // Nothing else is left open, and a second start changes nothing.
+    const SettledRuns again = QCoro::waitFor(settleInterruptedRuns(env));
+    QCOMPARE(again.interrupted + again.closed + again.followed + again.left, 0);
 }
 
 QTEST_MAIN(TestJobRunner)
