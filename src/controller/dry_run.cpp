@@ -73,6 +73,13 @@ DryRunResult collectDryRunResult(const QString &output, bool darkTheme)
             result.elapsedTime = realOf(*stats, "elapsedTime");
         }
     }
+    // What the command printed as it failed: the reason itself, where the log's own lines
+    // say no more than "Fatal error received - not attempting retries".
+    for (const QString &text : log.plainText) {
+        parser.parse(text);
+        parser.addText(QStringLiteral("\n"));
+        result.logDetails.append(text);
+    }
     result.spans = parser.spans;
     return result;
 }

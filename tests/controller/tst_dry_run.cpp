@@ -51,7 +51,7 @@ private Q_SLOTS:
     void twoChildrenGiveThreeBlocksAndChangeNothing();
     void cancelDuringTheSecondSendsNoThird();
     void anErrorLineShowsThatJobsLog();
-    void aFailingCommandShowsItsError();
+    void aFailureToldInPlainTextShowsItsReason();
     void unusableJobShowsWhy();
     void bidirectionalDryRunOnThisEngine();
     void detailsShowTheLog();
@@ -205,21 +205,21 @@ void TestDryRun::anErrorLineShowsThatJobsLog()
     QVERIFY(labelTexts(overlays().first(), "dryRunLine").isEmpty());
 }
 
-void TestDryRun::aFailingCommandShowsItsError()
+void TestDryRun::aFailureToldInPlainTextShowsItsReason()
 {
     writeFile(dir("src/a.txt"), 10);
-    SyncJobConfig config;
-    // The engine refuses the flag: its output is usage text, its stream closes with an error.
-    config.maxDepth = QStringLiteral("deep");
-    config.maxDepthEnabled = true;
-    const Job job = localJob(QStringLiteral("refused"), dir("src"), dir("dst"), config);
+    // A destination inside the source: the log's own lines say no more than "Fatal error
+    // received", the reason comes after them as plain text.
+    const Job job = localJob(QStringLiteral("overlapping"), dir("src"), dir("src/inside"), SyncJobConfig {});
     const DryRunOutcome outcome = QCoro::waitFor(dryRunSync(m_window.get(), job, {}, environment()));
-    QCOMPARE(int(outcome.end), int(DryRunOutcome::End::failure));
+    QCOMPARE(int(outcome.end), int(DryRunOutcome::End::errorLog));
     QTRY_COMPARE(overlays().size(), 1);
     const QString shown = richText(overlays().first());
-    QVERIFY2(shown.startsWith(QStringLiteral("\n\nError: ")), qPrintable(shown));
-    QVERIFY2(shown.contains(QStringLiteral("max-depth")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("Fatal error received - not attempting retries")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("Failed to sync: can't sync or move files on overlapping remotes")),
+        qPrintable(shown));
     QVERIFY(labelTexts(overlays().first(), "dryRunLine").isEmpty());
+    QCOMPARE(filesUnder(dir("src")), QStringList { "a.txt" });
 }
 
 void TestDryRun::unusableJobShowsWhy()
@@ -300,6 +300,13 @@ void TestDryRun::collectDryRunResultReadsTheLastStats_data()
                               << QStringList { "x" };
     QTest::newRow("an error line") << R"({"level":"error","msg":"boom"}{"level":"warning","msg":"after"})" << true
                                    << QList<qint64> { 0, 0, 0, 0, 0 } << 0.0 << QStringList { "boom", "after" };
+    QTest::newRow("a reason in plain text after the lines")
+        << "{\"level\":\"error\",\"msg\":\"Fatal error received - not attempting retries\"}\n"
+           "2024/03/05 14:07:09 Failed to sync: can't sync or move files on overlapping remotes\n"
+           "{\"error\":\"exit status 7\",\"status\":500}"
+        << true << QList<qint64> { 0, 0, 0, 0, 0 } << 0.0
+        << QStringList { "Fatal error received - not attempting retries",
+               "Failed to sync: can't sync or move files on overlapping remotes" };
     QTest::newRow("a part that is no JSON, the rest still read")
         << R"({oops}{"level":"warning","msg":"read on","stats":{"deletedDirs":1}})" << true
         << QList<qint64> { 0, 0, 0, 1, 0 } << 0.0 << QStringList { "read on" };
