@@ -106,6 +106,8 @@ private:
     void saveViewCount(int count);
     void setViewCount(int count);
     void onConnectionStoreChanged();
+    // The engine is back after it ended or was restarted: every pane reads its tabs again.
+    void onEngineStateChanged();
     // Nothing is selected any more: the log view and the no-connection dialog, as at a start
     // without a connection.
     void showNoConnectionState();
@@ -119,6 +121,8 @@ private:
     int m_viewCount = 1;
     double m_jobsAreaHeight = kInitialJobsAreaHeight;
     std::optional<ConnectionInfo> m_activeConnection;
+    bool m_engineSeenRunning = false;
+    bool m_engineInterrupted = false;
 
     TitleBar *m_titleBar;
     QStackedWidget *m_body;
