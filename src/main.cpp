@@ -83,7 +83,7 @@ void openChannel(QWidget *window, SingleInstance *instance)
 void quitApplication()
 {
     QuitHooks hooks = defaultQuitHooks();
-    hooks.confirm = [](QString message) { return showConfirmDialog(std::move(message)); };
+    hooks.confirm = [](QString message) { return windowLifecycle::confirmQuit(std::move(message)); };
     fireAndForget(processMainAppQuit(Global::commServer, hooks), QStringLiteral("processMainAppQuit"));
 }
 
