@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void refusedCloseIsTriedAgain();
     void interruptedRunsAreSettled_data();
     void interruptedRunsAreSettled();
+    void runningRowOfAKilledRunIsErrorAfterTheNextStart();
 
 private:
     QString dir(const QString &name) const { return m_engine.dataDir() + QLatin1Char('/') + name; }
@@ -93,6 +95,7 @@ private:
     std::unique_ptr<JobRunner> m_runner;
     std::unique_ptr<QWidget> m_window;
     std::shared_ptr<SettingsState> m_settings;
+    ConnectionInfo m_counted;
 };
 
 void TestJobRunner::initTestCase()
@@ -107,7 +110,8 @@ void TestJobRunner::initTestCase()
     fields.userName = m_engine.user();
     fields.password = m_engine.password();
     fields.os = QStringLiteral("linux");
-    SelectedConnection::instance().set(ConnectionInfo(fields));
+    m_counted = ConnectionInfo(fields);
+    SelectedConnection::instance().set(m_counted);
     API::updateConnectionInfo();
 }
 
@@ -651,6 +655,57 @@ void TestJobRunner::interruptedRunsAreSettled()
     // Nothing else is left open, and a second start changes nothing.
     const SettledRuns again = QCoro::waitFor(settleInterruptedRuns(env));
     QCOMPARE(again.interrupted + again.closed + again.followed + again.left, 0);
+}
+
+void TestJobRunner::runningRowOfAKilledRunIsErrorAfterTheNextStart()
+{
+    // An engine of its own, so that it can go with the killed run.
+    RealEngine engine;
+    QVERIFY2(engine.start(), qPrintable(engine.error()));
+    engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "50k" } });
+    const QString src = engine.dataDir() + QStringLiteral("/killed/src");
+    const QString dst = engine.dataDir() + QStringLiteral("/killed/dst");
+    writeFile(src + QStringLiteral("/big.bin"), 4 * 1024 * 1024);
+    const QString folder = m_dbDir.filePath(QStringLiteral("killed"));
+    QVERIFY(QDir().mkpath(folder));
+    const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
+    QTemporaryDir prefsDir;
+    const QString prefsFile = prefsDir.filePath(QStringLiteral("Tarnwick.conf"));
+
+    // The application, killed in the middle of its run.
+    QProcess app;
+    app.start(QStringLiteral(TARNWICK_START_SYNC_RUN_PATH),
+        { prefsFile, folder, engine.url(), engine.user(), engine.password(), src, dst });
+    QVERIFY(app.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(app.canReadLine(), 20000);
+    const QStringList started = QString::fromUtf8(app.readLine()).trimmed().split(QLatin1Char(' '));
+    QCOMPARE(started.value(0), QStringLiteral("started"));
+    const qint64 historyId = started.value(1).toLongLong();
+    QVERIFY(historyId > 0);
+    app.kill();
+    QVERIFY(app.waitForFinished(10000));
+    Database::instance().setFolder(folder);
+    QCOMPARE(QCoro::waitFor(History::getHistory(historyId))->status.valueOr(QString()), QStringLiteral("running"));
+
+    // Its engine goes too, and comes back without the job.
+    const int port = engine.port();
+    engine.stop();
+    QVERIFY2(engine.start({ .port = port }), qPrintable(engine.error()));
+    engine.select();
+    QSettings prefs(prefsFile, QSettings::IniFormat);
+    auto records = std::make_shared<SyncRunRecords>([&prefs]() -> QSettings & { return prefs; });
+    QCOMPARE(records->all().size(), 1);
+    InterruptedRunsEnvironment env;
+    env.records = records;
+    env.engine = [&engine] { return SyncRunRecord::Engine { engine.url(), 0 }; };
+    env.runner = m_runner.get();
+    const SettledRuns settled = QCoro::waitFor(settleInterruptedRuns(env));
+    QCOMPARE(settled.interrupted, 1);
+    QCOMPARE(QCoro::waitFor(History::getHistory(historyId))->status.valueOr(QString()), QStringLiteral("error"));
+    QVERIFY(records->all().isEmpty());
+    // The proxy of the other tests leads to their own engine again.
+    SelectedConnection::instance().set(m_counted);
+    API::updateConnectionInfo();
 }
 
 QTEST_MAIN(TestJobRunner)
