@@ -11,6 +11,7 @@ packages=(
   libcurl4-openssl-dev
   rclone xvfb xauth gnome-keyring dbus dbus-x11 libsecret-tools cmake g++ ninja-build
   clang libclang-rt-14-dev fonts-noto-cjk trayer fuse3 openssl
+  xdotool openbox libxtst-dev                       # real gestures: a window manager and XTest input
 )
 
 missing=()

@@ -1,10 +1,51 @@
 #include "view/explorer/explorer_actions.h"
 
+#include "controller/file_operation.h"
 #include "controller/provider/copy_paste_provider.h"
-#include "view/explorer/explorer_command_target.h"
+#include "controller/settings_controller.h"
+#include "l10n/localization_notifier.h"
+#include "model/drop_rule.h"
+#include "model/file_table_model.h"
+#include "model/folder_tree_model.h"
+#include "model/sync_info.h"
+#include "util/app_log.h"
+#include "util/engine_paths.h"
+#include "util/file_manager_launcher.h"
+#include "util/fire_and_forget.h"
+#include "view/components/dialog_overlay.h"
+#include "view/components/dialogs.h"
+#include "view/explorer/explorer_context_menu.h"
+#include "view/explorer/explorer_dialogs.h"
+#include "view/explorer/explorer_list_view.h"
+#include "view/explorer/explorer_tree_view.h"
+#include "view/explorer/file_operation_prompts.h"
+#include "view/view_openers.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QTimer>
-#include <QWidget>
+
+#include <l10n/app_localizations.h>
+
+namespace
+{
+
+bool sameFolder(const FileItem &a, const FileItem &b)
+{
+    return a.Remote == b.Remote && a.Path == b.Path;
+}
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QWidget *contextOf(ExplorerCommandTarget *from)
+{
+    return from ? from->view() : nullptr;
+}
+
+} // namespace
 
 ExplorerActions &ExplorerActions::instance()
 {
@@ -19,54 +60,132 @@ ExplorerActions &ExplorerActions::instance()
     return *actions;
 }
 
-void ExplorerActions::copySelectedItems(ExplorerCommandTarget &target)
+void ExplorerActions::addTab(ExplorerListView *table, ExplorerTreeView *tree)
 {
-    takeItems(target, false);
+    m_tabs.append(Tab { table, tree });
+    if (table) {
+        table->installEventFilter(this);
+        connect(table, &ExplorerListView::contextMenuRequested, this,
+            [this, table](QPoint pos, FileItemPtr row) { showTableMenu(table, pos, std::move(row)); });
+        connect(table, &ExplorerListView::dropRequested, this, [this, table](const ExplorerDrop &request) {
+            fireAndForget(drop(table, request), QStringLiteral("drop"));
+        });
+        connect(table, &ExplorerListView::fileActivated, this,
+            [this](FileItemPtr file) { fireAndForget(download({ std::move(file) }), QStringLiteral("download")); });
+    }
+    if (tree) {
+        tree->installEventFilter(this);
+        connect(tree, &ExplorerTreeView::contextMenuRequested, this,
+            [this, tree](QPoint pos, FileItemPtr node) { showTreeMenu(tree, pos, std::move(node)); });
+        connect(tree, &ExplorerTreeView::dropRequested, this,
+            [this, tree](const ExplorerDrop &request) { fireAndForget(drop(tree, request), QStringLiteral("drop")); });
+    }
+    // A tab whose views are gone leaves the list.
+    const auto forget = [this] { m_tabs.removeIf([](const Tab &tab) { return !tab.table && !tab.tree; }); };
+    for (QObject *view : { static_cast<QObject *>(table), static_cast<QObject *>(tree) })
+        if (view)
+            connect(view, &QObject::destroyed, this, [forget] { QTimer::singleShot(0, forget); });
 }
 
-void ExplorerActions::cutSelectedItems(ExplorerCommandTarget &target)
+ExplorerActions::Tab ExplorerActions::tabOf(const ExplorerCommandTarget *view) const
 {
-    takeItems(target, true);
+    for (const Tab &tab : m_tabs) {
+        if ((tab.table && static_cast<const ExplorerCommandTarget *>(tab.table.data()) == view)
+            || (tab.tree && static_cast<const ExplorerCommandTarget *>(tab.tree.data()) == view))
+            return tab;
+    }
+    return {};
 }
 
-void ExplorerActions::takeItems(ExplorerCommandTarget &target, bool isCut)
+QList<ExplorerCommandTarget *> ExplorerActions::views() const
+{
+    QList<ExplorerCommandTarget *> out;
+    for (const Tab &tab : m_tabs) {
+        if (tab.tree)
+            out.append(tab.tree.data());
+        if (tab.table)
+            out.append(tab.table.data());
+    }
+    return out;
+}
+
+ExplorerCommandTarget *ExplorerActions::viewOf(const QObject *object) const
+{
+    for (ExplorerCommandTarget *view : views())
+        if (view->view() == object)
+            return view;
+    return nullptr;
+}
+
+DialogOverlay *ExplorerActions::openDialog() const
+{
+    return m_openDialog;
+}
+
+bool ExplorerActions::eventFilter(QObject *watched, QEvent *event)
+{
+    // The view's own enter handler has set its flag by the time the request runs.
+    if (event->type() == QEvent::Enter && viewOf(watched) && CutCopyPaste::instance().state().hasRequest())
+        scheduleRequest();
+    return false;
+}
+
+// ---- Clipboard ----
+
+void ExplorerActions::copy(const FileItemList &items)
 {
     CutCopyPaste &clipboard = CutCopyPaste::instance();
-    const FileItemList items = target.itemsToCopy();
-    if (items.isEmpty())
-        clipboard.clearItems();
+    clipboard.clearItems();
+    if (!items.isEmpty())
+        clipboard.setItems(items, false);
+}
+
+void ExplorerActions::cut(const FileItemList &items)
+{
+    CutCopyPaste &clipboard = CutCopyPaste::instance();
+    clipboard.clearItems();
+    if (!items.isEmpty())
+        clipboard.setItems(items, true);
+}
+
+void ExplorerActions::copySelectedItems(ExplorerCommandTarget &view)
+{
+    takeItems(view, false);
+}
+
+void ExplorerActions::cutSelectedItems(ExplorerCommandTarget &view)
+{
+    takeItems(view, true);
+}
+
+void ExplorerActions::takeItems(ExplorerCommandTarget &view, bool isCut)
+{
+    if (isCut)
+        cut(view.itemsToCopy());
     else
-        clipboard.setItems(items, isCut);
+        copy(view.itemsToCopy());
 }
 
-void ExplorerActions::pasteItems(ExplorerCommandTarget &target)
+void ExplorerActions::pasteItems(ExplorerCommandTarget &view)
 {
     CutCopyPaste &clipboard = CutCopyPaste::instance();
-    const auto &onDrop = target.commandCallbacks().onDrop;
-    // Without a drop command nothing is pasted, so the clipboard keeps what the user copied.
-    if (!clipboard.hasItems() || !onDrop)
+    if (!clipboard.hasItems())
         return;
     const FileItemList items = clipboard.items();
     const bool isCut = clipboard.isCut();
-    onDrop(items, target.pasteTarget(), clipboard.ctrlKeyHeld(), true, isCut);
+    const FileItemPtr folder = dropRule::targetFolderOf(view.pasteTarget());
     clipboard.clearItems();
+    if (!folder) {
+        Q_EMIT handled();
+        return;
+    }
+    // A keyboard paste ignores Ctrl: it moves what was cut and copies what was copied.
+    fireAndForget(
+        transfer(view.view(), items, folder, !isCut, settingsControllerProvider().state()->confirmDragAndDrop),
+        QStringLiteral("paste"));
 }
 
-void ExplorerActions::addTarget(ExplorerCommandTarget *target)
-{
-    m_targets.append(target);
-}
-
-void ExplorerActions::removeTarget(ExplorerCommandTarget *target)
-{
-    m_targets.removeOne(target);
-}
-
-void ExplorerActions::pointerEntered(ExplorerCommandTarget *)
-{
-    if (CutCopyPaste::instance().state().hasRequest())
-        scheduleRequest();
-}
+// ---- Keyboard requests ----
 
 void ExplorerActions::scheduleRequest()
 {
@@ -81,7 +200,7 @@ void ExplorerActions::scheduleRequest()
 
 ExplorerCommandTarget *ExplorerActions::targetUnderPointer() const
 {
-    for (ExplorerCommandTarget *target : m_targets)
+    for (ExplorerCommandTarget *target : views())
         if (target->isPointerInside() && target->view()->isVisible())
             return target;
     return nullptr;
@@ -100,14 +219,314 @@ void ExplorerActions::carryOutRequest()
             clipboard.resetState();
             return;
         }
-        if (request.isCopyPressed)
-            copySelectedItems(*target);
-        else
-            cutSelectedItems(*target);
+        takeItems(*target, request.isCutPressed);
         clipboard.resetState();
         clipboard.setCopyWaiting();
     } else if (request.isPastePressed) {
         pasteItems(*target);
         clipboard.resetState();
+    }
+}
+
+// ---- Transfers ----
+
+QCoro::Task<> ExplorerActions::transfer(
+    QPointer<QWidget> context, FileItemList items, FileItemPtr folder, bool copy, bool confirm)
+{
+    const QPointer<ExplorerActions> self(this);
+    if (confirm) {
+        QPointer<DialogOverlay> overlay = explorerDialogs::openDropConfirmation(context, items, *folder, copy);
+        m_openDialog = overlay;
+        const QVariant answer = co_await DialogOverlay::result(overlay);
+        if (!self)
+            co_return;
+        if (!answer.toBool()) {
+            Q_EMIT handled();
+            co_return;
+        }
+    }
+    Q_EMIT handled();
+    // The operation is a value sharing its environment: it outlives the tab if need be.
+    FileOperation op = windowFileOperation();
+    if (copy)
+        co_await op.copyFileItems(std::move(items), std::move(folder));
+    else
+        co_await op.moveFileItems(std::move(items), std::move(folder));
+}
+
+QCoro::Task<> ExplorerActions::drop(ExplorerCommandTarget *from, ExplorerDrop request)
+{
+    const QPointer<QWidget> context(contextOf(from));
+    request.items.removeAll(nullptr);
+    const FileItemPtr folder = dropRule::targetFolderOf(request.target);
+    if (!folder || request.items.isEmpty()) {
+        Q_EMIT handled();
+        co_return;
+    }
+    if (request.fromDesktop) {
+        // Files of this machine mean nothing to an engine elsewhere.
+        if (const std::optional<QString> refusal
+            = windowFileOperation().refusalForLocalFiles(LocalFilesUse::desktopDrop)) {
+            const auto texts = localizationProvider().value();
+            showAlertDialog(texts->ok(), *refusal, context, texts->notice());
+            Q_EMIT handled();
+            co_return;
+        }
+    }
+    // Decided before the confirmation opens; it does not change while it is open.
+    const bool copy = dropRule::isCopy(
+        request.items.first()->Remote.value_or(QString()), folder->Remote.value_or(QString()), request.ctrl);
+    co_await transfer(
+        context, std::move(request.items), folder, copy, settingsControllerProvider().state()->confirmDragAndDrop);
+}
+
+QCoro::Task<> ExplorerActions::paste(ExplorerCommandTarget *from, FileItemPtr target)
+{
+    CutCopyPaste &clipboard = CutCopyPaste::instance();
+    FileItemPtr folder = dropRule::targetFolderOf(target);
+    FileItemList items = clipboard.items();
+    if (!folder || items.isEmpty()) {
+        Q_EMIT handled();
+        co_return;
+    }
+    const bool cut = clipboard.isCut();
+    // Cut items move away with this paste; a second paste would move them again from a
+    // place they no longer are.
+    if (cut)
+        clipboard.clearItems();
+    co_await transfer(contextOf(from), std::move(items), std::move(folder), !cut, false);
+}
+
+// ---- New folder, rename, delete, reload ----
+
+FileItemList ExplorerActions::shownEntriesOf(const ExplorerCommandTarget *from, const FileItemPtr &folder) const
+{
+    if (!folder)
+        return {};
+    const Tab tab = tabOf(from);
+    if (tab.table && tab.table->currentFolder() && sameFolder(*tab.table->currentFolder(), *folder))
+        return tab.table->model()->entriesWithoutSyntheticRow();
+    if (tab.tree) {
+        FolderTreeModel *tree = tab.tree->model();
+        for (const FileItemPtr &root : tree->rootFolders()) {
+            if (root->Remote != folder->Remote)
+                continue;
+            const FileItemPtr node = tree->findNode(root, folder->Path);
+            if (const FileItemList *children = node ? tree->cachedChildren(*node) : nullptr)
+                return *children;
+        }
+    }
+    return {};
+}
+
+QCoro::Task<> ExplorerActions::newFolder(ExplorerCommandTarget *from, FileItemPtr folder)
+{
+    const QPointer<ExplorerActions> self(this);
+    const QPointer<QWidget> fromView(contextOf(from));
+    if (!folder) {
+        Q_EMIT handled();
+        co_return;
+    }
+    explorerDialogs::NameDialog spec;
+    spec.title = QStringLiteral("Create Directory under ") + quoted(folder->Name);
+    spec.hint = QStringLiteral("Directory Name");
+    spec.actionText = QStringLiteral("Create");
+    spec.check = [self, fromView, from, folder](const QString &typed) {
+        const FileItemList shown = self && fromView ? self->shownEntriesOf(from, folder) : FileItemList();
+        return windowFileOperation().checkNewName(typed, shown);
+    };
+    QPointer<DialogOverlay> overlay = explorerDialogs::openNameDialog(fromView, spec);
+    m_openDialog = overlay;
+    const QVariant name = co_await DialogOverlay::result(overlay);
+    if (!self)
+        co_return;
+    Q_EMIT handled();
+    if (!name.isValid())
+        co_return;
+    FileOperation op = windowFileOperation();
+    co_await op.createDirectory(folder, name.toString());
+}
+
+QCoro::Task<> ExplorerActions::rename(ExplorerCommandTarget *from, FileItemPtr item)
+{
+    const QPointer<ExplorerActions> self(this);
+    const QPointer<QWidget> fromView(contextOf(from));
+    // The "." row stands for the listed root, which is never renamed.
+    if (!item || FileOperation::isListedRoot(*item)) {
+        Q_EMIT handled();
+        co_return;
+    }
+    explorerDialogs::NameDialog spec;
+    spec.title = QStringLiteral("Rename ") + quoted(item->Name);
+    spec.titleFontSize = 25;
+    spec.hint = QStringLiteral("New Name");
+    spec.actionText = QStringLiteral("Rename");
+    spec.check = [self, fromView, from, item](const QString &typed) {
+        const FileItemList shown = self && fromView ? self->shownEntriesOf(from, item->Parent) : FileItemList();
+        return windowFileOperation().checkNewName(typed, shown);
+    };
+    QPointer<DialogOverlay> overlay = explorerDialogs::openNameDialog(fromView, spec);
+    m_openDialog = overlay;
+    const QVariant name = co_await DialogOverlay::result(overlay);
+    if (!self)
+        co_return;
+    Q_EMIT handled();
+    if (!name.isValid())
+        co_return;
+    if (fromView) {
+        if (ExplorerListView *table = tabOf(from).table)
+            table->setLoading();
+    }
+    FileOperation op = windowFileOperation();
+    co_await op.renameFileItem(item, name.toString());
+}
+
+QCoro::Task<> ExplorerActions::deleteItems(ExplorerCommandTarget *from, FileItemList items)
+{
+    const QPointer<ExplorerActions> self(this);
+    // The "." row stands for the listed root: a selection is never deleted through it.
+    FileItemList kept;
+    for (const FileItemPtr &item : items)
+        if (item && !FileOperation::isListedRoot(*item))
+            kept.append(item);
+    if (kept.isEmpty()) {
+        Q_EMIT handled();
+        co_return;
+    }
+    QPointer<DialogOverlay> overlay = explorerDialogs::openDeleteDialog(contextOf(from), kept.size());
+    m_openDialog = overlay;
+    const QVariant answer = co_await DialogOverlay::result(overlay);
+    if (!self)
+        co_return;
+    appLogDebug(QStringLiteral("onDelete: value=") + answer.toString());
+    Q_EMIT handled();
+    if (answer.toString() != QLatin1String("Delete"))
+        co_return;
+    FileOperation op = windowFileOperation();
+    co_await op.deleteFileItems(kept);
+}
+
+void ExplorerActions::reload(ExplorerCommandTarget *from, FileItemPtr folder)
+{
+    const Tab tab = tabOf(from);
+    if (tab.table)
+        tab.table->setFolder(tab.table->currentFolder(), true);
+    if (tab.tree && folder)
+        tab.tree->reloadRequired(folder->Path);
+    Q_EMIT handled();
+}
+
+// ---- Upload, download ----
+
+QCoro::Task<> ExplorerActions::upload(FileItemPtr folder)
+{
+    FileOperation op = windowFileOperation();
+    co_await op.uploadFilesLocalRclone(std::move(folder));
+}
+
+QCoro::Task<> ExplorerActions::download(FileItemList items)
+{
+    FileOperation op = windowFileOperation();
+    co_await op.downloadFilesLocalRclone(std::move(items));
+}
+
+// ---- Menus ----
+
+QMenu *ExplorerActions::showTableMenu(ExplorerListView *table, QPoint globalPos, FileItemPtr row)
+{
+    if (!table)
+        return nullptr;
+    Scope scope;
+    scope.from = table;
+    scope.view = table;
+    scope.row = row;
+    scope.listed = table->currentFolder();
+    scope.paneIndex = table->paneIndex();
+    // Taken now: later changes of the selection do not change what the entries act on.
+    const FileItemList selection = table->model()->selectedItems();
+    scope.items = selection.isEmpty() ? FileItemList { row } : selection;
+    scope.items.removeAll(nullptr);
+    TableMenuContext context;
+    context.row = row;
+    context.selectionCount = selection.size();
+    context.listedFolderLocal = scope.listed && enginePaths::isLocalFs(scope.listed->Remote);
+    context.clipboardCount = CutCopyPaste::instance().items().size();
+    QMenu *menu = explorerContextMenu::build(
+        table, QStringLiteral("explorerTableMenu"), explorerMenus::tableMenuEntries(context));
+    connect(menu, &QMenu::triggered, this, [this, scope, selection](QAction *action) {
+        Scope chosen = scope;
+        // Rename with no row takes the one selected row.
+        if (!chosen.row && explorerContextMenu::actionOf(action) == MenuAction::rename)
+            chosen.row = selection.value(0);
+        run(explorerContextMenu::actionOf(action), chosen);
+    });
+    menu->popup(globalPos);
+    return menu;
+}
+
+QMenu *ExplorerActions::showTreeMenu(ExplorerTreeView *tree, QPoint globalPos, FileItemPtr node)
+{
+    if (!tree || !node)
+        return nullptr;
+    Scope scope;
+    scope.from = tree;
+    scope.view = tree;
+    scope.row = node;
+    scope.items = { node };
+    scope.listed = tree->selectedFolder();
+    scope.paneIndex = tree->paneIndex();
+    const FileItemList &roots = tree->model()->rootFolders();
+    TreeMenuContext context;
+    context.node = node;
+    context.firstRootLocal = !roots.isEmpty() && enginePaths::isLocalFs(roots.first()->Remote);
+    context.clipboardCount = CutCopyPaste::instance().items().size();
+    QMenu *menu
+        = explorerContextMenu::build(tree, QStringLiteral("explorerTreeMenu"), explorerMenus::treeMenuEntries(context));
+    connect(menu, &QMenu::triggered, this,
+        [this, scope](QAction *action) { run(explorerContextMenu::actionOf(action), scope); });
+    menu->popup(globalPos);
+    return menu;
+}
+
+void ExplorerActions::run(MenuAction action, const Scope &scope)
+{
+    if (!scope.view)
+        return;
+    ExplorerCommandTarget *from = scope.from;
+    // In the tree a node's entries act on the node, in the table on the row or selection;
+    // New Folder, Upload and Reload of the table's background act on the listed folder.
+    const bool inTable = qobject_cast<ExplorerListView *>(scope.view.data()) != nullptr;
+    const FileItemPtr folder = inTable ? scope.listed : scope.row;
+    switch (action) {
+    case MenuAction::download: fireAndForget(download(scope.items), QStringLiteral("download")); break;
+    case MenuAction::upload: fireAndForget(upload(folder), QStringLiteral("upload")); break;
+    case MenuAction::cut: cut(scope.items); break;
+    case MenuAction::copy: copy(scope.items); break;
+    case MenuAction::paste:
+        CutCopyPaste::instance().toStringItems();
+        fireAndForget(paste(from, scope.row ? scope.row : scope.listed), QStringLiteral("paste"));
+        if (auto *table = qobject_cast<ExplorerListView *>(scope.view.data()))
+            table->model()->clearSelection();
+        break;
+    case MenuAction::delete_: fireAndForget(deleteItems(from, scope.items), QStringLiteral("delete")); break;
+    case MenuAction::rename: fireAndForget(rename(from, scope.row), QStringLiteral("rename")); break;
+    case MenuAction::newFolder: fireAndForget(newFolder(from, folder), QStringLiteral("newFolder")); break;
+    case MenuAction::openInExplorer:
+        if (scope.row)
+            openInFileManager(scope.row->Remote.value_or(QString()), scope.row->Path, scope.row->IsDir || !inTable);
+        break;
+    case MenuAction::reload: reload(from, folder); break;
+    case MenuAction::sync:
+    case MenuAction::mount: {
+        // Both act on the tab's selected folder, which becomes the pane's location.
+        if (const FileItemPtr selected = scope.listed)
+            SyncItemsInfo::instance().setSyncInfo(scope.paneIndex,
+                enginePaths::deleteColonInString(selected->Remote.value_or(QString())), selected->Path);
+        if (action == MenuAction::sync)
+            viewOpeners::showSyncJobEditor(scope.view, scope.paneIndex);
+        else
+            viewOpeners::showMountDialog(scope.view, scope.paneIndex);
+        break;
+    }
     }
 }

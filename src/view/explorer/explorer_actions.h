@@ -1,40 +1,113 @@
 #pragma once
 
+#include "model/file_item.h"
+#include "model/menu_action.h"
+#include "view/explorer/explorer_command_target.h"
+
 #include <QList>
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 
-class ExplorerCommandTarget;
+#include <QCoroTask>
 
-// The one handler of the explorer's commands in this window process, shared by every
-// table and tree of every pane: it carries out the keyboard's copy, cut and paste requests
-// on the view under the pointer, in the frame after the one in which the request came. A
-// request that finds the pointer over no view waits for the next view the pointer enters.
-// Every table and tree registers itself as a target (ExplorerCommandTarget does).
+class DialogOverlay;
+class ExplorerListView;
+class ExplorerTreeView;
+class QMenu;
+
+// The one handler of the explorer's commands in this window process, shared by the file
+// table and the folder tree of every tab of every pane. The views raise requests (a context
+// menu, a drop, a double click on a file) and the keyboard's copy, cut and paste arrive
+// through the clipboard state; every command is carried out here: copy, cut, paste, delete,
+// rename, new folder, upload, download, reload and drop. The views keep what is theirs:
+// their rows or nodes, their selection, navigation and the drag gesture.
+//
+// Keyboard requests are carried out by the view under the pointer, in the frame after the
+// one in which the request came; a request that finds the pointer over no view waits for
+// the next view the pointer enters.
 class ExplorerActions : public QObject
 {
     Q_OBJECT
 public:
     static ExplorerActions &instance();
 
-    // The commands on one target, whatever the pointer does.
-    // Copy and cut replace the clipboard with the target's items (empty it when it has none).
-    void copySelectedItems(ExplorerCommandTarget &target);
-    void cutSelectedItems(ExplorerCommandTarget &target);
-    // Hands the clipboard to the target's drop command as a keyboard paste and empties it;
-    // nothing (the clipboard kept) when it is empty or the target has no drop command.
-    void pasteItems(ExplorerCommandTarget &target);
+    // Registers the table and the tree of one tab (either may be null): their requests reach
+    // this handler from now on, and a command on one reaches the other where it must (Reload
+    // marks the tree, Rename shows the table's progress). A view leaves with its widget.
+    void addTab(ExplorerListView *table, ExplorerTreeView *tree);
 
-    void addTarget(ExplorerCommandTarget *target);
-    void removeTarget(ExplorerCommandTarget *target);
-    void pointerEntered(ExplorerCommandTarget *target);
+    // The commands. `from` is the table or tree the command comes from (may be null): its
+    // window holds the dialogs, its tab takes the reload. Each task ends once its dialogs
+    // have closed and its operation has been started; none throws.
+    // Copy and cut replace the clipboard with `items` (empty it when there are none).
+    void copy(const FileItemList &items);
+    void cut(const FileItemList &items);
+    // Paste from a menu: the clipboard's items into `target` (a file row: its folder), moved
+    // when they were cut. A copied clipboard keeps its items for another paste.
+    QCoro::Task<> paste(ExplorerCommandTarget *from, FileItemPtr target);
+    // A drop of dragged items or desktop files; copy or move as the drop rule decides.
+    QCoro::Task<> drop(ExplorerCommandTarget *from, ExplorerDrop drop);
+    QCoro::Task<> deleteItems(ExplorerCommandTarget *from, FileItemList items);
+    QCoro::Task<> rename(ExplorerCommandTarget *from, FileItemPtr item);
+    QCoro::Task<> newFolder(ExplorerCommandTarget *from, FileItemPtr folder);
+    QCoro::Task<> upload(FileItemPtr folder);
+    QCoro::Task<> download(FileItemList items);
+    void reload(ExplorerCommandTarget *from, FileItemPtr folder);
+
+    // The keyboard's commands on one view, whatever the pointer does. Copy and cut take the
+    // view's items; paste hands the clipboard to the drop command as a keyboard paste and
+    // empties it (nothing, the clipboard kept, when it is empty).
+    void copySelectedItems(ExplorerCommandTarget &view);
+    void cutSelectedItems(ExplorerCommandTarget &view);
+    void pasteItems(ExplorerCommandTarget &view);
+
+    // The context menus, opened at `globalPos` without blocking; each deletes itself when it
+    // closes, and dismissing it does nothing. `row` null: the table's background menu.
+    QMenu *showTableMenu(ExplorerListView *table, QPoint globalPos, FileItemPtr row);
+    QMenu *showTreeMenu(ExplorerTreeView *tree, QPoint globalPos, FileItemPtr node);
+
+    // The dialog a command opened last and still waits on (for tests); null when none.
+    DialogOverlay *openDialog() const;
+
+Q_SIGNALS:
+    // A command finished its part: its dialog closed and any operation was started.
+    void handled();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Tab {
+        QPointer<ExplorerListView> table;
+        QPointer<ExplorerTreeView> tree;
+    };
+    // What a menu entry acts on.
+    struct Scope {
+        ExplorerCommandTarget *from = nullptr;
+        QPointer<QWidget> view; // `from` as a widget, to tell whether it is still there
+        FileItemPtr row; // the right-clicked row or node; null for the background
+        FileItemList items; // the selection, else the row alone
+        FileItemPtr listed; // the folder the view shows
+        int paneIndex = 0;
+    };
+
     using QObject::QObject;
-    void takeItems(ExplorerCommandTarget &target, bool isCut);
+    void run(MenuAction action, const Scope &scope);
+    // Copy or move `items` into `folder`, asking first when `confirm` is set.
+    QCoro::Task<> transfer(QPointer<QWidget> context, FileItemList items, FileItemPtr folder, bool copy, bool confirm);
+    // The entries the explorer shows in `folder`: the table's rows when it lists that folder,
+    // else the tree's subfolders of that node; empty when neither shows it.
+    FileItemList shownEntriesOf(const ExplorerCommandTarget *from, const FileItemPtr &folder) const;
+    Tab tabOf(const ExplorerCommandTarget *view) const;
+    QList<ExplorerCommandTarget *> views() const;
+    ExplorerCommandTarget *viewOf(const QObject *object) const;
+    void takeItems(ExplorerCommandTarget &view, bool isCut);
     void scheduleRequest();
     void carryOutRequest();
     ExplorerCommandTarget *targetUnderPointer() const;
 
-    QList<ExplorerCommandTarget *> m_targets;
+    QList<Tab> m_tabs;
     bool m_scheduled = false;
+    QPointer<DialogOverlay> m_openDialog;
 };

@@ -1,7 +1,6 @@
 #include "view/explorer/explorer_command_target.h"
 
 #include "controller/provider/copy_paste_provider.h"
-#include "view/explorer/explorer_actions.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -9,21 +8,14 @@
 ExplorerCommandTarget::ExplorerCommandTarget(QWidget *view)
     : m_view(view)
 {
-    ExplorerActions::instance().addTarget(this);
     // The border follows the waiting state.
     QObject::connect(&CutCopyPaste::instance(), &CutCopyPaste::changed, view, [view] { view->update(); });
-}
-
-ExplorerCommandTarget::~ExplorerCommandTarget()
-{
-    ExplorerActions::instance().removeTarget(this);
 }
 
 void ExplorerCommandTarget::pointerEntered()
 {
     m_pointerInside = true;
     m_view->update();
-    ExplorerActions::instance().pointerEntered(this);
 }
 
 void ExplorerCommandTarget::pointerLeft()

@@ -1,32 +1,41 @@
 #pragma once
 
 #include "model/file_item.h"
-#include "view/explorer/explorer_callbacks.h"
 
 class QPainter;
 class QWidget;
 
+// A drop on a file table or a folder tree: dragged rows or nodes of this window, or files
+// from the desktop.
+struct ExplorerDrop {
+    FileItemList items;
+    FileItemPtr target; // the row, node or listed folder the drop landed on
+    bool ctrl = false; // held at the moment of the drop; never set for the desktop
+    bool fromDesktop = false;
+};
+
 // A file table or folder tree as the explorer's commands see it: the items a copy takes,
-// the folder a paste goes to, and the callbacks through which a command reaches the tab
-// view. It keeps whether the pointer is over the view and whether a drag hovers it, and
-// draws the view's 1 px border from both: green while a hovering drag is accepted, red
-// while it is refused, otherwise green while a copy waits and the pointer is inside.
-// The view calls pointerEntered()/pointerLeft() from its enter and leave events and
-// paintBorder() at the end of its paint event; ExplorerActions does the rest.
+// the folder a paste goes to and the folder the view shows. It keeps whether the pointer is
+// over the view and whether a drag hovers it, and draws the view's 1 px border from both:
+// green while a hovering drag is accepted, red while it is refused, otherwise green while a
+// copy waits and the pointer is inside. The view calls pointerEntered()/pointerLeft() from
+// its enter and leave events and paintBorder() at the end of its paint event; the commands
+// themselves are ExplorerActions'.
 class ExplorerCommandTarget
 {
 public:
     explicit ExplorerCommandTarget(QWidget *view);
-    virtual ~ExplorerCommandTarget();
+    virtual ~ExplorerCommandTarget() = default;
     ExplorerCommandTarget(const ExplorerCommandTarget &) = delete;
     ExplorerCommandTarget &operator=(const ExplorerCommandTarget &) = delete;
 
     QWidget *view() const { return m_view; }
     // What a copy or cut puts in the clipboard, in order; empty when nothing is selected.
     virtual FileItemList itemsToCopy() const = 0;
-    // Where a paste goes.
+    // Where a keyboard paste goes.
     virtual FileItemPtr pasteTarget() const = 0;
-    virtual const ExplorerCallbacks &commandCallbacks() const = 0;
+    // The folder the view shows: the table's listed folder, the tree's selected folder.
+    virtual FileItemPtr shownFolder() const = 0;
 
     bool isPointerInside() const { return m_pointerInside; }
     void pointerEntered();

@@ -47,6 +47,22 @@ void useCommandSpacing(CustomDialog *dialog)
     dialog->layout()->setContentsMargins(28, 25, 28, 25);
 }
 
+// The entry's icon in grey, as the dialog shows every entry alike. The file icons are grey
+// already and keep their white marks (a tint of the whole glyph would fill them in); only
+// a folder's one-colour shape changes colour.
+QPixmap greyIcon(const FileItem &item)
+{
+    const FileIconShape shape = getDisplayIconData(item);
+    const QColor grey(0x9E, 0x9E, 0x9E);
+    QPixmap icon = fileIcon(shape).pixmap(24, 24);
+    if (fileIconColor(shape) == grey || icon.isNull())
+        return icon;
+    QPainter painter(&icon);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(icon.rect(), grey);
+    return icon;
+}
+
 QTableWidget *itemTable(const FileItemList &items)
 {
     const auto texts = localizationProvider().value();
@@ -70,17 +86,7 @@ QTableWidget *itemTable(const FileItemList &items)
     header->resizeSection(3, 100);
     for (int row = 0; row < items.size(); ++row) {
         const FileItem &item = *items.at(row);
-        // The icon in grey, as the dialog shows every entry alike.
-        const QPixmap icon = getDisplayIcon(item).pixmap(24, 24);
-        QPixmap grey(icon.size());
-        grey.fill(Qt::transparent);
-        {
-            QPainter painter(&grey);
-            painter.drawPixmap(0, 0, icon);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            painter.fillRect(grey.rect(), QColor(0x9E, 0x9E, 0x9E));
-        }
-        auto *iconCell = new QTableWidgetItem(QIcon(grey), QString());
+        auto *iconCell = new QTableWidgetItem(QIcon(greyIcon(item)), QString());
         table->setItem(row, 0, iconCell);
         table->setItem(row, 1, new QTableWidgetItem(item.Name));
         table->setItem(row, 2, new QTableWidgetItem(FileTableModel::formatModTime(item.ModTime)));

@@ -11,7 +11,6 @@
 #include "util/file_size_formatter.h"
 #include "util/fire_and_forget.h"
 #include "view/app_theme.h"
-#include "view/components/dialogs.h"
 #include "view/explorer/explorer_drag.h"
 #include "view/explorer/file_table_view.h"
 #include "view/explorer/progress_ring.h"
@@ -75,13 +74,13 @@ protected:
 } // namespace
 
 ExplorerListView::ExplorerListView(
-    FileItemPtr folder, int paneIndex, int tabIndex, ExplorerCallbacks callbacks, QWidget *parent)
+    FileItemPtr folder, int paneIndex, int tabIndex, std::function<void(FileItemPtr)> onFolderSelected, QWidget *parent)
     : QWidget(parent)
     , ExplorerCommandTarget(this)
     , m_configFolder(folder)
     , m_paneIndex(paneIndex)
     , m_tabIndex(tabIndex)
-    , m_callbacks(std::move(callbacks))
+    , m_onFolderSelected(std::move(onFolderSelected))
     , m_model(new FileTableModel(this))
     , m_table(new FileTableView(this))
     , m_stack(new QStackedWidget(this))
@@ -287,8 +286,8 @@ void ExplorerListView::onDataRowSingleTap(int row, Qt::KeyboardModifiers modifie
     switch (m_model->singleTap(row, modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier))) {
     case FileTableModel::TapOutcome::navigate:
         m_currentFolder = item;
-        if (m_callbacks.onFolderSelected)
-            m_callbacks.onFolderSelected(item);
+        if (m_onFolderSelected)
+            m_onFolderSelected(item);
         break;
     case FileTableModel::TapOutcome::selectionChanged:
     case FileTableModel::TapOutcome::nothing: break;
@@ -302,8 +301,8 @@ void ExplorerListView::onDataRowDoubleTap(int row)
         return;
     if (item->IsDir) {
         m_currentFolder = item;
-        if (m_callbacks.onFolderSelected)
-            m_callbacks.onFolderSelected(item);
+        if (m_onFolderSelected)
+            m_onFolderSelected(item);
         return;
     }
     Q_EMIT fileActivated(item);
@@ -328,15 +327,7 @@ void ExplorerListView::dropDesktopPaths(const QStringList &paths)
     setDragState(false, false);
     if (entries.isEmpty())
         return;
-    if (m_desktopDropGuard) {
-        if (const std::optional<QString> refusal = m_desktopDropGuard()) {
-            const auto texts = localizationProvider().value();
-            showAlertDialog(texts->ok(), *refusal, this, texts->notice());
-            return;
-        }
-    }
-    if (m_callbacks.onDrop)
-        m_callbacks.onDrop(entries, m_currentFolder, false, false, false);
+    Q_EMIT dropRequested(ExplorerDrop { entries, m_currentFolder, false, true });
 }
 
 QString ExplorerListView::summaryText() const
@@ -398,6 +389,7 @@ void ExplorerListView::startDrag(int row, QPoint pressPos)
     drag.initialTarget = m_currentFolder;
     const QRect cell = m_table->visualRect(m_model->index(row, FileTableModel::nameColumn));
     drag.grabOffset = pressPos - cell.topLeft() - QPoint(FileTableDelegate::kCheckBoxWidth, 0);
+    drag.grabbedAt = m_table->viewport()->mapToGlobal(pressPos);
     explorerDrag::start(this, drag);
 }
 
@@ -450,7 +442,10 @@ void ExplorerListView::dropEvent(QDropEvent *event)
         const FileItemList payload = explorerDrag::payloadOf(event->mimeData());
         const FileItemPtr target = payload.isEmpty() ? nullptr : dropTargetAt(payload, event->position().toPoint());
         setDragState(false, false);
-        explorerDrag::deliverDrop(event, payload, target, m_callbacks.onDrop);
+        explorerDrag::deliverDrop(
+            event, payload, target, [this](FileItemList items, FileItemPtr on, bool ctrl, bool, bool) {
+                Q_EMIT dropRequested(ExplorerDrop { std::move(items), std::move(on), ctrl, false });
+            });
         return;
     }
     QStringList paths;

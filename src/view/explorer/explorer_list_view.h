@@ -3,7 +3,6 @@
 #include "model/file_item.h"
 #include "model/file_list_sort.h"
 #include "model/folder_listing.h"
-#include "view/explorer/explorer_callbacks.h"
 #include "view/explorer/explorer_command_target.h"
 
 #include <QPointer>
@@ -24,15 +23,17 @@ class QTimer;
 // The file table of one explorer tab: the entries of one folder under the columns Name,
 // Date Modified, Type and Size, the synthetic "."/".." row first, a summary row below, and
 // the loading and "No files found" states. Clicks follow the explorer's selection rules;
-// commands leave through the callbacks and the hook signals. One QTableView over
-// FileTableModel: no widget per row.
+// navigation leaves through the folder callback, and the explorer's commands through the
+// request signals, which ExplorerActions carries out. One QTableView over FileTableModel:
+// no widget per row.
 class ExplorerListView : public QWidget, public ExplorerCommandTarget
 {
     Q_OBJECT
 public:
     // Lists `folder` at once.
-    ExplorerListView(
-        FileItemPtr folder, int paneIndex, int tabIndex, ExplorerCallbacks callbacks, QWidget *parent = nullptr);
+    // `onFolderSelected`: the user opened a folder (or the parent row).
+    ExplorerListView(FileItemPtr folder, int paneIndex, int tabIndex,
+        std::function<void(FileItemPtr)> onFolderSelected = {}, QWidget *parent = nullptr);
     ~ExplorerListView() override;
 
     // A new configuration from the tab view: nothing when `folder` has the Remote and Path of
@@ -65,12 +66,10 @@ public:
     // first selected entry when that is a folder, else into the listed folder.
     FileItemList itemsToCopy() const override;
     FileItemPtr pasteTarget() const override;
-    const ExplorerCallbacks &commandCallbacks() const override { return m_callbacks; }
+    FileItemPtr shownFolder() const override { return m_currentFolder; }
 
     // A desktop drop of these local paths onto the table (only while the tab is selected).
     void dropDesktopPaths(const QStringList &paths);
-    // Asked before a desktop drop is handed on: a message refuses it (the user sees it).
-    void setDesktopDropGuard(std::function<std::optional<QString>()> guard) { m_desktopDropGuard = std::move(guard); }
 
     // The drop target at `pos` (this widget's coordinates) for an in-window drag of
     // `payload`: over a row's Name cell that row's entry when it accepts, else the listed
@@ -89,7 +88,6 @@ public:
     std::optional<QString> listingFailure() const { return m_listingFailure; }
     int paneIndex() const { return m_paneIndex; }
     int tabIndex() const { return m_tabIndex; }
-    void setCallbacks(ExplorerCallbacks callbacks) { m_callbacks = std::move(callbacks); }
     // The listing call; the default is the engine's listing of the folder (files too).
     using Lister = std::function<QCoro::Task<FolderListing>(FileItemPtr folder)>;
     void setLister(Lister lister) { m_lister = std::move(lister); }
@@ -100,6 +98,8 @@ Q_SIGNALS:
     void contextMenuRequested(QPoint globalPos, FileItemPtr row);
     // A double click on a file: the download of that one file.
     void fileActivated(FileItemPtr file);
+    // A drop on a row, on the table's background or from the desktop.
+    void dropRequested(const ExplorerDrop &drop);
     // A listing failed ("Failed to load data: " and the reason).
     void loadFailed(QString message);
     // A listing was shown (for the tab view and tests).
@@ -134,10 +134,9 @@ private:
     FileItemPtr m_currentFolder; // the folder listed
     int m_paneIndex;
     int m_tabIndex;
-    ExplorerCallbacks m_callbacks;
+    std::function<void(FileItemPtr)> m_onFolderSelected;
     std::function<bool(int, int)> m_tabSelectedCheck;
     Lister m_lister;
-    std::function<std::optional<QString>()> m_desktopDropGuard;
     quint64 m_listingSerial = 0;
     FileTableModel *m_model;
     FileTableView *m_table;

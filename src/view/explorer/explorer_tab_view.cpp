@@ -7,13 +7,10 @@
 #include "model/sync_info.h"
 #include "util/app_log.h"
 #include "util/engine_paths.h"
-#include "util/fire_and_forget.h"
 #include "view/explorer/chevron.h"
-#include "view/explorer/explorer_commands.h"
-#include "view/explorer/explorer_context_menu.h"
+#include "view/explorer/explorer_actions.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tree_view.h"
-#include "view/explorer/file_operation_prompts.h"
 #include "view/view_openers.h"
 
 #include <QHBoxLayout>
@@ -150,8 +147,6 @@ ExplorerView::ExplorerView(ExplorerViewLayout layout, QList<RemoteItem> roots, i
     , m_onFolderChanged(std::move(onFolderChanged))
     , m_onClose(std::move(onClose))
     , m_layout(layout)
-    , m_commands(new ExplorerCommands(
-          this, [this] { requestReload(); }, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -160,23 +155,12 @@ ExplorerView::ExplorerView(ExplorerViewLayout layout, QList<RemoteItem> roots, i
     column->addWidget(buildPathRow());
 
     m_tree = new ExplorerTreeView(m_state->rootFolders(), m_state->selectedFolder(), panelIndex,
-        callbacks([this](FileItemPtr folder) { onFolderSelectedByTreeView(std::move(folder)); }));
+        [this](FileItemPtr folder) { onFolderSelectedByTreeView(std::move(folder)); });
     m_table = new ExplorerListView(m_state->selectedFolder(), panelIndex, tabIndex,
-        callbacks([this](FileItemPtr folder) { onFolderSelectedByListView(std::move(folder)); }));
+        [this](FileItemPtr folder) { onFolderSelectedByListView(std::move(folder)); });
     connect(m_state, &ExplorerViewState::rootFoldersRelabelled, m_tree, [this] { m_tree->model()->rootsRenamed(); });
-    m_commands->setViews(m_table, m_tree);
-    connect(m_table, &ExplorerListView::contextMenuRequested, this, [this](QPoint pos, FileItemPtr row) {
-        explorerContextMenu::showTableMenu(m_table, pos, std::move(row), m_table->commandCallbacks());
-    });
-    connect(m_tree, &ExplorerTreeView::contextMenuRequested, this, [this](QPoint pos, FileItemPtr node) {
-        explorerContextMenu::showTreeMenu(
-            m_tree, pos, std::move(node), m_tree->commandCallbacks(), m_state->panelIndex());
-    });
-    connect(m_table, &ExplorerListView::fileActivated, this, [](FileItemPtr file) {
-        fireAndForget(windowFileOperation().downloadFilesLocalRclone({ std::move(file) }), QStringLiteral("download"));
-    });
-    // Files of this machine mean nothing to an engine elsewhere.
-    m_table->setDesktopDropGuard([] { return windowFileOperation().refusalForLocalFiles(LocalFilesUse::desktopDrop); });
+    // Menus, drops and the keyboard's requests of both views go to the one command handler.
+    ExplorerActions::instance().addTab(m_table, m_tree);
     m_split = new ExplorerSplitArea(m_state, m_tree, m_table, layout, this);
     column->addWidget(m_split, 1);
 
@@ -308,11 +292,6 @@ void ExplorerView::onSettingsChanged()
 void ExplorerView::setTabIndex(int tabIndex)
 {
     m_tabIndex = tabIndex;
-}
-
-ExplorerCallbacks ExplorerView::callbacks(std::function<void(FileItemPtr)> onFolderSelected)
-{
-    return m_commands->callbacks(std::move(onFolderSelected));
 }
 
 void ExplorerView::requestReload()

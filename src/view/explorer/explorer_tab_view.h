@@ -4,7 +4,6 @@
 #include "model/file_item.h"
 #include "model/remote_item.h"
 #include "model/settings_state.h"
-#include "view/explorer/explorer_callbacks.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -12,7 +11,6 @@
 
 #include <functional>
 
-class ExplorerCommands;
 class ExplorerListView;
 class ExplorerTreeView;
 class QPushButton;
@@ -88,7 +86,6 @@ public:
     ExplorerSplitArea *splitArea() const { return m_split; }
     ExplorerListView *listView() const { return m_table; }
     ExplorerTreeView *treeView() const { return m_tree; }
-    ExplorerCommands *commands() const { return m_commands; }
     QPushButton *syncButton() const { return m_syncButton; }
     QPushButton *mountButton() const { return m_mountButton; }
     QToolButton *closeButton() const { return m_closeButton; }
@@ -112,7 +109,6 @@ private:
     void updatePathRow();
     void logButtonPress() const;
     void onSettingsChanged();
-    ExplorerCallbacks callbacks(std::function<void(FileItemPtr)> onFolderSelected);
     void requestReload();
 
     ExplorerViewState *m_state;
@@ -120,7 +116,6 @@ private:
     FolderCallback m_onFolderChanged;
     std::function<void()> m_onClose;
     ExplorerViewLayout m_layout;
-    ExplorerCommands *m_commands;
     ExplorerTreeView *m_tree = nullptr;
     ExplorerListView *m_table = nullptr;
     ExplorerSplitArea *m_split = nullptr;

@@ -40,12 +40,12 @@ bool isAtOrBelow(const QString &path, const QString &ancestor)
 
 } // namespace
 
-ExplorerTreeView::ExplorerTreeView(
-    FileItemList rootFolders, FileItemPtr selectedFolder, int paneIndex, ExplorerCallbacks callbacks, QWidget *parent)
+ExplorerTreeView::ExplorerTreeView(FileItemList rootFolders, FileItemPtr selectedFolder, int paneIndex,
+    std::function<void(FileItemPtr)> onFolderSelected, QWidget *parent)
     : QWidget(parent)
     , ExplorerCommandTarget(this)
     , m_paneIndex(paneIndex)
-    , m_callbacks(std::move(callbacks))
+    , m_onFolderSelected(std::move(onFolderSelected))
     , m_model(new FolderTreeModel(
           std::move(rootFolders), [](FileItemPtr folder) { return API::fetchFolderListing(std::move(folder), true); },
           this))
@@ -64,12 +64,12 @@ ExplorerTreeView::ExplorerTreeView(
     m_failure->setStyleSheet(QStringLiteral("background-color: #D32F2F; color: white; border-radius: 4px;"));
 
     connect(m_tree, &FolderTreeWidget::nodeClicked, this, [this](const QModelIndex &index) {
-        if (const FileItemPtr node = m_model->itemAt(index); node && m_callbacks.onFolderSelected)
-            m_callbacks.onFolderSelected(node);
+        if (const FileItemPtr node = m_model->itemAt(index); node && m_onFolderSelected)
+            m_onFolderSelected(node);
     });
     connect(m_tree, &FolderTreeWidget::nodeActivated, this, [this](const QModelIndex &index) {
-        if (const FileItemPtr node = m_model->itemAt(index); node && m_callbacks.onFolderSelected)
-            m_callbacks.onFolderSelected(node);
+        if (const FileItemPtr node = m_model->itemAt(index); node && m_onFolderSelected)
+            m_onFolderSelected(node);
     });
     connect(m_tree, &FolderTreeWidget::parentRequested, this, &ExplorerTreeView::selectParentFolder);
     connect(m_tree, &FolderTreeWidget::leadingPressed, this, [this](const QModelIndex &index) {
@@ -233,15 +233,14 @@ QCoro::Task<> ExplorerTreeView::reloadDirtyNode(FileItemPtr node)
         co_return;
     // A folder below the reloaded node may be gone: the tab's selection moves up to the node.
     const FileItemPtr selected = m_model->selectedFolder();
-    if (selected && selected->Path != node->Path && isAtOrBelow(selected->Path, node->Path)
-        && m_callbacks.onFolderSelected)
-        m_callbacks.onFolderSelected(node);
+    if (selected && selected->Path != node->Path && isAtOrBelow(selected->Path, node->Path) && m_onFolderSelected)
+        m_onFolderSelected(node);
 }
 
 void ExplorerTreeView::selectParentFolder()
 {
     const FileItemPtr selected = m_model->selectedFolder();
-    if (!selected || !m_callbacks.onFolderSelected)
+    if (!selected || !m_onFolderSelected)
         return;
     // The root of the selected folder's storage has no parent here.
     const bool isRoot = std::any_of(m_model->rootFolders().cbegin(), m_model->rootFolders().cend(),
@@ -261,7 +260,7 @@ void ExplorerTreeView::selectParentFolder()
         parent = FileItem::create(QString(), true, QString(), QString(),
             slash < 0 ? parentPath : parentPath.mid(slash + 1), parentPath, -1, selected->Remote);
     }
-    m_callbacks.onFolderSelected(parent);
+    m_onFolderSelected(parent);
 }
 
 bool ExplorerTreeView::isExpanded(const FileItemPtr &node) const
@@ -348,6 +347,7 @@ void ExplorerTreeView::startDrag(const QModelIndex &index, QPoint pressPos)
     drag.grabbed = node;
     drag.initialTarget = node;
     drag.grabOffset = pressPos - m_tree->visualRect(index).topLeft();
+    drag.grabbedAt = m_tree->viewport()->mapToGlobal(pressPos);
     explorerDrag::start(this, drag);
 }
 
@@ -391,5 +391,8 @@ void ExplorerTreeView::dropEvent(QDropEvent *event)
     const FileItemList payload = explorerDrag::payloadOf(event->mimeData());
     const FileItemPtr target = payload.isEmpty() ? nullptr : dropTargetAt(payload, event->position().toPoint());
     setDragState(false, false);
-    explorerDrag::deliverDrop(event, payload, target, m_callbacks.onDrop);
+    explorerDrag::deliverDrop(
+        event, payload, target, [this](FileItemList items, FileItemPtr on, bool ctrl, bool, bool) {
+            Q_EMIT dropRequested(ExplorerDrop { std::move(items), std::move(on), ctrl, false });
+        });
 }

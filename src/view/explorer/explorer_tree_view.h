@@ -1,13 +1,13 @@
 #pragma once
 
 #include "model/file_item.h"
-#include "view/explorer/explorer_callbacks.h"
 #include "view/explorer/explorer_command_target.h"
 
 #include <QWidget>
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 
 class FolderTreeModel;
@@ -18,14 +18,17 @@ class QVariantAnimation;
 // The folder tree of one explorer tab: the tab's roots with their subfolders, read from the
 // engine the first time a node opens and cached until the node is reloaded. It highlights
 // the tab's selected folder, opens the way to a folder the table navigated to and scrolls it
-// into view, and reloads a node marked Dirty once the node shows.
+// into view, and reloads a node marked Dirty once the node shows. Navigation leaves through
+// the folder callback, the explorer's commands through the request signals, which
+// ExplorerActions carries out.
 class ExplorerTreeView : public QWidget, public ExplorerCommandTarget
 {
     Q_OBJECT
 public:
-    // Opens the way to `selectedFolder` after the current task.
-    ExplorerTreeView(FileItemList rootFolders, FileItemPtr selectedFolder, int paneIndex, ExplorerCallbacks callbacks,
-        QWidget *parent = nullptr);
+    // Opens the way to `selectedFolder` after the current task. `onFolderSelected`: the user
+    // selected a folder (or a reload moved the selection up).
+    ExplorerTreeView(FileItemList rootFolders, FileItemPtr selectedFolder, int paneIndex,
+        std::function<void(FileItemPtr)> onFolderSelected = {}, QWidget *parent = nullptr);
     ~ExplorerTreeView() override;
 
     // The tab's selected folder changed (the highlight follows; nothing is read).
@@ -52,7 +55,7 @@ public:
     // whatever node the pointer is over.
     FileItemList itemsToCopy() const override;
     FileItemPtr pasteTarget() const override;
-    const ExplorerCallbacks &commandCallbacks() const override { return m_callbacks; }
+    FileItemPtr shownFolder() const override { return selectedFolder(); }
 
     // The node at `pos` (this widget's coordinates) when it accepts an in-window drag of
     // `payload`; null otherwise.
@@ -65,11 +68,12 @@ public:
     FolderTreeModel *model() const { return m_model; }
     FolderTreeWidget *treeView() const { return m_tree; }
     int paneIndex() const { return m_paneIndex; }
-    void setCallbacks(ExplorerCallbacks callbacks) { m_callbacks = std::move(callbacks); }
 
 Q_SIGNALS:
     // Hook for the tree's context menu (global position), opened at once on a secondary press.
     void contextMenuRequested(QPoint globalPos, FileItemPtr node);
+    // A drop on a node.
+    void dropRequested(const ExplorerDrop &drop);
     // A node could not be read ("Failed to load data: " and the reason).
     void loadFailed(QString message);
 
@@ -90,7 +94,7 @@ private:
     void weighDrag(QDropEvent *event);
 
     int m_paneIndex;
-    ExplorerCallbacks m_callbacks;
+    std::function<void(FileItemPtr)> m_onFolderSelected;
     FolderTreeModel *m_model;
     FolderTreeWidget *m_tree;
     QLabel *m_failure;

@@ -1,7 +1,11 @@
 // ctest-labels: gui;engine
 #include "controller/provider/copy_paste_provider.h"
+#include "controller/settings_controller.h"
 #include "model/file_table_model.h"
+#include "model/preferences.h"
 #include "support/real_engine.h"
+#include "view/components/dialog_overlay.h"
+#include "view/explorer/explorer_actions.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tree_view.h"
 
@@ -9,17 +13,26 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace
 {
 
-struct Drop {
-    FileItemList items;
-    FileItemPtr target;
-    bool isKeyPaste = false;
-    bool isCut = false;
-};
+// The drop confirmation the command handler opened: its title and the names it lists.
+QStringList confirmationOf(DialogOverlay *overlay)
+{
+    QStringList out;
+    if (!overlay)
+        return out;
+    out << overlay->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text();
+    const auto *table = overlay->findChild<QTableWidget *>(QStringLiteral("dropItemTable"));
+    for (int row = 0; row < table->rowCount(); ++row)
+        out << table->item(row, 1)->text();
+    return out;
+}
 
 void pointerEnters(QWidget *widget)
 {
@@ -70,11 +83,14 @@ private:
     std::unique_ptr<QWidget> m_host;
     ExplorerListView *m_list = nullptr;
     ExplorerTreeView *m_tree = nullptr;
-    QList<Drop> m_drops;
+    QTemporaryDir m_prefsDir;
 };
 
 void TestExplorerActions::initTestCase()
 {
+    setPreferencesFile(m_prefsDir.filePath(QStringLiteral("Tarnwick.conf")));
+    // A paste stops at the drop confirmation, which tells what it would do.
+    settingsControllerProvider().updateConfirmDragAndDrop(true);
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
     m_engine.select();
     const QString folder = m_engine.dataDir() + QStringLiteral("/tab");
@@ -88,19 +104,15 @@ void TestExplorerActions::initTestCase()
 
 void TestExplorerActions::init()
 {
-    m_drops.clear();
     CutCopyPaste::instance().clearItems();
     CutCopyPaste::instance().resetState();
-    ExplorerCallbacks callbacks;
-    callbacks.onDrop = [this](FileItemList items, FileItemPtr target, bool, bool isKeyPaste, bool isCut) {
-        m_drops.append(Drop { items, target, isKeyPaste, isCut });
-    };
     m_host = std::make_unique<QWidget>();
     auto *layout = new QHBoxLayout(m_host.get());
     const FileItemPtr root = FileItem::create(
         QString(), true, QString(), QString(), QStringLiteral("/"), QString(), -1, QStringLiteral("/"));
-    m_tree = new ExplorerTreeView({ root }, m_folder, 0, callbacks);
-    m_list = new ExplorerListView(m_folder, 0, 0, callbacks);
+    m_tree = new ExplorerTreeView({ root }, m_folder, 0);
+    m_list = new ExplorerListView(m_folder, 0, 0);
+    ExplorerActions::instance().addTab(m_list, m_tree);
     layout->addWidget(m_tree);
     layout->addWidget(m_list);
     m_host->resize(900, 400);
@@ -143,18 +155,20 @@ void TestExplorerActions::onlyTheViewUnderThePointerActs()
 
     // Over no view a paste waits; the table the pointer enters next carries it out, into its
     // listed folder as a file is selected first.
+    ExplorerActions &actions = ExplorerActions::instance();
     clipboard.setPastePressed();
     QTest::qWait(50);
     QVERIFY(clipboard.state().isPastePressed);
-    QVERIFY(m_drops.isEmpty());
+    QVERIFY(!actions.openDialog());
     pointerEnters(m_list);
-    QTRY_COMPARE(m_drops.size(), 1);
-    QCOMPARE(m_drops.first().items, FileItemList { m_folder });
-    QCOMPARE(m_drops.first().target, m_list->currentFolder());
-    QVERIFY(m_drops.first().isKeyPaste);
-    QVERIFY(!m_drops.first().isCut);
+    QTRY_VERIFY(actions.openDialog());
+    // A keyboard paste of a copy: a copy of the tree's folder into the table's folder.
+    QCOMPARE(confirmationOf(actions.openDialog()),
+        (QStringList { "Are you sure you want to copy 1 item(s) to /?", m_folder->Name }));
     QVERIFY(!clipboard.hasItems());
     QVERIFY(!clipboard.state().isPastePressed);
+    actions.openDialog()->dismiss();
+    QTRY_VERIFY(!actions.openDialog());
 
     // A cut over the table takes its selection.
     clipboard.setCutPressed();
@@ -170,7 +184,8 @@ void TestExplorerActions::aPasteWithAnEmptyClipboardOnlyClearsTheRequest()
     pointerEnters(m_tree);
     clipboard.setPastePressed();
     QTRY_VERIFY(!clipboard.state().isPastePressed);
-    QVERIFY(m_drops.isEmpty());
+    QTest::qWait(50);
+    QVERIFY(!ExplorerActions::instance().openDialog());
 }
 
 QTEST_MAIN(TestExplorerActions)

@@ -4,7 +4,6 @@
 #include "controller/api.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/provider/copy_paste_provider.h"
-#include "controller/provider/drag_target_notifier.h"
 #include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
 #include "model/file_table_model.h"
@@ -12,11 +11,9 @@
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "support/real_engine.h"
+#include "util/fire_and_forget.h"
 #include "view/components/dialog_overlay.h"
-#include "view/explorer/drag_feedback.h"
 #include "view/explorer/explorer_actions.h"
-#include "view/explorer/explorer_commands.h"
-#include "view/explorer/explorer_drag.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tab_view.h"
 #include "view/explorer/explorer_tree_view.h"
@@ -30,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -119,7 +115,6 @@ private Q_SLOTS:
     void menusShowTheirEntries_data();
     void menusShowTheirEntries();
     void menuPasteOfACutEmptiesTheClipboard();
-    void dragFromATableOntoTheOtherPanesTree();
 
 private:
     // A tab of `remote` (an alias of a folder below the data folder) opened on `path`.
@@ -168,7 +163,6 @@ void TestExplorerCommands::cleanup()
         if (qobject_cast<QMenu *>(widget))
             widget->close();
     m_views.clear();
-    explorerDrag::setRunner({});
 }
 
 QString TestExplorerCommands::diskPath(const QString &remote, const QString &path) const
@@ -254,7 +248,8 @@ void TestExplorerCommands::dropAndKeyPasteCopyOrMove()
     } else {
         const FileItemPtr on = how == QLatin1String("drop") ? targetTable->currentFolder()
                                                             : rowNamed(targetTable, QStringLiteral("standing.txt"));
-        targetTable->commandCallbacks().onDrop({ file }, on, ctrl, false, false);
+        fireAndForget(
+            ExplorerActions::instance().drop(targetTable, ExplorerDrop { { file }, on, ctrl }), QStringLiteral("drop"));
     }
     const QString landed = diskPath(targetRemote, targetFolder + QStringLiteral("/moved.txt"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(landed), kDiskTimeout);
@@ -279,10 +274,9 @@ void TestExplorerCommands::dropConfirmation()
     const FileItemList items = { rowNamed(source->listView(), QStringLiteral("one.txt")),
         rowNamed(source->listView(), QStringLiteral("two.txt")) };
     ExplorerListView *table = target->listView();
-    ExplorerCommands *commands = target->commands();
+    ExplorerActions *commands = &ExplorerActions::instance();
     const auto drop = [&] {
-        QSignalSpy handled(commands, &ExplorerCommands::handled);
-        table->commandCallbacks().onDrop(items, table->currentFolder(), false, false, false);
+        fireAndForget(commands->drop(table, ExplorerDrop { items, table->currentFolder() }), QStringLiteral("drop"));
         return commands->openDialog();
     };
 
@@ -296,6 +290,10 @@ void TestExplorerCommands::dropConfirmation()
     QCOMPARE(itemTable->rowCount(), 2);
     QCOMPARE(itemTable->item(0, 1)->text(), QStringLiteral("one.txt"));
     QCOMPARE(itemTable->item(0, 3)->text(), QStringLiteral("7 B"));
+    // The item's own icon in grey: a text file's page keeps its white lines.
+    const QImage icon = itemTable->item(0, 0)->icon().pixmap(24, 24).toImage();
+    QCOMPARE(icon.pixelColor(12, 4).rgb(), QColor(0x9E, 0x9E, 0x9E).rgb());
+    QVERIFY2(qGray(icon.pixel(12, 8)) > 0xD0, qPrintable(icon.pixelColor(12, 8).name()));
     QTest::mouseClick(dialogChild<QPushButton>(overlay, "cancelButton"), Qt::LeftButton);
     QTRY_VERIFY(!commands->openDialog());
     overlay = drop();
@@ -326,9 +324,9 @@ void TestExplorerCommands::newFolderWithItsChecks()
     writeFile(diskPath(QStringLiteral("box"), QStringLiteral("nf/taken.txt")));
     ExplorerView *view = openView(QStringLiteral("box"), QStringLiteral("nf"), 0);
     ExplorerListView *table = view->listView();
-    ExplorerCommands *commands = view->commands();
+    ExplorerActions *commands = &ExplorerActions::instance();
     const auto open = [&] {
-        table->commandCallbacks().onCreateDirectory(table, table->currentFolder());
+        fireAndForget(commands->newFolder(table, table->currentFolder()), QStringLiteral("newFolder"));
         DialogOverlay *overlay = commands->openDialog();
         [&] { QVERIFY(overlay); }();
         return overlay;
@@ -386,9 +384,9 @@ void TestExplorerCommands::renameAFileAndAFolder()
     writeFile(diskPath(QStringLiteral("box"), QStringLiteral("rn/kept.txt")), "kept");
     ExplorerView *view = openView(QStringLiteral("box"), QStringLiteral("rn"), 0);
     ExplorerListView *table = view->listView();
-    ExplorerCommands *commands = view->commands();
+    ExplorerActions *commands = &ExplorerActions::instance();
     const auto rename = [&](const QString &row, const QString &name) {
-        table->commandCallbacks().onRename(table, rowNamed(table, row));
+        fireAndForget(commands->rename(table, rowNamed(table, row)), QStringLiteral("rename"));
         DialogOverlay *overlay = commands->openDialog();
         auto *field = dialogChild<QLineEdit>(overlay, "nameField");
         [&] {
@@ -429,8 +427,8 @@ void TestExplorerCommands::renameAFileAndAFolder()
 
     // The "." row stands for the root: no dialog opens for it.
     ExplorerView *root = openView(QStringLiteral("cloud"), QString(), 1);
-    root->listView()->commandCallbacks().onRename(root->listView(), root->listView()->model()->itemAt(0));
-    QVERIFY(!root->commands()->openDialog());
+    fireAndForget(commands->rename(root->listView(), root->listView()->model()->itemAt(0)), QStringLiteral("rename"));
+    QVERIFY(!commands->openDialog());
 }
 
 void TestExplorerCommands::deleteOfThreeItems()
@@ -447,20 +445,21 @@ void TestExplorerCommands::deleteOfThreeItems()
     FileItemList withRoot = three;
     withRoot.prepend(openView(QStringLiteral("cloud"), QString(), 1)->listView()->model()->itemAt(0));
 
-    table->commandCallbacks().onDelete(table, withRoot);
-    DialogOverlay *overlay = view->commands()->openDialog();
+    ExplorerActions &actions = ExplorerActions::instance();
+    fireAndForget(actions.deleteItems(table, withRoot), QStringLiteral("delete"));
+    DialogOverlay *overlay = actions.openDialog();
     QVERIFY(overlay);
     QCOMPARE(dialogChild<QLabel>(overlay, "dialogTitle")->text(), QStringLiteral("Delete 3 item(s)?"));
     QCOMPARE(dialogChild<QLabel>(overlay, "deleteMessage")->text(),
         QStringLiteral("Are you sure you want to delete 3 item(s)?"));
     QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3));
-    QTRY_VERIFY(!view->commands()->openDialog());
+    QTRY_VERIFY(!actions.openDialog());
     QTest::qWait(1000);
     QVERIFY(QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("del/a.txt"))));
 
     QSignalSpy shown(table, &ExplorerListView::listingShown);
-    table->commandCallbacks().onDelete(table, withRoot);
-    QTest::mouseClick(dialogChild<QPushButton>(view->commands()->openDialog(), "deleteButton"), Qt::LeftButton);
+    fireAndForget(actions.deleteItems(table, withRoot), QStringLiteral("delete"));
+    QTest::mouseClick(dialogChild<QPushButton>(actions.openDialog(), "deleteButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(
         !QFileInfo::exists(diskPath(QStringLiteral("box"), QStringLiteral("del/sub"))), kDiskTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -597,70 +596,6 @@ void TestExplorerCommands::menuPasteOfACutEmptiesTheClipboard()
         !QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("cutfrom/cut.txt"))), kDiskTimeout);
     QTRY_VERIFY(!target->listView()->findChild<QMenu *>());
     QVERIFY(!menuAction(menuOf(target->listView(), QString()), QStringLiteral("Paste 1 item(s)")));
-}
-
-void TestExplorerCommands::dragFromATableOntoTheOtherPanesTree()
-{
-    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("drag/dragged.txt")));
-    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("drag/picked.txt")));
-    ExplorerView *source = openView(QStringLiteral("box"), QStringLiteral("drag"), 0);
-    ExplorerView *target = openView(QStringLiteral("cloud"), QString(), 1);
-    ExplorerListView *table = source->listView();
-    ExplorerTreeView *tree = target->treeView();
-    const FileItemPtr cloudRoot = tree->model()->rootFolders().first();
-    const QPoint onRoot = tree->treeView()->viewport()->mapTo(
-        tree, tree->treeView()->visualRect(tree->model()->indexOfItem(cloudRoot)).center());
-
-    QStringList seen;
-    explorerDrag::setRunner([&](QMimeData *mime) {
-        std::unique_ptr<QMimeData> owned(mime);
-        auto *label = [] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *feedback = qobject_cast<DragFeedback *>(widget))
-                    return feedback;
-            return static_cast<DragFeedback *>(nullptr);
-        }();
-        QVERIFY(label && label->isVisible());
-        // Over its own folder the drag is refused: red border, no target.
-        QDragEnterEvent enterOwn(QPoint(200, 300), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
-        QApplication::sendEvent(table, &enterOwn);
-        QVERIFY(table->isDragOver() && !table->isDropAccepted());
-        QVERIFY(!dragTargetProvider().value());
-        seen << label->shownText();
-        QDragLeaveEvent leave;
-        QApplication::sendEvent(table, &leave);
-        QVERIFY(!table->isDragOver());
-
-        // Over the other pane's tree root: accepted, "Copy to", and "Move to" with Ctrl.
-        QDragEnterEvent enter(onRoot, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
-        QApplication::sendEvent(tree, &enter);
-        QVERIFY(enter.isAccepted());
-        QVERIFY(tree->isDragOver() && tree->isDropAccepted());
-        QCOMPARE(dragTargetProvider().value(), cloudRoot);
-        seen << label->shownText();
-        CutCopyPaste::instance().setCtrlKeyHeld(true);
-        seen << label->shownText();
-        CutCopyPaste::instance().setCtrlKeyHeld(false);
-        seen << label->shownText();
-        QDropEvent drop(onRoot, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
-        QApplication::sendEvent(tree, &drop);
-        QVERIFY(!tree->isDragOver());
-    });
-
-    // Two rows selected, the drag grabbed on a third: the selection travels.
-    table->model()->setRowChecked(table->model()->rowOf(rowNamed(table, QStringLiteral("picked.txt")).get()), true);
-    QWidget *viewport = table->tableView()->viewport();
-    const QPoint grab = nameCellCentre(table, QStringLiteral("dragged.txt"));
-    QTest::mousePress(viewport, Qt::LeftButton, {}, grab);
-    QTest::mouseMove(viewport, grab + QPoint(40, 10));
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, grab + QPoint(40, 10));
-    QCOMPARE(seen, (QStringList { "Cannot drop here", "Copy to cloud", "Move to cloud", "Copy to cloud" }));
-
-    QTRY_VERIFY_WITH_TIMEOUT(
-        QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("picked.txt"))), kDiskTimeout);
-    QVERIFY(!QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("dragged.txt"))));
-    QVERIFY(QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("drag/picked.txt"))));
-    QTRY_VERIFY_WITH_TIMEOUT(shownNames(target->listView()).contains(QStringLiteral("picked.txt")), kDiskTimeout);
 }
 
 QTEST_MAIN(TestExplorerCommands)

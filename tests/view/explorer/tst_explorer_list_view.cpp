@@ -1,8 +1,12 @@
 // ctest-labels: gui;engine
 #include "controller/provider/copy_paste_provider.h"
+#include "controller/settings_controller.h"
 #include "model/file_table_model.h"
+#include "model/preferences.h"
 #include "support/real_engine.h"
 #include "util/engine_paths.h"
+#include "view/components/dialog_overlay.h"
+#include "view/explorer/explorer_actions.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/file_table_view.h"
 
@@ -11,7 +15,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QCoroTimer>
@@ -55,13 +62,18 @@ QList<int> selectedRows(const FileTableModel &model)
     return rows;
 }
 
-struct Drop {
-    FileItemList items;
-    FileItemPtr target;
-    bool ctrl = false;
-    bool isKeyPaste = false;
-    bool isCut = false;
-};
+// The drop confirmation the command handler opened: its title and the names it lists.
+QStringList confirmationOf(DialogOverlay *overlay)
+{
+    QStringList out;
+    if (!overlay)
+        return out;
+    out << overlay->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text();
+    const auto *table = overlay->findChild<QTableWidget *>(QStringLiteral("dropItemTable"));
+    for (int row = 0; row < table->rowCount(); ++row)
+        out << table->item(row, 1)->text();
+    return out;
+}
 
 } // namespace
 
@@ -99,11 +111,13 @@ private:
     RealEngine m_engine;
     QString m_folder;
     FileItemList m_selected;
-    QList<Drop> m_drops;
+    QList<ExplorerDrop> m_drops;
+    QTemporaryDir m_prefsDir;
 };
 
 void TestExplorerListView::initTestCase()
 {
+    setPreferencesFile(m_prefsDir.filePath(QStringLiteral("Tarnwick.conf")));
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
     m_engine.select();
     m_folder = m_engine.dataDir() + QStringLiteral("/list");
@@ -124,12 +138,10 @@ void TestExplorerListView::init()
 
 std::unique_ptr<ExplorerListView> TestExplorerListView::makeList(const QString &path)
 {
-    ExplorerCallbacks callbacks;
-    callbacks.onFolderSelected = [this](FileItemPtr folder) { m_selected.append(folder); };
-    callbacks.onDrop = [this](FileItemList items, FileItemPtr target, bool ctrl, bool isKeyPaste, bool isCut) {
-        m_drops.append(Drop { items, target, ctrl, isKeyPaste, isCut });
-    };
-    auto list = std::make_unique<ExplorerListView>(folderAt(path), 0, 1, callbacks);
+    auto list = std::make_unique<ExplorerListView>(
+        folderAt(path), 0, 1, [this](FileItemPtr folder) { m_selected.append(folder); });
+    connect(
+        list.get(), &ExplorerListView::dropRequested, this, [this](const ExplorerDrop &drop) { m_drops.append(drop); });
     list->resize(900, 400);
     list->show();
     // The window system's own enter and leave events come with the first exposure: let them
@@ -433,11 +445,10 @@ void TestExplorerListView::desktopDropOnlyOnTheSelectedTab()
     selectedTab = true;
     list->dropDesktopPaths({ dropped });
     QCOMPARE(m_drops.size(), 1);
-    const Drop &drop = m_drops.first();
+    const ExplorerDrop &drop = m_drops.first();
     QCOMPARE(drop.target, list->currentFolder());
     QVERIFY(!drop.ctrl);
-    QVERIFY(!drop.isKeyPaste);
-    QVERIFY(!drop.isCut);
+    QVERIFY(drop.fromDesktop);
     QCOMPARE(drop.items.size(), 1);
     QCOMPARE(drop.items.first()->Name, QStringLiteral("b.txt"));
     QCOMPARE(drop.items.first()->Size, 1000);
@@ -449,6 +460,11 @@ void TestExplorerListView::keyboardCopyAndPasteUnderThePointer()
 {
     auto list = makeList(m_folder.mid(1));
     QTRY_VERIFY(!list->isLoading());
+    // The keyboard's requests reach the table through the command handler; a paste stops
+    // at the drop confirmation, which tells what it would do.
+    ExplorerActions &actions = ExplorerActions::instance();
+    actions.addTab(list.get(), nullptr);
+    settingsControllerProvider().updateConfirmDragAndDrop(true);
     CutCopyPaste &clipboard = CutCopyPaste::instance();
     const FileItemPtr earlier = FileItem::create(
         QString(), false, QString(), QString(), QStringLiteral("kept"), QStringLiteral("kept"), 1, QStringLiteral("/"));
@@ -472,11 +488,13 @@ void TestExplorerListView::keyboardCopyAndPasteUnderThePointer()
     // Paste with a folder selected first goes into that folder, and empties the clipboard.
     list->onDataRowSingleTap(1);
     clipboard.setPastePressed();
-    QTRY_COMPARE(m_drops.size(), 1);
-    QCOMPARE(m_drops.first().target, list->model()->itemAt(1));
-    QVERIFY(m_drops.first().isKeyPaste);
+    QTRY_VERIFY(actions.openDialog());
+    QCOMPARE(confirmationOf(actions.openDialog()),
+        (QStringList { "Are you sure you want to copy 1 item(s) to Docs?", list->model()->itemAt(5)->Name }));
     QVERIFY(!clipboard.hasItems());
     QVERIFY(!clipboard.state().isPastePressed);
+    actions.openDialog()->dismiss();
+    QTRY_VERIFY(!actions.openDialog());
 
     // Copy with nothing selected leaves the clipboard and sets no waiting state.
     clipboard.copyItem(earlier);
@@ -492,10 +510,12 @@ void TestExplorerListView::keyboardCopyAndPasteUnderThePointer()
     QTRY_VERIFY(clipboard.isCut());
     list->onDataRowSingleTap(5);
     clipboard.setPastePressed();
-    QTRY_COMPARE(m_drops.size(), 2);
-    QCOMPARE(m_drops.last().target, list->currentFolder());
-    QVERIFY(m_drops.last().isCut);
-    QCOMPARE(m_drops.last().items, FileItemList { list->model()->itemAt(6) });
+    QTRY_VERIFY(actions.openDialog());
+    QCOMPARE(confirmationOf(actions.openDialog()),
+        (QStringList { "Are you sure you want to move 1 item(s) to /?", list->model()->itemAt(6)->Name }));
+    actions.openDialog()->dismiss();
+    QTRY_VERIFY(!actions.openDialog());
+    QVERIFY(m_drops.isEmpty());
 }
 
 void TestExplorerListView::anOvertakenListingIsDropped()

@@ -11,9 +11,10 @@
 #include "model/folder_tree_model.h"
 #include "model/preferences.h"
 #include "support/real_engine.h"
+#include "util/fire_and_forget.h"
 #include "view/components/dialog_overlay.h"
 #include "view/explorer/drag_feedback.h"
-#include "view/explorer/explorer_commands.h"
+#include "view/explorer/explorer_actions.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tab_view.h"
 #include "view/explorer/explorer_tree_view.h"
@@ -98,22 +99,23 @@ void TestExplorerScreenshots::pictures()
     ExplorerListView *table = view.listView();
     QTRY_VERIFY_WITH_TIMEOUT(!table->isLoading(), 10000);
     const FileItemList items = table->model()->entriesWithoutSyntheticRow();
+    ExplorerActions &actions = ExplorerActions::instance();
 
     // The drop confirmation of three items into the root.
-    table->commandCallbacks().onDrop(items.mid(1), table->currentFolder(), false, false, false);
-    QTRY_VERIFY(view.commands()->openDialog());
+    fireAndForget(actions.drop(table, ExplorerDrop { items.mid(1), table->currentFolder() }), QStringLiteral("drop"));
+    QTRY_VERIFY(actions.openDialog());
     QTest::qWait(200);
     save(&view, QStringLiteral("explorer_drop_confirmation_%1.png").arg(suffix));
-    view.commands()->openDialog()->dismiss();
-    QTRY_VERIFY(!view.commands()->openDialog());
+    actions.openDialog()->dismiss();
+    QTRY_VERIFY(!actions.openDialog());
 
     // The rename dialog.
-    table->commandCallbacks().onRename(table, items.at(1));
-    QTRY_VERIFY(view.commands()->openDialog());
+    fireAndForget(actions.rename(table, items.at(1)), QStringLiteral("rename"));
+    QTRY_VERIFY(actions.openDialog());
     QTest::qWait(200);
     save(&view, QStringLiteral("explorer_rename_%1.png").arg(suffix));
-    view.commands()->openDialog()->dismiss();
-    QTRY_VERIFY(!view.commands()->openDialog());
+    actions.openDialog()->dismiss();
+    QTRY_VERIFY(!actions.openDialog());
 
     // The table's row menu with two rows selected, and the tree's menu of the root.
     CutCopyPaste::instance().setItems({ items.at(1) }, false);

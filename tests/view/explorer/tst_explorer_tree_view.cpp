@@ -79,9 +79,8 @@ void TestExplorerTreeView::init()
 
 std::unique_ptr<ExplorerTreeView> TestExplorerTreeView::makeTree(const FileItemPtr &selected)
 {
-    ExplorerCallbacks callbacks;
-    callbacks.onFolderSelected = [this](FileItemPtr folder) { m_selections.append(folder); };
-    auto tree = std::make_unique<ExplorerTreeView>(FileItemList { m_root }, selected, 0, callbacks);
+    auto tree = std::make_unique<ExplorerTreeView>(
+        FileItemList { m_root }, selected, 0, [this](FileItemPtr folder) { m_selections.append(folder); });
     tree->model()->setLister([this](FileItemPtr folder) {
         ++m_listings;
         return API::fetchFolderListing(std::move(folder), true);
