@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -176,6 +177,11 @@ void TestEngineRecovery::killedEngineEndsEveryCopyInCompleted()
 {
     RcloneManager &manager = RcloneManager::instance();
     QVERIFY(QCoro::waitFor(manager.start(path(QStringLiteral("rclone.conf")), {}, false, {}, {}, {})));
+    // The next case starts an engine of its own: this one goes whatever happens here.
+    const auto ended = qScopeGuard([&manager] {
+        (void)QTest::qWaitFor([&manager] { return !manager.isBusy(); }, 15000);
+        QCoro::waitFor(manager.kill());
+    });
     QCoro::waitFor(manager.publishEmbeddedConnection());
     engineStateProvider().set({ EngineState::Phase::running, {} });
     QTRY_COMPARE(API::serverURL(), QStringLiteral("http://127.0.0.1:%1").arg(manager.port()));
@@ -222,8 +228,11 @@ void TestEngineRecovery::killedEngineEndsEveryCopyInCompleted()
     const QString reason = QStringLiteral("rclone stopped unexpectedly");
     int listingUnfinished = 0;
     for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
+        // A job seen finished just before the engine died gets its row from a last look
+        // that comes a moment after it is no longer followed.
+        QTRY_VERIFY2_WITH_TIMEOUT(coreTransferredJobProvider().row(it.key()),
+            qPrintable(QStringLiteral("job %1 has no Completed row").arg(it.key())), 5000);
         const TransferredJob *row = coreTransferredJobProvider().row(it.key());
-        QVERIFY2(row, qPrintable(QStringLiteral("job %1 has no Completed row").arg(it.key())));
         const TransferredJobContent job = buildCompletedRows(*row).first();
         if (seenFinished.contains(it.key())) {
             QCOMPARE(job.statusText(), QStringLiteral("Success"));
@@ -252,7 +261,6 @@ void TestEngineRecovery::killedEngineEndsEveryCopyInCompleted()
     // knows which to copy again.
     QVERIFY2(listingUnfinished > 0, "no unfinished file is listed");
     QTRY_COMPARE_WITH_TIMEOUT(engineStateProvider().value().phase, EngineState::Phase::running, 15000);
-    QCoro::waitFor(manager.kill());
 }
 
 void TestEngineRecovery::engineThatCannotComeBackStops()

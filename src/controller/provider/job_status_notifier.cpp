@@ -372,6 +372,9 @@ QCoro::Task<> JobStatusNotifier::endAllFollowedJobs(QString reason)
     for (const qint64 jobId : ids) {
         if (!self)
             co_return;
+        // Seen finished before the engine went: it ends as it did, on its own way.
+        if (m_finishing.contains(jobId))
+            continue;
         Ending ending { .engineGone = true };
         ending.status.finished = true;
         ending.status.success = false;
