@@ -401,4 +401,15 @@ inline const MessageTexts messageTexts[] = {
             { "zh", u"无法启动文件管理器来打开 /mnt/photos。" },
             { "zh_TW", u"無法啟動檔案管理員來開啟 /mnt/photos。" },
         } },
+    { "cannotMoveRoot", [](const AppLocalizations &l) { return l.cannotMoveRoot("gdrive"); },
+        {
+            { "de", u"„gdrive“ ist der oberste Ordner seines Speichers und kann nicht verschoben werden." },
+            { "en", u"\"gdrive\" is the top folder of its storage and cannot be moved." },
+            { "es", u"\"gdrive\" es la carpeta superior de su almacenamiento y no se puede mover." },
+            { "fr", u"« gdrive » est le dossier racine de son stockage et ne peut pas être déplacé." },
+            { "ja", u"「gdrive」はストレージの最上位フォルダーのため移動できません。" },
+            { "ko", u"\"gdrive\"은(는) 저장소의 최상위 폴더이므로 이동할 수 없습니다." },
+            { "zh", u"“gdrive”是其存储的顶层文件夹，无法移动。" },
+            { "zh_TW", u"「gdrive」是其儲存空間的頂層資料夾，無法移動。" },
+        } },
 };
