@@ -97,6 +97,13 @@ private Q_SLOTS:
 private:
     QString dir(const QString &name) const { return m_engine.dataDir() + QLatin1Char('/') + name; }
     qint64 startCopy(const QString &name, int bytes);
+    // Starts `count` copies of files `size` bytes long under <engine data>/<folder>, handed
+    // over to the watcher when `follow`; the destination of each by job id.
+    QHash<qint64, QString> startCopies(
+        const RealEngine &engine, const QString &folder, int count, int size, bool follow);
+    // Each job has its Completed row, a success, and its file arrived whole; with
+    // `knownTotals` the row's total is the file's size.
+    void everyCopyCompleted(const QHash<qint64, QString> &targets, int size, bool knownTotals);
     void slow(const char *rate) { m_engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", rate } }); }
 
     RealEngine m_engine;
@@ -141,6 +148,38 @@ qint64 TestJobStatusNotifier::startCopy(const QString &name, int bytes)
     QDir().mkpath(dir(name + QStringLiteral("/dst")));
     return QCoro::waitFor(API::copyFileJob(QStringLiteral("/"), dir(name + QStringLiteral("/src/f.bin")),
         QStringLiteral("/"), dir(name + QStringLiteral("/dst/f.bin")), JobGroupType::copy));
+}
+
+QHash<qint64, QString> TestJobStatusNotifier::startCopies(
+    const RealEngine &engine, const QString &folder, int count, int size, bool follow)
+{
+    QHash<qint64, QString> targets;
+    for (int i = 0; i < count; ++i) {
+        const QString src = engine.dataDir() + QStringLiteral("/%1/src/f%2.bin").arg(folder).arg(i);
+        const QString dst = engine.dataDir() + QStringLiteral("/%1/dst/f%2.bin").arg(folder).arg(i);
+        writeFile(src, QByteArray(size, char('a' + i % 26)));
+        const qint64 id
+            = QCoro::waitFor(API::copyFileJob(QStringLiteral("/"), src, QStringLiteral("/"), dst, JobGroupType::copy));
+        if (id <= 0)
+            continue;
+        targets.insert(id, dst);
+        if (follow)
+            QCoro::waitFor(m_watcher->addJobStatusFetch(
+                id, { QStringLiteral("/:copies") }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+    }
+    return targets;
+}
+
+void TestJobStatusNotifier::everyCopyCompleted(const QHash<qint64, QString> &targets, int size, bool knownTotals)
+{
+    for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_completed->row(it.key()), 15000);
+        const TransferredJobContent job = buildCompletedRows(*m_completed->row(it.key())).first();
+        QCOMPARE(job.statusText(), QStringLiteral("Success"));
+        if (knownTotals)
+            QCOMPARE(job.totalBytes, qint64(size));
+        QCOMPARE(readFile(it.value()).size(), size);
+    }
 }
 
 void TestJobStatusNotifier::oneSlowCopyFromHandOverToCompletedRow()
@@ -715,16 +754,8 @@ void TestJobStatusNotifier::droppedStatisticsGroupsKeepTheirFigures()
     engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "500k" } });
     const int kJobs = 24;
     const int size = 60 * 1024;
-    QHash<qint64, QString> targets;
-    for (int i = 0; i < kJobs; ++i) {
-        const QString src = engine.dataDir() + QStringLiteral("/groups/src/f%1.bin").arg(i);
-        const QString dst = engine.dataDir() + QStringLiteral("/groups/dst/f%1.bin").arg(i);
-        writeFile(src, QByteArray(size, char('a' + i % 26)));
-        const qint64 id
-            = QCoro::waitFor(API::copyFileJob(QStringLiteral("/"), src, QStringLiteral("/"), dst, JobGroupType::copy));
-        QVERIFY(id > 0);
-        targets.insert(id, dst);
-    }
+    const QHash<qint64, QString> targets = startCopies(engine, QStringLiteral("groups"), kJobs, size, false);
+    QCOMPARE(targets.size(), kJobs);
     // Every figure a running row showed, job by job: none may fall back.
     QHash<qint64, StatsItem> lastShown;
     QStringList fellBack;
@@ -747,18 +778,13 @@ void TestJobStatusNotifier::droppedStatisticsGroupsKeepTheirFigures()
     });
     for (auto it = targets.cbegin(); it != targets.cend(); ++it)
         QCoro::waitFor(m_watcher->addJobStatusFetch(
-            it.key(), { QStringLiteral("/:groups") }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+            it.key(), { QStringLiteral("/:copies") }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
     QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 60000);
     QVERIFY2(fellBack.isEmpty(), qPrintable(fellBack.join(QStringLiteral("; "))));
 
     // Every job reaches Completed as the success it was, also those whose transfers the
-    // engine no longer holds.
-    for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
-        QTRY_VERIFY_WITH_TIMEOUT(m_completed->row(it.key()), 15000);
-        const TransferredJobContent job = buildCompletedRows(*m_completed->row(it.key())).first();
-        QCOMPARE(job.statusText(), QStringLiteral("Success"));
-        QCOMPARE(readFile(it.value()).size(), size);
-    }
+    // engine no longer holds (a group dropped before it was first asked showed nothing).
+    everyCopyCompleted(targets, size, false);
 }
 
 void TestJobStatusNotifier::moreThanAThousandJobsKeepTrueFigures()
@@ -793,29 +819,13 @@ void TestJobStatusNotifier::moreThanAThousandJobsKeepTrueFigures()
             lastShown.insert(id, now);
         }
     });
-    QHash<qint64, QString> targets;
-    for (int i = 0; i < kJobs; ++i) {
-        const QString src = engine.dataDir() + QStringLiteral("/thousands/src/f%1.bin").arg(i);
-        const QString dst = engine.dataDir() + QStringLiteral("/thousands/dst/f%1.bin").arg(i);
-        writeFile(src, QByteArray(size, char('a' + i % 26)));
-        const qint64 id
-            = QCoro::waitFor(API::copyFileJob(QStringLiteral("/"), src, QStringLiteral("/"), dst, JobGroupType::copy));
-        QVERIFY(id > 0);
-        targets.insert(id, dst);
-        QCoro::waitFor(m_watcher->addJobStatusFetch(
-            id, { QStringLiteral("/:thousands") }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
-    }
+    const QHash<qint64, QString> targets = startCopies(engine, QStringLiteral("thousands"), kJobs, size, true);
+    QCOMPARE(targets.size(), kJobs);
     QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 180000);
     // Every job showed its file's size while it ran.
     QCOMPARE(sized.size(), kJobs);
     QVERIFY2(untrue.isEmpty(), qPrintable(untrue.mid(0, 10).join(QStringLiteral("; "))));
-    for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
-        QTRY_VERIFY_WITH_TIMEOUT(m_completed->row(it.key()), 15000);
-        const TransferredJobContent job = buildCompletedRows(*m_completed->row(it.key())).first();
-        QCOMPARE(job.statusText(), QStringLiteral("Success"));
-        QCOMPARE(job.totalBytes, qint64(size));
-        QCOMPARE(readFile(it.value()).size(), size);
-    }
+    everyCopyCompleted(targets, size, true);
 }
 
 void TestJobStatusNotifier::folderThatCannotBeReadEndsAsError()

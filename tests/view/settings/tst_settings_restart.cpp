@@ -40,6 +40,8 @@ private Q_SLOTS:
 private:
     static QStringList commandLine(qint64 pid);
     QString alertText() const;
+    // Restart in the settings dialog, then Proceed in its question.
+    void pressRestart();
 
     QTemporaryDir m_dir;
     std::unique_ptr<QWidget> m_window;
@@ -54,6 +56,16 @@ QStringList TestSettingsRestart::commandLine(qint64 pid)
         if (!part.isEmpty())
             out.append(QString::fromUtf8(part));
     return out;
+}
+
+void TestSettingsRestart::pressRestart()
+{
+    QPointer<DialogOverlay> dialog = SettingsDialog::show(m_window.get());
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("restartRcloneButton")), Qt::LeftButton);
+    QPushButton *proceed = nullptr;
+    QTRY_VERIFY((proceed = m_window->findChild<QPushButton *>(QStringLiteral("proceedButton"))));
+    QTest::mouseClick(proceed, Qt::LeftButton);
 }
 
 QString TestSettingsRestart::alertText() const
@@ -183,12 +195,7 @@ void TestSettingsRestart::restartWithAFlagTheEngineRefusesSaysItRunsWithoutIt()
     settings.updateRcloneLogEnabled(false);
     settings.updateRcloneGlobalFlags(PreferenceDefaults::rcloneGlobalFlags);
 
-    QPointer<DialogOverlay> dialog = SettingsDialog::show(m_window.get());
-    QVERIFY(dialog);
-    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("restartRcloneButton")), Qt::LeftButton);
-    QPushButton *proceed = nullptr;
-    QTRY_VERIFY((proceed = m_window->findChild<QPushButton *>(QStringLiteral("proceedButton"))));
-    QTest::mouseClick(proceed, Qt::LeftButton);
+    pressRestart();
     const auto texts = localizationProvider().value();
     QTRY_COMPARE_WITH_TIMEOUT(
         alertText(), texts->rcloneRestartedWithoutFlag(QStringLiteral("--s3-directory-markers")), 30000);
@@ -214,12 +221,7 @@ void TestSettingsRestart::restartWithFlagsTheEngineRefusesComesBackWithThePrevio
 
     // A blank where the engine wants "=": it refuses to start with these flags.
     settings.updateRcloneGlobalFlags(QStringLiteral("--no-check-certificate;--bwlimit 5M"));
-    QPointer<DialogOverlay> dialog = SettingsDialog::show(m_window.get());
-    QVERIFY(dialog);
-    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("restartRcloneButton")), Qt::LeftButton);
-    QPushButton *proceed = nullptr;
-    QTRY_VERIFY((proceed = m_window->findChild<QPushButton *>(QStringLiteral("proceedButton"))));
-    QTest::mouseClick(proceed, Qt::LeftButton);
+    pressRestart();
     const auto texts = localizationProvider().value();
     QTRY_COMPARE_WITH_TIMEOUT(alertText(),
         texts->rcloneRefusedFlag(QStringLiteral("--bwlimit 5M"), QStringLiteral("Error: unknown flag: --bwlimit 5M")),
