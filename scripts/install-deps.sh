@@ -12,6 +12,7 @@ packages=(
   rclone xvfb xauth gnome-keyring dbus dbus-x11 libsecret-tools cmake g++ ninja-build
   clang libclang-rt-14-dev fonts-noto-cjk trayer fuse3 openssl
   xdotool openbox libxtst-dev                       # real gestures: a window manager and XTest input
+  openssh-server                                    # a real SFTP server on loopback for tests
 )
 
 missing=()

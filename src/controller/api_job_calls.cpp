@@ -311,7 +311,8 @@ QCoro::Task<qint64> syncSyncJob(QString srcFs, QString dstFs, SyncJobOptions opt
     co_return (co_await syncSync(std::move(srcFs), std::move(dstFs), std::move(options))).jobId;
 }
 
-QCoro::Task<JobStart> syncBisync(QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync)
+QCoro::Task<JobStart> syncBisync(
+    QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync, int maxDelete)
 {
     appLogDebug(syncLine("syncBisyncJob", srcFs, dstFs));
     const QString endpoint = QStringLiteral("sync/bisync");
@@ -325,6 +326,7 @@ QCoro::Task<JobStart> syncBisync(QString srcFs, QString dstFs, SyncJobOptions op
     body["checkSync"] = "true";
     body["createEmptySrcDirs"] = options.createEmptySrcDirs;
     body["force"] = force;
+    body["maxDelete"] = maxDelete;
     body["_async"] = true;
     QString invalid;
     try {
@@ -342,9 +344,36 @@ QCoro::Task<JobStart> syncBisync(QString srcFs, QString dstFs, SyncJobOptions op
     co_return co_await startJobWithReason(std::move(job), std::move(body));
 }
 
-QCoro::Task<qint64> syncBisyncJob(QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync)
+QCoro::Task<qint64> syncBisyncJob(
+    QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync, int maxDelete)
 {
-    co_return (co_await syncBisync(std::move(srcFs), std::move(dstFs), std::move(options), force, resync)).jobId;
+    co_return (co_await syncBisync(std::move(srcFs), std::move(dstFs), std::move(options), force, resync, maxDelete))
+        .jobId;
+}
+
+QCoro::Task<qint64> bisyncCommandJob(QStringList arguments)
+{
+    co_return (co_await bisyncCommand(std::move(arguments))).jobId;
+}
+
+QCoro::Task<JobStart> bisyncCommand(QStringList arguments)
+{
+    appLogDebug(QStringLiteral(">>> API: bisyncCommandJob"));
+    const QString endpoint = QStringLiteral("core/command");
+    Json args = Json::array();
+    for (const QString &arg : arguments)
+        args.push_back(arg.toStdString());
+    Json body = Json::object();
+    body["command"] = "bisync";
+    body["arg"] = std::move(args);
+    // The whole log comes back in the job's status when the command ends; a stream would
+    // need the request held open for the whole run.
+    body["returnType"] = "COMBINED_OUTPUT";
+    body["_async"] = true;
+    StartJob job(
+        endpoint, jobLog(endpointFailure(endpoint), QStringLiteral("bisyncCommandJob"), QStringLiteral("Sync")));
+    job.bodyLinePrefix = QStringLiteral("bisyncCommandJob: ");
+    co_return co_await startJobWithReason(std::move(job), std::move(body));
 }
 
 QCoro::Task<bool> cancelJob(qint64 jobId)

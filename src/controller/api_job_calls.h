@@ -49,11 +49,22 @@ struct SyncJobOptions {
     int transfers = 4;
 };
 
+// The engine's own limit for the files a two-way run may delete on one side, in percent.
+constexpr int kBisyncMaxDelete = 50;
+
 QCoro::Task<qint64> syncSyncJob(QString srcFs, QString dstFs, SyncJobOptions options);
-QCoro::Task<qint64> syncBisyncJob(QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync);
+// "maxDelete" is always sent: a call without it allows no deletion at all on every engine.
+QCoro::Task<qint64> syncBisyncJob(
+    QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync, int maxDelete = kBisyncMaxDelete);
+// A two-way run through the engine's command line: "core/command" "bisync" with
+// `arguments`, as an engine job that the watcher can follow. Its status's "output" is
+// {"error": true when the command failed, "result": its log} once it has ended.
+QCoro::Task<qint64> bisyncCommandJob(QStringList arguments);
 // The same starts, with the reason of a refusal.
 QCoro::Task<JobStart> syncSync(QString srcFs, QString dstFs, SyncJobOptions options);
-QCoro::Task<JobStart> syncBisync(QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync);
+QCoro::Task<JobStart> syncBisync(
+    QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync, int maxDelete = kBisyncMaxDelete);
+QCoro::Task<JobStart> bisyncCommand(QStringList arguments);
 
 // True when the engine stopped the job. Writes no job-state row.
 QCoro::Task<bool> cancelJob(qint64 jobId);

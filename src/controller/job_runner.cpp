@@ -7,6 +7,9 @@
 #include "controller/selected_engine_paths.h"
 #include "controller/settings_controller.h"
 #include "db/database.h"
+#include "l10n/localization_notifier.h"
+#include "model/bisync_outcome.h"
+#include "model/engine_version.h"
 #include "model/job_group_info.h"
 #include "util/ansi_parser.h"
 #include "util/app_log.h"
@@ -55,6 +58,43 @@ QString localNow(const QString &format)
     return QDateTime::currentDateTime().toString(format);
 }
 
+QString textAt(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? QString::fromStdString(it->get_ref<const std::string &>())
+                                                 : QString();
+}
+
+// How a finished bidirectional run ended, from its final status and the log in it.
+struct TwoWayEnd {
+    bool failed = false;
+    BisyncOutcome outcome;
+};
+
+TwoWayEnd readTwoWayEnd(const JobGroupInfoPtr &info, bool viaCommandLine)
+{
+    TwoWayEnd end;
+    if (!info || !info->finalStatus)
+        return end;
+    const JobStatus &status = *info->finalStatus;
+    end.failed = failed(status);
+    if (status.output && status.output->is_object()) {
+        const Json &output = *status.output;
+        // The command form answers {"error": bool, "result": log}; sync/bisync {"output": log}.
+        end.outcome = BisyncOutcome::read(textAt(output, viaCommandLine ? "result" : "output"));
+        if (viaCommandLine)
+            if (const auto error = output.find("error"); error != output.end() && error->is_boolean())
+                end.failed = end.failed || error->get<bool>();
+    }
+    if (end.failed && end.outcome.errors.isEmpty()) {
+        const QString error = status.error.value_or(QString());
+        end.outcome.errors.append(error.isEmpty() ? QStringLiteral("bisync failed") : error);
+        if (end.outcome.kind == BisyncOutcome::Kind::none)
+            end.outcome.kind = BisyncOutcome::Kind::failed;
+    }
+    return end;
+}
+
 } // namespace
 
 JobRunnerEnvironment JobRunnerEnvironment::ofProcess()
@@ -65,6 +105,10 @@ JobRunnerEnvironment JobRunnerEnvironment::ofProcess()
     env.alert = &globalAlertProvider();
     env.fsString
         = [](const QString &remote, const QString &path) { return selectedEngine::makeFsString(remote, path); };
+    env.engineVersion = [] {
+        const std::optional<ConnectionInfo> selected = SelectedConnection::instance().value();
+        return selected ? selected->rcloneVersion() : QString();
+    };
     env.records = SyncRunRecords::ofProcess();
     env.engine = [] {
         SyncRunRecord::Engine engine;
@@ -141,16 +185,26 @@ void JobRunner::checkRunnable(const QList<Job> &jobs) const
         planOf(job);
 }
 
-SyncRunPlan JobRunner::planOf(const Job &job, bool withResync) const
+SyncRunPlan JobRunner::planOf(const Job &job, bool withResync, bool withForce) const
 {
-    return SyncRunPlan::of(job, SyncConfigReader::runner, m_environment.fsString, withResync);
+    SyncRunPlan plan = SyncRunPlan::of(job, SyncConfigReader::runner, m_environment.fsString, withResync);
+    if (plan.bidirectional) {
+        plan.force = plan.force || withForce;
+        const QString version = m_environment.engineVersion ? m_environment.engineVersion() : QString();
+        // Unknown engines too: the command line honours the limit on every version.
+        plan.viaCommandLine = !bisyncRcHonoursMaxDelete(version);
+        // The command line of bisync before 1.64 refuses the flag and fails every run.
+        if (plan.viaCommandLine && !bisyncKnowsCreateEmptySrcDirs(version))
+            plan.options.createEmptySrcDirs = false;
+    }
+    return plan;
 }
 
-bool JobRunner::runSync(const std::optional<Job> &job, bool withResync)
+bool JobRunner::runSync(const std::optional<Job> &job, bool withResync, bool withForce)
 {
     if (!job)
         return false;
-    SyncRunPlan plan = planOf(*job, withResync);
+    SyncRunPlan plan = planOf(*job, withResync, withForce);
     fireAndForget(startRun(*job, std::move(plan)), QStringLiteral("runSync"));
     return true;
 }
@@ -187,10 +241,27 @@ QCoro::Task<RunStart> JobRunner::startRun(Job job, SyncRunPlan plan)
     row.id = out.historyId;
 
     API::JobStart answer;
-    if (plan.bidirectional)
+    if (plan.viaCommandLine) {
+        API::CoreCommandRequest request;
+        request.srcFs = plan.srcFs;
+        request.dstFs = plan.dstFs;
+        request.options = plan.options;
+        // The command's own engine reads the configuration from the environment unless told.
+        const QString version = env.engineVersion ? env.engineVersion() : QString();
+        if (mayAnswerConfigPaths(version))
+            request.configPath = co_await API::getConfigPath();
+        request.bidirectional = true;
+        request.force = plan.force;
+        request.resync = plan.resync;
+        request.maxDelete = API::kBisyncMaxDelete;
+        request.statsAtEnd = true;
+        QStringList arguments = API::coreCommandArguments(request);
+        answer = co_await API::bisyncCommand(std::move(arguments));
+    } else if (plan.bidirectional) {
         answer = co_await API::syncBisync(plan.srcFs, plan.dstFs, plan.options, plan.force, plan.resync);
-    else
+    } else {
         answer = co_await API::syncSync(plan.srcFs, plan.dstFs, plan.options);
+    }
     appLogDebug(QString::number(answer.jobId));
     if (answer.jobId < 0) {
         out.refusal = answer.error;
@@ -296,6 +367,18 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
     std::optional<SyncRunPlan> plan, qint64 engineJobId, qint64 historyId, JobGroupInfoPtr info)
 {
     const qint64 jobId = job.id.valueOr(-1);
+    // A two-way run's final status names only its last error, and the command form's says
+    // success for a command that failed: its log says how it ended.
+    TwoWayEnd twoWay;
+    if (plan && plan->bidirectional) {
+        twoWay = readTwoWayEnd(info, plan->viaCommandLine);
+        if (twoWay.failed && info && info->finalStatus) {
+            // What the transfer monitor shows of the job.
+            info->finalStatus->success = false;
+            info->finalStatus->error = twoWay.outcome.reason();
+        }
+    }
+
     std::optional<History> stored;
     try {
         stored = co_await History::getHistory(historyId);
@@ -322,13 +405,18 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
             bytes = info->totalBytes;
             files = info->totalTransfers;
         }
+        // The command line's engine is a process of its own: its counters are in its log.
+        if (plan && plan->viaCommandLine) {
+            bytes = twoWay.outcome.bytes.value_or(bytes);
+            files = twoWay.outcome.files.value_or(files);
+        }
         // Engines before 1.64 never fill the transfer time; the job's own run time is
         // the run's time then.
         if (elapsed == 0 && info && info->finalStatus && info->finalStatus->duration)
             elapsed = qint64(std::floor(*info->finalStatus->duration));
         // A job-level failure (missing source, bisync abort) leaves the error count at 0
         // and shows only in the job's final status.
-        const bool error = errors >= 1 || (info && failed(info->finalStatus));
+        const bool error = errors >= 1 || (info && failed(info->finalStatus)) || twoWay.failed;
         row.elapsedTime = elapsed;
         row.status = error ? QStringLiteral("error") : QStringLiteral("completed");
         row.numBytes = bytes;
@@ -352,13 +440,44 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
         }
     }
 
-    if (stored && plan && plan->bidirectional && info && failed(info->finalStatus)) {
-        const QString text = info->finalStatus->error.value_or(QString());
-        if (environment.alert)
-            environment.alert->showAlert(QStringLiteral("Error: ") + text);
-    }
+    if (stored && plan && plan->bidirectional && twoWay.failed && environment.alert)
+        alertTwoWayFailure(self, environment.alert, job, *plan, twoWay.outcome);
     if (self)
         Q_EMIT self->runFinished(jobId, engineJobId, stored ? row : History());
+}
+
+void JobRunner::alertTwoWayFailure(QPointer<JobRunner> self, QPointer<AlertNotifier> alert, const Job &job,
+    const SyncRunPlan &plan, const BisyncOutcome &outcome)
+{
+    const auto texts = localizationProvider().value();
+    const auto rerun = [self, job](bool resync, bool force) {
+        if (!self)
+            return;
+        try {
+            self->runSync(job, resync, force);
+        } catch (const SyncJobConfigError &e) {
+            appLogError(QStringLiteral("runSync - Error: ") + e.text());
+        }
+    };
+    switch (outcome.kind) {
+    case BisyncOutcome::Kind::safetyAbort: {
+        // Nothing changed and the listings stand: a resync here would bring back the files
+        // deleted on purpose and replace newer edits; force carries out these deletions.
+        QString side = outcome.sidePath;
+        if (side.isEmpty())
+            side = outcome.side == 1 ? plan.srcFs : plan.dstFs;
+        alert->showAlert(texts->bisyncSafetyAbort(outcome.deletes, outcome.total, outcome.limitPercent, side),
+            AlertOffer { texts->runWithForceDeleting(outcome.deletes), [rerun] { rerun(false, true); } });
+        return;
+    }
+    case BisyncOutcome::Kind::resyncNeeded:
+        alert->showAlert(QStringLiteral("Error: ") + outcome.errors.join(QStringLiteral("\n\n")),
+            AlertOffer { texts->runWithResync(), [rerun] { rerun(true, false); } });
+        return;
+    case BisyncOutcome::Kind::none:
+    case BisyncOutcome::Kind::failed:
+        alert->showAlert(QStringLiteral("Error: ") + outcome.errors.join(QStringLiteral("\n\n")));
+    }
 }
 
 JobRunner &jobRunner()

@@ -4,6 +4,7 @@
 #include "controller/provider/alert_notifier.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/sync_run_records.h"
+#include "model/bisync_outcome.h"
 #include "model/history.h"
 #include "model/job.h"
 #include "model/settings_state.h"
@@ -41,6 +42,8 @@ struct JobRunnerEnvironment {
     // The waits before each new attempt at closing a run's row that could not be written.
     QList<std::chrono::milliseconds> closeRetryDelays { std::chrono::seconds(1), std::chrono::seconds(5),
         std::chrono::seconds(15), std::chrono::seconds(60) };
+    // The version that engine's connection recorded ("v1.60.1-DEV"); empty when unknown.
+    std::function<QString()> engineVersion;
 
     // The process's watcher, settings, global alert and selected engine.
     static JobRunnerEnvironment ofProcess();
@@ -56,6 +59,9 @@ struct SyncRunPlan {
     API::SyncJobOptions options;
     bool resync = false; // bidirectional only
     bool force = false; // bidirectional only
+    // A bidirectional run goes through the engine's command line, where the deletion limit
+    // holds (over rc engines before 1.63 allow no deletion at all).
+    bool viaCommandLine = false;
 
     // Throws SyncJobConfigError: a missing endpoint column or configJson (format), an
     // unusable configJson for `reader`, or an enabled limit the engine would refuse
@@ -92,7 +98,9 @@ struct RunStart {
 // and when the engine reports it finished its row is closed with the run's time, result
 // and counters (tried again while the database refuses it) and the job's last execution
 // is stamped. A start the engine refuses closes its row as "error". A bidirectional run
-// that fails raises the global alert with the engine's error.
+// that fails raises the global alert with the engine's reason from its log; after a safety
+// abort it offers a run with force that names the files it will delete, after a loss of
+// the pair's listings a run with resync, and nothing else ever suggests a resync.
 //
 // Interface for the job editor and the job manager:
 // - One runner serves every run (jobRunner() for the process); it keeps nothing between
@@ -108,12 +116,13 @@ class JobRunner : public QObject
 public:
     explicit JobRunner(JobRunnerEnvironment environment, QObject *parent = nullptr);
 
-    // False without a job. `withResync` forces resync on a bidirectional job.
-    bool runSync(const std::optional<Job> &job, bool withResync = false);
+    // False without a job. `withResync` forces resync, `withForce` force, on a
+    // bidirectional job.
+    bool runSync(const std::optional<Job> &job, bool withResync = false, bool withForce = false);
     // Checks every job as runSync would, sending nothing; throws the first job's error.
     void checkRunnable(const QList<Job> &jobs) const;
     // The run values of `job`; throws SyncJobConfigError as runSync does.
-    SyncRunPlan planOf(const Job &job, bool withResync = false) const;
+    SyncRunPlan planOf(const Job &job, bool withResync = false, bool withForce = false) const;
     // Starts one run and says, once the engine answered, how the start went.
     QCoro::Task<RunStart> startRun(Job job, SyncRunPlan plan);
     // Follows a run that an earlier process of the application started and could not see to
@@ -139,6 +148,10 @@ private:
     // Updates the row, trying again after each of the environment's delays while the
     // database refuses it; what could not be written stays in the run's record.
     static QCoro::Task<bool> closeRow(JobRunnerEnvironment environment, History row);
+    // The engine's reason, and the run it offers instead (force after a safety abort,
+    // resync where the engine asks for it).
+    static void alertTwoWayFailure(QPointer<JobRunner> self, QPointer<AlertNotifier> alert, const Job &job,
+        const SyncRunPlan &plan, const BisyncOutcome &outcome);
 
     JobRunnerEnvironment m_environment;
 };

@@ -249,6 +249,7 @@ inline const EnglishText englishTexts[] = {
     {"selectProvider", &AppLocalizations::selectProvider, u"Select provider"},
     {"chooseAProvider", &AppLocalizations::chooseAProvider, u"Choose a provider"},
     {"failedToSaveRemoteConfig", &AppLocalizations::failedToSaveRemoteConfig, u"Failed to save remote configuration"},
+    {"remoteNameExists", &AppLocalizations::remoteNameExists, u"A remote with this name already exists"},
     {"editRemote", &AppLocalizations::editRemote, u"Edit Remote"},
     {"confirmDelete", &AppLocalizations::confirmDelete, u"Confirm Delete"},
     {"remoteManager", &AppLocalizations::remoteManager, u"Remote Manager"},

@@ -6,8 +6,11 @@
 #include "view/components/dialogs.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QSet>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 bool RunSyncOutcome::anyStarted() const
@@ -60,6 +63,18 @@ QCoro::Task<RunSyncOutcome> runSyncAndShowDialog(
         outcome.dialog = showAlertDialog(texts->ok(), syncJobConfigErrorText(e), context, texts->error());
         co_return outcome;
     }
+    // A run the engine ends at once, failed, may be over before every start has answered:
+    // its alert says why, and a "Job started" shown after it would say the opposite.
+    QSet<qint64> ids;
+    for (const Job &each : std::as_const(all))
+        ids.insert(each.id.valueOr(-1));
+    auto failedEarly = std::make_shared<bool>(false);
+    QObject watching;
+    QObject::connect(
+        &runner, &JobRunner::runFinished, &watching, [ids, failedEarly](qint64 jobId, qint64, const History &row) {
+            if (ids.contains(jobId) && row.status.valueOr(QString()) == QLatin1String("error"))
+                *failedEarly = true;
+        });
     // Every request goes out before the first answer is awaited: the engine runs them side by
     // side.
     std::vector<QCoro::Task<RunStart>> pending;
@@ -81,7 +96,10 @@ QCoro::Task<RunSyncOutcome> runSyncAndShowDialog(
     }
     const QString title = job->title.valueOr(QString());
     if (refusals.isEmpty()) {
+        if (*failedEarly)
+            co_return outcome;
         outcome.dialog = showAlertDialog(texts->close(), texts->jobStartedMessage(title), context, texts->jobStarted());
+        closeWhenARunFails(outcome.dialog, runner, all);
         co_return outcome;
     }
     QString message = refusals.join(QStringLiteral("\n\n"));
@@ -89,4 +107,28 @@ QCoro::Task<RunSyncOutcome> runSyncAndShowDialog(
         message = texts->jobStartedMessage(title) + QStringLiteral("\n\n") + message;
     outcome.dialog = showAlertDialog(texts->ok(), message, context, texts->error());
     co_return outcome;
+}
+
+void closeWhenARunFails(DialogOverlay *notice, JobRunner &runner, const QList<Job> &jobs)
+{
+    if (!notice)
+        return;
+    QSet<qint64> ids;
+    for (const Job &job : jobs)
+        ids.insert(job.id.valueOr(-1));
+    // A two-way run the engine stops at once ends within moments: its alert says why, and a
+    // "Job started" standing over it would say the opposite.
+    const QPointer<DialogOverlay> overlay(notice);
+    const auto close = [overlay] {
+        if (overlay && !overlay->isFinished())
+            overlay->finish(false);
+    };
+    QObject::connect(&runner, &JobRunner::runRefused, notice, [ids, close](qint64 jobId) {
+        if (ids.contains(jobId))
+            close();
+    });
+    QObject::connect(&runner, &JobRunner::runFinished, notice, [ids, close](qint64 jobId, qint64, const History &row) {
+        if (ids.contains(jobId) && row.status.valueOr(QString()) == QLatin1String("error"))
+            close();
+    });
 }

@@ -28,6 +28,10 @@ struct RunSyncOutcome {
 QCoro::Task<RunSyncOutcome> runSyncAndShowDialog(QPointer<QWidget> context, JobRunner &runner, std::optional<Job> job,
     QList<Job> childJobs = {}, bool withResync = false);
 
+// Closes the "Job started" notice as soon as one of the runs it announced is refused or ends
+// failed, so that it never stands over the failure's alert.
+void closeWhenARunFails(DialogOverlay *notice, JobRunner &runner, const QList<Job> &jobs);
+
 // The text shown for a job that cannot run.
 QString syncJobConfigErrorText(const SyncJobConfigError &error);
 // The text shown for a start that was refused: the job database's reason with its path, or
