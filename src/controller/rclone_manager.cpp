@@ -939,7 +939,16 @@ QCoro::Task<bool> RcloneManager::restartSteps(
     m_refusedFlag.clear();
     m_refusal.clear();
     const StartSettings previous = m_settings;
+    const int previousPort = m_port;
     co_await kill();
+    // A multi-threaded engine can be reported ended while its last threads still hold the
+    // listening socket; waiting a moment keeps the port the user's clients know.
+    if (previousPort > 0) {
+        QElapsedTimer clock;
+        clock.start();
+        while (isPortInUse(previousPort) && clock.elapsed() < 3000)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    }
     bool started = co_await start(configPath, globalFlags, logEnabled, logFilePath, logLevel, rclonePath);
     if (!started && globalFlags != previous.globalFlags) {
         // New flags the engine refuses must not leave the application without an engine:
