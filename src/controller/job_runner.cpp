@@ -377,6 +377,14 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
             info->finalStatus->success = false;
             info->finalStatus->error = twoWay.outcome.reason();
         }
+        // The command line's engine is a process of its own: the run's group holds none of
+        // its transfers, and the transfer monitor would show the run as having moved nothing.
+        if (plan->viaCommandLine && info) {
+            if (twoWay.outcome.bytes)
+                info->totalBytes = *twoWay.outcome.bytes;
+            if (twoWay.outcome.files)
+                info->transfers = info->totalTransfers = *twoWay.outcome.files;
+        }
     }
 
     std::optional<History> stored;

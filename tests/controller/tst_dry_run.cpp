@@ -7,6 +7,7 @@
 #include "controller/dry_run.h"
 #include "controller/selected_connection.h"
 #include "support/counting_proxy.h"
+#include "support/log_capture.h"
 #include "support/real_engine.h"
 #include "support/sync_job_fixture.h"
 #include "util/engine_paths.h"
@@ -134,11 +135,19 @@ void TestDryRun::twoChildrenGiveThreeBlocksAndChangeNothing()
         localJob(QStringLiteral("preview"), dir("src"), dir("dst/three"), config) };
     const QStringList srcBefore = filesUnder(dir("src"), true);
     const QStringList dstBefore = filesUnder(dir("dst"), true);
+    const QHash<QString, qint64> sent = m_proxy->proxy().byEndpoint();
     const qint64 before = commands();
+    LogCapture log;
 
     const DryRunOutcome outcome = QCoro::waitFor(dryRunSync(m_window.get(), parent, children, environment()));
     QCOMPARE(int(outcome.end), int(DryRunOutcome::End::report));
     QCOMPARE(commands() - before, 3);
+    // The engine's version is asked once; 1.60 has no "config/paths", so it is never asked
+    // and no job logs its refusal.
+    const QHash<QString, qint64> after = m_proxy->proxy().byEndpoint();
+    QCOMPARE(after.value(QStringLiteral("core/version")) - sent.value(QStringLiteral("core/version")), 1);
+    QCOMPARE(after.value(QStringLiteral("config/paths")) - sent.value(QStringLiteral("config/paths")), 0);
+    QVERIFY2(log.messages(QStringLiteral("error")).isEmpty(), qPrintable(log.messages().join(QLatin1Char('\n'))));
     QCOMPARE(filesUnder(dir("src"), true), srcBefore);
     QCOMPARE(filesUnder(dir("dst"), true), dstBefore);
 

@@ -14,6 +14,7 @@
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
 #include "model/job_group_info.h"
+#include "model/transferred_job_content.h"
 #include "support/counting_proxy.h"
 #include "support/database_faults.h"
 #include "support/log_capture.h"
@@ -90,6 +91,8 @@ private:
     JobRunnerEnvironment environment();
     // Runs the job and waits for its row to close.
     FinishedRun runAndWait(const Job &job, bool withResync = false);
+    // The status the Completed list shows on the job's row.
+    QString completedStatus(qint64 engineJobId) const;
     qint64 store(Job job);
 
     QString m_engineVersion; // the version the test connection "recorded"
@@ -168,6 +171,12 @@ JobRunnerEnvironment TestJobRunner::environment()
 qint64 TestJobRunner::store(Job job)
 {
     return QCoro::waitFor(Job::insert(std::move(job)));
+}
+
+QString TestJobRunner::completedStatus(qint64 engineJobId) const
+{
+    const TransferredJob *row = m_completed->row(engineJobId);
+    return row ? buildCompletedRows(*row).value(0).statusText() : QString();
 }
 
 FinishedRun TestJobRunner::runAndWait(const Job &job, bool withResync)
@@ -428,6 +437,8 @@ void TestJobRunner::failedBisyncAlertsOnceWithoutARerun()
     QCOMPARE(after.value(QStringLiteral("core/command")) - before.value(QStringLiteral("core/command")), 1);
     QCOMPARE(after.value(QStringLiteral("sync/bisync")) - before.value(QStringLiteral("sync/bisync")), 0);
     QCOMPARE(filesUnder(dir("dst/fresh")), QStringList());
+    QTRY_VERIFY(m_completed->row(run.engineJobId));
+    QCOMPARE(completedStatus(run.engineJobId), QStringLiteral("Error"));
 }
 
 void TestJobRunner::twoWayDeletionsUnderTheLimitCarryOver()
@@ -465,6 +476,13 @@ void TestJobRunner::twoWayDeletionsUnderTheLimitCarryOver()
     QCOMPARE(group->jobManagerJobId, job.id.value());
     QVERIFY(group->finishedWithSuccess());
     QCOMPARE(m_alert->value().show, false);
+    // The command's own engine moved the files, so the run's group lists none; the job
+    // still ends in Completed, as a success.
+    QTRY_VERIFY(m_completed->row(run.engineJobId));
+    const TransferredJobContent completed = buildCompletedRows(*m_completed->row(run.engineJobId)).value(0);
+    QCOMPARE(completed.statusText(), QStringLiteral("Success"));
+    QCOMPARE(completed.totalBytes, qint64(333));
+    QCOMPARE(completed.getFiles(), QStringLiteral("1/1"));
 }
 
 void TestJobRunner::twoWayOverTheLimitStopsAndOffersForce()
