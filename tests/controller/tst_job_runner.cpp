@@ -5,6 +5,7 @@
 // and a failed bidirectional run raises the alert without being run a second time. Two-way
 // runs keep the deletion limit on 1.60 (whose rc call ignores it): under it deletions cross
 // over, over it the run stops with the engine's reason and offers force, never a resync.
+#include "controller/add_job_state.h"
 #include "controller/api.h"
 #include "controller/api_status_calls.h"
 #include "controller/interrupted_runs.h"
@@ -19,6 +20,7 @@
 #include "support/database_faults.h"
 #include "support/log_capture.h"
 #include "support/real_engine.h"
+#include "support/sftp_server.h"
 #include "support/sync_job_fixture.h"
 #include "util/engine_paths.h"
 #include "view/components/dialog_overlay.h"
@@ -85,6 +87,8 @@ private Q_SLOTS:
     void interruptedRunsAreSettled_data();
     void interruptedRunsAreSettled();
     void runningRowOfAKilledRunIsErrorAfterTheNextStart();
+    void sftpFolderPickedIsTheOneWritten_data();
+    void sftpFolderPickedIsTheOneWritten();
 
 private:
     QString dir(const QString &name) const { return m_engine.dataDir() + QLatin1Char('/') + name; }
@@ -853,6 +857,52 @@ void TestJobRunner::runningRowOfAKilledRunIsErrorAfterTheNextStart()
     // The proxy of the other tests leads to their own engine again.
     SelectedConnection::instance().set(m_counted);
     API::updateConnectionInfo();
+}
+
+void TestJobRunner::sftpFolderPickedIsTheOneWritten_data()
+{
+    QTest::addColumn<qint64>("type");
+    QTest::newRow("one way") << qint64(Job::kOneWaySync);
+    QTest::newRow("two ways, by the command line") << qint64(Job::kBidirectionalSync);
+}
+
+void TestJobRunner::sftpFolderPickedIsTheOneWritten()
+{
+    QFETCH(qint64, type);
+    const QString unavailable = SftpServer::unavailableReason();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no SFTP server can run here: ") + unavailable));
+    SftpServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    QVERIFY(QDir().mkpath(server.home() + QStringLiteral("/inbox")));
+    int status = 0;
+    m_engine.rc(QStringLiteral("config/create"),
+        Json { { "name", "server" }, { "type", "sftp" }, { "parameters", server.remoteParameters() } }, &status);
+    QCOMPARE(status, 200);
+    const auto forget = qScopeGuard([this] {
+        m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "server" } });
+    });
+    // The folder as the picker lists it under the remote.
+    const Json listed
+        = m_engine.rc(QStringLiteral("operations/list"), Json { { "fs", "server:" }, { "remote", "" } }, &status);
+    QCOMPARE(status, 200);
+    QCOMPARE(listed["list"].size(), size_t(1));
+    const QString picked = QString::fromStdString(listed["list"][0]["Path"].get<std::string>());
+    QCOMPARE(picked, QStringLiteral("inbox"));
+
+    writeFile(dir("src/a.txt"), 100);
+    writeFile(dir("src/sub/b.txt"), 200);
+    SyncJobConfig config;
+    config.syncDirection = type == Job::kBidirectionalSync ? 1 : 0;
+    Job job = localJob(QStringLiteral("to the server"), dir("src"), QString(), config, type);
+    job.dstRemote = QStringLiteral("server");
+    job.dstPath = AddJobState::pickedPath(picked);
+    job.id = store(job);
+    const FinishedRun run = runAndWait(job, type == Job::kBidirectionalSync);
+    QCOMPARE(run.row.status.value(), QStringLiteral("completed"));
+    QCOMPARE(filesUnder(server.home() + QStringLiteral("/inbox")), (QStringList { "a.txt", "sub/b.txt" }));
+    // Not the server's own top folder.
+    QVERIFY(!QFileInfo::exists(server.root() + QStringLiteral("/inbox")));
 }
 
 QTEST_MAIN(TestJobRunner)
