@@ -5,6 +5,7 @@
 // and a failed bidirectional run raises the alert without being run a second time. Two-way
 // runs keep the deletion limit on 1.60 (whose rc call ignores it): under it deletions cross
 // over, over it the run stops with the engine's reason and offers force, never a resync.
+// On an SFTP server a saved folder is the one the picker listed under the remote's root.
 #include "controller/add_job_state.h"
 #include "controller/api.h"
 #include "controller/api_status_calls.h"
