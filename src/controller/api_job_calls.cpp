@@ -112,6 +112,12 @@ Json fsBody(const QString &fs, const QString &remote, bool async)
     return body;
 }
 
+void keepExisting(Json &body, ExistingEntries existing)
+{
+    if (existing == ExistingEntries::keep)
+        body["_config"] = Json { { "IgnoreExisting", true } };
+}
+
 QString fileLine(const char *name, const QString &srcRemote, const QString &srcPath, const QString &dstRemote,
     const QString &dstPath)
 {
@@ -186,26 +192,30 @@ Json syncFilterJson(const SyncJobOptions &o)
 }
 
 QCoro::Task<qint64> copyFileJob(
-    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type)
+    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type, ExistingEntries existing)
 {
     appLogDebug(fileLine("copyFileJob", srcRemote, srcPath, dstRemote, dstPath));
+    Json body = fileBody(srcRemote, srcPath, dstRemote, dstPath);
+    keepExisting(body, existing);
     co_return co_await startJob(
         StartJob(QStringLiteral("operations/copyfile"),
             jobLog(QStringLiteral("Failed to copy file"), QStringLiteral("copyFileJob"), displayName(type))),
-        fileBody(srcRemote, srcPath, dstRemote, dstPath));
+        std::move(body));
 }
 
 QCoro::Task<qint64> moveFileJob(
-    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type)
+    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type, ExistingEntries existing)
 {
     appLogDebug(fileLine("moveFileJob", srcRemote, srcPath, dstRemote, dstPath));
+    Json body = fileBody(srcRemote, srcPath, dstRemote, dstPath);
+    keepExisting(body, existing);
     co_return co_await startJob(
         StartJob(QStringLiteral("operations/movefile"),
             jobLog(QStringLiteral("Failed to move file"), QStringLiteral("moveFileJob"), displayName(type))),
-        fileBody(srcRemote, srcPath, dstRemote, dstPath));
+        std::move(body));
 }
 
-QCoro::Task<qint64> syncCopyJob(QString srcFs, QString dstFs, JobGroupType type)
+QCoro::Task<qint64> syncCopyJob(QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing)
 {
     appLogDebug(syncLine("syncCopyJob", srcFs, dstFs));
     const QString endpoint = QStringLiteral("sync/copy");
@@ -214,12 +224,13 @@ QCoro::Task<qint64> syncCopyJob(QString srcFs, QString dstFs, JobGroupType type)
     body["dstFs"] = dstFs.toStdString();
     body["createEmptySrcDirs"] = true;
     body["_async"] = true;
+    keepExisting(body, existing);
     co_return co_await startJob(
         StartJob(endpoint, jobLog(endpointFailure(endpoint), QStringLiteral("syncCopyJob"), displayName(type))),
         std::move(body));
 }
 
-QCoro::Task<qint64> syncMoveJob(QString srcFs, QString dstFs, JobGroupType type)
+QCoro::Task<qint64> syncMoveJob(QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing)
 {
     appLogDebug(syncLine("syncMoveJob", srcFs, dstFs));
     const QString endpoint = QStringLiteral("sync/move");
@@ -229,6 +240,7 @@ QCoro::Task<qint64> syncMoveJob(QString srcFs, QString dstFs, JobGroupType type)
     body["createEmptySrcDirs"] = true;
     body["deleteEmptySrcDirs"] = true;
     body["_async"] = true;
+    keepExisting(body, existing);
     co_return co_await startJob(
         StartJob(endpoint, jobLog(endpointFailure(endpoint), QStringLiteral("syncMoveJob"), displayName(type))),
         std::move(body));

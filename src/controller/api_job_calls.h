@@ -16,12 +16,19 @@
 namespace API
 {
 
-QCoro::Task<qint64> copyFileJob(
-    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type);
-QCoro::Task<qint64> moveFileJob(
-    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type);
-QCoro::Task<qint64> syncCopyJob(QString srcFs, QString dstFs, JobGroupType type);
-QCoro::Task<qint64> syncMoveJob(QString srcFs, QString dstFs, JobGroupType type);
+// What a copy or move does with a destination entry of the same name as one it brings:
+// replace it (the engine's default), or keep it, and then a move leaves that source entry
+// where it is ("_config" IgnoreExisting, checked by the engine as each file lands).
+enum class ExistingEntries { replace, keep };
+
+QCoro::Task<qint64> copyFileJob(QString srcRemote, QString srcPath, QString dstRemote, QString dstPath,
+    JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
+QCoro::Task<qint64> moveFileJob(QString srcRemote, QString srcPath, QString dstRemote, QString dstPath,
+    JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
+QCoro::Task<qint64> syncCopyJob(
+    QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
+QCoro::Task<qint64> syncMoveJob(
+    QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
 QCoro::Task<qint64> createDirectoryJob(QString fs, QString remote, JobGroupType type, bool async = false);
 // A job start with the reason of a failure: the engine's "error" text, or the transport's.
 struct JobStart {

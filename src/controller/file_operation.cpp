@@ -1,9 +1,11 @@
 #include "controller/file_operation.h"
 
 #include "controller/api_job_calls.h"
+#include "controller/api_listing.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
+#include "l10n/localization_notifier.h"
 #include "util/app_log.h"
 #include "util/engine_paths.h"
 
@@ -12,6 +14,8 @@
 #include <QUrl>
 
 #include <QCoroTimer>
+
+#include <l10n/app_localizations.h>
 
 #include <chrono>
 #include <exception>
@@ -71,11 +75,6 @@ QString fsString(const QString &remote, const QString &path)
 QString finishedPath(const QString &remote, const QString &path)
 {
     return remote + QLatin1Char(':') + path;
-}
-
-QString destinationPath(const FileItem &item, const FileItem &target)
-{
-    return target.Path.isEmpty() ? item.Name : target.Path + QLatin1Char('/') + item.Name;
 }
 
 QString parentPathOf(const FileItem &item)
@@ -208,121 +207,6 @@ FileItemList withoutRoots(const FileItemList &items, const char *operation)
     return kept;
 }
 
-QCoro::Task<qint64> copyOne(Environment env, FileItemPtr item, FileItemPtr target)
-{
-    const QString srcRemote = remoteOf(*item);
-    const QString dstRemote = remoteOf(*target);
-    const QString destination = destinationPath(*item, *target);
-    const QString srcFs = fsString(srcRemote, item->Path);
-    const QString dstFs = fsString(dstRemote, destination);
-    qint64 jobId = -1;
-    if (item->IsDir)
-        jobId = co_await API::syncCopyJob(srcFs, dstFs, JobGroupType::copy);
-    else
-        jobId = co_await API::copyFileJob(srcRemote, item->Path, dstRemote, destination, JobGroupType::copy);
-    if (jobId < 0)
-        co_return jobId;
-    const QString srcPath = item->IsDir ? item->Path : parentPathOf(*item);
-    HandOver h = handOverOf(jobId, QStringList(finishedPath(dstRemote, target->Path)), dstRemote, JobGroupType::copy,
-        srcRemote, target->Path, srcPath);
-    co_await handOver(env, std::move(h));
-    co_return jobId;
-}
-
-QCoro::Task<qint64> moveOne(
-    Environment env, FileItemPtr item, FileItemPtr target, std::shared_ptr<qsizetype> answersToCome)
-{
-    const QString srcRemote = remoteOf(*item);
-    const QString dstRemote = remoteOf(*target);
-    const QString destination = destinationPath(*item, *target);
-    const QString srcFs = fsString(srcRemote, item->Path);
-    const QString dstFs = fsString(dstRemote, destination);
-    // Split now, with the engine this request goes to.
-    const std::pair<QString, QString> source = enginePaths::getFsPath(srcRemote, item->Path, engineOsOf(env));
-    qint64 jobId = -1;
-    if (item->IsDir)
-        jobId = co_await API::syncMoveJob(srcFs, dstFs, JobGroupType::move);
-    else
-        jobId = co_await API::moveFileJob(srcRemote, item->Path, dstRemote, destination, JobGroupType::move);
-    appLogDebug(QStringLiteral("moveFileItem: jobId: %1").arg(jobId));
-    const bool last = --*answersToCome == 0;
-    if (jobId < 0)
-        co_return jobId;
-    const QString srcPath = item->IsDir ? item->Path : parentPathOf(*item);
-    JobFinishedCallback removeSource;
-    if (item->IsDir)
-        removeSource = removeFolderWhenDone(source, QStringLiteral("moveFileItem: onJobFinished: %1").arg(jobId));
-    HandOver toTarget = handOverOf(jobId, QStringList(finishedPath(dstRemote, target->Path)), dstRemote,
-        JobGroupType::move, srcRemote, target->Path, srcPath, std::move(removeSource));
-    co_await handOver(env, std::move(toTarget));
-    // The job is followed already; it gains the source folder, so it reloads both.
-    if (last) {
-        HandOver fromSource
-            = handOverOf(jobId, QStringList(finishedPath(srcRemote, enginePaths::getParentPath(item->Path))), dstRemote,
-                JobGroupType::move, srcRemote, target->Path, srcPath);
-        co_await handOver(env, std::move(fromSource));
-    }
-    co_return jobId;
-}
-
-QCoro::Task<qint64> deleteOne(Environment env, FileItemPtr item, std::shared_ptr<qsizetype> answersToCome)
-{
-    const QString remote = remoteOf(*item);
-    const std::pair<QString, QString> fsPath = enginePaths::getFsPath(remote, item->Path, engineOsOf(env));
-    qint64 jobId = -1;
-    if (item->IsDir)
-        jobId = co_await API::deleteDirectoryJob(fsPath.first, fsPath.second);
-    else
-        jobId = co_await API::deleteFileJob(fsPath.first, fsPath.second);
-    const bool last = --*answersToCome == 0;
-    if (jobId < 0)
-        co_return jobId;
-    // Every job is followed, so a failed item shows in the monitor; only the one whose
-    // answer came last carries the parent folder, which so reloads once.
-    const QString parent = enginePaths::getParentPath(item->Path);
-    QStringList paths;
-    if (last)
-        paths.append(finishedPath(remote, parent));
-    HandOver h = handOverOf(jobId, paths, remote, JobGroupType::delete_, remote, parent, parent);
-    co_await handOver(env, std::move(h));
-    co_return jobId;
-}
-
-QCoro::Task<qint64> uploadOne(Environment env, QString localFile, FileItemPtr target)
-{
-    QString localPath = localFile;
-    localPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString localRoot = QStringLiteral("/");
-    const QString dstRemote = remoteOf(*target);
-    const QString destination = target->Path + QLatin1Char('/') + QFileInfo(localFile).fileName();
-    const qint64 jobId = co_await API::copyFileJob(localRoot, localPath, dstRemote, destination, JobGroupType::upload);
-    if (jobId < 0 || !settingsOf(env)->showUploadJobs)
-        co_return jobId;
-    HandOver h = handOverOf(jobId, QStringList(finishedPath(dstRemote, target->Path)), dstRemote, JobGroupType::upload,
-        QString(), target->Path, enginePaths::getParentPath(localPath));
-    co_await handOver(env, std::move(h));
-    co_return jobId;
-}
-
-QCoro::Task<qint64> downloadOne(Environment env, FileItemPtr item, QString targetFolder)
-{
-    const QString srcRemote = remoteOf(*item);
-    const QString localRoot = QStringLiteral("/");
-    const QString srcFs = fsString(srcRemote, item->Path);
-    const QString destination = targetFolder + QLatin1Char('/') + item->Name;
-    qint64 jobId = -1;
-    if (item->IsDir)
-        jobId = co_await API::syncCopyJob(srcFs, destination, JobGroupType::download);
-    else
-        jobId = co_await API::copyFileJob(srcRemote, item->Path, localRoot, destination, JobGroupType::download);
-    if (jobId < 0 || !settingsOf(env)->showDownloadJobs)
-        co_return jobId;
-    HandOver h = handOverOf(jobId, QStringList(QStringLiteral("/:") + targetFolder), QString(), JobGroupType::download,
-        srcRemote, destination, parentPathOf(*item));
-    co_await handOver(env, std::move(h));
-    co_return jobId;
-}
-
 // A default folder counts only when it names an existing folder of this machine.
 QString existingFolder(const QString &folder)
 {
@@ -334,6 +218,287 @@ void tell(const Environment &env, const QString &message)
     appLogInfo(message);
     if (env->prompts.showMessage)
         env->prompts.showMessage(message);
+}
+
+// One item of a transfer and where it lands: the name it takes in the target folder, and
+// whether it may replace an entry of that name there (only what the user agreed to).
+struct Landing {
+    FileItemPtr item;
+    QString name;
+    API::ExistingEntries existing = API::ExistingEntries::keep;
+};
+
+QCoro::Task<qint64> copyOne(Environment env, Landing landing, FileItemPtr target)
+{
+    const FileItemPtr item = landing.item;
+    const QString srcRemote = remoteOf(*item);
+    const QString dstRemote = remoteOf(*target);
+    const QString destination = joinPath(target->Path, landing.name);
+    const QString srcFs = fsString(srcRemote, item->Path);
+    const QString dstFs = fsString(dstRemote, destination);
+    qint64 jobId = -1;
+    if (item->IsDir)
+        jobId = co_await API::syncCopyJob(srcFs, dstFs, JobGroupType::copy, landing.existing);
+    else
+        jobId = co_await API::copyFileJob(
+            srcRemote, item->Path, dstRemote, destination, JobGroupType::copy, landing.existing);
+    if (jobId < 0)
+        co_return jobId;
+    const QString srcPath = item->IsDir ? item->Path : parentPathOf(*item);
+    HandOver h = handOverOf(jobId, QStringList(finishedPath(dstRemote, target->Path)), dstRemote, JobGroupType::copy,
+        srcRemote, target->Path, srcPath);
+    co_await handOver(env, std::move(h));
+    co_return jobId;
+}
+
+QCoro::Task<qint64> moveOne(Environment env, Landing landing, FileItemPtr target)
+{
+    const FileItemPtr item = landing.item;
+    const QString srcRemote = remoteOf(*item);
+    const QString dstRemote = remoteOf(*target);
+    const QString destination = joinPath(target->Path, landing.name);
+    const QString srcFs = fsString(srcRemote, item->Path);
+    const QString dstFs = fsString(dstRemote, destination);
+    // Split now, with the engine this request goes to.
+    const std::pair<QString, QString> source = enginePaths::getFsPath(srcRemote, item->Path, engineOsOf(env));
+    qint64 jobId = -1;
+    if (item->IsDir)
+        jobId = co_await API::syncMoveJob(srcFs, dstFs, JobGroupType::move, landing.existing);
+    else
+        jobId = co_await API::moveFileJob(
+            srcRemote, item->Path, dstRemote, destination, JobGroupType::move, landing.existing);
+    appLogDebug(QStringLiteral("moveFileItem: jobId: %1").arg(jobId));
+    if (jobId < 0)
+        co_return jobId;
+    const QString srcPath = item->IsDir ? item->Path : parentPathOf(*item);
+    JobFinishedCallback removeSource;
+    if (item->IsDir)
+        removeSource = removeFolderWhenDone(source, QStringLiteral("moveFileItem: onJobFinished: %1").arg(jobId));
+    // Both folders change; each is listed again once the last job that changes it has ended.
+    const QStringList changed { finishedPath(dstRemote, target->Path),
+        finishedPath(srcRemote, enginePaths::getParentPath(item->Path)) };
+    HandOver h = handOverOf(
+        jobId, changed, dstRemote, JobGroupType::move, srcRemote, target->Path, srcPath, std::move(removeSource));
+    co_await handOver(env, std::move(h));
+    co_return jobId;
+}
+
+QCoro::Task<qint64> deleteOne(Environment env, FileItemPtr item)
+{
+    const QString remote = remoteOf(*item);
+    const std::pair<QString, QString> fsPath = enginePaths::getFsPath(remote, item->Path, engineOsOf(env));
+    qint64 jobId = -1;
+    if (item->IsDir)
+        jobId = co_await API::deleteDirectoryJob(fsPath.first, fsPath.second);
+    else
+        jobId = co_await API::deleteFileJob(fsPath.first, fsPath.second);
+    if (jobId < 0)
+        co_return jobId;
+    // Every job is followed, so a failed item shows in the monitor; the parent folder is
+    // listed again once the last of them has ended.
+    const QString parent = enginePaths::getParentPath(item->Path);
+    HandOver h = handOverOf(
+        jobId, QStringList(finishedPath(remote, parent)), remote, JobGroupType::delete_, remote, parent, parent);
+    co_await handOver(env, std::move(h));
+    co_return jobId;
+}
+
+// `landing.item` is the picked file of this machine: its local path and its name.
+QCoro::Task<qint64> uploadOne(Environment env, Landing landing, FileItemPtr target)
+{
+    QString localPath = landing.item->Path;
+    localPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString localRoot = QStringLiteral("/");
+    const QString dstRemote = remoteOf(*target);
+    const QString destination = target->Path + QLatin1Char('/') + landing.name;
+    const qint64 jobId = co_await API::copyFileJob(
+        localRoot, localPath, dstRemote, destination, JobGroupType::upload, landing.existing);
+    if (jobId < 0 || !settingsOf(env)->showUploadJobs)
+        co_return jobId;
+    HandOver h = handOverOf(jobId, QStringList(finishedPath(dstRemote, target->Path)), dstRemote, JobGroupType::upload,
+        QString(), target->Path, enginePaths::getParentPath(localPath));
+    co_await handOver(env, std::move(h));
+    co_return jobId;
+}
+
+QCoro::Task<qint64> downloadOne(Environment env, Landing landing, QString targetFolder)
+{
+    const FileItemPtr item = landing.item;
+    const QString srcRemote = remoteOf(*item);
+    const QString localRoot = QStringLiteral("/");
+    const QString srcFs = fsString(srcRemote, item->Path);
+    const QString destination = targetFolder + QLatin1Char('/') + landing.name;
+    qint64 jobId = -1;
+    if (item->IsDir)
+        jobId = co_await API::syncCopyJob(srcFs, destination, JobGroupType::download, landing.existing);
+    else
+        jobId = co_await API::copyFileJob(
+            srcRemote, item->Path, localRoot, destination, JobGroupType::download, landing.existing);
+    if (jobId < 0 || !settingsOf(env)->showDownloadJobs)
+        co_return jobId;
+    HandOver h = handOverOf(jobId, QStringList(QStringLiteral("/:") + targetFolder), QString(), JobGroupType::download,
+        srcRemote, destination, parentPathOf(*item));
+    co_await handOver(env, std::move(h));
+    co_return jobId;
+}
+
+// What a transfer goes on with once the target folder has been read and, where names
+// collide, the user has answered.
+struct Plan {
+    Outcome outcome = Outcome::started; // started: go on with `landings`
+    QList<Landing> landings;
+    QStringList skipped;
+};
+
+FileOperationResult withPlan(const Plan &plan)
+{
+    FileOperationResult result;
+    result.outcome = plan.outcome;
+    result.skipped = plan.skipped;
+    return result;
+}
+
+// A name as the target's file system compares it: local disks of Windows and macOS
+// engines do not tell "A.txt" from "a.txt".
+QString nameKey(const QString &name, bool foldCase)
+{
+    return foldCase ? name.toCaseFolded() : name;
+}
+
+bool foldsCase(const Environment &env, const QString &targetRemote)
+{
+    const QString os = engineOsOf(env);
+    return enginePaths::isLocalFs(targetRemote) && (os == QLatin1String("windows") || os == QLatin1String("macos"));
+}
+
+QString conflictAnswerName(ConflictAnswer answer)
+{
+    switch (answer) {
+    case ConflictAnswer::replace: return QStringLiteral("replace");
+    case ConflictAnswer::skip: return QStringLiteral("skip");
+    case ConflictAnswer::cancel: return QStringLiteral("cancel");
+    }
+    return QString();
+}
+
+// Lists `folder` on the engine now, asks about the names the landings would take there,
+// and gives back what to start. Asked once for the whole batch.
+QCoro::Task<Plan> planLandings(Environment env, QList<Landing> wanted, FileItemPtr folder, QString targetName)
+{
+    Plan plan;
+    FolderListing listing = co_await API::fetchFolderListing(folder, false);
+    if (listing.failure) {
+        tell(env, localizationProvider().value()->targetUnreadable(targetName, *listing.failure));
+        plan.outcome = Outcome::unreadable;
+        co_return plan;
+    }
+    const bool foldCase = foldsCase(env, remoteOf(*folder));
+    QHash<QString, bool> there; // name -> is a folder
+    there.reserve(listing.items.size());
+    for (const FileItemPtr &entry : std::as_const(listing.items))
+        there.insert(nameKey(entry->Name, foldCase), entry->IsDir);
+    ConflictQuestion question;
+    question.targetName = targetName;
+    QList<bool> collides;
+    collides.reserve(wanted.size());
+    for (const Landing &landing : std::as_const(wanted)) {
+        const auto it = there.constFind(nameKey(landing.name, foldCase));
+        collides.append(it != there.cend());
+        if (it != there.cend())
+            question.conflicts.append({ landing.name, landing.item->IsDir, it.value() });
+    }
+    if (question.conflicts.isEmpty()) {
+        plan.landings = std::move(wanted);
+        co_return plan;
+    }
+    ConflictAnswer answer = ConflictAnswer::skip;
+    if (env->prompts.askAboutConflicts)
+        answer = co_await env->prompts.askAboutConflicts(question);
+    QStringList names;
+    for (const NameConflict &conflict : std::as_const(question.conflicts))
+        names.append(conflict.name);
+    appLogInfo(QStringLiteral("Names already in %1: %2; answer: %3")
+                   .arg(targetName, names.join(QStringLiteral(", ")), conflictAnswerName(answer)));
+    if (answer == ConflictAnswer::cancel) {
+        plan.outcome = Outcome::cancelled;
+        co_return plan;
+    }
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        Landing landing = wanted.at(i);
+        if (collides.at(i)) {
+            if (answer == ConflictAnswer::skip) {
+                plan.skipped.append(landing.name);
+                continue;
+            }
+            landing.existing = API::ExistingEntries::replace;
+        }
+        plan.landings.append(std::move(landing));
+    }
+    if (plan.landings.isEmpty())
+        plan.outcome = Outcome::nothingToDo;
+    co_return plan;
+}
+
+// Starts one landing in the target; copyOne, moveOne, uploadOne or downloadOne bound to it.
+using StartLanding = std::function<QCoro::Task<qint64>(const Landing &landing)>;
+
+// The common course of every transfer: the target read and the question asked once, then
+// one request per landing that is to go.
+QCoro::Task<FileOperationResult> transfer(
+    Environment env, QList<Landing> wanted, FileItemPtr folder, QString targetName, StartLanding startOne)
+{
+    if (wanted.isEmpty())
+        co_return withOutcome(Outcome::nothingToDo);
+    const Plan plan = co_await planLandings(env, std::move(wanted), std::move(folder), std::move(targetName));
+    if (plan.outcome != Outcome::started)
+        co_return withPlan(plan);
+    const QList<Landing> landings = plan.landings;
+    const StartRequest start = [landings, startOne](qsizetype i) { return startOne(landings.at(i)); };
+    FileOperationResult result = co_await issueAll(landings.size(), start);
+    result.skipped = plan.skipped;
+    co_return result;
+}
+
+// The target folder as the conflict question names it: its last segment, or the name of
+// its remote (or "Local Disk") at a root.
+QString targetNameOf(const FileItem &target)
+{
+    if (target.Path.isEmpty())
+        return FileOperation::destinationNameOf(target);
+    const qsizetype slash = target.Path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? target.Path : target.Path.mid(slash + 1);
+}
+
+// The landings of `items` in `target`, leaving out an item that would land on itself (a
+// paste into the folder it lies in): there is nothing to do for it, and nothing to ask.
+QList<Landing> landingsOf(const FileItemList &items, const FileItem &target)
+{
+    QList<Landing> out;
+    out.reserve(items.size());
+    for (const FileItemPtr &item : items) {
+        const QString name = FileOperation::destinationNameOf(*item);
+        if (item->Remote == target.Remote && !item->Path.isEmpty()
+            && enginePaths::getParentPath(item->Path) == target.Path && name == item->Name) {
+            appLogInfo(QStringLiteral("\"%1\" already lies in %2: left out").arg(item->Name, targetNameOf(target)));
+            continue;
+        }
+        out.append({ item, name });
+    }
+    return out;
+}
+
+// A local folder of the engine's disk as a listing's folder entry.
+FileItemPtr localFolderItem(const QString &path, bool windows)
+{
+    QString remote = QStringLiteral("/");
+    QString rest = path;
+    if (windows && path.size() >= 3 && path.at(1) == QLatin1Char(':') && path.at(2) == QLatin1Char('/')) {
+        remote = path.left(3);
+        rest = path.mid(3);
+    } else if (rest.startsWith(QLatin1Char('/'))) {
+        rest = rest.mid(1);
+    }
+    return FileItem::create(QString(), true, QString(), QString(), QString(), rest, -1, remote);
 }
 
 // A name the engine would read as a path, or as the folder itself or its parent.
@@ -372,8 +537,10 @@ QCoro::Task<FileOperationResult> FileOperation::copyFileItems(FileItemList items
     items.removeAll(nullptr);
     if (!target || items.isEmpty())
         co_return withOutcome(Outcome::nothingToDo);
-    const StartRequest start = [env, items, target](qsizetype i) { return copyOne(env, items.at(i), target); };
-    co_return co_await issueAll(items.size(), start);
+    QList<Landing> wanted = landingsOf(items, *target);
+    const QString targetName = targetNameOf(*target);
+    const StartLanding startOne = [env, target](const Landing &landing) { return copyOne(env, landing, target); };
+    co_return co_await transfer(env, std::move(wanted), target, targetName, startOne);
 }
 
 QCoro::Task<FileOperationResult> FileOperation::moveFileItems(FileItemList items, FileItemPtr target)
@@ -382,10 +549,10 @@ QCoro::Task<FileOperationResult> FileOperation::moveFileItems(FileItemList items
     const FileItemList kept = withoutRoots(items, "moveFileItems");
     if (!target || kept.isEmpty())
         co_return withOutcome(Outcome::nothingToDo);
-    auto answersToCome = std::make_shared<qsizetype>(kept.size());
-    const StartRequest start
-        = [env, kept, target, answersToCome](qsizetype i) { return moveOne(env, kept.at(i), target, answersToCome); };
-    co_return co_await issueAll(kept.size(), start);
+    QList<Landing> wanted = landingsOf(kept, *target);
+    const QString targetName = targetNameOf(*target);
+    const StartLanding startOne = [env, target](const Landing &landing) { return moveOne(env, landing, target); };
+    co_return co_await transfer(env, std::move(wanted), target, targetName, startOne);
 }
 
 QCoro::Task<FileOperationResult> FileOperation::deleteFileItems(FileItemList items)
@@ -394,9 +561,7 @@ QCoro::Task<FileOperationResult> FileOperation::deleteFileItems(FileItemList ite
     const FileItemList kept = withoutRoots(items, "deleteFileItems");
     if (kept.isEmpty())
         co_return withOutcome(Outcome::nothingToDo);
-    auto answersToCome = std::make_shared<qsizetype>(kept.size());
-    const StartRequest start
-        = [env, kept, answersToCome](qsizetype i) { return deleteOne(env, kept.at(i), answersToCome); };
+    const StartRequest start = [env, kept](qsizetype i) { return deleteOne(env, kept.at(i)); };
     co_return co_await issueAll(kept.size(), start);
 }
 
@@ -455,9 +620,11 @@ QCoro::Task<FileOperationResult> FileOperation::renameFileItem(FileItemPtr item,
             co_await API::createDirectoryJob(bucketFs, newPath, JobGroupType::rename, false);
             removeOldFolder = removeFolderWhenDone(enginePaths::getFsPath(remote, item->Path, engineOsOf(env)));
         }
-        jobId = co_await API::syncMoveJob(srcFs, dstFs, JobGroupType::rename);
+        // Should a folder of the new name appear after the check, no file in it is replaced.
+        jobId = co_await API::syncMoveJob(srcFs, dstFs, JobGroupType::rename, API::ExistingEntries::keep);
     } else {
-        jobId = co_await API::moveFileJob(remote, item->Path, remote, newPath, JobGroupType::rename);
+        jobId = co_await API::moveFileJob(
+            remote, item->Path, remote, newPath, JobGroupType::rename, API::ExistingEntries::keep);
     }
     FileOperationResult result;
     result.jobIds.append(jobId);
@@ -487,8 +654,15 @@ QCoro::Task<FileOperationResult> FileOperation::uploadFilesLocalRclone(FileItemP
     files.removeAll(QString());
     if (files.isEmpty())
         co_return withOutcome(Outcome::cancelled);
-    const StartRequest start = [env, files, target](qsizetype i) { return uploadOne(env, files.at(i), target); };
-    co_return co_await issueAll(files.size(), start);
+    QList<Landing> wanted;
+    for (const QString &file : std::as_const(files)) {
+        const QFileInfo info(file);
+        wanted.append({ FileItem::create(QString(), false, QString(), QString(), info.fileName(), file, info.size()),
+            info.fileName() });
+    }
+    const QString targetName = targetNameOf(*target);
+    const StartLanding startOne = [env, target](const Landing &landing) { return uploadOne(env, landing, target); };
+    co_return co_await transfer(env, std::move(wanted), target, targetName, startOne);
 }
 
 QCoro::Task<FileOperationResult> FileOperation::downloadFilesLocalRclone(FileItemList items)
@@ -513,8 +687,12 @@ QCoro::Task<FileOperationResult> FileOperation::downloadFilesLocalRclone(FileIte
     }
     target.replace(QLatin1Char('\\'), QLatin1Char('/'));
     appLogDebug(QStringLiteral("Selected directory: ") + target);
-    const StartRequest start = [env, items, target](qsizetype i) { return downloadOne(env, items.at(i), target); };
-    co_return co_await issueAll(items.size(), start);
+    QList<Landing> wanted;
+    for (const FileItemPtr &item : std::as_const(items))
+        wanted.append({ item, destinationNameOf(*item) });
+    const FileItemPtr folder = localFolderItem(target, windowsEngine(env));
+    const StartLanding startOne = [env, target](const Landing &landing) { return downloadOne(env, landing, target); };
+    co_return co_await transfer(env, std::move(wanted), folder, target, startOne);
 }
 
 bool FileOperation::engineSharesThisMachine() const
@@ -566,7 +744,8 @@ NameCheck FileOperation::checkNewName(const QString &typed, const FileItemList &
     check.verdict = nameShape(check.name, windowsEngine);
     switch (check.verdict) {
     case NameCheck::Verdict::empty:
-    case NameCheck::Verdict::exists: return check;
+    case NameCheck::Verdict::exists:
+    case NameCheck::Verdict::unreadable: return check;
     case NameCheck::Verdict::separator:
         check.message = windowsEngine ? QStringLiteral("A name cannot contain \"/\" or \"\\\".")
                                       : QStringLiteral("A name cannot contain \"/\".");
@@ -584,6 +763,38 @@ NameCheck FileOperation::checkNewName(const QString &typed, const FileItemList &
         break;
     }
     return check;
+}
+
+QCoro::Task<NameCheck> FileOperation::checkNewNameNow(QString typed, FileItemPtr folder) const
+{
+    const bool windows = windowsEngine(m_environment);
+    NameCheck check = checkNewName(typed, {}, windows);
+    if (!check.ok() || !folder)
+        co_return check;
+    const FolderListing listing = co_await API::fetchFolderListing(folder, false);
+    if (listing.failure) {
+        check.verdict = NameCheck::Verdict::unreadable;
+        check.message = localizationProvider().value()->nameCheckUnreadable(*listing.failure);
+        co_return check;
+    }
+    co_return checkNewName(typed, listing.items, windows);
+}
+
+QString FileOperation::destinationNameOf(const FileItem &item)
+{
+    if (!isListedRoot(item))
+        return item.Name;
+    // The ".." row stands for the folder above: the last segment of its path.
+    if (!item.Path.isEmpty())
+        return item.Path.mid(item.Path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString remote = remoteOf(item);
+    if (!enginePaths::isLocalFs(remote))
+        return enginePaths::deleteColonInString(remote);
+    const QString localDisk = localizationProvider().value()->localDisk();
+    // A drive root "C:/" gives "Local Disk (C)"; "/" gives "Local Disk".
+    return remote.size() >= 2 && remote.at(1) == QLatin1Char(':')
+        ? localDisk + QStringLiteral(" (") + remote.left(1) + QLatin1Char(')')
+        : localDisk;
 }
 
 bool FileOperation::isListedRoot(const FileItem &item)

@@ -234,8 +234,7 @@ void TestFileOperation::moveOfTwoFilesReloadsTargetAndSource()
     QCOMPARE(tree(dir("cloud/out")), (QStringList { "one.txt", "two.txt" }));
     QCOMPARE(tree(dir("box/in")), QStringList { "stays.txt" });
     QCOMPARE(readFile(dir("cloud/out/two.txt")), QByteArray("two"));
-    // Each folder once: the job handed over last took the target from the first, and
-    // the answer that came last added the source folder.
+    // Each folder once, when the last job that changes it has ended.
     QCOMPARE(sorted(m_published->paths), (QStringList { "box:in", "cloud:out" }));
     for (const qint64 id : result.jobIds)
         QCOMPARE(getJobGroupInfo(jobGroupName(id))->jobGroupType, JobGroupType::move);

@@ -1,17 +1,15 @@
 // ctest-labels: gui;engine
 // The explorer's commands on real tabs over a real engine: drops, pastes, new folder,
 // rename, delete and the context menus, each checked on disk.
-#include "controller/api.h"
-#include "controller/fetch_remote_list.h"
 #include "controller/provider/copy_paste_provider.h"
-#include "controller/selected_connection.h"
+#include "controller/provider/job_status_notifier.h"
 #include "controller/settings_controller.h"
 #include "l10n/localization_notifier.h"
 #include "model/file_table_model.h"
 #include "model/folder_tree_model.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
-#include "support/real_engine.h"
+#include "support/explorer_tabs.h"
 #include "util/fire_and_forget.h"
 #include "view/components/dialog_overlay.h"
 #include "view/explorer/explorer_actions.h"
@@ -38,18 +36,12 @@
 
 #include <memory>
 
+using namespace explorerTesting;
+
 namespace
 {
 
 constexpr int kDiskTimeout = 20000;
-
-void writeFile(const QString &path, const QByteArray &content = "payload")
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 QStringList shownNames(ExplorerListView *table)
 {
@@ -58,14 +50,6 @@ QStringList shownNames(ExplorerListView *table)
         names.append(item->Name);
     names.sort();
     return names;
-}
-
-FileItemPtr rowNamed(ExplorerListView *table, const QString &name)
-{
-    for (const FileItemPtr &item : table->model()->rows())
-        if (item->Name == name)
-            return item;
-    return nullptr;
 }
 
 QPoint nameCellCentre(ExplorerListView *table, const QString &name)
@@ -97,6 +81,16 @@ template <typename T> T *dialogChild(DialogOverlay *overlay, const char *name)
     return overlay ? overlay->findChild<T *>(QLatin1String(name)) : nullptr;
 }
 
+// The open conflict question on any window.
+DialogOverlay *conflictQuestion()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        for (DialogOverlay *overlay : DialogOverlay::openOn(window))
+            if (overlay->findChild<QPushButton *>(QStringLiteral("replaceButton")))
+                return overlay;
+    return nullptr;
+}
+
 } // namespace
 
 class TestExplorerCommands : public QObject
@@ -120,36 +114,24 @@ private Q_SLOTS:
     void menuPasteOfACutEmptiesTheClipboard();
 
 private:
-    // A tab of `remote` (an alias of a folder below the data folder) opened on `path`.
-    ExplorerView *openView(const QString &remote, const QString &path, int pane);
-    ExplorerView *openLocalView(const QString &path, int pane);
-    QString diskPath(const QString &remote, const QString &path) const;
-    static void waitListed(ExplorerListView *table);
+    QString diskPath(const QString &remote, const QString &path) const { return m_tabs.diskPath(remote, path); }
+    ExplorerView *openView(const QString &remote, const QString &path, int pane)
+    {
+        return m_tabs.open(remote, path, pane, QRect(pane * 1010, 0, 1000, 500));
+    }
+    ExplorerView *openLocalView(const QString &path, int pane)
+    {
+        return m_tabs.openLocal(path, pane, QRect(pane * 1010, 0, 1000, 500));
+    }
 
-    RealEngine m_engine;
     QTemporaryDir m_prefsDir;
-    std::vector<std::unique_ptr<ExplorerView>> m_views;
+    ExplorerTabs m_tabs;
 };
 
 void TestExplorerCommands::initTestCase()
 {
     setPreferencesFile(m_prefsDir.filePath(QStringLiteral("Tarnwick.conf")));
-    QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
-    for (const QString &name : { QStringLiteral("box"), QStringLiteral("cloud") }) {
-        QVERIFY(QDir().mkpath(m_engine.dataDir() + QLatin1Char('/') + name));
-        int status = 0;
-        m_engine.rc(QStringLiteral("config/create"),
-            Json { { "name", name.toStdString() }, { "type", "alias" },
-                { "parameters", { { "remote", (m_engine.dataDir() + QLatin1Char('/') + name).toStdString() } } } },
-            &status);
-        QCOMPARE(status, 200);
-    }
-    ConnectionInfo connection = m_engine.connection();
-    connection.setOs(QStringLiteral("linux"));
-    connection.setIsInternal(true);
-    SelectedConnection::instance().set(connection);
-    API::updateConnectionInfo();
-    QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
+    QVERIFY2(m_tabs.start(), qPrintable(m_tabs.error()));
 }
 
 void TestExplorerCommands::init()
@@ -165,47 +147,7 @@ void TestExplorerCommands::cleanup()
     for (QWidget *widget : QApplication::topLevelWidgets())
         if (qobject_cast<QMenu *>(widget))
             widget->close();
-    m_views.clear();
-}
-
-QString TestExplorerCommands::diskPath(const QString &remote, const QString &path) const
-{
-    if (remote == QLatin1String("/"))
-        return QLatin1Char('/') + path;
-    return m_engine.dataDir() + QLatin1Char('/') + remote + (path.isEmpty() ? QString() : QLatin1Char('/') + path);
-}
-
-void TestExplorerCommands::waitListed(ExplorerListView *table)
-{
-    QTRY_VERIFY_WITH_TIMEOUT(!table->isLoading(), 10000);
-}
-
-ExplorerView *TestExplorerCommands::openView(const QString &remote, const QString &path, int pane)
-{
-    QDir().mkpath(diskPath(remote, path));
-    RemoteItem root(remote, QStringLiteral("alias"), false, path);
-    auto view = std::make_unique<ExplorerView>(ExplorerViewLayout::horizontal, QList<RemoteItem> { root }, pane, 0,
-        ExplorerView::FolderCallback {}, std::function<void()> {});
-    view->resize(1000, 500);
-    view->move(pane * 1010, 0);
-    view->show();
-    ExplorerView *shown = view.get();
-    m_views.push_back(std::move(view));
-    waitListed(shown->listView());
-    return shown;
-}
-
-ExplorerView *TestExplorerCommands::openLocalView(const QString &path, int pane)
-{
-    RemoteItem root(QStringLiteral("/"), QStringLiteral("local"), true, path);
-    auto view = std::make_unique<ExplorerView>(ExplorerViewLayout::horizontal, QList<RemoteItem> { root }, pane, 0,
-        ExplorerView::FolderCallback {}, std::function<void()> {});
-    view->resize(1000, 500);
-    view->show();
-    ExplorerView *shown = view.get();
-    m_views.push_back(std::move(view));
-    waitListed(shown->listView());
-    return shown;
+    m_tabs.closeAll();
 }
 
 void TestExplorerCommands::dropAndKeyPasteCopyOrMove_data()
@@ -318,8 +260,16 @@ void TestExplorerCommands::dropConfirmation()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("one.txt"))), kDiskTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("two.txt"))), kDiskTimeout);
     QFile::remove(diskPath(QStringLiteral("cloud"), QStringLiteral("one.txt")));
+    writeFile(diskPath(QStringLiteral("cloud"), QStringLiteral("two.txt")), "edited");
+    // No confirmation now, but two.txt is there: the question about it still comes.
     QVERIFY(!drop());
+    DialogOverlay *question = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(question = conflictQuestion(), kDiskTimeout);
+    QCOMPARE(dialogChild<QLabel>(question, "conflictNames")->text(), QStringLiteral("two.txt"));
+    QTest::mouseClick(dialogChild<QPushButton>(question, "skipButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("one.txt"))), kDiskTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(jobStatusProvider().followedJobIds().isEmpty(), kDiskTimeout);
+    QCOMPARE(readFile(diskPath(QStringLiteral("cloud"), QStringLiteral("two.txt"))), QByteArray("edited"));
 }
 
 void TestExplorerCommands::newFolderWithItsChecks()
@@ -360,9 +310,10 @@ void TestExplorerCommands::newFolderWithItsChecks()
     };
     for (const auto &[name, message] : refused) {
         field->setText(name);
+        problem->hide();
         QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(problem->isVisible());
         QCOMPARE(commands->openDialog(), overlay);
-        QVERIFY(problem->isVisible());
         QCOMPARE(problem->text(), message);
     }
 
@@ -403,13 +354,31 @@ void TestExplorerCommands::renameAFileAndAFolder()
         return overlay;
     };
 
-    // A name the folder shows already would overwrite it: refused, nothing renamed.
-    DialogOverlay *overlay = rename(QStringLiteral("old.txt"), QStringLiteral("kept.txt"));
-    QCOMPARE(commands->openDialog(), overlay);
-    QCOMPARE(dialogChild<QLabel>(overlay, "nameProblem")->text(),
-        QStringLiteral("\"kept.txt\" already exists in this folder."));
-    overlay->dismiss();
-    QTRY_VERIFY(!commands->openDialog());
+    // A name the folder holds would be replaced (a file) or merged into (a folder): refused
+    // under the field, nothing renamed. The engine is asked when Rename is pressed, so a
+    // file or folder that another program made after the listing counts too.
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("rn/victim.txt")), "made after the listing");
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("rn/later/theirs.txt")), "theirs");
+    QVERIFY(!rowNamed(table, QStringLiteral("victim.txt")) && !rowNamed(table, QStringLiteral("later")));
+    const QList<std::pair<QString, QString>> refused = { { QStringLiteral("old.txt"), QStringLiteral("kept.txt") },
+        { QStringLiteral("old.txt"), QStringLiteral("victim.txt") }, { QStringLiteral("dir"), QStringLiteral("later") },
+        { QStringLiteral("dir"), QStringLiteral("kept.txt") } };
+    for (const auto &[row, name] : refused) {
+        DialogOverlay *overlay = rename(row, name);
+        auto *problem = dialogChild<QLabel>(overlay, "nameProblem");
+        QTRY_VERIFY(problem->isVisible());
+        QCOMPARE(commands->openDialog(), overlay);
+        QCOMPARE(problem->text(), QStringLiteral("\"%1\" already exists in this folder.").arg(name));
+        overlay->dismiss();
+        QTRY_VERIFY(!commands->openDialog());
+    }
+    QTest::qWait(500);
+    QCOMPARE(readFile(diskPath(QStringLiteral("box"), QStringLiteral("rn/victim.txt"))),
+        QByteArray("made after the listing"));
+    QCOMPARE(readFile(diskPath(QStringLiteral("box"), QStringLiteral("rn/old.txt"))), QByteArray("old"));
+    QCOMPARE(QDir(diskPath(QStringLiteral("box"), QStringLiteral("rn/later"))).entryList(QDir::Files),
+        QStringList { "theirs.txt" });
+    QVERIFY(QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("rn/dir/inner.txt"))));
 
     QSignalSpy shown(table, &ExplorerListView::listingShown);
     rename(QStringLiteral("old.txt"), QStringLiteral("new.txt"));
@@ -421,6 +390,7 @@ void TestExplorerCommands::renameAFileAndAFolder()
     QTRY_VERIFY_WITH_TIMEOUT(shownNames(table).contains(QStringLiteral("new.txt")), kDiskTimeout);
     QVERIFY(!table->isLoading());
     QCOMPARE(shown.size(), 1);
+    QCOMPARE(readFile(diskPath(QStringLiteral("box"), QStringLiteral("rn/new.txt"))), QByteArray("old"));
 
     rename(QStringLiteral("dir"), QStringLiteral("folder"));
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -513,7 +483,23 @@ void TestExplorerCommands::deleteOfThreeItems()
     QCOMPARE(dialogChild<QLabel>(overlay, "dialogTitle")->text(), QStringLiteral("Delete 3 item(s)?"));
     QCOMPARE(dialogChild<QLabel>(overlay, "deleteMessage")->text(),
         QStringLiteral("Are you sure you want to delete 3 item(s)?"));
+    // It names what it deletes.
+    QCOMPARE(dialogChild<QLabel>(overlay, "deleteNames")->text(), QStringLiteral("a.txt\nb.txt\nsub"));
     QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3));
+    QTRY_VERIFY(!actions.openDialog());
+    // Of many, the first ten and how many more.
+    FileItemList many;
+    QStringList listed;
+    for (int i = 0; i < 14; ++i) {
+        many.append(FileItem::create(QString(), false, QString(), QString(), QStringLiteral("n%1").arg(i),
+            QStringLiteral("del/n%1").arg(i), 1, QStringLiteral("box"), table->currentFolder()));
+        if (i < 10)
+            listed.append(many.last()->Name);
+    }
+    fireAndForget(actions.deleteItems(table, many), QStringLiteral("delete"));
+    QCOMPARE(dialogChild<QLabel>(actions.openDialog(), "deleteNames")->text(),
+        (listed + QStringList { "and 4 more" }).join(QLatin1Char('\n')));
+    actions.openDialog()->dismiss();
     QTRY_VERIFY(!actions.openDialog());
     QTest::qWait(1000);
     QVERIFY(QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("del/a.txt"))));
@@ -536,15 +522,21 @@ void TestExplorerCommands::deleteOfThreeItems()
 void TestExplorerCommands::menusShowTheirEntries_data()
 {
     QTest::addColumn<QString>("remote"); // "box" or "/" (the local disk)
-    QTest::addColumn<QString>("where"); // "row", "third row", "background", "dot row", "tree root", "tree node"
+    QTest::addColumn<QString>(
+        "where"); // "row", "third row", "selected row", "background", "dot row", "tree root", "tree node"
     QTest::addColumn<QStringList>("labels");
     QTest::newRow("a row") << "box"
                            << "row"
                            << QStringList { "Download", "Upload", "Cut", "Copy", "Delete", "Rename", "New Folder",
                                   "Reload" };
+    // A right click outside the selection selects that row alone; inside it keeps it.
     QTest::newRow("two selected and a third row")
         << "box"
         << "third row"
+        << QStringList { "Download", "Upload", "Cut", "Copy", "Delete", "Rename", "New Folder", "Reload" };
+    QTest::newRow("two selected and one of them")
+        << "box"
+        << "selected row"
         << QStringList { "Download", "Upload", "Cut 2 item(s)", "Copy 2 item(s)", "Delete 2 item(s)", "Rename",
                "New Folder", "Reload" };
     QTest::newRow("the background") << "box"
@@ -603,13 +595,22 @@ void TestExplorerCommands::menusShowTheirEntries()
         QTRY_VERIFY(menu = table->findChild<QMenu *>(QStringLiteral("explorerTableMenu")));
     } else {
         QString row = dotRow ? QStringLiteral(".") : QStringLiteral("one.txt");
-        if (where == QLatin1String("third row")) {
+        const bool twoSelected = where == QLatin1String("third row") || where == QLatin1String("selected row");
+        if (twoSelected) {
             table->model()->setRowChecked(
                 table->model()->rowOf(rowNamed(table, QStringLiteral("two.txt")).get()), true);
             table->model()->setRowChecked(table->model()->rowOf(rowNamed(table, QStringLiteral("sub")).get()), true);
         }
+        if (where == QLatin1String("selected row"))
+            row = QStringLiteral("two.txt");
         rightClick(viewport, nameCellCentre(table, row));
         QTRY_VERIFY(menu = table->findChild<QMenu *>(QStringLiteral("explorerTableMenu")));
+        if (where == QLatin1String("third row"))
+            QCOMPARE(table->model()->selectedItems(), FileItemList { rowNamed(table, row) });
+        else if (twoSelected)
+            QCOMPARE(table->model()->selectedItems().size(), 2);
+        else if (dotRow)
+            QVERIFY(table->model()->selectedItems().isEmpty());
     }
     QCOMPARE(menuLabels(menu), labels);
     menu->close();
