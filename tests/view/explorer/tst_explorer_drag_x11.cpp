@@ -12,6 +12,7 @@
 #include "model/file_table_model.h"
 #include "model/folder_tree_model.h"
 #include "model/preferences.h"
+#include "support/explorer_tabs.h"
 #include "support/real_engine.h"
 #include "support/x_desktop.h"
 #include "support/x_input.h"
@@ -43,6 +44,8 @@
 
 #include <memory>
 
+using namespace explorerTesting;
+
 namespace
 {
 
@@ -62,28 +65,6 @@ constexpr int kDiskTimeout = 30000;
                 .arg(__LINE__)                                                                                         \
                 .arg(QLatin1String(#condition));                                                                       \
     } while (false)
-
-void writeFile(const QString &path, const QByteArray &content = "payload")
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-FileItemPtr rowNamed(ExplorerListView *table, const QString &name)
-{
-    for (const FileItemPtr &item : table->model()->rows())
-        if (item->Name == name)
-            return item;
-    return nullptr;
-}
 
 // On the row's name text, where a drag starts (global).
 QPoint onName(ExplorerListView *table, const QString &name)
@@ -179,6 +160,7 @@ private Q_SLOTS:
     void treeNodeToTheOtherTable();
     void tableRowToATreeNode();
     void dropWithTheConfirmation();
+    void anotherProgramsUriListUploads_data();
     void anotherProgramsUriListUploads();
 
 private:
@@ -358,7 +340,7 @@ void TestExplorerDragX11::paneToPaneCopiesTwoFiles()
     for (const char *name : { "first.txt", "second.txt" }) {
         const QString landed = diskPath(QStringLiteral("cloud"), QStringLiteral("pp-in/") + QLatin1String(name));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(landed), kDiskTimeout);
-        QTRY_COMPARE_WITH_TIMEOUT(contentOf(landed), QByteArray(name).chopped(4), kDiskTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(landed), QByteArray(name).chopped(4), kDiskTimeout);
         QVERIFY(QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("pp/") + QLatin1String(name))));
     }
     QVERIFY(!QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("pp-in/grabbed.txt"))));
@@ -435,7 +417,7 @@ void TestExplorerDragX11::ontoTheSourceFolderIsRefused()
     QCOMPARE(QDir(diskPath(QStringLiteral("box"), QStringLiteral("stay")))
                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
         QStringList { QStringLiteral("kept.txt") });
-    QCOMPARE(contentOf(diskPath(QStringLiteral("box"), QStringLiteral("stay/kept.txt"))), QByteArray("kept"));
+    QCOMPARE(readFile(diskPath(QStringLiteral("box"), QStringLiteral("stay/kept.txt"))), QByteArray("kept"));
 }
 
 void TestExplorerDragX11::treeNodeToTheOtherTable()
@@ -455,7 +437,7 @@ void TestExplorerDragX11::treeNodeToTheOtherTable()
               co_return QString();
           }));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
-    QTRY_COMPARE_WITH_TIMEOUT(contentOf(diskPath(QStringLiteral("cloud"), QStringLiteral("treedst/album/photo.jpg"))),
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(diskPath(QStringLiteral("cloud"), QStringLiteral("treedst/album/photo.jpg"))),
         QByteArray("photo"), kDiskTimeout);
     QVERIFY(QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("treesrc/album/photo.jpg"))));
 }
@@ -479,7 +461,7 @@ void TestExplorerDragX11::tableRowToATreeNode()
             co_return QString();
         }));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
-    QTRY_COMPARE_WITH_TIMEOUT(contentOf(diskPath(QStringLiteral("box"), QStringLiteral("nodes/drawer/sent.txt"))),
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(diskPath(QStringLiteral("box"), QStringLiteral("nodes/drawer/sent.txt"))),
         QByteArray("sent"), kDiskTimeout);
     QVERIFY(QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("t2n/sent.txt"))));
 }
@@ -513,22 +495,35 @@ void TestExplorerDragX11::dropWithTheConfirmation()
     x.pressButton();
     x.releaseButton();
     QTRY_VERIFY(!ExplorerActions::instance().openDialog());
-    QTRY_COMPARE_WITH_TIMEOUT(contentOf(diskPath(QStringLiteral("cloud"), QStringLiteral("asked-in/notes.txt"))),
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(diskPath(QStringLiteral("cloud"), QStringLiteral("asked-in/notes.txt"))),
         QByteArray("notes"), kDiskTimeout);
+}
+
+void TestExplorerDragX11::anotherProgramsUriListUploads_data()
+{
+    QTest::addColumn<bool>("offerMove");
+    QTest::newRow("Copy offered") << false;
+    // As a file manager does for files of one disk: were the drop answered Move, it would
+    // delete the originals itself, whatever our copy does.
+    QTest::newRow("Move proposed") << true;
 }
 
 void TestExplorerDragX11::anotherProgramsUriListUploads()
 {
+    QFETCH(bool, offerMove);
     QTemporaryDir desktop;
     const QString file = desktop.filePath(QStringLiteral("from the desktop.txt"));
     writeFile(file, "desktop file");
-    openPanes(QStringLiteral("up-src"), QStringLiteral("uploads"));
+    const QString folder = offerMove ? QStringLiteral("uploads-of-a-move") : QStringLiteral("uploads");
+    openPanes(QStringLiteral("up-src"), folder);
     ExplorerListView *target = m_right->listView();
 
     // The other program's window beside the panes.
+    QStringList args { QStringLiteral("--at"), QStringLiteral("1330,80") };
+    if (offerMove)
+        args.append(QStringLiteral("--move"));
     QProcess source;
-    source.start(QStringLiteral(TARNWICK_URI_LIST_DRAG_SOURCE_PATH),
-        { QStringLiteral("--at"), QStringLiteral("1330,80"), file });
+    source.start(QStringLiteral(TARNWICK_URI_LIST_DRAG_SOURCE_PATH), args + QStringList { file });
     QVERIFY(source.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(source.canReadLine(), 15000);
     const QStringList ready = QString::fromUtf8(source.readLine()).trimmed().split(QLatin1Char(' '));
@@ -550,9 +545,9 @@ void TestExplorerDragX11::anotherProgramsUriListUploads()
     QTRY_VERIFY_WITH_TIMEOUT(source.canReadLine() || source.state() == QProcess::NotRunning, 15000);
     QCOMPARE(QString::fromUtf8(source.readLine()).trimmed(), QStringLiteral("dropped copy"));
     QTRY_COMPARE_WITH_TIMEOUT(
-        contentOf(diskPath(QStringLiteral("cloud"), QStringLiteral("uploads/from the desktop.txt"))),
+        readFile(diskPath(QStringLiteral("cloud"), folder + QStringLiteral("/from the desktop.txt"))),
         QByteArray("desktop file"), kDiskTimeout);
-    QVERIFY(QFile::exists(file));
+    QCOMPARE(readFile(file), QByteArray("desktop file"));
     source.waitForFinished(5000);
 }
 
