@@ -376,4 +376,142 @@ inline const MessageTexts messageTexts[] = {
             { "zh", u"使用 --force 运行（删除 4 个文件）" },
             { "zh_TW", u"使用 --force 執行（刪除 4 個檔案）" },
         } },
+    { "invalidMaxSize", [](const AppLocalizations &l) { return l.invalidMaxSize("abc"); },
+        {
+            { "de", u"Die Höchstgröße „abc“ ist keine Zahl von Megabytes: eine Zahl wie 100 oder 1.5 verwenden." },
+            { "en", u"The maximum size \"abc\" is no number of megabytes: use a number such as 100 or 1.5." },
+            { "es", u"El tamaño máximo \"abc\" no es un número de megabytes: use un número como 100 o 1.5." },
+            { "fr",
+                u"La taille maximale « abc » n'est pas un nombre de mégaoctets : utilisez un nombre comme 100 ou "
+                u"1.5." },
+            { "ja", u"最大サイズ「abc」はメガバイト数ではありません。100 や 1.5 のような数値を使ってください。" },
+            { "ko", u"최대 크기 \"abc\"은(는) 메가바이트 수가 아닙니다. 100 또는 1.5 같은 숫자를 사용하세요." },
+            { "zh", u"最大大小“abc”不是有效的兆字节数：请使用 100 或 1.5 这样的数字。" },
+            { "zh_TW", u"最大大小「abc」不是有效的百萬位元組數：請使用 100 或 1.5 這樣的數字。" },
+        } },
+    { "invalidMaxDepth", [](const AppLocalizations &l) { return l.invalidMaxDepth("1.5"); },
+        {
+            { "de", u"Die Höchsttiefe „1.5“ ist keine ganze Zahl." },
+            { "en", u"The maximum depth \"1.5\" is no whole number." },
+            { "es", u"La profundidad máxima \"1.5\" no es un número entero." },
+            { "fr", u"La profondeur maximale « 1.5 » n'est pas un nombre entier." },
+            { "ja", u"最大深さ「1.5」は整数ではありません。" },
+            { "ko", u"최대 깊이 \"1.5\"은(는) 정수가 아닙니다." },
+            { "zh", u"最大深度“1.5”不是整数。" },
+            { "zh_TW", u"最大深度「1.5」不是整數。" },
+        } },
+    { "jobNotStartedFor",
+        [](const AppLocalizations &l) { return l.jobNotStartedFor("box:backup", "directory not found"); },
+        {
+            { "de", u"Der Job wurde für box:backup nicht gestartet: directory not found" },
+            { "en", u"The job was not started for box:backup: directory not found" },
+            { "es", u"El trabajo no se inició para box:backup: directory not found" },
+            { "fr", u"La tâche n’a pas été lancée pour box:backup : directory not found" },
+            { "ja", u"box:backup へのジョブは開始されませんでした: directory not found" },
+            { "ko", u"box:backup에 대한 작업이 시작되지 않았습니다: directory not found" },
+            { "zh", u"未能为 box:backup 启动作业：directory not found" },
+            { "zh_TW", u"未能為 box:backup 啟動作業：directory not found" },
+        } },
+    { "jobDatabaseUnusable",
+        [](const AppLocalizations &l) {
+            return l.jobDatabaseUnusable("/home/ann/Documents/tarnwick.db", "database or disk is full");
+        },
+        {
+            { "de",
+                u"Die Job-Datenbank /home/ann/Documents/tarnwick.db konnte nicht verwendet werden: database or disk is "
+                u"full" },
+            { "en", u"The job database /home/ann/Documents/tarnwick.db could not be used: database or disk is full" },
+            { "es",
+                u"No se pudo usar la base de datos de trabajos /home/ann/Documents/tarnwick.db: database or disk is "
+                u"full" },
+            { "fr",
+                u"La base de données des tâches /home/ann/Documents/tarnwick.db n’a pas pu être utilisée : database or "
+                u"disk is full" },
+            { "ja",
+                u"ジョブデータベース /home/ann/Documents/tarnwick.db を使用できませんでした: database or disk is "
+                u"full" },
+            { "ko",
+                u"작업 데이터베이스 /home/ann/Documents/tarnwick.db을(를) 사용할 수 없습니다: database or disk is "
+                u"full" },
+            { "zh", u"无法使用作业数据库 /home/ann/Documents/tarnwick.db：database or disk is full" },
+            { "zh_TW", u"無法使用作業資料庫 /home/ann/Documents/tarnwick.db：database or disk is full" },
+        } },
+    { "jobDatabaseLeftAsIs",
+        [](const AppLocalizations &l) {
+            return l.jobDatabaseLeftAsIs("/home/ann/Documents/tarnwick.db", "database disk image is malformed");
+        },
+        {
+            { "de",
+                u"Die Job-Datenbank /home/ann/Documents/tarnwick.db konnte nicht verwendet werden und blieb "
+                u"unverändert: database disk image is malformed" },
+            { "en",
+                u"The job database /home/ann/Documents/tarnwick.db could not be used and was left as it is: database "
+                u"disk image is malformed" },
+            { "es",
+                u"No se pudo usar la base de datos de trabajos /home/ann/Documents/tarnwick.db y se dejó como estaba: "
+                u"database disk image is malformed" },
+            { "fr",
+                u"La base de données des tâches /home/ann/Documents/tarnwick.db n’a pas pu être utilisée et a été "
+                u"laissée telle quelle : database disk image is malformed" },
+            { "ja",
+                u"ジョブデータベース /home/ann/Documents/tarnwick.db を使用できなかったため、そのままにしました: "
+                u"database disk image is malformed" },
+            { "ko",
+                u"작업 데이터베이스 /home/ann/Documents/tarnwick.db을(를) 사용할 수 없어 그대로 두었습니다: database "
+                u"disk image is malformed" },
+            { "zh",
+                u"无法使用作业数据库 /home/ann/Documents/tarnwick.db，已保持原样：database disk image is malformed" },
+            { "zh_TW",
+                u"無法使用作業資料庫 /home/ann/Documents/tarnwick.db，已保持原樣：database disk image is malformed" },
+        } },
+    { "rcloneRefusedFlag",
+        [](const AppLocalizations &l) {
+            return l.rcloneRefusedFlag("--bwlimit 5M", "Error: unknown flag: --bwlimit 5M");
+        },
+        {
+            { "de",
+                u"Rclone hat das Flag --bwlimit 5M abgelehnt: Error: unknown flag: --bwlimit 5M. Es läuft wieder mit "
+                u"den bisherigen Flags." },
+            { "en",
+                u"Rclone refused the flag --bwlimit 5M: Error: unknown flag: --bwlimit 5M. It runs again with the "
+                u"flags it had before." },
+            { "es",
+                u"Rclone rechazó la opción --bwlimit 5M: Error: unknown flag: --bwlimit 5M. Se ejecuta de nuevo con "
+                u"las opciones que tenía antes." },
+            { "fr",
+                u"Rclone a refusé l’option --bwlimit 5M : Error: unknown flag: --bwlimit 5M. Il tourne de nouveau avec "
+                u"les options qu’il avait avant." },
+            { "ja",
+                u"Rclone はフラグ --bwlimit 5M を拒否しました: Error: unknown flag: --bwlimit "
+                u"5M。以前のフラグで再び実行しています。" },
+            { "ko",
+                u"Rclone이 플래그 --bwlimit 5M을(를) 거부했습니다: Error: unknown flag: --bwlimit 5M. 이전 플래그로 "
+                u"다시 실행 중입니다." },
+            { "zh",
+                u"Rclone 拒绝了标志 --bwlimit 5M：Error: unknown flag: --bwlimit 5M。它已使用之前的标志重新运行。" },
+            { "zh_TW",
+                u"Rclone 拒絕了旗標 --bwlimit 5M：Error: unknown flag: --bwlimit 5M。它已使用之前的旗標重新執行。" },
+        } },
+    { "noFileManager", [](const AppLocalizations &l) { return l.noFileManager("/mnt/photos"); },
+        {
+            { "de", u"Es konnte kein Dateimanager gestartet werden, um /mnt/photos zu öffnen." },
+            { "en", u"No file manager could be started to open /mnt/photos." },
+            { "es", u"No se pudo iniciar ningún gestor de archivos para abrir /mnt/photos." },
+            { "fr", u"Aucun gestionnaire de fichiers n’a pu être lancé pour ouvrir /mnt/photos." },
+            { "ja", u"/mnt/photos を開くためのファイルマネージャーを起動できませんでした。" },
+            { "ko", u"/mnt/photos을(를) 열 파일 관리자를 시작할 수 없습니다." },
+            { "zh", u"无法启动文件管理器来打开 /mnt/photos。" },
+            { "zh_TW", u"無法啟動檔案管理員來開啟 /mnt/photos。" },
+        } },
+    { "cannotMoveRoot", [](const AppLocalizations &l) { return l.cannotMoveRoot("gdrive"); },
+        {
+            { "de", u"„gdrive“ ist der oberste Ordner seines Speichers und kann nicht verschoben werden." },
+            { "en", u"\"gdrive\" is the top folder of its storage and cannot be moved." },
+            { "es", u"\"gdrive\" es la carpeta superior de su almacenamiento y no se puede mover." },
+            { "fr", u"« gdrive » est le dossier racine de son stockage et ne peut pas être déplacé." },
+            { "ja", u"「gdrive」はストレージの最上位フォルダーのため移動できません。" },
+            { "ko", u"\"gdrive\"은(는) 저장소의 최상위 폴더이므로 이동할 수 없습니다." },
+            { "zh", u"“gdrive”是其存储的顶层文件夹，无法移动。" },
+            { "zh_TW", u"「gdrive」是其儲存空間的頂層資料夾，無法移動。" },
+        } },
 };
