@@ -16,6 +16,7 @@
 #include "controller/file_operation.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/selected_connection.h"
+#include "l10n/localization_notifier.h"
 #include "model/file_table_model.h"
 #include "model/job_group_info.h"
 #include "support/counting_proxy.h"
@@ -173,7 +174,7 @@ int main(int argc, char **argv)
     API::updateConnectionInfo();
 
     // The source table: listed, then every row selected.
-    FileTableModel sourceTable;
+    FileTableModel sourceTable(localizationProvider().value());
     const FileItemPtr sourceFolder = localFolder(source);
     sourceTable.setListing(sourceFolder, QCoro::waitFor(fetchChildFileItems(sourceFolder, false)));
     sourceTable.setSelectAll(Qt::Checked);
@@ -188,7 +189,7 @@ int main(int argc, char **argv)
     const FileItemPtr targetFolder = localFolder(appTarget);
     ExplorerViewState targetTab(
         { RemoteItem(QStringLiteral("/"), QStringLiteral("local"), true, targetFolder->Path) }, 1, &watcher);
-    FileTableModel targetTable;
+    FileTableModel targetTable(localizationProvider().value());
     int reloadsStarted = 0;
     int reloadsDone = 0;
     qint64 lastReloadStart = -1;
