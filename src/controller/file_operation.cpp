@@ -2,6 +2,7 @@
 
 #include "controller/api_job_calls.h"
 #include "controller/fetch_remote_list.h"
+#include "controller/file_job_queue.h"
 #include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
 #include "util/app_log.h"
@@ -13,6 +14,7 @@
 
 #include <QCoroTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <vector>
@@ -208,119 +210,220 @@ FileItemList withoutRoots(const FileItemList &items, const char *operation)
     return kept;
 }
 
-QCoro::Task<qint64> copyOne(Environment env, FileItemPtr item, FileItemPtr target)
+// One job of an operation, planned before its request goes out, so that a job that waits
+// for a place on its remote shows what it is.
+struct PlannedJob {
+    std::function<QCoro::Task<qint64>()> request;
+    HandOver handOver; // its jobId comes with the answer
+    // Asked with the answer: whether a started job is handed over (a setting may have
+    // changed while it waited). None: always.
+    std::function<bool()> followed;
+    // Told every answer (h.jobId set, -1 for a failed start) before the hand-over: what
+    // needs the job id or the order of the answers.
+    std::function<void(HandOver &h)> answered;
+    // The remote whose place the job takes; empty: it starts at once.
+    QString placeOn;
+};
+
+bool isLocalSide(const Environment &env, const QString &remote)
 {
-    const QString srcRemote = remoteOf(*item);
-    const QString dstRemote = remoteOf(*target);
-    const QString destination = destinationPath(*item, *target);
-    const QString srcFs = fsString(srcRemote, item->Path);
-    const QString dstFs = fsString(dstRemote, destination);
-    qint64 jobId = -1;
-    if (item->IsDir)
-        jobId = co_await API::syncCopyJob(srcFs, dstFs, JobGroupType::copy);
-    else
-        jobId = co_await API::copyFileJob(srcRemote, item->Path, dstRemote, destination, JobGroupType::copy);
-    if (jobId < 0)
-        co_return jobId;
-    const QString srcPath = item->IsDir ? item->Path : parentPathOf(*item);
-    HandOver h = handOverOf(jobId, QStringList(finishedPath(dstRemote, target->Path)), dstRemote, JobGroupType::copy,
-        srcRemote, target->Path, srcPath);
+    return remote.isEmpty() || enginePaths::isLocalFs(remote)
+        || (env->remoteItem && env->remoteItem(remote).type == QLatin1String("local"));
+}
+
+// The remote whose connections a job between `srcRemote` and `dstRemote` opens: the
+// destination unless it is this machine's disk, else the source; none between local folders.
+QString placeOf(const Environment &env, const QString &srcRemote, const QString &dstRemote)
+{
+    if (!isLocalSide(env, dstRemote))
+        return dstRemote;
+    if (!isLocalSide(env, srcRemote))
+        return srcRemote;
+    return {};
+}
+
+JobGroupRegistration queuedRowOf(const HandOver &h)
+{
+    JobGroupRegistration shown;
+    shown.srcRemote = h.srcRemote;
+    shown.srcPath = h.options.srcPath;
+    shown.dstRemote = h.dstRemote;
+    shown.dstPath = h.options.dstPath;
+    shown.jobGroupType = h.type;
+    shown.startTime = SpeedCalculator::processClock()();
+    shown.visible = h.options.jobGroupVisible;
+    return shown;
+}
+
+// Takes the job's place (waiting as a queued row while its remote has none free), sends
+// its request and hands the job over with the completion step that gives the place back.
+QCoro::Task<qint64> runPlanned(Environment env, PlannedJob job)
+{
+    FileJobQueue::PlacePtr place;
+    const QPointer<FileJobQueue> queue = env->queue;
+    // Only a followed job gives its place back when it ends.
+    if (queue && env->watcher && !job.placeOn.isEmpty()) {
+        const JobGroupRegistration shown = queuedRowOf(job.handOver);
+        place = co_await queue->take(job.placeOn, shown);
+        if (!place) {
+            // Cancelled while it waited: counted as a start that failed.
+            if (job.answered)
+                job.answered(job.handOver);
+            co_return -1;
+        }
+    }
+    const qint64 jobId = co_await job.request();
+    HandOver h = std::move(job.handOver);
+    h.jobId = jobId;
+    if (job.answered)
+        job.answered(h);
+    const bool followed = jobId >= 0 && env->watcher && (!job.followed || job.followed());
+    if (place)
+        place->started(jobId, followed);
+    if (!followed)
+        co_return jobId; // a place not handed over goes back with `place`
+    if (place) {
+        h.options.onJobFinished = FileJobQueue::Place::releasingBefore(place, std::move(h.options.onJobFinished));
+        h.options.othersWait = true;
+    }
     co_await handOver(env, std::move(h));
     co_return jobId;
 }
 
-QCoro::Task<qint64> moveOne(
-    Environment env, FileItemPtr item, FileItemPtr target, std::shared_ptr<qsizetype> answersToCome)
+PlannedJob planCopy(const Environment &env, const FileItemPtr &item, const FileItemPtr &target)
 {
     const QString srcRemote = remoteOf(*item);
     const QString dstRemote = remoteOf(*target);
     const QString destination = destinationPath(*item, *target);
-    const QString srcFs = fsString(srcRemote, item->Path);
-    const QString dstFs = fsString(dstRemote, destination);
-    // Split now, with the engine this request goes to.
-    const std::pair<QString, QString> source = enginePaths::getFsPath(srcRemote, item->Path, engineOsOf(env));
-    qint64 jobId = -1;
-    if (item->IsDir)
-        jobId = co_await API::syncMoveJob(srcFs, dstFs, JobGroupType::move);
-    else
-        jobId = co_await API::moveFileJob(srcRemote, item->Path, dstRemote, destination, JobGroupType::move);
-    appLogDebug(QStringLiteral("moveFileItem: jobId: %1").arg(jobId));
-    const bool last = --*answersToCome == 0;
-    if (jobId < 0)
-        co_return jobId;
     const QString srcPath = item->IsDir ? item->Path : parentPathOf(*item);
-    JobFinishedCallback removeSource;
+    PlannedJob job;
     if (item->IsDir)
-        removeSource = removeFolderWhenDone(source, QStringLiteral("moveFileItem: onJobFinished: %1").arg(jobId));
-    HandOver toTarget = handOverOf(jobId, QStringList(finishedPath(dstRemote, target->Path)), dstRemote,
-        JobGroupType::move, srcRemote, target->Path, srcPath, std::move(removeSource));
-    co_await handOver(env, std::move(toTarget));
-    // The job is followed already; it gains the source folder, so it reloads both.
-    if (last) {
-        HandOver fromSource
-            = handOverOf(jobId, QStringList(finishedPath(srcRemote, enginePaths::getParentPath(item->Path))), dstRemote,
-                JobGroupType::move, srcRemote, target->Path, srcPath);
-        co_await handOver(env, std::move(fromSource));
-    }
-    co_return jobId;
+        job.request = [srcFs = fsString(srcRemote, item->Path), dstFs = fsString(dstRemote, destination)] {
+            return API::syncCopyJob(srcFs, dstFs, JobGroupType::copy);
+        };
+    else
+        job.request = [srcRemote, path = item->Path, dstRemote, destination] {
+            return API::copyFileJob(srcRemote, path, dstRemote, destination, JobGroupType::copy);
+        };
+    job.handOver = handOverOf(-1, QStringList(finishedPath(dstRemote, target->Path)), dstRemote, JobGroupType::copy,
+        srcRemote, target->Path, srcPath);
+    job.placeOn = placeOf(env, srcRemote, dstRemote);
+    return job;
 }
 
-QCoro::Task<qint64> deleteOne(Environment env, FileItemPtr item, std::shared_ptr<qsizetype> answersToCome)
+PlannedJob planMove(const Environment &env, const FileItemPtr &item, const FileItemPtr &target,
+    std::shared_ptr<qsizetype> answersToCome)
+{
+    const QString srcRemote = remoteOf(*item);
+    const QString dstRemote = remoteOf(*target);
+    const QString destination = destinationPath(*item, *target);
+    // Split now, with the engine this request goes to.
+    const std::pair<QString, QString> source = enginePaths::getFsPath(srcRemote, item->Path, engineOsOf(env));
+    const QString srcPath = item->IsDir ? item->Path : parentPathOf(*item);
+    PlannedJob job;
+    if (item->IsDir)
+        job.request = [srcFs = fsString(srcRemote, item->Path), dstFs = fsString(dstRemote, destination)] {
+            return API::syncMoveJob(srcFs, dstFs, JobGroupType::move);
+        };
+    else
+        job.request = [srcRemote, path = item->Path, dstRemote, destination] {
+            return API::moveFileJob(srcRemote, path, dstRemote, destination, JobGroupType::move);
+        };
+    job.handOver = handOverOf(-1, QStringList(finishedPath(dstRemote, target->Path)), dstRemote, JobGroupType::move,
+        srcRemote, target->Path, srcPath);
+    const QString sourceFolder = finishedPath(srcRemote, enginePaths::getParentPath(item->Path));
+    job.answered = [answersToCome, isDir = item->IsDir, source, sourceFolder](HandOver &h) {
+        appLogDebug(QStringLiteral("moveFileItem: jobId: %1").arg(h.jobId));
+        // The answer that comes last also reloads the folder the items left.
+        if (--*answersToCome == 0)
+            h.paths.append(sourceFolder);
+        if (isDir)
+            h.options.onJobFinished
+                = removeFolderWhenDone(source, QStringLiteral("moveFileItem: onJobFinished: %1").arg(h.jobId));
+    };
+    job.placeOn = placeOf(env, srcRemote, dstRemote);
+    return job;
+}
+
+PlannedJob planDelete(const Environment &env, const FileItemPtr &item, std::shared_ptr<qsizetype> answersToCome)
 {
     const QString remote = remoteOf(*item);
     const std::pair<QString, QString> fsPath = enginePaths::getFsPath(remote, item->Path, engineOsOf(env));
-    qint64 jobId = -1;
+    PlannedJob job;
     if (item->IsDir)
-        jobId = co_await API::deleteDirectoryJob(fsPath.first, fsPath.second);
+        job.request = [fsPath] { return API::deleteDirectoryJob(fsPath.first, fsPath.second); };
     else
-        jobId = co_await API::deleteFileJob(fsPath.first, fsPath.second);
-    const bool last = --*answersToCome == 0;
-    if (jobId < 0)
-        co_return jobId;
+        job.request = [fsPath] { return API::deleteFileJob(fsPath.first, fsPath.second); };
     // Every job is followed, so a failed item shows in the monitor; only the one whose
     // answer came last carries the parent folder, which so reloads once.
     const QString parent = enginePaths::getParentPath(item->Path);
-    QStringList paths;
-    if (last)
-        paths.append(finishedPath(remote, parent));
-    HandOver h = handOverOf(jobId, paths, remote, JobGroupType::delete_, remote, parent, parent);
-    co_await handOver(env, std::move(h));
-    co_return jobId;
+    job.handOver = handOverOf(-1, {}, remote, JobGroupType::delete_, remote, parent, parent);
+    job.answered = [answersToCome, parentFolder = finishedPath(remote, parent)](HandOver &h) {
+        if (--*answersToCome == 0)
+            h.paths.append(parentFolder);
+    };
+    job.placeOn = placeOf(env, remote, remote);
+    return job;
 }
 
-QCoro::Task<qint64> uploadOne(Environment env, QString localFile, FileItemPtr target)
+PlannedJob planUpload(const Environment &env, const QString &localFile, const FileItemPtr &target)
 {
     QString localPath = localFile;
     localPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString localRoot = QStringLiteral("/");
     const QString dstRemote = remoteOf(*target);
     const QString destination = target->Path + QLatin1Char('/') + QFileInfo(localFile).fileName();
-    const qint64 jobId = co_await API::copyFileJob(localRoot, localPath, dstRemote, destination, JobGroupType::upload);
-    if (jobId < 0 || !settingsOf(env)->showUploadJobs)
-        co_return jobId;
-    HandOver h = handOverOf(jobId, QStringList(finishedPath(dstRemote, target->Path)), dstRemote, JobGroupType::upload,
+    PlannedJob job;
+    job.request = [localRoot, localPath, dstRemote, destination] {
+        return API::copyFileJob(localRoot, localPath, dstRemote, destination, JobGroupType::upload);
+    };
+    job.handOver = handOverOf(-1, QStringList(finishedPath(dstRemote, target->Path)), dstRemote, JobGroupType::upload,
         QString(), target->Path, enginePaths::getParentPath(localPath));
-    co_await handOver(env, std::move(h));
-    co_return jobId;
+    job.followed = [env] { return settingsOf(env)->showUploadJobs; };
+    // An upload nobody follows never gives a place back.
+    if (settingsOf(env)->showUploadJobs)
+        job.placeOn = placeOf(env, localRoot, dstRemote);
+    return job;
 }
 
-QCoro::Task<qint64> downloadOne(Environment env, FileItemPtr item, QString targetFolder)
+PlannedJob planDownload(const Environment &env, const FileItemPtr &item, const QString &targetFolder)
 {
     const QString srcRemote = remoteOf(*item);
     const QString localRoot = QStringLiteral("/");
-    const QString srcFs = fsString(srcRemote, item->Path);
     const QString destination = targetFolder + QLatin1Char('/') + item->Name;
-    qint64 jobId = -1;
+    PlannedJob job;
     if (item->IsDir)
-        jobId = co_await API::syncCopyJob(srcFs, destination, JobGroupType::download);
+        job.request = [srcFs = fsString(srcRemote, item->Path), destination] {
+            return API::syncCopyJob(srcFs, destination, JobGroupType::download);
+        };
     else
-        jobId = co_await API::copyFileJob(srcRemote, item->Path, localRoot, destination, JobGroupType::download);
-    if (jobId < 0 || !settingsOf(env)->showDownloadJobs)
-        co_return jobId;
-    HandOver h = handOverOf(jobId, QStringList(QStringLiteral("/:") + targetFolder), QString(), JobGroupType::download,
+        job.request = [srcRemote, path = item->Path, localRoot, destination] {
+            return API::copyFileJob(srcRemote, path, localRoot, destination, JobGroupType::download);
+        };
+    job.handOver = handOverOf(-1, QStringList(QStringLiteral("/:") + targetFolder), QString(), JobGroupType::download,
         srcRemote, destination, parentPathOf(*item));
-    co_await handOver(env, std::move(h));
-    co_return jobId;
+    job.followed = [env] { return settingsOf(env)->showDownloadJobs; };
+    if (settingsOf(env)->showDownloadJobs)
+        job.placeOn = placeOf(env, srcRemote, localRoot);
+    return job;
+}
+
+qsizetype filesAmong(const FileItemList &items)
+{
+    return std::count_if(items.cbegin(), items.cend(), [](const FileItemPtr &item) { return !item->IsDir; });
+}
+
+// Files bound for one folder of a remote: the folder is made first. Jobs that run at once
+// into a folder that does not exist yet each make it, and on SFTP one of them can fail at
+// that ("mkParentDir failed: … SSH_FX_FAILURE"); made once, the folder exists for all. A
+// failure is only logged: the copies report their own.
+QCoro::Task<> makeTargetFolderFirst(Environment env, qsizetype files, FileItemPtr target, JobGroupType type)
+{
+    const QString remote = remoteOf(*target);
+    if (target->Path.isEmpty() || files < 2 || isLocalSide(env, remote))
+        co_return;
+    const std::pair<QString, QString> fsPath = enginePaths::getFsPath(remote, target->Path, engineOsOf(env));
+    co_await API::createDirectoryJob(fsPath.first, fsPath.second, type, false);
 }
 
 // A default folder counts only when it names an existing folder of this machine.
@@ -354,6 +457,7 @@ FileOperationEnvironment FileOperationEnvironment::ofProcess(FileOperationPrompt
 {
     FileOperationEnvironment env;
     env.watcher = &jobStatusProvider();
+    env.queue = &fileJobQueueProvider();
     env.settings = [] { return settingsControllerProvider().state(); };
     env.connection = [] { return SelectedConnection::instance().value(); };
     env.remoteItem = [](const QString &name) { return fetchRemoteListProvider().getRemoteItem(name); };
@@ -372,7 +476,9 @@ QCoro::Task<FileOperationResult> FileOperation::copyFileItems(FileItemList items
     items.removeAll(nullptr);
     if (!target || items.isEmpty())
         co_return withOutcome(Outcome::nothingToDo);
-    const StartRequest start = [env, items, target](qsizetype i) { return copyOne(env, items.at(i), target); };
+    co_await makeTargetFolderFirst(env, filesAmong(items), target, JobGroupType::copy);
+    const StartRequest start
+        = [env, items, target](qsizetype i) { return runPlanned(env, planCopy(env, items.at(i), target)); };
     co_return co_await issueAll(items.size(), start);
 }
 
@@ -382,9 +488,11 @@ QCoro::Task<FileOperationResult> FileOperation::moveFileItems(FileItemList items
     const FileItemList kept = withoutRoots(items, "moveFileItems");
     if (!target || kept.isEmpty())
         co_return withOutcome(Outcome::nothingToDo);
+    co_await makeTargetFolderFirst(env, filesAmong(kept), target, JobGroupType::move);
     auto answersToCome = std::make_shared<qsizetype>(kept.size());
-    const StartRequest start
-        = [env, kept, target, answersToCome](qsizetype i) { return moveOne(env, kept.at(i), target, answersToCome); };
+    const StartRequest start = [env, kept, target, answersToCome](qsizetype i) {
+        return runPlanned(env, planMove(env, kept.at(i), target, answersToCome));
+    };
     co_return co_await issueAll(kept.size(), start);
 }
 
@@ -395,8 +503,8 @@ QCoro::Task<FileOperationResult> FileOperation::deleteFileItems(FileItemList ite
     if (kept.isEmpty())
         co_return withOutcome(Outcome::nothingToDo);
     auto answersToCome = std::make_shared<qsizetype>(kept.size());
-    const StartRequest start
-        = [env, kept, answersToCome](qsizetype i) { return deleteOne(env, kept.at(i), answersToCome); };
+    const StartRequest start = [env, kept, answersToCome](
+                                   qsizetype i) { return runPlanned(env, planDelete(env, kept.at(i), answersToCome)); };
     co_return co_await issueAll(kept.size(), start);
 }
 
@@ -487,7 +595,9 @@ QCoro::Task<FileOperationResult> FileOperation::uploadFilesLocalRclone(FileItemP
     files.removeAll(QString());
     if (files.isEmpty())
         co_return withOutcome(Outcome::cancelled);
-    const StartRequest start = [env, files, target](qsizetype i) { return uploadOne(env, files.at(i), target); };
+    co_await makeTargetFolderFirst(env, files.size(), target, JobGroupType::upload);
+    const StartRequest start
+        = [env, files, target](qsizetype i) { return runPlanned(env, planUpload(env, files.at(i), target)); };
     co_return co_await issueAll(files.size(), start);
 }
 
@@ -513,7 +623,8 @@ QCoro::Task<FileOperationResult> FileOperation::downloadFilesLocalRclone(FileIte
     }
     target.replace(QLatin1Char('\\'), QLatin1Char('/'));
     appLogDebug(QStringLiteral("Selected directory: ") + target);
-    const StartRequest start = [env, items, target](qsizetype i) { return downloadOne(env, items.at(i), target); };
+    const StartRequest start
+        = [env, items, target](qsizetype i) { return runPlanned(env, planDownload(env, items.at(i), target)); };
     co_return co_await issueAll(items.size(), start);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/file_job_queue.h"
 #include "controller/provider/job_status_notifier.h"
 #include "model/connection_info.h"
 #include "model/file_item.h"
@@ -36,6 +37,8 @@ struct FileOperationPrompts {
 struct FileOperationEnvironment {
     // Where started jobs are handed over; none: the jobs run unfollowed.
     QPointer<JobStatusNotifier> watcher;
+    // Where jobs on a remote wait for a place; none: every job starts at once.
+    QPointer<FileJobQueue> queue;
     std::function<SettingsStatePtr()> settings;
     // The selected connection (its engine's OS, whether it is the embedded engine, its
     // address); none when nothing is selected.

@@ -1,5 +1,6 @@
 #include "model/transferring_table_model.h"
 
+#include "l10n/localization_notifier.h"
 #include "model/job_type_icon.h"
 
 #include <array>
@@ -46,6 +47,16 @@ QVariant TransferringTableModel::data(const QModelIndex &index, int role) const
     const int c = index.column();
     switch (role) {
     case Qt::DisplayRole:
+        if (row.queued) {
+            // Nothing has moved yet, and the engine has given it no id.
+            switch (c) {
+            case jobColumn: return row.jobTypeName;
+            case sourceColumn: return row.getSrcRemotePath();
+            case destinationColumn: return row.getDstRemotePath();
+            case timeLeftColumn: return localizationProvider().value()->queued();
+            default: return QString();
+            }
+        }
         switch (c) {
         case jobColumn: return row.isChild ? QString() : row.jobTypeName;
         case sourceColumn: return row.getSrcRemotePath();

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void unfollowedUploadsAndDownloads();
     void cancelledPickersStartNothing();
     void engineElsewhereRefusesUploadAndDownload();
+    void manyFilesToARemoteRunAFewAtATime();
 
 private:
     QString dir(const QString &name) const { return m_engine.dataDir() + QLatin1Char('/') + name; }
@@ -58,7 +59,8 @@ private:
     // Runs the operation, then waits until the watcher follows nothing and the last
     // publication is 150 ms old.
     FileOperationResult run(QCoro::Task<FileOperationResult> operation);
-    FileOperation operation();
+    // With `queue`, jobs on a remote wait there for a place.
+    FileOperation operation(FileJobQueue *queue = nullptr);
 
     RealEngine m_engine;
     std::unique_ptr<JobStatsByJobIdNotifier> m_running;
@@ -114,10 +116,11 @@ void TestFileOperation::cleanup()
     m_running.reset();
 }
 
-FileOperation TestFileOperation::operation()
+FileOperation TestFileOperation::operation(FileJobQueue *queue)
 {
     FileOperationEnvironment env;
     env.watcher = m_watcher.get();
+    env.queue = queue;
     env.settings = [this] { return SettingsStatePtr(m_settings); };
     env.connection = [this] { return m_connection; };
     env.remoteItem = [](const QString &name) { return RemoteItem(name, QStringLiteral("alias")); };
@@ -489,6 +492,52 @@ void TestFileOperation::engineElsewhereRefusesUploadAndDownload()
     m_connection = ConnectionInfo(fields);
     QVERIFY(operation().engineSharesThisMachine());
     QVERIFY(!operation().refusalForLocalFiles(LocalFilesUse::desktopDrop));
+}
+
+// Eight files pasted into a new folder of a remote with two places: never more than two
+// engine jobs at once, the others shown as queued rows meanwhile; every file arrives, every
+// job ends with its own completed row, and the folder reloads.
+void TestFileOperation::manyFilesToARemoteRunAFewAtATime()
+{
+    constexpr int kFiles = 8;
+    FileJobQueue queue(*m_running, 2);
+    FileItemList items;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("disk/many/f%1.txt").arg(i);
+        writeFile(dir(name), QByteArray(1000 + i, char('a' + i)));
+        items.append(fileAt(QStringLiteral("/"), local(name)));
+    }
+    int mostRunning = 0;
+    int mostQueuedRows = 0;
+    // Where the first started job's row showed: the jobs that started at once stand above
+    // those queued after them, though their rows come with their first statistics.
+    qsizetype firstStartedAt = -1;
+    QObject::connect(m_running.get(), &JobStatsByJobIdNotifier::changed, &queue, [&] {
+        mostRunning = std::max(mostRunning, queue.running(QStringLiteral("cloud")));
+        const QList<JobStatsItemJobId> rows = m_running->value();
+        const auto queuedRows = std::count_if(rows.cbegin(), rows.cend(), [](const auto &row) { return row.queued; });
+        mostQueuedRows = std::max(mostQueuedRows, int(queuedRows));
+        const auto started = std::find_if(rows.cbegin(), rows.cend(), [](const auto &row) { return !row.queued; });
+        if (firstStartedAt < 0 && started != rows.cend())
+            firstStartedAt = started - rows.cbegin();
+    });
+
+    const FileOperationResult result = run(operation(&queue).copyFileItems(items, folderAt("cloud", "many")));
+
+    QCOMPARE(result.outcome, FileOperationResult::Outcome::started);
+    QCOMPARE(result.jobIds.size(), kFiles);
+    for (const qint64 id : result.jobIds) {
+        QVERIFY(id >= 0);
+        QTRY_VERIFY(m_completed->row(id));
+    }
+    QCOMPARE(mostRunning, 2);
+    QCOMPARE(mostQueuedRows, kFiles - 2);
+    QCOMPARE(firstStartedAt, 0);
+    for (int i = 0; i < kFiles; ++i)
+        QCOMPARE(readFile(dir(QStringLiteral("cloud/many/f%1.txt").arg(i))), QByteArray(1000 + i, char('a' + i)));
+    QTRY_VERIFY(m_running->value().isEmpty());
+    QCOMPARE(queue.running(QStringLiteral("cloud")), 0);
+    QVERIFY(m_published->paths.contains(QStringLiteral("cloud:many")));
 }
 
 QTEST_GUILESS_MAIN(TestFileOperation)
