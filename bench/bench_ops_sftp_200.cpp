@@ -5,8 +5,8 @@
 // job at its real timing into the running and completed lists of the transfer monitor.
 // Against `rclone copy` of the same folders by the command line with the engine's default
 // flags, in the same run. The server is Debian's OpenSSH on a loopback port of its own
-// (SftpServer); the target folders are new on the other side, as `rclone copy` makes
-// them. Prints
+// (SftpServer); the target folders are new on the other side: the application makes them
+// before its pastes, `rclone copy` on its own. Prints
 //   ops_sftp_200 cli_ms=<n> app_ms=<n> ratio=<n> up_ratio=<n> down_ratio=<n> all_ok=<0|1>
 // cli_ms and app_ms: both directions together; app_ms from the first paste until every
 // job is finished, no job is followed any more and the monitor's running list is empty.
@@ -15,6 +15,7 @@
 // To stderr, per direction: SSH connections the server accepted, engine processor time,
 // requests by endpoint, the most engine jobs running at once, and the checks.
 #include "controller/api.h"
+#include "controller/api_job_calls.h"
 #include "controller/api_listing.h"
 #include "controller/file_job_queue.h"
 #include "controller/file_operation.h"
@@ -25,6 +26,7 @@
 #include "support/counting_proxy.h"
 #include "support/real_engine.h"
 #include "support/sftp_server.h"
+#include "util/engine_paths.h"
 #include "util/fire_and_forget.h"
 
 #include <QCoreApplication>
@@ -167,6 +169,17 @@ Run pasteEveryFolder(const FileOperationEnvironment &environment, const std::fun
     Run run;
     QElapsedTimer clock;
     clock.start();
+    // A paste goes into a folder the user has open: the target folders are made first
+    // (inside the time, as `rclone copy` makes its own).
+    for (int folder = 0; folder < kFolders; ++folder) {
+        const FileItemPtr into = target(folder);
+        const std::pair<QString, QString> fsPath
+            = enginePaths::getFsPath(*into->Remote, into->Path, QStringLiteral("linux"));
+        if (QCoro::waitFor(API::createDirectoryJob(fsPath.first, fsPath.second, JobGroupType::copy)) < 0) {
+            std::fprintf(stderr, "could not make %s\n", qPrintable(into->Path));
+            return {};
+        }
+    }
     for (int folder = 0; folder < kFolders; ++folder)
         fireAndForget(
             [](FileOperation *op, FileItemList items, FileItemPtr into, std::shared_ptr<QList<FileOperationResult>> out,

@@ -1,7 +1,8 @@
 # Every tests/**/tst_<name>.cpp becomes one test executable tst_<name>. Its CTest labels
 # come from a first-lines comment "// ctest-labels: unit;engine" (default: unit). A test
 # labelled "gui" runs with the offscreen platform; "keyring" tests need a secret service
-# and run inside the session that scripts/test.sh sets up.
+# and run inside the session that scripts/test.sh sets up. Tests written with
+# TARNWICK_X_DESKTOP_TEST_MAIN run on an X desktop of their own (tests/support/x_desktop.h).
 function(tarnwick_add_glob_tests)
   file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   foreach(src IN LISTS test_sources)
@@ -17,5 +18,10 @@ function(tarnwick_add_glob_tests)
     add_test(NAME ${name} COMMAND ${name})
     set(env "QT_QPA_PLATFORM=offscreen")
     set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}" TIMEOUT 300)
+    # A test on an X desktop of its own ends with 77 where none can start: a skip.
+    file(STRINGS ${src} x_desktop_main REGEX "^TARNWICK_X_DESKTOP_TEST_MAIN" LIMIT_COUNT 1)
+    if(x_desktop_main)
+      set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+    endif()
   endforeach()
 endfunction()

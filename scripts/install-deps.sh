@@ -10,8 +10,9 @@ packages=(
   libsqlite3-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev libsimdjson-dev
   libcurl4-openssl-dev
   rclone xvfb xauth gnome-keyring dbus dbus-x11 libsecret-tools cmake g++ ninja-build
-  clang libclang-rt-14-dev fonts-noto-cjk trayer fuse3 openssl openssh-server
-  xdotool openbox                                   # real gestures: a window manager and XTest input
+  clang libclang-rt-14-dev fonts-noto-cjk trayer fuse3 openssl
+  xdotool openbox libxtst-dev                       # real gestures: a window manager and XTest input
+  openssh-server                                    # a real SFTP server on loopback for tests
 )
 
 missing=()

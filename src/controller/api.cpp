@@ -169,22 +169,31 @@ std::optional<EngineReply> refusedForTheEmbeddedEngine(const QUrl &url, bool emb
 
 } // namespace
 
+EngineTarget currentTarget()
+{
+    const SharedState &state = shared();
+    return EngineTarget { state.serverURL, state.authorization, state.embedded };
+}
+
 QCoro::Task<EngineReply> post(QString endpoint, Json args, RequestOptions options)
 {
     const SharedState &state = shared();
+    const QString &serverURL = options.target ? options.target->serverURL : state.serverURL;
     // A copy: the cache may drop it while the request is out.
-    const EndpointAddress address = endpointAddress(state.serverURL, endpoint);
+    const EndpointAddress address = endpointAddress(serverURL, endpoint);
     const QUrl &url = address.url;
-    if (std::optional<EngineReply> refused = refusedForTheEmbeddedEngine(url, state.embedded))
+    if (std::optional<EngineReply> refused
+        = refusedForTheEmbeddedEngine(url, options.target ? options.target->embedded : state.embedded))
         co_return *refused;
     EngineRequest request;
     request.url = address.encoded;
-    request.authorization = state.authorization;
+    request.authorization = options.target ? options.target->authorization : state.authorization;
     if (options.withBody)
         request.body = json::dumpUtf8(args);
     request.timeout = options.timeout;
     EngineReply reply = co_await EngineTransport::instance().send(std::move(request));
-    if (reply.outcome == EngineReply::Outcome::error && !reply.timedOut && reply.status == 0
+    // Only the selected engine's silence tells the engine manager anything.
+    if (reply.outcome == EngineReply::Outcome::error && !reply.timedOut && reply.status == 0 && !options.target
         && unansweredRequestObserver())
         unansweredRequestObserver()(url);
     co_return reply;

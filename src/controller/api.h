@@ -23,11 +23,22 @@
 namespace API
 {
 
+// One engine's address and authorization, as the shared ones stood when it was taken: a
+// request sent to it reaches that engine also after another connection has been selected.
+struct EngineTarget {
+    QString serverURL;
+    QByteArray authorization; // the header's value, as sent
+    bool embedded = false;
+    friend bool operator==(const EngineTarget &, const EngineTarget &) = default;
+};
+
 struct RequestOptions {
     // false: "Authorization" alone and no body (config/listremotes, config/providers).
     bool withBody = true;
     // How long to wait for the response to start; none: the HTTP client's own limits.
     std::optional<std::chrono::milliseconds> timeout;
+    // The engine to ask; none: the selected one (the shared address).
+    std::optional<EngineTarget> target;
 };
 
 // The process-wide time limits; tests shorten them.
@@ -43,6 +54,8 @@ QMap<QString, QString> headers();
 QString getCredentials();
 // Rebuilds the shared address and authorization from the selected connection.
 void updateConnectionInfo();
+// The selected engine as a target of its own.
+EngineTarget currentTarget();
 
 // The "error" text of an engine's failure answer ({"error": …, "status": 500}), when it
 // has one; a 401 answers plain text.
@@ -59,7 +72,8 @@ void setUnansweredRequestObserver(std::function<void(const QUrl &)> observer);
 // receive the embedded credential.
 void setEmbeddedAddressCheck(std::function<bool(const QUrl &)> check);
 
-// POSTs args (or nothing) to serverURL()/endpoint with the shared headers.
+// POSTs args (or nothing) to serverURL()/endpoint with the shared headers, or to the
+// options' target.
 QCoro::Task<EngineReply> post(QString endpoint, Json args = Json::object(), RequestOptions options = {});
 // The same frame to any address and authorization value ("Basic …").
 QCoro::Task<EngineReply> postTo(

@@ -98,9 +98,11 @@ QCoro::Task<QStringList> fetchRemoteNames()
     co_return QStringList();
 }
 
-QCoro::Task<Json> fetchRemoteConfig(QString name)
+QCoro::Task<Json> fetchRemoteConfig(QString name, std::optional<EngineTarget> target)
 {
-    const EngineReply reply = co_await post(QStringLiteral("config/get"), nameBody(name));
+    RequestOptions options;
+    options.target = std::move(target);
+    const EngineReply reply = co_await post(QStringLiteral("config/get"), nameBody(name), options);
     if (reply.outcome == EngineReply::Outcome::status) {
         appLogError(QStringLiteral("Failed to fetch details for %1. Status Code: %2").arg(name).arg(reply.status));
         co_return Json::object();
@@ -143,41 +145,50 @@ namespace
 
 // The debug lines of a remote change: what failed, or that it was done.
 struct ChangeLines {
-    const char *failed;  // "<failed>. Status Code: <status>"
-    const char *error;   // "<error><transport error>"
+    const char *failed; // "<failed>. Status Code: <status>"
+    const char *error; // "<error><transport error>"
     const char *success; // or none
 };
 
 // Outside the coroutines: GCC 12 miscompiles a braced temporary in a co_return.
 constexpr ChangeLines kCreateLines { "Failed to create new remote", "Error during remote creation: ", nullptr };
-constexpr ChangeLines kUpdateLines { "Failed to edit remote", "Error during remote edit: ", "Remote edited successfully" };
-constexpr ChangeLines kDeleteLines {
-    "Failed to delete remote", "Error during remote delete: ", "Remote delete successfully"
-};
+constexpr ChangeLines kUpdateLines { "Failed to edit remote",
+    "Error during remote edit: ", "Remote edited successfully" };
+constexpr ChangeLines kDeleteLines { "Failed to delete remote",
+    "Error during remote delete: ", "Remote delete successfully" };
 
-bool reportChange(const EngineReply &reply, const ChangeLines &lines)
+RemoteChange reportChange(const EngineReply &reply, const ChangeLines &lines)
 {
+    RemoteChange change;
     if (reply.ok()) {
         if (lines.success)
             appLogDebug(QString::fromLatin1(lines.success));
-        return true;
+        change.done = true;
+        return change;
     }
-    if (reply.outcome == EngineReply::Outcome::status)
+    if (reply.outcome == EngineReply::Outcome::status) {
         appLogDebug(QStringLiteral("%1. Status Code: %2").arg(QLatin1String(lines.failed)).arg(reply.status));
-    else
+        // The engine's text names the fault ("invalid remote name", a value it refused).
+        // It may quote what was typed, so it goes to the user, never into the log.
+        change.reason = engineErrorText(reply.body).value_or(QStringLiteral("Status Code: %1").arg(reply.status));
+    } else {
         appLogDebug(QLatin1String(lines.error) + reply.errorText);
-    return false;
+        change.reason = reply.errorText;
+    }
+    return change;
 }
 
 } // namespace
 
-QCoro::Task<bool> createRemote(QString name, QString type, Json parameters)
+QCoro::Task<RemoteChange> createRemote(QString name, QString type, Json parameters, std::optional<EngineTarget> target)
 {
     Json body = Json::object();
     body["name"] = name.toStdString();
     body["type"] = type.toStdString();
     body["parameters"] = std::move(parameters);
-    const EngineReply reply = co_await post(QStringLiteral("config/create"), std::move(body));
+    RequestOptions options;
+    options.target = std::move(target);
+    const EngineReply reply = co_await post(QStringLiteral("config/create"), std::move(body), options);
     co_return reportChange(reply, kCreateLines);
 }
 
@@ -189,7 +200,7 @@ QString updateBodyForLog(const QString &name, const Json &parameters)
     return json::dump(Json { { "name", name.toStdString() }, { "parameters", std::move(names) } });
 }
 
-QCoro::Task<bool> updateRemote(QString name, Json parameters)
+QCoro::Task<RemoteChange> updateRemote(QString name, Json parameters)
 {
     Json body = Json::object();
     body["name"] = name.toStdString();
@@ -200,9 +211,11 @@ QCoro::Task<bool> updateRemote(QString name, Json parameters)
     co_return reportChange(reply, kUpdateLines);
 }
 
-QCoro::Task<bool> deleteRemote(QString name)
+QCoro::Task<RemoteChange> deleteRemote(QString name, std::optional<EngineTarget> target)
 {
-    const EngineReply reply = co_await post(QStringLiteral("config/delete"), nameBody(name));
+    RequestOptions options;
+    options.target = std::move(target);
+    const EngineReply reply = co_await post(QStringLiteral("config/delete"), nameBody(name), options);
     co_return reportChange(reply, kDeleteLines);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/api.h"
 #include "model/provider_item.h"
 #include "model/remote_about.h"
 #include "model/remote_item.h"
@@ -24,6 +25,17 @@ struct StorageUsage {
     bool timedOut() const { return outcome == Outcome::timedOut; }
 };
 
+// What a change of a remote's configuration ended in.
+struct RemoteChange {
+    bool done = false;
+    // Why not, when the engine or the transport said: "invalid remote name", "connection
+    // refused", …; empty when done.
+    QString reason;
+    // A new remote's name already names a stored one: nothing was sent.
+    bool nameTaken = false;
+    explicit operator bool() const { return done; }
+};
+
 // Decoders of the engine's answers; each throws DecodeError.
 // "config/listremotes": the names of "remotes", in order.
 QStringList decodeRemoteNames(const QByteArray &answer);
@@ -45,16 +57,18 @@ namespace API
 // "config/listremotes", posted without a body; empty on any failure.
 QCoro::Task<QStringList> fetchRemoteNames();
 // "config/get": the configuration with "remoteName" added; an empty object on failure.
-QCoro::Task<Json> fetchRemoteConfig(QString name);
+// `target`: the engine to ask, else the selected one (so for the calls below).
+QCoro::Task<Json> fetchRemoteConfig(QString name, std::optional<EngineTarget> target = std::nullopt);
 // "operations/about" for "<remoteName>:"; waits timeouts().storageUsage for the answer
 // to start.
 QCoro::Task<StorageUsage> fetchRemoteAbout(QString remoteName);
 // "config/providers", posted without a body; none on any failure.
 QCoro::Task<std::optional<QList<ProviderItem>>> fetchProviders();
-// "config/create", "config/update", "config/delete": true when the engine said 200.
-QCoro::Task<bool> createRemote(QString name, QString type, Json parameters);
-QCoro::Task<bool> updateRemote(QString name, Json parameters);
-QCoro::Task<bool> deleteRemote(QString name);
+// "config/create", "config/update", "config/delete": done when the engine said 200.
+QCoro::Task<RemoteChange> createRemote(
+    QString name, QString type, Json parameters, std::optional<EngineTarget> target = std::nullopt);
+QCoro::Task<RemoteChange> updateRemote(QString name, Json parameters);
+QCoro::Task<RemoteChange> deleteRemote(QString name, std::optional<EngineTarget> target = std::nullopt);
 // The text of updateRemote's log line: the body with the parameters by name only.
 QString updateBodyForLog(const QString &name, const Json &parameters);
 

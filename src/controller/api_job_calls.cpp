@@ -103,6 +103,12 @@ Json fsBody(const QString &fs, const QString &remote, bool async)
     return body;
 }
 
+void keepExisting(Json &body, ExistingEntries existing)
+{
+    if (existing == ExistingEntries::keep)
+        body["_config"] = Json { { "IgnoreExisting", true } };
+}
+
 QString fileLine(const char *name, const QString &srcRemote, const QString &srcPath, const QString &dstRemote,
     const QString &dstPath)
 {
@@ -177,26 +183,30 @@ Json syncFilterJson(const SyncJobOptions &o)
 }
 
 QCoro::Task<qint64> copyFileJob(
-    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type)
+    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type, ExistingEntries existing)
 {
     appLogDebug(fileLine("copyFileJob", srcRemote, srcPath, dstRemote, dstPath));
+    Json body = fileBody(srcRemote, srcPath, dstRemote, dstPath);
+    keepExisting(body, existing);
     co_return co_await startJob(
         StartJob(QStringLiteral("operations/copyfile"),
             jobLog(QStringLiteral("Failed to copy file"), QStringLiteral("copyFileJob"), displayName(type))),
-        fileBody(srcRemote, srcPath, dstRemote, dstPath));
+        std::move(body));
 }
 
 QCoro::Task<qint64> moveFileJob(
-    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type)
+    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type, ExistingEntries existing)
 {
     appLogDebug(fileLine("moveFileJob", srcRemote, srcPath, dstRemote, dstPath));
+    Json body = fileBody(srcRemote, srcPath, dstRemote, dstPath);
+    keepExisting(body, existing);
     co_return co_await startJob(
         StartJob(QStringLiteral("operations/movefile"),
             jobLog(QStringLiteral("Failed to move file"), QStringLiteral("moveFileJob"), displayName(type))),
-        fileBody(srcRemote, srcPath, dstRemote, dstPath));
+        std::move(body));
 }
 
-QCoro::Task<qint64> syncCopyJob(QString srcFs, QString dstFs, JobGroupType type)
+QCoro::Task<qint64> syncCopyJob(QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing)
 {
     appLogDebug(syncLine("syncCopyJob", srcFs, dstFs));
     const QString endpoint = QStringLiteral("sync/copy");
@@ -205,12 +215,13 @@ QCoro::Task<qint64> syncCopyJob(QString srcFs, QString dstFs, JobGroupType type)
     body["dstFs"] = dstFs.toStdString();
     body["createEmptySrcDirs"] = true;
     body["_async"] = true;
+    keepExisting(body, existing);
     co_return co_await startJob(
         StartJob(endpoint, jobLog(endpointFailure(endpoint), QStringLiteral("syncCopyJob"), displayName(type))),
         std::move(body));
 }
 
-QCoro::Task<qint64> syncMoveJob(QString srcFs, QString dstFs, JobGroupType type)
+QCoro::Task<qint64> syncMoveJob(QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing)
 {
     appLogDebug(syncLine("syncMoveJob", srcFs, dstFs));
     const QString endpoint = QStringLiteral("sync/move");
@@ -220,6 +231,7 @@ QCoro::Task<qint64> syncMoveJob(QString srcFs, QString dstFs, JobGroupType type)
     body["createEmptySrcDirs"] = true;
     body["deleteEmptySrcDirs"] = true;
     body["_async"] = true;
+    keepExisting(body, existing);
     co_return co_await startJob(
         StartJob(endpoint, jobLog(endpointFailure(endpoint), QStringLiteral("syncMoveJob"), displayName(type))),
         std::move(body));
@@ -288,7 +300,8 @@ QCoro::Task<qint64> syncSyncJob(QString srcFs, QString dstFs, SyncJobOptions opt
     co_return co_await startJob(StartJob(endpoint, log), std::move(body));
 }
 
-QCoro::Task<qint64> syncBisyncJob(QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync)
+QCoro::Task<qint64> syncBisyncJob(
+    QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync, int maxDelete)
 {
     appLogDebug(syncLine("syncBisyncJob", srcFs, dstFs));
     const QString endpoint = QStringLiteral("sync/bisync");
@@ -302,6 +315,7 @@ QCoro::Task<qint64> syncBisyncJob(QString srcFs, QString dstFs, SyncJobOptions o
     body["checkSync"] = "true";
     body["createEmptySrcDirs"] = options.createEmptySrcDirs;
     body["force"] = force;
+    body["maxDelete"] = maxDelete;
     body["_async"] = true;
     QString invalid;
     try {
@@ -314,6 +328,26 @@ QCoro::Task<qint64> syncBisyncJob(QString srcFs, QString dstFs, SyncJobOptions o
     body["_filter"] = syncFilterJson(options);
     StartJob job(endpoint, log);
     job.bodyLinePrefix = QStringLiteral("syncBiSyncJob: ");
+    co_return co_await startJob(std::move(job), std::move(body));
+}
+
+QCoro::Task<qint64> bisyncCommandJob(QStringList arguments)
+{
+    appLogDebug(QStringLiteral(">>> API: bisyncCommandJob"));
+    const QString endpoint = QStringLiteral("core/command");
+    Json args = Json::array();
+    for (const QString &arg : arguments)
+        args.push_back(arg.toStdString());
+    Json body = Json::object();
+    body["command"] = "bisync";
+    body["arg"] = std::move(args);
+    // The whole log comes back in the job's status when the command ends; a stream would
+    // need the request held open for the whole run.
+    body["returnType"] = "COMBINED_OUTPUT";
+    body["_async"] = true;
+    StartJob job(
+        endpoint, jobLog(endpointFailure(endpoint), QStringLiteral("bisyncCommandJob"), QStringLiteral("Sync")));
+    job.bodyLinePrefix = QStringLiteral("bisyncCommandJob: ");
     co_return co_await startJob(std::move(job), std::move(body));
 }
 

@@ -16,12 +16,19 @@
 namespace API
 {
 
-QCoro::Task<qint64> copyFileJob(
-    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type);
-QCoro::Task<qint64> moveFileJob(
-    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type);
-QCoro::Task<qint64> syncCopyJob(QString srcFs, QString dstFs, JobGroupType type);
-QCoro::Task<qint64> syncMoveJob(QString srcFs, QString dstFs, JobGroupType type);
+// What a copy or move does with a destination entry of the same name as one it brings:
+// replace it (the engine's default), or keep it, and then a move leaves that source entry
+// where it is ("_config" IgnoreExisting, checked by the engine as each file lands).
+enum class ExistingEntries { replace, keep };
+
+QCoro::Task<qint64> copyFileJob(QString srcRemote, QString srcPath, QString dstRemote, QString dstPath,
+    JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
+QCoro::Task<qint64> moveFileJob(QString srcRemote, QString srcPath, QString dstRemote, QString dstPath,
+    JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
+QCoro::Task<qint64> syncCopyJob(
+    QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
+QCoro::Task<qint64> syncMoveJob(
+    QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
 QCoro::Task<qint64> createDirectoryJob(QString fs, QString remote, JobGroupType type, bool async = false);
 // A job start with the reason of a failure: the engine's "error" text, or the transport's.
 struct JobStart {
@@ -48,8 +55,17 @@ struct SyncJobOptions {
     int transfers = 4;
 };
 
+// The engine's own limit for the files a two-way run may delete on one side, in percent.
+constexpr int kBisyncMaxDelete = 50;
+
 QCoro::Task<qint64> syncSyncJob(QString srcFs, QString dstFs, SyncJobOptions options);
-QCoro::Task<qint64> syncBisyncJob(QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync);
+// "maxDelete" is always sent: a call without it allows no deletion at all on every engine.
+QCoro::Task<qint64> syncBisyncJob(
+    QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync, int maxDelete = kBisyncMaxDelete);
+// A two-way run through the engine's command line: "core/command" "bisync" with
+// `arguments`, as an engine job that the watcher can follow. Its status's "output" is
+// {"error": true when the command failed, "result": its log} once it has ended.
+QCoro::Task<qint64> bisyncCommandJob(QStringList arguments);
 
 // True when the engine stopped the job. Writes no job-state row.
 QCoro::Task<bool> cancelJob(qint64 jobId);

@@ -59,7 +59,7 @@ QCoro::Task<Json> fetchMountOptions()
     co_return options;
 }
 
-QCoro::Task<bool> mount(QString fs, QString mountPoint, QString mountType, Json mountOpt, Json vfsOpt)
+QCoro::Task<MountResult> mount(QString fs, QString mountPoint, QString mountType, Json mountOpt, Json vfsOpt)
 {
     const QString endpoint = QStringLiteral("mount/mount");
     const CallLog log
@@ -71,17 +71,21 @@ QCoro::Task<bool> mount(QString fs, QString mountPoint, QString mountType, Json 
     body["mountOpt"] = std::move(mountOpt);
     body["vfsOpt"] = std::move(vfsOpt);
     const EngineReply reply = co_await post(endpoint, std::move(body));
+    MountResult result;
     if (reply.ok()) {
         logSuccess(log, QString());
-        co_return true;
+        result.mounted = true;
+        co_return result;
     }
     if (reply.outcome == EngineReply::Outcome::status) {
         logStatusFailure(log, reply.status);
         appLogError(QStringLiteral("body: ") + QString::fromUtf8(reply.body));
+        result.error = engineErrorText(reply.body).value_or(QStringLiteral("Status Code: %1").arg(reply.status));
     } else {
         logError(log, reply.errorText);
+        result.error = reply.errorText;
     }
-    co_return false;
+    co_return result;
 }
 
 QCoro::Task<QList<MountPoint>> fetchMountList()

@@ -17,8 +17,16 @@ namespace API
 QCoro::Task<Json> fetchMountOptions();
 // The "mount/types" answer, always holding "mountTypes" (empty on failure).
 QCoro::Task<Json> fetchMountTypes();
-// True when the engine mounted `fs` at `mountPoint`; one "Mount" job-state row.
-QCoro::Task<bool> mount(QString fs, QString mountPoint, QString mountType, Json mountOpt, Json vfsOpt);
+// What a mount request ended in.
+struct MountResult {
+    bool mounted = false;
+    // Why not: the engine's "error" text ("mountpoint does not exist", "directory already
+    // mounted", a FUSE message), else the status or the transport's failure.
+    QString error;
+    explicit operator bool() const { return mounted; }
+};
+// Mounted when the engine mounted `fs` at `mountPoint`; one "Mount" job-state row.
+QCoro::Task<MountResult> mount(QString fs, QString mountPoint, QString mountType, Json mountOpt, Json vfsOpt);
 // The active mounts in the engine's order; empty on failure.
 QCoro::Task<QList<MountPoint>> fetchMountList();
 // One "Unmount" job-state row each.

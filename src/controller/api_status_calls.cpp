@@ -231,6 +231,10 @@ QStringList coreCommandArguments(const CoreCommandRequest &r)
         args << QStringLiteral("--checksum");
     if (r.bidirectional && r.force)
         args << QStringLiteral("--force");
+    if (r.bidirectional && r.maxDelete)
+        args << QStringLiteral("--max-delete=%1").arg(*r.maxDelete);
+    if (r.statsAtEnd)
+        args << QStringLiteral("--stats-log-level=NOTICE");
     if (o.createEmptySrcDirs)
         args << QStringLiteral("--create-empty-src-dirs");
     if (o.maxAge)

@@ -59,6 +59,9 @@ struct CoreCommandRequest {
     bool dryRun = false;
     bool force = false; // bidirectional only
     bool resync = false; // bidirectional only
+    std::optional<int> maxDelete; // bidirectional only: "--max-delete="
+    // The log ends with the run's statistics ("--stats-log-level=NOTICE").
+    bool statsAtEnd = false;
 };
 
 // What a core/command run gave back. The engine answers 200 even for a failed run and

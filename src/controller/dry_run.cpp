@@ -6,8 +6,6 @@
 #include "util/engine_log_lines.h"
 #include "util/json.h"
 
-#include <QRegularExpression>
-
 namespace
 {
 
@@ -91,17 +89,6 @@ SyncRunPlan prepareSyncSetup(
     const Job &job, const std::function<std::pair<QString, bool>(const QString &, const QString &)> &fsString)
 {
     return SyncRunPlan::of(job, SyncConfigReader::dryRun, fsString);
-}
-
-bool bisyncKnowsCreateEmptySrcDirs(const QString &engineVersion)
-{
-    static const QRegularExpression version(QStringLiteral("^v?(\\d+)\\.(\\d+)"));
-    const QRegularExpressionMatch m = version.match(engineVersion.trimmed());
-    if (!m.hasMatch())
-        return false;
-    const int major = m.captured(1).toInt();
-    const int minor = m.captured(2).toInt();
-    return major > 1 || (major == 1 && minor >= 64);
 }
 
 DryRunSession::DryRunSession(DryRunEnvironment environment, QObject *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/job_runner.h"
+#include "model/engine_version.h"
 #include "util/ansi_parser.h"
 
 #include <QList>
@@ -49,9 +50,6 @@ DryRunResult collectDryRunResult(const QString &output, bool darkTheme);
 // configuration. Throws SyncJobConfigError as SyncRunPlan::of.
 SyncRunPlan prepareSyncSetup(
     const Job &job, const std::function<std::pair<QString, bool>(const QString &, const QString &)> &fsString);
-
-// True when the engine's bisync command knows "--create-empty-src-dirs" (from 1.64 on).
-bool bisyncKnowsCreateEmptySrcDirs(const QString &engineVersion);
 
 // The styled log of one job's messages, each followed by a line break.
 QList<AnsiSpan> styledLog(const QStringList &messages, bool darkTheme);

@@ -1,10 +1,12 @@
 #include "controller/file_operation.h"
 
 #include "controller/api_job_calls.h"
+#include "controller/api_listing.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/file_job_queue.h"
 #include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
+#include "l10n/localization_notifier.h"
 #include "util/app_log.h"
 #include "util/engine_paths.h"
 
@@ -14,7 +16,8 @@
 
 #include <QCoroTimer>
 
-#include <algorithm>
+#include <l10n/app_localizations.h>
+
 #include <chrono>
 #include <exception>
 #include <vector>
@@ -73,11 +76,6 @@ QString fsString(const QString &remote, const QString &path)
 QString finishedPath(const QString &remote, const QString &path)
 {
     return remote + QLatin1Char(':') + path;
-}
-
-QString destinationPath(const FileItem &item, const FileItem &target)
-{
-    return target.Path.isEmpty() ? item.Name : target.Path + QLatin1Char('/') + item.Name;
 }
 
 QString parentPathOf(const FileItem &item)
@@ -210,6 +208,27 @@ FileItemList withoutRoots(const FileItemList &items, const char *operation)
     return kept;
 }
 
+// A default folder counts only when it names an existing folder of this machine.
+QString existingFolder(const QString &folder)
+{
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+void tell(const Environment &env, const QString &message)
+{
+    appLogInfo(message);
+    if (env->prompts.showMessage)
+        env->prompts.showMessage(message);
+}
+
+// One item of a transfer and where it lands: the name it takes in the target folder, and
+// whether it may replace an entry of that name there (only what the user agreed to).
+struct Landing {
+    FileItemPtr item;
+    QString name;
+    API::ExistingEntries existing = API::ExistingEntries::keep;
+};
+
 // One job of an operation, planned before its request goes out, so that a job that waits
 // for a place on its remote shows what it is.
 struct PlannedJob {
@@ -219,7 +238,7 @@ struct PlannedJob {
     // changed while it waited). None: always.
     std::function<bool()> followed;
     // Told every answer (h.jobId set, -1 for a failed start) before the hand-over: what
-    // needs the job id or the order of the answers.
+    // needs the job id.
     std::function<void(HandOver &h)> answered;
     // The remote whose place the job takes; empty: it starts at once.
     QString placeOn;
@@ -290,62 +309,61 @@ QCoro::Task<qint64> runPlanned(Environment env, PlannedJob job)
     co_return jobId;
 }
 
-PlannedJob planCopy(const Environment &env, const FileItemPtr &item, const FileItemPtr &target)
+QCoro::Task<qint64> copyOne(Environment env, Landing landing, FileItemPtr target)
 {
+    const FileItemPtr item = landing.item;
     const QString srcRemote = remoteOf(*item);
     const QString dstRemote = remoteOf(*target);
-    const QString destination = destinationPath(*item, *target);
-    const QString srcPath = item->IsDir ? item->Path : parentPathOf(*item);
+    const QString destination = joinPath(target->Path, landing.name);
     PlannedJob job;
     if (item->IsDir)
-        job.request = [srcFs = fsString(srcRemote, item->Path), dstFs = fsString(dstRemote, destination)] {
-            return API::syncCopyJob(srcFs, dstFs, JobGroupType::copy);
-        };
+        job.request
+            = [srcFs = fsString(srcRemote, item->Path), dstFs = fsString(dstRemote, destination),
+                  existing = landing.existing] { return API::syncCopyJob(srcFs, dstFs, JobGroupType::copy, existing); };
     else
-        job.request = [srcRemote, path = item->Path, dstRemote, destination] {
-            return API::copyFileJob(srcRemote, path, dstRemote, destination, JobGroupType::copy);
+        job.request = [srcRemote, path = item->Path, dstRemote, destination, existing = landing.existing] {
+            return API::copyFileJob(srcRemote, path, dstRemote, destination, JobGroupType::copy, existing);
         };
+    const QString srcPath = item->IsDir ? item->Path : parentPathOf(*item);
     job.handOver = handOverOf(-1, QStringList(finishedPath(dstRemote, target->Path)), dstRemote, JobGroupType::copy,
         srcRemote, target->Path, srcPath);
     job.placeOn = placeOf(env, srcRemote, dstRemote);
-    return job;
+    return runPlanned(env, std::move(job));
 }
 
-PlannedJob planMove(const Environment &env, const FileItemPtr &item, const FileItemPtr &target,
-    std::shared_ptr<qsizetype> answersToCome)
+QCoro::Task<qint64> moveOne(Environment env, Landing landing, FileItemPtr target)
 {
+    const FileItemPtr item = landing.item;
     const QString srcRemote = remoteOf(*item);
     const QString dstRemote = remoteOf(*target);
-    const QString destination = destinationPath(*item, *target);
+    const QString destination = joinPath(target->Path, landing.name);
     // Split now, with the engine this request goes to.
     const std::pair<QString, QString> source = enginePaths::getFsPath(srcRemote, item->Path, engineOsOf(env));
-    const QString srcPath = item->IsDir ? item->Path : parentPathOf(*item);
     PlannedJob job;
     if (item->IsDir)
-        job.request = [srcFs = fsString(srcRemote, item->Path), dstFs = fsString(dstRemote, destination)] {
-            return API::syncMoveJob(srcFs, dstFs, JobGroupType::move);
-        };
+        job.request
+            = [srcFs = fsString(srcRemote, item->Path), dstFs = fsString(dstRemote, destination),
+                  existing = landing.existing] { return API::syncMoveJob(srcFs, dstFs, JobGroupType::move, existing); };
     else
-        job.request = [srcRemote, path = item->Path, dstRemote, destination] {
-            return API::moveFileJob(srcRemote, path, dstRemote, destination, JobGroupType::move);
+        job.request = [srcRemote, path = item->Path, dstRemote, destination, existing = landing.existing] {
+            return API::moveFileJob(srcRemote, path, dstRemote, destination, JobGroupType::move, existing);
         };
-    job.handOver = handOverOf(-1, QStringList(finishedPath(dstRemote, target->Path)), dstRemote, JobGroupType::move,
-        srcRemote, target->Path, srcPath);
-    const QString sourceFolder = finishedPath(srcRemote, enginePaths::getParentPath(item->Path));
-    job.answered = [answersToCome, isDir = item->IsDir, source, sourceFolder](HandOver &h) {
+    const QString srcPath = item->IsDir ? item->Path : parentPathOf(*item);
+    // Both folders change; each is listed again once the last job that changes it has ended.
+    const QStringList changed { finishedPath(dstRemote, target->Path),
+        finishedPath(srcRemote, enginePaths::getParentPath(item->Path)) };
+    job.handOver = handOverOf(-1, changed, dstRemote, JobGroupType::move, srcRemote, target->Path, srcPath);
+    job.answered = [isDir = item->IsDir, source](HandOver &h) {
         appLogDebug(QStringLiteral("moveFileItem: jobId: %1").arg(h.jobId));
-        // The answer that comes last also reloads the folder the items left.
-        if (--*answersToCome == 0)
-            h.paths.append(sourceFolder);
-        if (isDir)
+        if (isDir && h.jobId >= 0)
             h.options.onJobFinished
                 = removeFolderWhenDone(source, QStringLiteral("moveFileItem: onJobFinished: %1").arg(h.jobId));
     };
     job.placeOn = placeOf(env, srcRemote, dstRemote);
-    return job;
+    return runPlanned(env, std::move(job));
 }
 
-PlannedJob planDelete(const Environment &env, const FileItemPtr &item, std::shared_ptr<qsizetype> answersToCome)
+QCoro::Task<qint64> deleteOne(Environment env, FileItemPtr item)
 {
     const QString remote = remoteOf(*item);
     const std::pair<QString, QString> fsPath = enginePaths::getFsPath(remote, item->Path, engineOsOf(env));
@@ -354,28 +372,26 @@ PlannedJob planDelete(const Environment &env, const FileItemPtr &item, std::shar
         job.request = [fsPath] { return API::deleteDirectoryJob(fsPath.first, fsPath.second); };
     else
         job.request = [fsPath] { return API::deleteFileJob(fsPath.first, fsPath.second); };
-    // Every job is followed, so a failed item shows in the monitor; only the one whose
-    // answer came last carries the parent folder, which so reloads once.
+    // Every job is followed, so a failed item shows in the monitor; the parent folder is
+    // listed again once the last of them has ended.
     const QString parent = enginePaths::getParentPath(item->Path);
-    job.handOver = handOverOf(-1, {}, remote, JobGroupType::delete_, remote, parent, parent);
-    job.answered = [answersToCome, parentFolder = finishedPath(remote, parent)](HandOver &h) {
-        if (--*answersToCome == 0)
-            h.paths.append(parentFolder);
-    };
+    job.handOver = handOverOf(
+        -1, QStringList(finishedPath(remote, parent)), remote, JobGroupType::delete_, remote, parent, parent);
     job.placeOn = placeOf(env, remote, remote);
-    return job;
+    return runPlanned(env, std::move(job));
 }
 
-PlannedJob planUpload(const Environment &env, const QString &localFile, const FileItemPtr &target)
+// `landing.item` is the picked file of this machine: its local path and its name.
+QCoro::Task<qint64> uploadOne(Environment env, Landing landing, FileItemPtr target)
 {
-    QString localPath = localFile;
+    QString localPath = landing.item->Path;
     localPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString localRoot = QStringLiteral("/");
     const QString dstRemote = remoteOf(*target);
-    const QString destination = target->Path + QLatin1Char('/') + QFileInfo(localFile).fileName();
+    const QString destination = target->Path + QLatin1Char('/') + landing.name;
     PlannedJob job;
-    job.request = [localRoot, localPath, dstRemote, destination] {
-        return API::copyFileJob(localRoot, localPath, dstRemote, destination, JobGroupType::upload);
+    job.request = [localRoot, localPath, dstRemote, destination, existing = landing.existing] {
+        return API::copyFileJob(localRoot, localPath, dstRemote, destination, JobGroupType::upload, existing);
     };
     job.handOver = handOverOf(-1, QStringList(finishedPath(dstRemote, target->Path)), dstRemote, JobGroupType::upload,
         QString(), target->Path, enginePaths::getParentPath(localPath));
@@ -383,60 +399,189 @@ PlannedJob planUpload(const Environment &env, const QString &localFile, const Fi
     // An upload nobody follows never gives a place back.
     if (settingsOf(env)->showUploadJobs)
         job.placeOn = placeOf(env, localRoot, dstRemote);
-    return job;
+    return runPlanned(env, std::move(job));
 }
 
-PlannedJob planDownload(const Environment &env, const FileItemPtr &item, const QString &targetFolder)
+QCoro::Task<qint64> downloadOne(Environment env, Landing landing, QString targetFolder)
 {
+    const FileItemPtr item = landing.item;
     const QString srcRemote = remoteOf(*item);
     const QString localRoot = QStringLiteral("/");
-    const QString destination = targetFolder + QLatin1Char('/') + item->Name;
+    const QString destination = targetFolder + QLatin1Char('/') + landing.name;
     PlannedJob job;
     if (item->IsDir)
-        job.request = [srcFs = fsString(srcRemote, item->Path), destination] {
-            return API::syncCopyJob(srcFs, destination, JobGroupType::download);
+        job.request = [srcFs = fsString(srcRemote, item->Path), destination, existing = landing.existing] {
+            return API::syncCopyJob(srcFs, destination, JobGroupType::download, existing);
         };
     else
-        job.request = [srcRemote, path = item->Path, localRoot, destination] {
-            return API::copyFileJob(srcRemote, path, localRoot, destination, JobGroupType::download);
+        job.request = [srcRemote, path = item->Path, localRoot, destination, existing = landing.existing] {
+            return API::copyFileJob(srcRemote, path, localRoot, destination, JobGroupType::download, existing);
         };
     job.handOver = handOverOf(-1, QStringList(QStringLiteral("/:") + targetFolder), QString(), JobGroupType::download,
         srcRemote, destination, parentPathOf(*item));
     job.followed = [env] { return settingsOf(env)->showDownloadJobs; };
     if (settingsOf(env)->showDownloadJobs)
         job.placeOn = placeOf(env, srcRemote, localRoot);
-    return job;
+    return runPlanned(env, std::move(job));
 }
 
-qsizetype filesAmong(const FileItemList &items)
+// What a transfer goes on with once the target folder has been read and, where names
+// collide, the user has answered.
+struct Plan {
+    Outcome outcome = Outcome::started; // started: go on with `landings`
+    QList<Landing> landings;
+    QStringList skipped;
+};
+
+FileOperationResult withPlan(const Plan &plan)
 {
-    return std::count_if(items.cbegin(), items.cend(), [](const FileItemPtr &item) { return !item->IsDir; });
+    FileOperationResult result;
+    result.outcome = plan.outcome;
+    result.skipped = plan.skipped;
+    return result;
 }
 
-// Files bound for one folder of a remote: the folder is made first. Jobs that run at once
-// into a folder that does not exist yet each make it, and on SFTP one of them can fail at
-// that ("mkParentDir failed: … SSH_FX_FAILURE"); made once, the folder exists for all. A
-// failure is only logged: the copies report their own.
-QCoro::Task<> makeTargetFolderFirst(Environment env, qsizetype files, FileItemPtr target, JobGroupType type)
+// A name as the target's file system compares it: local disks of Windows and macOS
+// engines do not tell "A.txt" from "a.txt".
+QString nameKey(const QString &name, bool foldCase)
 {
-    const QString remote = remoteOf(*target);
-    if (target->Path.isEmpty() || files < 2 || isLocalSide(env, remote))
-        co_return;
-    const std::pair<QString, QString> fsPath = enginePaths::getFsPath(remote, target->Path, engineOsOf(env));
-    co_await API::createDirectoryJob(fsPath.first, fsPath.second, type, false);
+    return foldCase ? name.toCaseFolded() : name;
 }
 
-// A default folder counts only when it names an existing folder of this machine.
-QString existingFolder(const QString &folder)
+bool foldsCase(const Environment &env, const QString &targetRemote)
 {
-    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+    const QString os = engineOsOf(env);
+    return enginePaths::isLocalFs(targetRemote) && (os == QLatin1String("windows") || os == QLatin1String("macos"));
 }
 
-void tell(const Environment &env, const QString &message)
+QString conflictAnswerName(ConflictAnswer answer)
 {
-    appLogInfo(message);
-    if (env->prompts.showMessage)
-        env->prompts.showMessage(message);
+    switch (answer) {
+    case ConflictAnswer::replace: return QStringLiteral("replace");
+    case ConflictAnswer::skip: return QStringLiteral("skip");
+    case ConflictAnswer::cancel: return QStringLiteral("cancel");
+    }
+    return QString();
+}
+
+// Lists `folder` on the engine now, asks about the names the landings would take there,
+// and gives back what to start. Asked once for the whole batch.
+QCoro::Task<Plan> planLandings(Environment env, QList<Landing> wanted, FileItemPtr folder, QString targetName)
+{
+    Plan plan;
+    FolderListing listing = co_await API::fetchFolderListing(folder, false);
+    if (listing.failure) {
+        tell(env, localizationProvider().value()->targetUnreadable(targetName, *listing.failure));
+        plan.outcome = Outcome::unreadable;
+        co_return plan;
+    }
+    const bool foldCase = foldsCase(env, remoteOf(*folder));
+    QHash<QString, bool> there; // name -> is a folder
+    there.reserve(listing.items.size());
+    for (const FileItemPtr &entry : std::as_const(listing.items))
+        there.insert(nameKey(entry->Name, foldCase), entry->IsDir);
+    ConflictQuestion question;
+    question.targetName = targetName;
+    QList<bool> collides;
+    collides.reserve(wanted.size());
+    for (const Landing &landing : std::as_const(wanted)) {
+        const auto it = there.constFind(nameKey(landing.name, foldCase));
+        collides.append(it != there.cend());
+        if (it != there.cend())
+            question.conflicts.append({ landing.name, landing.item->IsDir, it.value() });
+    }
+    if (question.conflicts.isEmpty()) {
+        plan.landings = std::move(wanted);
+        co_return plan;
+    }
+    ConflictAnswer answer = ConflictAnswer::skip;
+    if (env->prompts.askAboutConflicts)
+        answer = co_await env->prompts.askAboutConflicts(question);
+    QStringList names;
+    for (const NameConflict &conflict : std::as_const(question.conflicts))
+        names.append(conflict.name);
+    appLogInfo(QStringLiteral("Names already in %1: %2; answer: %3")
+                   .arg(targetName, names.join(QStringLiteral(", ")), conflictAnswerName(answer)));
+    if (answer == ConflictAnswer::cancel) {
+        plan.outcome = Outcome::cancelled;
+        co_return plan;
+    }
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        Landing landing = wanted.at(i);
+        if (collides.at(i)) {
+            if (answer == ConflictAnswer::skip) {
+                plan.skipped.append(landing.name);
+                continue;
+            }
+            landing.existing = API::ExistingEntries::replace;
+        }
+        plan.landings.append(std::move(landing));
+    }
+    if (plan.landings.isEmpty())
+        plan.outcome = Outcome::nothingToDo;
+    co_return plan;
+}
+
+// Starts one landing in the target; copyOne, moveOne, uploadOne or downloadOne bound to it.
+using StartLanding = std::function<QCoro::Task<qint64>(const Landing &landing)>;
+
+// The common course of every transfer: the target read and the question asked once, then
+// one request per landing that is to go.
+QCoro::Task<FileOperationResult> transfer(
+    Environment env, QList<Landing> wanted, FileItemPtr folder, QString targetName, StartLanding startOne)
+{
+    if (wanted.isEmpty())
+        co_return withOutcome(Outcome::nothingToDo);
+    const Plan plan = co_await planLandings(env, std::move(wanted), std::move(folder), std::move(targetName));
+    if (plan.outcome != Outcome::started)
+        co_return withPlan(plan);
+    const QList<Landing> landings = plan.landings;
+    const StartRequest start = [landings, startOne](qsizetype i) { return startOne(landings.at(i)); };
+    FileOperationResult result = co_await issueAll(landings.size(), start);
+    result.skipped = plan.skipped;
+    co_return result;
+}
+
+// The target folder as the conflict question names it: its last segment, or the name of
+// its remote (or "Local Disk") at a root.
+QString targetNameOf(const FileItem &target)
+{
+    if (target.Path.isEmpty())
+        return FileOperation::destinationNameOf(target);
+    const qsizetype slash = target.Path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? target.Path : target.Path.mid(slash + 1);
+}
+
+// The landings of `items` in `target`, leaving out an item that would land on itself (a
+// paste into the folder it lies in): there is nothing to do for it, and nothing to ask.
+QList<Landing> landingsOf(const FileItemList &items, const FileItem &target)
+{
+    QList<Landing> out;
+    out.reserve(items.size());
+    for (const FileItemPtr &item : items) {
+        const QString name = FileOperation::destinationNameOf(*item);
+        if (item->Remote == target.Remote && !item->Path.isEmpty()
+            && enginePaths::getParentPath(item->Path) == target.Path && name == item->Name) {
+            appLogInfo(QStringLiteral("\"%1\" already lies in %2: left out").arg(item->Name, targetNameOf(target)));
+            continue;
+        }
+        out.append({ item, name });
+    }
+    return out;
+}
+
+// A local folder of the engine's disk as a listing's folder entry.
+FileItemPtr localFolderItem(const QString &path, bool windows)
+{
+    QString remote = QStringLiteral("/");
+    QString rest = path;
+    if (windows && path.size() >= 3 && path.at(1) == QLatin1Char(':') && path.at(2) == QLatin1Char('/')) {
+        remote = path.left(3);
+        rest = path.mid(3);
+    } else if (rest.startsWith(QLatin1Char('/'))) {
+        rest = rest.mid(1);
+    }
+    return FileItem::create(QString(), true, QString(), QString(), QString(), rest, -1, remote);
 }
 
 // A name the engine would read as a path, or as the folder itself or its parent.
@@ -476,10 +621,10 @@ QCoro::Task<FileOperationResult> FileOperation::copyFileItems(FileItemList items
     items.removeAll(nullptr);
     if (!target || items.isEmpty())
         co_return withOutcome(Outcome::nothingToDo);
-    co_await makeTargetFolderFirst(env, filesAmong(items), target, JobGroupType::copy);
-    const StartRequest start
-        = [env, items, target](qsizetype i) { return runPlanned(env, planCopy(env, items.at(i), target)); };
-    co_return co_await issueAll(items.size(), start);
+    QList<Landing> wanted = landingsOf(items, *target);
+    const QString targetName = targetNameOf(*target);
+    const StartLanding startOne = [env, target](const Landing &landing) { return copyOne(env, landing, target); };
+    co_return co_await transfer(env, std::move(wanted), target, targetName, startOne);
 }
 
 QCoro::Task<FileOperationResult> FileOperation::moveFileItems(FileItemList items, FileItemPtr target)
@@ -488,12 +633,10 @@ QCoro::Task<FileOperationResult> FileOperation::moveFileItems(FileItemList items
     const FileItemList kept = withoutRoots(items, "moveFileItems");
     if (!target || kept.isEmpty())
         co_return withOutcome(Outcome::nothingToDo);
-    co_await makeTargetFolderFirst(env, filesAmong(kept), target, JobGroupType::move);
-    auto answersToCome = std::make_shared<qsizetype>(kept.size());
-    const StartRequest start = [env, kept, target, answersToCome](qsizetype i) {
-        return runPlanned(env, planMove(env, kept.at(i), target, answersToCome));
-    };
-    co_return co_await issueAll(kept.size(), start);
+    QList<Landing> wanted = landingsOf(kept, *target);
+    const QString targetName = targetNameOf(*target);
+    const StartLanding startOne = [env, target](const Landing &landing) { return moveOne(env, landing, target); };
+    co_return co_await transfer(env, std::move(wanted), target, targetName, startOne);
 }
 
 QCoro::Task<FileOperationResult> FileOperation::deleteFileItems(FileItemList items)
@@ -502,9 +645,7 @@ QCoro::Task<FileOperationResult> FileOperation::deleteFileItems(FileItemList ite
     const FileItemList kept = withoutRoots(items, "deleteFileItems");
     if (kept.isEmpty())
         co_return withOutcome(Outcome::nothingToDo);
-    auto answersToCome = std::make_shared<qsizetype>(kept.size());
-    const StartRequest start = [env, kept, answersToCome](
-                                   qsizetype i) { return runPlanned(env, planDelete(env, kept.at(i), answersToCome)); };
+    const StartRequest start = [env, kept](qsizetype i) { return deleteOne(env, kept.at(i)); };
     co_return co_await issueAll(kept.size(), start);
 }
 
@@ -563,9 +704,11 @@ QCoro::Task<FileOperationResult> FileOperation::renameFileItem(FileItemPtr item,
             co_await API::createDirectoryJob(bucketFs, newPath, JobGroupType::rename, false);
             removeOldFolder = removeFolderWhenDone(enginePaths::getFsPath(remote, item->Path, engineOsOf(env)));
         }
-        jobId = co_await API::syncMoveJob(srcFs, dstFs, JobGroupType::rename);
+        // Should a folder of the new name appear after the check, no file in it is replaced.
+        jobId = co_await API::syncMoveJob(srcFs, dstFs, JobGroupType::rename, API::ExistingEntries::keep);
     } else {
-        jobId = co_await API::moveFileJob(remote, item->Path, remote, newPath, JobGroupType::rename);
+        jobId = co_await API::moveFileJob(
+            remote, item->Path, remote, newPath, JobGroupType::rename, API::ExistingEntries::keep);
     }
     FileOperationResult result;
     result.jobIds.append(jobId);
@@ -595,10 +738,15 @@ QCoro::Task<FileOperationResult> FileOperation::uploadFilesLocalRclone(FileItemP
     files.removeAll(QString());
     if (files.isEmpty())
         co_return withOutcome(Outcome::cancelled);
-    co_await makeTargetFolderFirst(env, files.size(), target, JobGroupType::upload);
-    const StartRequest start
-        = [env, files, target](qsizetype i) { return runPlanned(env, planUpload(env, files.at(i), target)); };
-    co_return co_await issueAll(files.size(), start);
+    QList<Landing> wanted;
+    for (const QString &file : std::as_const(files)) {
+        const QFileInfo info(file);
+        wanted.append({ FileItem::create(QString(), false, QString(), QString(), info.fileName(), file, info.size()),
+            info.fileName() });
+    }
+    const QString targetName = targetNameOf(*target);
+    const StartLanding startOne = [env, target](const Landing &landing) { return uploadOne(env, landing, target); };
+    co_return co_await transfer(env, std::move(wanted), target, targetName, startOne);
 }
 
 QCoro::Task<FileOperationResult> FileOperation::downloadFilesLocalRclone(FileItemList items)
@@ -623,9 +771,12 @@ QCoro::Task<FileOperationResult> FileOperation::downloadFilesLocalRclone(FileIte
     }
     target.replace(QLatin1Char('\\'), QLatin1Char('/'));
     appLogDebug(QStringLiteral("Selected directory: ") + target);
-    const StartRequest start
-        = [env, items, target](qsizetype i) { return runPlanned(env, planDownload(env, items.at(i), target)); };
-    co_return co_await issueAll(items.size(), start);
+    QList<Landing> wanted;
+    for (const FileItemPtr &item : std::as_const(items))
+        wanted.append({ item, destinationNameOf(*item) });
+    const FileItemPtr folder = localFolderItem(target, windowsEngine(env));
+    const StartLanding startOne = [env, target](const Landing &landing) { return downloadOne(env, landing, target); };
+    co_return co_await transfer(env, std::move(wanted), folder, target, startOne);
 }
 
 bool FileOperation::engineSharesThisMachine() const
@@ -677,7 +828,8 @@ NameCheck FileOperation::checkNewName(const QString &typed, const FileItemList &
     check.verdict = nameShape(check.name, windowsEngine);
     switch (check.verdict) {
     case NameCheck::Verdict::empty:
-    case NameCheck::Verdict::exists: return check;
+    case NameCheck::Verdict::exists:
+    case NameCheck::Verdict::unreadable: return check;
     case NameCheck::Verdict::separator:
         check.message = windowsEngine ? QStringLiteral("A name cannot contain \"/\" or \"\\\".")
                                       : QStringLiteral("A name cannot contain \"/\".");
@@ -695,6 +847,38 @@ NameCheck FileOperation::checkNewName(const QString &typed, const FileItemList &
         break;
     }
     return check;
+}
+
+QCoro::Task<NameCheck> FileOperation::checkNewNameNow(QString typed, FileItemPtr folder) const
+{
+    const bool windows = windowsEngine(m_environment);
+    NameCheck check = checkNewName(typed, {}, windows);
+    if (!check.ok() || !folder)
+        co_return check;
+    const FolderListing listing = co_await API::fetchFolderListing(folder, false);
+    if (listing.failure) {
+        check.verdict = NameCheck::Verdict::unreadable;
+        check.message = localizationProvider().value()->nameCheckUnreadable(*listing.failure);
+        co_return check;
+    }
+    co_return checkNewName(typed, listing.items, windows);
+}
+
+QString FileOperation::destinationNameOf(const FileItem &item)
+{
+    if (!isListedRoot(item))
+        return item.Name;
+    // The ".." row stands for the folder above: the last segment of its path.
+    if (!item.Path.isEmpty())
+        return item.Path.mid(item.Path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString remote = remoteOf(item);
+    if (!enginePaths::isLocalFs(remote))
+        return enginePaths::deleteColonInString(remote);
+    const QString localDisk = localizationProvider().value()->localDisk();
+    // A drive root "C:/" gives "Local Disk (C)"; "/" gives "Local Disk".
+    return remote.size() >= 2 && remote.at(1) == QLatin1Char(':')
+        ? localDisk + QStringLiteral(" (") + remote.left(1) + QLatin1Char(')')
+        : localDisk;
 }
 
 bool FileOperation::isListedRoot(const FileItem &item)

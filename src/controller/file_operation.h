@@ -18,9 +18,31 @@
 #include <memory>
 #include <optional>
 
+// An entry of a transfer whose name its target folder holds already.
+struct NameConflict {
+    QString name;
+    bool isDir = false; // the entry that would land there
+    bool existingIsDir = false; // the entry there now
+    // A folder onto a folder of the same name: the two are merged, and files of the same
+    // name inside are replaced.
+    bool merges() const { return isDir && existingIsDir; }
+    friend bool operator==(const NameConflict &, const NameConflict &) = default;
+};
+
+// The one question a transfer asks when names collide in its target folder.
+struct ConflictQuestion {
+    QString targetName; // the target folder as the user knows it
+    QList<NameConflict> conflicts; // in the items' order
+};
+
+// Replace what is there (merging folders), skip the colliding items and transfer only the
+// rest, or transfer nothing.
+enum class ConflictAnswer { replace, skip, cancel };
+
 // What the file commands ask of the user. The view side provides them (native pickers,
-// a message box); tests script them. An unset member counts as a cancelled picker, and
-// an unset message sink drops the message (it is logged all the same).
+// a message box, the conflict question); tests script them. An unset picker counts as
+// cancelled, an unset message sink drops the message (it is logged all the same), and an
+// unset conflict question counts as Skip: nothing is replaced without asking.
 struct FileOperationPrompts {
     // The native picker for several files, opened at `initialFolder` (empty: the
     // platform's choice) with `title`. Absolute local paths; an empty list when cancelled.
@@ -29,6 +51,7 @@ struct FileOperationPrompts {
     std::function<QCoro::Task<std::optional<QString>>()> pickFolder;
     // A refusal the user must see, as one sentence or two.
     std::function<void(QString message)> showMessage;
+    std::function<QCoro::Task<ConflictAnswer>(ConflictQuestion question)> askAboutConflicts;
 };
 
 // Everything a file command reads of the rest of the process. Each is read when the
@@ -57,10 +80,13 @@ struct FileOperationResult {
     enum class Outcome {
         started, // every request was issued (each may still have failed: see jobIds)
         nothingToDo, // no item left after the guards, or an empty name
-        cancelled, // a picker was cancelled
+        cancelled, // a picker or the conflict question was cancelled
         refused, // the engine cannot reach this machine's files; the user was told
+        unreadable, // what the target folder holds could not be read; the user was told
     };
     Outcome outcome = Outcome::started;
+    // The names the conflict question's Skip left out, in the items' order.
+    QStringList skipped;
     // One per issued job request, in the items' order: the engine's job id, or -1 for a
     // start that failed (already logged). The waited-for helper requests (the folder
     // creation before a rename on a bucket remote) are not listed.
@@ -74,7 +100,8 @@ struct NameCheck {
         empty, // blanks only: the dialog does nothing, as for an empty field
         separator, // holds "/" (or "\" on a Windows engine): the engine would nest folders
         dotName, // "." or "..": the folder itself or its parent
-        exists, // the listed folder already shows an entry of that name
+        exists, // the folder already holds an entry of that name
+        unreadable, // what the folder holds could not be read, so the name is not known free
     };
     Verdict verdict = Verdict::ok;
     QString name; // the typed text without surrounding blanks
@@ -88,10 +115,12 @@ enum class LocalFilesUse { upload, download, desktopDrop };
 
 // The explorer's changes to files and folders as engine jobs: copy, move, delete, new
 // folder, rename, upload and download. Each operation issues one engine request per item,
-// in the items' order and without waiting in between, and hands every job that started to
-// the watcher with the folders to reload when it ends; the watcher shows the job in the
-// transfer monitor, runs the completion step and then publishes the folders, which the
-// tab views reload.
+// in the items' order and without waiting in between (on a remote other than this
+// machine's disk, a job waits in the FileJobQueue while that remote has no place free,
+// shown as queued in the monitor), and hands every job that started to
+// the watcher with the folders it changes; the watcher shows the job in the transfer
+// monitor, runs the completion step and publishes each folder once the last job that
+// changes it has ended, and the tab views list the folder again.
 //
 // Interface for the view side (explorer handlers, menus, drag and drop):
 // - Make one FileOperation per window (FileOperationEnvironment::ofProcess with the
@@ -105,11 +134,16 @@ enum class LocalFilesUse { upload, download, desktopDrop };
 //   refusalForLocalFiles() first and show its message. A drop from the desktop is the
 //   caller's to refuse: ask refusalForLocalFiles(LocalFilesUse::desktopDrop) before
 //   deciding copy or move, and show the message instead.
-// - New Folder and Rename dialogs call checkNewName with the entries the listed folder
-//   shows before they close, and show its message when it is not ok.
+// - New Folder and Rename dialogs call checkNewNameNow with the folder before they close,
+//   and show its message when it is not ok.
 // - copy/move: `target` is the folder to copy into (a drop on a file row passes the
 //   folder it is listed in). delete/rename: the items as listed (their Parent is the
 //   folder they are listed in).
+// - Nothing is replaced without asking: copy, move, upload and download first list the
+//   target folder on the engine, ask the conflict question once for the whole batch when
+//   names collide, and start every item that is not to replace anything with the engine
+//   told to keep an entry of its name (one that appears meanwhile included). A rename
+//   never replaces nor merges.
 class FileOperation
 {
 public:
@@ -118,12 +152,11 @@ public:
     // A folder by "sync/copy", a file by "operations/copyfile", into `target`.
     QCoro::Task<FileOperationResult> copyFileItems(FileItemList items, FileItemPtr target);
     // A folder by "sync/move" (its emptied source folder removed by "operations/rmdir"
-    // when the job ends, before the folders reload), a file by "operations/movefile". The
-    // job whose answer arrives last also reloads the source folder.
+    // when the job ends, before the folders reload), a file by "operations/movefile". Every
+    // job changes the target folder and the folder it moves out of.
     QCoro::Task<FileOperationResult> moveFileItems(FileItemList items, FileItemPtr target);
     // A folder with its contents by "operations/purge", a file by "operations/deletefile".
-    // Every job is followed; the parent folder reloads once, with the job whose answer
-    // arrived last.
+    // Every job is followed; the parent folder reloads once, when the last has ended.
     QCoro::Task<FileOperationResult> deleteFileItems(FileItemList items);
     // "operations/mkdir" of `name` inside `folder`. `name` is used as given: check it
     // with checkNewName first.
@@ -147,6 +180,14 @@ public:
     // listed folder shows (exact names; the "." and ".." rows are skipped). O(n).
     NameCheck checkNewName(const QString &typed, const FileItemList &shown) const;
     static NameCheck checkNewName(const QString &typed, const FileItemList &shown, bool windowsEngine);
+    // The same check against what the engine lists in `folder` now, not what a view shows:
+    // another program may have made the name since the folder was listed.
+    QCoro::Task<NameCheck> checkNewNameNow(QString typed, FileItemPtr folder) const;
+
+    // The name an item takes in a target folder: its own; for a root (a tab's root, the
+    // "." row) the name of its remote, or "Local Disk" for a local root, so that a root is
+    // copied into a folder of its own and never merged into the target.
+    static QString destinationNameOf(const FileItem &item);
 
     // A root of a tab or of the listed folder (an empty Path), or the table's "." or ".."
     // row. Deleting one would purge a whole remote or the folder above; moving or renaming

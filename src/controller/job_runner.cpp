@@ -2,8 +2,12 @@
 
 #include "controller/api_status_calls.h"
 #include "controller/provider/alert_notifier.h"
+#include "controller/selected_connection.h"
 #include "controller/selected_engine_paths.h"
 #include "controller/settings_controller.h"
+#include "l10n/localization_notifier.h"
+#include "model/bisync_outcome.h"
+#include "model/engine_version.h"
 #include "model/job_group_info.h"
 #include "util/ansi_parser.h"
 #include "util/app_log.h"
@@ -50,6 +54,43 @@ QString localNow(const QString &format)
     return QDateTime::currentDateTime().toString(format);
 }
 
+QString textAt(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? QString::fromStdString(it->get_ref<const std::string &>())
+                                                 : QString();
+}
+
+// How a finished bidirectional run ended, from its final status and the log in it.
+struct TwoWayEnd {
+    bool failed = false;
+    BisyncOutcome outcome;
+};
+
+TwoWayEnd readTwoWayEnd(const JobGroupInfoPtr &info, bool viaCommandLine)
+{
+    TwoWayEnd end;
+    if (!info || !info->finalStatus)
+        return end;
+    const JobStatus &status = *info->finalStatus;
+    end.failed = failed(status);
+    if (status.output && status.output->is_object()) {
+        const Json &output = *status.output;
+        // The command form answers {"error": bool, "result": log}; sync/bisync {"output": log}.
+        end.outcome = BisyncOutcome::read(textAt(output, viaCommandLine ? "result" : "output"));
+        if (viaCommandLine)
+            if (const auto error = output.find("error"); error != output.end() && error->is_boolean())
+                end.failed = end.failed || error->get<bool>();
+    }
+    if (end.failed && end.outcome.errors.isEmpty()) {
+        const QString error = status.error.value_or(QString());
+        end.outcome.errors.append(error.isEmpty() ? QStringLiteral("bisync failed") : error);
+        if (end.outcome.kind == BisyncOutcome::Kind::none)
+            end.outcome.kind = BisyncOutcome::Kind::failed;
+    }
+    return end;
+}
+
 } // namespace
 
 JobRunnerEnvironment JobRunnerEnvironment::ofProcess()
@@ -60,6 +101,10 @@ JobRunnerEnvironment JobRunnerEnvironment::ofProcess()
     env.alert = &globalAlertProvider();
     env.fsString
         = [](const QString &remote, const QString &path) { return selectedEngine::makeFsString(remote, path); };
+    env.engineVersion = [] {
+        const std::optional<ConnectionInfo> selected = SelectedConnection::instance().value();
+        return selected ? selected->rcloneVersion() : QString();
+    };
     return env;
 }
 
@@ -133,11 +178,20 @@ void JobRunner::checkRunnable(const QList<Job> &jobs) const
         SyncRunPlan::of(job, SyncConfigReader::runner, m_environment.fsString);
 }
 
-bool JobRunner::runSync(const std::optional<Job> &job, bool withResync)
+bool JobRunner::runSync(const std::optional<Job> &job, bool withResync, bool withForce)
 {
     if (!job)
         return false;
     SyncRunPlan plan = SyncRunPlan::of(*job, SyncConfigReader::runner, m_environment.fsString, withResync);
+    if (plan.bidirectional) {
+        plan.force = plan.force || withForce;
+        const QString version = m_environment.engineVersion ? m_environment.engineVersion() : QString();
+        // Unknown engines too: the command line honours the limit on every version.
+        plan.viaCommandLine = !bisyncRcHonoursMaxDelete(version);
+        // The command line of bisync before 1.64 refuses the flag and fails every run.
+        if (plan.viaCommandLine && !bisyncKnowsCreateEmptySrcDirs(version))
+            plan.options.createEmptySrcDirs = false;
+    }
     appLogDebug(QStringLiteral("srcFs = ") + plan.srcFs);
     appLogDebug(QStringLiteral("dstFs = ") + plan.dstFs);
     appLogDebug(QStringLiteral("createEmptySrcDirs = ") + QLatin1String(plan.values.createEmptyDir ? "true" : "false"));
@@ -150,10 +204,29 @@ QCoro::Task<> JobRunner::start(Job job, SyncRunPlan plan)
     QPointer<JobRunner> self(this);
     const qint64 jobId = job.id.valueOr(-1);
     qint64 engineJobId = -1;
-    if (plan.bidirectional)
+    if (plan.viaCommandLine) {
+        API::CoreCommandRequest request;
+        request.srcFs = plan.srcFs;
+        request.dstFs = plan.dstFs;
+        request.options = plan.options;
+        // The command's own engine reads the configuration from the environment unless told.
+        const QString version = m_environment.engineVersion ? m_environment.engineVersion() : QString();
+        if (mayAnswerConfigPaths(version))
+            request.configPath = co_await API::getConfigPath();
+        request.bidirectional = true;
+        request.force = plan.force;
+        request.resync = plan.resync;
+        request.maxDelete = API::kBisyncMaxDelete;
+        request.statsAtEnd = true;
+        if (!self)
+            co_return;
+        QStringList arguments = API::coreCommandArguments(request);
+        engineJobId = co_await API::bisyncCommandJob(std::move(arguments));
+    } else if (plan.bidirectional) {
         engineJobId = co_await API::syncBisyncJob(plan.srcFs, plan.dstFs, plan.options, plan.force, plan.resync);
-    else
+    } else {
         engineJobId = co_await API::syncSyncJob(plan.srcFs, plan.dstFs, plan.options);
+    }
     appLogDebug(QString::number(engineJobId));
     if (!self)
         co_return;
@@ -201,6 +274,18 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, QPointer<AlertNotifier
     const StatsItem stats = co_await API::coreStatsJob(engineJobId);
     const bool statsAnswered = stats.errors.has_value();
 
+    // A two-way run's final status names only its last error, and the command form's says
+    // success for a command that failed: its log says how it ended.
+    TwoWayEnd twoWay;
+    if (plan.bidirectional) {
+        twoWay = readTwoWayEnd(info, plan.viaCommandLine);
+        if (twoWay.failed && info && info->finalStatus) {
+            // What the transfer monitor shows of the job.
+            info->finalStatus->success = false;
+            info->finalStatus->error = twoWay.outcome.reason();
+        }
+    }
+
     std::optional<History> stored = co_await History::getHistory(historyId);
     History row;
     if (stored) {
@@ -222,13 +307,18 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, QPointer<AlertNotifier
             if (stats.transferTime.value_or(0) > 0)
                 elapsed = qint64(std::floor(*stats.transferTime));
         }
+        // The command line's engine is a process of its own: its counters are in its log.
+        if (plan.viaCommandLine) {
+            bytes = twoWay.outcome.bytes.value_or(bytes);
+            files = twoWay.outcome.files.value_or(files);
+        }
         // Engines before 1.64 never fill the transfer time; the job's own run time is
         // the run's time then.
         if (elapsed == 0 && info && info->finalStatus && info->finalStatus->duration)
             elapsed = qint64(std::floor(*info->finalStatus->duration));
         // A job-level failure (missing source, bisync abort) leaves the error count at 0
         // and shows only in the job's final status.
-        const bool error = errors >= 1 || (info && failed(info->finalStatus));
+        const bool error = errors >= 1 || (info && failed(info->finalStatus)) || twoWay.failed;
         row.elapsedTime = elapsed;
         row.status = error ? QStringLiteral("error") : QStringLiteral("completed");
         row.numBytes = bytes;
@@ -243,13 +333,44 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, QPointer<AlertNotifier
         co_await Job::update(stamp);
     }
 
-    if (stored && plan.bidirectional && info && failed(info->finalStatus)) {
-        const QString text = info->finalStatus->error.value_or(QString());
-        if (alert)
-            alert->showAlert(QStringLiteral("Error: ") + text);
-    }
+    if (stored && plan.bidirectional && twoWay.failed && alert)
+        alertTwoWayFailure(self, alert, job, plan, twoWay.outcome);
     if (self)
         Q_EMIT self->runFinished(jobId, engineJobId, stored ? row : History());
+}
+
+void JobRunner::alertTwoWayFailure(QPointer<JobRunner> self, QPointer<AlertNotifier> alert, const Job &job,
+    const SyncRunPlan &plan, const BisyncOutcome &outcome)
+{
+    const auto texts = localizationProvider().value();
+    const auto rerun = [self, job](bool resync, bool force) {
+        if (!self)
+            return;
+        try {
+            self->runSync(job, resync, force);
+        } catch (const SyncJobConfigError &e) {
+            appLogError(QStringLiteral("runSync - Error: ") + e.text());
+        }
+    };
+    switch (outcome.kind) {
+    case BisyncOutcome::Kind::safetyAbort: {
+        // Nothing changed and the listings stand: a resync here would bring back the files
+        // deleted on purpose and replace newer edits; force carries out these deletions.
+        QString side = outcome.sidePath;
+        if (side.isEmpty())
+            side = outcome.side == 1 ? plan.srcFs : plan.dstFs;
+        alert->showAlert(texts->bisyncSafetyAbort(outcome.deletes, outcome.total, outcome.limitPercent, side),
+            AlertOffer { texts->runWithForceDeleting(outcome.deletes), [rerun] { rerun(false, true); } });
+        return;
+    }
+    case BisyncOutcome::Kind::resyncNeeded:
+        alert->showAlert(QStringLiteral("Error: ") + outcome.errors.join(QStringLiteral("\n\n")),
+            AlertOffer { texts->runWithResync(), [rerun] { rerun(true, false); } });
+        return;
+    case BisyncOutcome::Kind::none:
+    case BisyncOutcome::Kind::failed:
+        alert->showAlert(QStringLiteral("Error: ") + outcome.errors.join(QStringLiteral("\n\n")));
+    }
 }
 
 JobRunner &jobRunner()

@@ -3,6 +3,7 @@
 #include "controller/api_job_calls.h"
 #include "controller/provider/alert_notifier.h"
 #include "controller/provider/job_status_notifier.h"
+#include "model/bisync_outcome.h"
 #include "model/history.h"
 #include "model/job.h"
 #include "model/settings_state.h"
@@ -30,6 +31,8 @@ struct JobRunnerEnvironment {
     QPointer<AlertNotifier> alert;
     // (fs string, local flag) of a job's endpoint on the engine the run goes to.
     std::function<std::pair<QString, bool>(const QString &remote, const QString &path)> fsString;
+    // The version that engine's connection recorded ("v1.60.1-DEV"); empty when unknown.
+    std::function<QString()> engineVersion;
 
     // The process's watcher, settings, global alert and selected engine.
     static JobRunnerEnvironment ofProcess();
@@ -45,6 +48,9 @@ struct SyncRunPlan {
     API::SyncJobOptions options;
     bool resync = false; // bidirectional only
     bool force = false; // bidirectional only
+    // A bidirectional run goes through the engine's command line, where the deletion limit
+    // holds (over rc engines before 1.63 allow no deletion at all).
+    bool viaCommandLine = false;
 
     // Throws SyncJobConfigError: a missing endpoint column or configJson (format), an
     // unusable configJson for `reader`, or a maximum age that is no duration
@@ -67,7 +73,9 @@ RunLogResult collectRunResult(const QString &output);
 // transfer monitor when "showSyncJobs" is on), and when the engine reports it finished
 // its row is closed with the run's time, result and counters and the job's last
 // execution is stamped. A bidirectional run that fails raises the global alert with the
-// engine's error.
+// engine's reason from its log; after a safety abort it offers a run with force that
+// names the files it will delete, after a loss of the pair's listings a run with resync,
+// and nothing else ever suggests a resync.
 //
 // Interface for the job editor and the job manager:
 // - One runner serves every run (jobRunner() for the process); it keeps nothing between
@@ -83,8 +91,9 @@ class JobRunner : public QObject
 public:
     explicit JobRunner(JobRunnerEnvironment environment, QObject *parent = nullptr);
 
-    // False without a job. `withResync` forces resync on a bidirectional job.
-    bool runSync(const std::optional<Job> &job, bool withResync = false);
+    // False without a job. `withResync` forces resync, `withForce` force, on a
+    // bidirectional job.
+    bool runSync(const std::optional<Job> &job, bool withResync = false, bool withForce = false);
     // Checks every job as runSync would, sending nothing; throws the first job's error.
     void checkRunnable(const QList<Job> &jobs) const;
 
@@ -101,6 +110,10 @@ private:
     // Runs as the watcher's completion callback, also after the runner is gone.
     static QCoro::Task<> finish(QPointer<JobRunner> self, QPointer<AlertNotifier> alert, Job job, SyncRunPlan plan,
         qint64 engineJobId, qint64 historyId, JobGroupInfoPtr info);
+    // The engine's reason, and the run it offers instead (force after a safety abort,
+    // resync where the engine asks for it).
+    static void alertTwoWayFailure(QPointer<JobRunner> self, QPointer<AlertNotifier> alert, const Job &job,
+        const SyncRunPlan &plan, const BisyncOutcome &outcome);
 
     JobRunnerEnvironment m_environment;
 };

@@ -88,7 +88,7 @@ void MountDialogState::setInitialValues(const SyncInfo &location, const QString 
 {
     if (!location.remoteName.isEmpty())
         selectedRemote = enginePaths::deleteColonInString(location.remoteName);
-    remotePath = enginePaths::addLeadingSlash(location.path);
+    remotePath = pickedRemotePath(location.path);
     if (m_host.isWindows()) {
         targetChoice = kAuto;
         return;
@@ -120,7 +120,15 @@ void MountDialogState::applyDrives(const QList<WindowsDrive> &found)
 void MountDialogState::chooseRemote(const QString &name)
 {
     selectedRemote = name;
-    remotePath = QStringLiteral("/");
+    remotePath.clear();
+}
+
+QString MountDialogState::pickedRemotePath(const QString &path)
+{
+    qsizetype from = 0;
+    while (from < path.size() && path.at(from) == QLatin1Char('/'))
+        ++from;
+    return path.mid(from);
 }
 
 void MountDialogState::setMountToLocalPath(bool on, const SyncInfo &lastLocal)
@@ -149,7 +157,12 @@ void MountDialogState::normalizeTargetChoice()
 
 QString MountDialogState::fs(const QStringList &localRoots) const
 {
-    return enginePaths::makeFsString(selectedRemote.value_or(QString()), remotePath, m_host.os, localRoots).first;
+    const QString remote = selectedRemote.value_or(QString());
+    // A local folder is named from its root ("/home/me", "C:/Users"); a remote's folder from
+    // the remote's root, as the explorer lists it.
+    const QString path
+        = localRoots.contains(remote) ? enginePaths::addLeadingSlash(remotePath) : pickedRemotePath(remotePath);
+    return enginePaths::makeFsString(remote, path, m_host.os, localRoots).first;
 }
 
 MountPlan MountDialogState::plan(const QStringList &localRoots) const

@@ -61,6 +61,9 @@ public:
     const MountEngineHost &host() const { return m_host; }
 
     std::optional<QString> selectedRemote;
+    // The folder of the selected remote as the explorer lists it: "" is the remote's root,
+    // "up200" a folder in it. Never with a leading "/": on backends with a login home or a
+    // base folder (SFTP, FTP, …) "/up200" is another folder, outside what the explorer shows.
     QString remotePath;
     QString targetChoice;
     bool mountToLocalPath = false;
@@ -86,6 +89,8 @@ public:
     void applyDrives(const QList<WindowsDrive> &found);
     // A remote picked in the list: its root is what is mounted until a folder is chosen.
     void chooseRemote(const QString &name);
+    // A folder of the selected remote returned by the folder picker, as remotePath holds it.
+    static QString pickedRemotePath(const QString &path);
     // The local-path box of a Windows host; ticking it starts on the last local location.
     void setMountToLocalPath(bool on, const SyncInfo &lastLocal);
     // The entries of the target list shown now: the letters, or the drives while mounting
@@ -93,10 +98,12 @@ public:
     QStringList targetEntries() const;
     // Keeps the target choice among the entries shown (their first otherwise).
     void normalizeTargetChoice();
-    // A path returned by a folder picker, as the fields show it.
+    // A folder of the target drive returned by a folder picker, as the target field shows it.
     static QString pickedPath(const QString &path);
 
-    // The fs of the selected remote and the remote path, by the local roots given.
+    // The fs of the selected remote and the remote path, by the local roots given: a local
+    // root with the folder as an absolute path, any other remote with the folder exactly as
+    // the explorer lists it ("gdrive:Photos", "gdrive:" for its root).
     QString fs(const QStringList &localRoots) const;
     MountPlan plan(const QStringList &localRoots) const;
 

@@ -1,12 +1,27 @@
 #include "controller/mount_requests.h"
 
+#include "controller/api.h"
 #include "controller/api_job_calls.h"
 #include "controller/api_mount_calls.h"
 #include "model/sync_info.h"
 #include "util/app_log.h"
 
+#include <QHash>
+
 namespace mountRequests
 {
+
+namespace
+{
+
+// The mount points this process mounted, by the address of the engine that holds them.
+QHash<QString, QString> &mountedHere()
+{
+    static QHash<QString, QString> points;
+    return points;
+}
+
+} // namespace
 
 QCoro::Task<MountOutcome> performMount(MountPlan plan)
 {
@@ -16,24 +31,27 @@ QCoro::Task<MountOutcome> performMount(MountPlan plan)
         if (made.jobId < 0)
             co_return MountOutcome { false, made.error };
     }
-    bool mounted = false;
+    API::MountResult mounted;
     try {
         mounted = co_await API::mount(plan.fs, plan.mountPoint, plan.mountType, plan.mountOpt, plan.vfsOpt);
     } catch (const std::exception &e) {
         appLogDebug(QStringLiteral("mount - An error occurred: ") + QString::fromUtf8(e.what()));
+        mounted.error = QString::fromUtf8(e.what());
     }
     if (!mounted)
-        co_return MountOutcome {};
+        co_return MountOutcome { false, mounted.error };
     QStringList &roots = SyncItemsInfo::instance().localRoots;
     const QString root = plan.mountPoint + QLatin1Char('/');
     if (!roots.contains(root))
         roots.append(root);
+    mountedHere().insert(plan.mountPoint, API::serverURL());
     co_return MountOutcome { true, QString() };
 }
 
 void forgetMountPoint(const QString &mountPoint)
 {
     SyncItemsInfo::instance().localRoots.removeAll(mountPoint + QLatin1Char('/'));
+    mountedHere().remove(mountPoint);
 }
 
 QCoro::Task<bool> unmount(QString mountPoint)
@@ -44,13 +62,29 @@ QCoro::Task<bool> unmount(QString mountPoint)
     co_return ended;
 }
 
-QCoro::Task<bool> unmountAll(QStringList mountPoints)
+QCoro::Task<bool> unmountAll()
 {
+    // Every mount the engine holds ends, also those no list showed (made while the list was
+    // out, or left out of an answer that failed): each leaves the local roots.
+    const QString engine = API::serverURL();
+    const QList<MountPoint> listed = co_await API::fetchMountList();
+    QStringList ending;
+    for (const MountPoint &mount : listed)
+        ending.append(mount.mountPoint);
+    for (auto it = mountedHere().cbegin(); it != mountedHere().cend(); ++it)
+        if (it.value() == engine && !ending.contains(it.key()))
+            ending.append(it.key());
     const bool ended = co_await API::unmountAllActiveMounts();
-    if (ended)
-        for (const QString &mountPoint : mountPoints)
+    if (!ended)
+        co_return false;
+    const QList<MountPoint> remaining = co_await API::fetchMountList();
+    QStringList left;
+    for (const MountPoint &mount : remaining)
+        left.append(mount.mountPoint);
+    for (const QString &mountPoint : std::as_const(ending))
+        if (!left.contains(mountPoint))
             forgetMountPoint(mountPoint);
-    co_return ended;
+    co_return true;
 }
 
 } // namespace mountRequests

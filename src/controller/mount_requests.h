@@ -16,20 +16,21 @@ namespace mountRequests
 // What a mount request ended in.
 struct MountOutcome {
     bool mounted = false;
-    // Why it failed when the engine said: the folder creation's error text.
+    // Why it failed: the folder creation's or the mount's error text from the engine, or
+    // the transport's.
     QString reason;
 };
 
 // Sends the plan: makes its folder first (a folder that cannot be made stops the mount,
-// with the engine's reason), then "mount/mount". A mount point that mounted joins the local
-// roots with a "/" after it.
+// with the engine's reason), then "mount/mount" (a refusal comes with the engine's reason).
+// A mount point that mounted joins the local roots with a "/" after it.
 QCoro::Task<MountOutcome> performMount(MountPlan plan);
 
 // "mount/unmount" of one mount point; true when the engine ended it.
 QCoro::Task<bool> unmount(QString mountPoint);
-// "mount/unmountall"; on success the mount points given (the ones listed) leave the local
-// roots.
-QCoro::Task<bool> unmountAll(QStringList mountPoints);
+// "mount/unmountall"; on success every mount point it ended (those the engine listed
+// before and no longer lists) leaves the local roots.
+QCoro::Task<bool> unmountAll();
 
 // Removes "<mountPoint>/" from the local roots.
 void forgetMountPoint(const QString &mountPoint);

@@ -23,15 +23,26 @@ QCoro::Task<> NewRemoteController::fetchProviders()
         m_providers = std::move(*next);
 }
 
-QCoro::Task<bool> NewRemoteController::createRemote(QString name, ProviderItem provider)
+namespace
+{
+
+QCoro::Task<> reloadRemoteListOf(std::optional<API::EngineTarget> target)
+{
+    if (!target || *target == API::currentTarget())
+        co_await FetchRemoteList::instance().fetchAllRemoteDetails();
+}
+
+} // namespace
+
+QCoro::Task<RemoteChange> NewRemoteController::createRemote(
+    QString name, ProviderItem provider, std::optional<API::EngineTarget> target)
 {
     // Named values: GCC 12 mishandles temporaries of a co_await inside a condition.
     Json parameters = provider.parameters();
-    const bool created = co_await API::createRemote(name, provider.Name, std::move(parameters));
-    if (!created)
-        co_return false;
-    co_await FetchRemoteList::instance().fetchAllRemoteDetails();
-    co_return true;
+    const RemoteChange created = co_await API::createRemote(name, provider.Name, std::move(parameters), target);
+    if (created)
+        co_await reloadRemoteListOf(target);
+    co_return created;
 }
 
 QString NewRemoteController::updateBodyForLog(const QString &name, const Json &parameters)
@@ -39,21 +50,19 @@ QString NewRemoteController::updateBodyForLog(const QString &name, const Json &p
     return API::updateBodyForLog(name, parameters);
 }
 
-QCoro::Task<bool> NewRemoteController::updateRemote(QString name, ProviderItem provider)
+QCoro::Task<RemoteChange> NewRemoteController::updateRemote(QString name, ProviderItem provider)
 {
     Json parameters = provider.parameters();
-    const bool updated = co_await API::updateRemote(name, std::move(parameters));
-    if (!updated)
-        co_return false;
-    co_await FetchRemoteList::instance().fetchAllRemoteDetails();
-    co_return true;
+    const RemoteChange updated = co_await API::updateRemote(name, std::move(parameters));
+    if (updated)
+        co_await reloadRemoteListOf(std::nullopt);
+    co_return updated;
 }
 
-QCoro::Task<bool> NewRemoteController::deleteRemote(QString name)
+QCoro::Task<RemoteChange> NewRemoteController::deleteRemote(QString name, std::optional<API::EngineTarget> target)
 {
-    const bool deleted = co_await API::deleteRemote(name);
-    if (!deleted)
-        co_return false;
-    co_await FetchRemoteList::instance().fetchAllRemoteDetails();
-    co_return true;
+    const RemoteChange deleted = co_await API::deleteRemote(name, target);
+    if (deleted)
+        co_await reloadRemoteListOf(target);
+    co_return deleted;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/api_config_calls.h"
 #include "model/provider_item.h"
 
 #include <QList>
@@ -22,10 +23,13 @@ public:
     // that finishes after a newer one began is dropped, so a slow answer of the engine
     // selected before never replaces the new engine's catalogue.
     QCoro::Task<> fetchProviders();
-    // Each completes with true on success, after the remote list has been rebuilt.
-    QCoro::Task<bool> createRemote(QString name, ProviderItem provider);
-    QCoro::Task<bool> updateRemote(QString name, ProviderItem provider);
-    QCoro::Task<bool> deleteRemote(QString name);
+    // Each completes done on success, after the remote list has been rebuilt; `target` is
+    // the engine to change (the selected one when none), whose list is rebuilt only while it
+    // is still the selected one.
+    QCoro::Task<RemoteChange> createRemote(
+        QString name, ProviderItem provider, std::optional<API::EngineTarget> target = std::nullopt);
+    QCoro::Task<RemoteChange> updateRemote(QString name, ProviderItem provider);
+    QCoro::Task<RemoteChange> deleteRemote(QString name, std::optional<API::EngineTarget> target = std::nullopt);
 
     // The text of updateRemote's log line: the body with the parameters by name only.
     static QString updateBodyForLog(const QString &name, const Json &parameters);

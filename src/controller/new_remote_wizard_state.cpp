@@ -62,25 +62,31 @@ void NewRemoteWizardState::onSelectedProvider(int row)
     m_selectedBackend = ProviderItem::copy(shownBackend(row));
 }
 
-QList<bool> NewRemoteWizardState::visibleOptions()
+void NewRemoteWizardState::setProviderValue(const QString &value)
 {
+    for (Option &option : m_selectedBackend.Options)
+        if (option.Name == kProviderOption)
+            option.controller = value;
+}
+
+QList<bool> NewRemoteWizardState::visibleOptions() const
+{
+    const QString provider = providerValue();
     QList<bool> out;
     out.reserve(m_selectedBackend.Options.size());
-    for (const Option &option : std::as_const(m_selectedBackend.Options)) {
-        if (option.Advanced && !m_showAdvanced) {
-            out.append(false);
-            continue;
-        }
-        if (option.Name == kProviderOption)
-            m_providerValue = option.controller;
-        out.append(shouldShowOption(option.Provider, m_providerValue));
-    }
+    for (const Option &option : m_selectedBackend.Options)
+        out.append((!option.Advanced || m_showAdvanced) && option.appliesTo(provider));
     return out;
+}
+
+bool NewRemoteWizardState::isRemoteNameTaken() const
+{
+    return !m_editMode && !m_remoteName.isEmpty() && m_existingNames.contains(m_remoteName);
 }
 
 bool NewRemoteWizardState::countsForCompleteness(const Option &option) const
 {
-    return option.Provider && *option.Provider == m_providerValue;
+    return option.appliesTo(providerValue());
 }
 
 bool NewRemoteWizardState::isPageComplete(int page) const
@@ -94,7 +100,7 @@ bool NewRemoteWizardState::isPageComplete(int page) const
             if (countsForCompleteness(option) && option.Required && !option.hasValue())
                 return false;
         return true;
-    case namePage: return !m_remoteName.isEmpty();
+    case namePage: return !m_remoteName.isEmpty() && !isRemoteNameTaken();
     default: return false;
     }
 }
@@ -106,10 +112,14 @@ QList<NewRemoteWizardState::MissingItem> NewRemoteWizardState::missingItems() co
         out.append({ MissingItem::Kind::selectProvider, {} });
         if (m_remoteName.isEmpty())
             out.append({ MissingItem::Kind::remoteName, {} });
+        else if (isRemoteNameTaken())
+            out.append({ MissingItem::Kind::remoteNameTaken, {} });
         return out;
     }
     if (m_remoteName.isEmpty())
         out.append({ MissingItem::Kind::remoteName, {} });
+    else if (isRemoteNameTaken())
+        out.append({ MissingItem::Kind::remoteNameTaken, {} });
     for (const Option &option : m_selectedBackend.Options)
         if (countsForCompleteness(option) && option.Required && !option.hasValue())
             out.append({ MissingItem::Kind::option, option.Name });

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,7 +21,7 @@ public:
 
     // One thing the Save page lists as missing.
     struct MissingItem {
-        enum class Kind { selectProvider, remoteName, option };
+        enum class Kind { selectProvider, remoteName, remoteNameTaken, option };
         Kind kind;
         QString optionName; // for an option
         friend bool operator==(const MissingItem &, const MissingItem &) = default;
@@ -58,20 +59,27 @@ public:
     bool showAdvanced() const { return m_showAdvanced; }
     void setShowAdvanced(bool on) { m_showAdvanced = on; }
 
-    QString providerValue() const { return m_providerValue; }
+    // The value of the selected backend's option named "provider" ("" when it has none):
+    // the values of the backend chosen now decide which of its options apply, never a
+    // value typed for another backend.
+    QString providerValue() const { return m_selectedBackend.chosenProvider(); }
     // Picking an example of the option named "provider" sets it at once.
-    void setProviderValue(const QString &value) { m_providerValue = value; }
-    // Which options of the selected backend the Options page shows, in catalogue order, as
-    // its list decides them when it builds: an advanced option only with advanced options
-    // shown; the option named "provider", when shown, first makes its value the provider
-    // value; then the option's Provider field against the provider value.
-    QList<bool> visibleOptions();
+    void setProviderValue(const QString &value);
+    // Which options of the selected backend the Options page shows, in catalogue order: an
+    // advanced option only with advanced options shown, and then only the options that
+    // apply to the provider value.
+    QList<bool> visibleOptions() const;
 
     QString remoteName() const { return m_remoteName; }
     void setRemoteName(const QString &name) { m_remoteName = name; }
+    // The names of the engine's stored remotes: a new remote may not take one of them.
+    void setExistingRemoteNames(const QStringList &names) { m_existingNames = names; }
+    // A new remote's name is that of a stored remote (edit mode keeps its own name).
+    bool isRemoteNameTaken() const;
 
-    // Whether an option counts on the Options step and the Save page: its Provider field is
-    // present and equal, as a whole, to the provider value.
+    // Whether an option counts on the Options step and the Save page: it applies to the
+    // provider value, as for the Options page (whose rows say "This field is required" by
+    // the same rule), so the two never disagree.
     bool countsForCompleteness(const Option &option) const;
     // The step bar's tick; it never blocks a move.
     bool isPageComplete(int page) const;
@@ -94,8 +102,8 @@ private:
     std::optional<int> m_selectedRow;
     ProviderItem m_selectedBackend;
     bool m_showAdvanced = false;
-    QString m_providerValue;
     QString m_remoteName;
+    QStringList m_existingNames;
 };
 
 // The text form of one stored value of a remote's configuration: a text as it is, any other

@@ -905,7 +905,16 @@ QCoro::Task<bool> RcloneManager::restart(
 QCoro::Task<bool> RcloneManager::restartSteps(
     bool logEnabled, QString logFilePath, QString logLevel, QString globalFlags, QString configPath, QString rclonePath)
 {
+    const int previousPort = m_port;
     co_await kill();
+    // A multi-threaded engine can be reported ended while its last threads still hold the
+    // listening socket; waiting a moment keeps the port the user's clients know.
+    if (previousPort > 0) {
+        QElapsedTimer clock;
+        clock.start();
+        while (isPortInUse(previousPort) && clock.elapsed() < 3000)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    }
     const bool started = co_await start(configPath, globalFlags, logEnabled, logFilePath, logLevel, rclonePath);
     if (!started) {
         appLogError(QStringLiteral("Failed to restart rclone"));

@@ -1,5 +1,7 @@
 #include "model/provider_item.h"
 
+#include "util/redact.h"
+
 #include <QStringList>
 
 namespace
@@ -74,6 +76,14 @@ bool shouldShowOption(const std::optional<QString> &providerField, const QString
     return providerField->split(QLatin1Char(',')).contains(providerValue);
 }
 
+bool Option::isSecret() const
+{
+    if (IsPassword || Sensitive.value_or(false))
+        return true;
+    // A flag or a number ("env_auth", "auth_version") holds no secret, whatever its name.
+    return Type.compare(QLatin1String("string"), Qt::CaseInsensitive) == 0 && redact::isSecretKey(Name);
+}
+
 bool Option::appliesTo(const QString &chosenProvider) const
 {
     return shouldShowOption(Provider, chosenProvider);
@@ -123,7 +133,7 @@ Json ProviderItem::parameters() const
     const QString chosen = chosenProvider();
     Json out = Json::object();
     for (const Option &option : Options)
-        if (option.appliesTo(chosen) && !(option.keepsStoredValue && option.controller.isEmpty()))
+        if (option.appliesTo(chosen) && !(option.isSecret() && option.controller.isEmpty()))
             out[option.Name.toStdString()] = option.controller.toStdString();
     return out;
 }

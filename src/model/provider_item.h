@@ -42,9 +42,11 @@ struct Option {
 
     // Whether the option applies to the chosen provider (shouldShowOption of its Provider).
     bool appliesTo(const QString &chosenProvider) const;
-    // A password or, where the engine says so, a sensitive value: the stored one (which
-    // "config/get" answers only obscured, and obscuring is reversible) is never shown.
-    bool isSecret() const { return IsPassword || Sensitive.value_or(false); }
+    // A password, a value the engine marks sensitive, or a text whose name says it is a
+    // secret (token, key, secret, …: engines before 1.64 mark few options at all): the
+    // stored value ("config/get" answers it only obscured, which is reversible) is never
+    // shown, and the field is not echoed.
+    bool isSecret() const;
     // Empty for the completeness rules: a kept stored value counts as a value.
     bool hasValue() const { return !controller.isEmpty() || keepsStoredValue; }
 };
@@ -68,8 +70,9 @@ struct ProviderItem {
     // The text in the edit field of the option named "provider", or "".
     QString chosenProvider() const;
     // The "parameters" of "config/create" and "config/update": every option that applies
-    // to the chosen provider, by Name, with its edit field's text (also when empty); a
-    // secret whose stored value is kept is left out, so the engine keeps it.
+    // to the chosen provider, by Name, with its edit field's text (also when empty). An
+    // empty secret is left out: the engine keeps the stored one, or stores none (it would
+    // store an empty text obscured, which reads as a saved password).
     Json parameters() const;
 };
 

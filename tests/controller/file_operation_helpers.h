@@ -65,6 +65,10 @@ struct PromptLog {
     QString fileTitle;
     QString fileInitialFolder;
     QStringList messages;
+    // The conflict questions asked; answered with `conflictAnswer` (unset: no question is
+    // offered, which counts as Skip).
+    QList<ConflictQuestion> questions;
+    std::optional<ConflictAnswer> conflictAnswer;
 };
 
 inline FileOperationPrompts scriptedPrompts(
@@ -82,6 +86,12 @@ inline FileOperationPrompts scriptedPrompts(
         co_return folder;
     };
     prompts.showMessage = [log](QString message) { log->messages.append(message); };
+    if (log->conflictAnswer) {
+        prompts.askAboutConflicts = [log](ConflictQuestion question) -> QCoro::Task<ConflictAnswer> {
+            log->questions.append(question);
+            co_return *log->conflictAnswer;
+        };
+    }
     return prompts;
 }
 

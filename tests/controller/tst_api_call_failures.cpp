@@ -188,11 +188,12 @@ void TestApiCallFailures::syncBodies()
     limited.transfers = 2;
     QCOMPARE(QCoro::waitFor(API::syncBisyncJob("a:", "b:", limited, true, true)), 2);
     // MaxDepth goes as a JSON integer: the engine refuses it as a string. checkSync is
-    // the engine's default, without which rclone 1.60 fails every bisync.
+    // the engine's default, without which rclone 1.60 fails every bisync; without
+    // maxDelete every engine allows no deletion at all.
     QCOMPARE(json::dump(lastBody("sync/bisync")),
         QStringLiteral(
             "{\"path1\":\"a:\",\"path2\":\"b:\",\"resync\":true,\"checkSync\":\"true\","
-            "\"createEmptySrcDirs\":true,\"force\":true,\"_async\":true,"
+            "\"createEmptySrcDirs\":true,\"force\":true,\"maxDelete\":50,\"_async\":true,"
             "\"_config\":{\"Transfers\":2,\"Checkers\":8,\"MultiThreadStreams\":4,\"Retries\":3,"
             "\"CheckSum\":true,\"MaxDepth\":3},"
             "\"_filter\":{\"MaxAge\":\"30d\",\"MaxSize\":\"100M\",\"ExcludeRule\":[\"*.tmp\",\"cache/**\"]}}"));
@@ -271,21 +272,33 @@ void TestApiCallFailures::statusFallbacks()
 void TestApiCallFailures::coreCommandArguments_data()
 {
     QTest::addColumn<bool>("bidirectional");
+    QTest::addColumn<bool>("run"); // a real run: the deletion limit and the closing statistics
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("one-way: force and resync left out")
-        << false
+        << false << false
         << QStringList { "src:", "/dst", "--transfers=4", "--multi-thread-streams=0", "--checkers=8", "--retries=3",
                "--use-json-log=true", "--log-level=NOTICE", "--dry-run", "--checksum", "--exclude=a", "--exclude=b" };
     QTest::newRow("bidirectional: with both")
-        << true
+        << true << false
         << QStringList { "src:", "/dst", "--transfers=4", "--multi-thread-streams=0", "--checkers=8", "--retries=3",
                "--use-json-log=true", "--log-level=NOTICE", "--dry-run", "--resync", "--checksum", "--force",
                "--exclude=a", "--exclude=b" };
+    QTest::newRow("bidirectional run: its deletion limit")
+        << true << true
+        << QStringList { "src:", "/dst", "--transfers=4", "--multi-thread-streams=0", "--checkers=8", "--retries=3",
+               "--use-json-log=true", "--log-level=NOTICE", "--resync", "--checksum", "--force", "--max-delete=50",
+               "--stats-log-level=NOTICE", "--exclude=a", "--exclude=b" };
+    QTest::newRow("one-way run: no deletion limit of bisync")
+        << false << true
+        << QStringList { "src:", "/dst", "--transfers=4", "--multi-thread-streams=0", "--checkers=8", "--retries=3",
+               "--use-json-log=true", "--log-level=NOTICE", "--checksum", "--stats-log-level=NOTICE", "--exclude=a",
+               "--exclude=b" };
 }
 
 void TestApiCallFailures::coreCommandArguments()
 {
     QFETCH(bool, bidirectional);
+    QFETCH(bool, run);
     QFETCH(QStringList, expected);
     API::CoreCommandRequest r;
     r.srcFs = "src:";
@@ -298,7 +311,11 @@ void TestApiCallFailures::coreCommandArguments()
     r.options.excludePatterns = { "a", "b" };
     r.force = true;
     r.resync = true;
-    r.dryRun = true;
+    r.dryRun = !run;
+    if (run) {
+        r.maxDelete = 50;
+        r.statsAtEnd = true;
+    }
     r.bidirectional = bidirectional;
     QCOMPARE(API::coreCommandArguments(r), expected);
     QCOMPARE(API::coreCommandName(r), bidirectional ? QStringLiteral("bisync") : QStringLiteral("sync"));
@@ -308,6 +325,9 @@ void TestApiCallFailures::coreCommandArguments()
     r.options.maxAge = "2y";
     r.options.maxDepth = "2";
     r.options.maxSize = "50";
+    r.maxDelete.reset();
+    r.statsAtEnd = false;
+    r.dryRun = true;
     const QStringList withLimits = API::coreCommandArguments(r);
     QCOMPARE(withLimits.at(8), QStringLiteral("--config=/home/u/rclone.conf"));
     QVERIFY(withLimits.contains("--create-empty-src-dirs"));

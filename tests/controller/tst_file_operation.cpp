@@ -237,8 +237,7 @@ void TestFileOperation::moveOfTwoFilesReloadsTargetAndSource()
     QCOMPARE(tree(dir("cloud/out")), (QStringList { "one.txt", "two.txt" }));
     QCOMPARE(tree(dir("box/in")), QStringList { "stays.txt" });
     QCOMPARE(readFile(dir("cloud/out/two.txt")), QByteArray("two"));
-    // Each folder once: the job handed over last took the target from the first, and
-    // the answer that came last added the source folder.
+    // Each folder once, when the last job that changes it has ended.
     QCOMPARE(sorted(m_published->paths), (QStringList { "box:in", "cloud:out" }));
     for (const qint64 id : result.jobIds)
         QCOMPARE(getJobGroupInfo(jobGroupName(id))->jobGroupType, JobGroupType::move);
@@ -494,13 +493,14 @@ void TestFileOperation::engineElsewhereRefusesUploadAndDownload()
     QVERIFY(!operation().refusalForLocalFiles(LocalFilesUse::desktopDrop));
 }
 
-// Eight files pasted into a new folder of a remote with two places: never more than two
+// Eight files pasted into a folder of a remote with two places: never more than two
 // engine jobs at once, the others shown as queued rows meanwhile; every file arrives, every
 // job ends with its own completed row, and the folder reloads.
 void TestFileOperation::manyFilesToARemoteRunAFewAtATime()
 {
     constexpr int kFiles = 8;
     FileJobQueue queue(*m_running, 2);
+    QVERIFY(QDir().mkpath(dir("cloud/many")));
     FileItemList items;
     for (int i = 0; i < kFiles; ++i) {
         const QString name = QStringLiteral("disk/many/f%1.txt").arg(i);

@@ -21,6 +21,7 @@ using namespace std::chrono_literals;
 
 using StartOperation = std::function<QCoro::Task<FileOperationResult>(FileOperation &, QString folder)>;
 Q_DECLARE_METATYPE(StartOperation)
+Q_DECLARE_METATYPE(std::optional<ConflictAnswer>)
 
 namespace
 {
@@ -36,7 +37,8 @@ QStringList operationRequests(const FakeEngine &fake)
     QStringList out;
     for (const FakeEngine::Request &request : fake.requests()) {
         const QString endpoint = request.path.mid(1);
-        if (endpoint == QLatin1String("job/status") || endpoint.startsWith(QLatin1String("core/")))
+        if (endpoint == QLatin1String("job/status") || endpoint.startsWith(QLatin1String("core/"))
+            || endpoint == QLatin1String("operations/list"))
             continue;
         out.append(endpoint + QLatin1Char(' ') + QString::fromUtf8(request.body));
     }
@@ -47,6 +49,12 @@ QList<qint64> sortedIds(QList<qint64> ids)
 {
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
 }
 
 } // namespace
@@ -63,9 +71,14 @@ private Q_SLOTS:
     void folderRenameByRemoteType_data();
     void folderRenameByRemoteType();
     void failedStartsAreNotFollowed();
-    void lastMoveAnswerFailingLeavesTheSourceAlone();
+    void aFailedMoveStartLeavesTheOtherToReloadBothFolders();
     void deleteFollowsTheJobsAroundAFailedOne();
 
+    void conflictsAreAskedOnceAndAnswered_data();
+    void conflictsAreAskedOnceAndAnswered();
+    void aTargetThatCannotBeReadStartsNothing();
+    void aRootLandsInAFolderNamedAfterIt_data();
+    void aRootLandsInAFolderNamedAfterIt();
     void nameChecks_data();
     void nameChecks();
     void engineOnThisMachine_data();
@@ -96,6 +109,8 @@ void TestFileOperationRequests::init()
     m_watcher = std::make_unique<JobStatusNotifier>(*m_running, *m_completed, kFast);
     m_published = std::make_unique<Published>(*m_watcher);
     m_remoteTypes = { { "box", "alias" }, { "cloud", "alias" }, { "bucket", "s3" } };
+    // Every target folder is empty unless a test says otherwise.
+    m_fake->script("operations/list", 200, R"({"list":[]})");
 }
 
 void TestFileOperationRequests::cleanup()
@@ -151,23 +166,23 @@ void TestFileOperationRequests::requestBodiesAndFinishedPaths_data()
         << "linux" << StartOperation([](FileOperation &op, QString) {
                return op.copyFileItems({ fileAt("box", "a/x.txt") }, folderAt("cloud", ""));
            })
-        << R"(operations/copyfile {"srcFs":"box:","srcRemote":"a/x.txt","dstFs":"cloud:","dstRemote":"x.txt","_async":true})"
+        << R"(operations/copyfile {"srcFs":"box:","srcRemote":"a/x.txt","dstFs":"cloud:","dstRemote":"x.txt","_async":true,"_config":{"IgnoreExisting":true}})"
         << QStringList { "cloud:" };
     QTest::newRow("copy a folder of a drive root into a folder of box")
         << "windows" << StartOperation([](FileOperation &op, QString) {
                return op.copyFileItems({ folderAt("C:/", "Users/ann/docs") }, folderAt("box", "backup"));
            })
-        << R"(sync/copy {"srcFs":"C:/Users/ann/docs","dstFs":"box:backup/docs","createEmptySrcDirs":true,"_async":true})"
+        << R"(sync/copy {"srcFs":"C:/Users/ann/docs","dstFs":"box:backup/docs","createEmptySrcDirs":true,"_async":true,"_config":{"IgnoreExisting":true}})"
         << QStringList { "box:backup" };
     QTest::newRow("move a file out of box:in into cloud:out")
         << "linux" << StartOperation([](FileOperation &op, QString) {
                return op.moveFileItems({ fileAt("box", "in/f.txt") }, folderAt("cloud", "out"));
            })
-        << R"(operations/movefile {"srcFs":"box:","srcRemote":"in/f.txt","dstFs":"cloud:","dstRemote":"out/f.txt","_async":true})"
+        << R"(operations/movefile {"srcFs":"box:","srcRemote":"in/f.txt","dstFs":"cloud:","dstRemote":"out/f.txt","_async":true,"_config":{"IgnoreExisting":true}})"
         << QStringList { "cloud:out", "box:in" };
     QTest::newRow("move a folder") << "linux" << StartOperation([](FileOperation &op, QString) {
         return op.moveFileItems({ folderAt("box", "in/d") }, folderAt("cloud", ""));
-    }) << R"(sync/move {"srcFs":"box:in/d","dstFs":"cloud:d","createEmptySrcDirs":true,"deleteEmptySrcDirs":true,"_async":true}|operations/rmdir {"fs":"box:","remote":"in/d","_async":false})"
+    }) << R"(sync/move {"srcFs":"box:in/d","dstFs":"cloud:d","createEmptySrcDirs":true,"deleteEmptySrcDirs":true,"_async":true,"_config":{"IgnoreExisting":true}}|operations/rmdir {"fs":"box:","remote":"in/d","_async":false})"
                                    << QStringList { "cloud:", "box:in" };
     QTest::newRow("new folder in the root of box")
         << "linux"
@@ -187,20 +202,19 @@ void TestFileOperationRequests::requestBodiesAndFinishedPaths_data()
         << R"(operations/purge {"fs":"box:","remote":"a/b","_async":true})" << QStringList { "box:a" };
     QTest::newRow("rename a file") << "linux" << StartOperation([](FileOperation &op, QString) {
         return op.renameFileItem(fileAt("box", "a/x.txt"), "y.txt");
-    }) << R"(operations/movefile {"srcFs":"box:","srcRemote":"a/x.txt","dstFs":"box:","dstRemote":"a/y.txt","_async":true})"
+    }) << R"(operations/movefile {"srcFs":"box:","srcRemote":"a/x.txt","dstFs":"box:","dstRemote":"a/y.txt","_async":true,"_config":{"IgnoreExisting":true}})"
                                    << QStringList { "box:a" };
     QTest::newRow("rename a file in the root") << "linux" << StartOperation([](FileOperation &op, QString) {
         return op.renameFileItem(fileAt("box", "x.txt"), "y.txt");
-    }) << R"(operations/movefile {"srcFs":"box:","srcRemote":"x.txt","dstFs":"box:","dstRemote":"y.txt","_async":true})"
+    }) << R"(operations/movefile {"srcFs":"box:","srcRemote":"x.txt","dstFs":"box:","dstRemote":"y.txt","_async":true,"_config":{"IgnoreExisting":true}})"
                                                << QStringList { "box:" };
-    QTest::newRow("upload into the root of a remote")
-        << "linux"
-        << StartOperation([](FileOperation &op, QString) { return op.uploadFilesLocalRclone(folderAt("box", "")); })
-        << R"(operations/copyfile {"srcFs":"/","srcRemote":"~/u.txt","dstFs":"box:","dstRemote":"u.txt","_async":true})"
-        << QStringList { "box:" };
+    QTest::newRow("upload into the root of a remote") << "linux" << StartOperation([](FileOperation &op, QString) {
+        return op.uploadFilesLocalRclone(folderAt("box", ""));
+    }) << R"(operations/copyfile {"srcFs":"/","srcRemote":"~/u.txt","dstFs":"box:","dstRemote":"u.txt","_async":true,"_config":{"IgnoreExisting":true}})"
+                                                      << QStringList { "box:" };
     QTest::newRow("download a file and a folder") << "linux" << StartOperation([](FileOperation &op, QString) {
         return op.downloadFilesLocalRclone({ fileAt("box", "a/x.txt"), folderAt("box", "a/b") });
-    }) << R"(operations/copyfile {"srcFs":"box:","srcRemote":"a/x.txt","dstFs":"/","dstRemote":"~/x.txt","_async":true}|sync/copy {"srcFs":"box:a/b","dstFs":"@/b","createEmptySrcDirs":true,"_async":true})"
+    }) << R"(operations/copyfile {"srcFs":"box:","srcRemote":"a/x.txt","dstFs":"/","dstRemote":"~/x.txt","_async":true,"_config":{"IgnoreExisting":true}}|sync/copy {"srcFs":"box:a/b","dstFs":"@/b","createEmptySrcDirs":true,"_async":true,"_config":{"IgnoreExisting":true}})"
                                                   << QStringList { "/:@" };
 }
 
@@ -240,7 +254,7 @@ void TestFileOperationRequests::folderRenameByRemoteType_data()
     QTest::addColumn<QStringList>("expected");
     const QString mkdir = R"(operations/mkdir {"fs":"bucket:","remote":"a/c","_async":false})";
     const QString move
-        = R"(sync/move {"srcFs":"bucket:a/b","dstFs":"bucket:a/c","createEmptySrcDirs":true,"deleteEmptySrcDirs":true,"_async":true})";
+        = R"(sync/move {"srcFs":"bucket:a/b","dstFs":"bucket:a/c","createEmptySrcDirs":true,"deleteEmptySrcDirs":true,"_async":true,"_config":{"IgnoreExisting":true}})";
     const QString rmdir = R"(operations/rmdir {"fs":"bucket:","remote":"a/b","_async":false})";
     QTest::newRow("s3") << "s3" << QStringList { mkdir, move, rmdir };
     QTest::newRow("swift") << "swift" << QStringList { mkdir, move, rmdir };
@@ -301,10 +315,11 @@ void TestFileOperationRequests::failedStartsAreNotFollowed()
     QCOMPARE(rows().first().eventType, QStringLiteral("ERROR"));
 }
 
-void TestFileOperationRequests::lastMoveAnswerFailingLeavesTheSourceAlone()
+void TestFileOperationRequests::aFailedMoveStartLeavesTheOtherToReloadBothFolders()
 {
     scriptJobs();
     m_fake->clearScripts();
+    m_fake->script("operations/list", 200, R"({"list":[]})");
     m_fake->script("operations/movefile", 200, R"({"jobid":7})");
     m_fake->script("operations/movefile", { .status = 500, .body = "{}", .delayMs = 150 });
     m_fake->script("job/status", 200, kFinished);
@@ -313,13 +328,14 @@ void TestFileOperationRequests::lastMoveAnswerFailingLeavesTheSourceAlone()
     const FileOperationResult result = run(operation().moveFileItems(
         { fileAt("box", "in/one.txt"), fileAt("box", "in/two.txt") }, folderAt("cloud", "out")));
     // The requests run side by side: either item may have met the refusal, which came last.
+    // The move that started changed both folders, and both are listed again when it ends.
     QCOMPARE(sortedIds(result.jobIds), (QList<qint64> { -1, 7 }));
-    QCOMPARE(m_published->paths, QStringList { "cloud:out" });
+    QCOMPARE(sorted(m_published->paths), (QStringList { "box:in", "cloud:out" }));
 }
 
 void TestFileOperationRequests::deleteFollowsTheJobsAroundAFailedOne()
 {
-    // The answer that arrives last (delayed) carries the parent folder.
+    // The parent folder is listed once, when the last of the started jobs has ended.
     m_fake->script("operations/deletefile", 200, R"({"jobid":7})");
     m_fake->script("operations/deletefile", { .status = 500, .body = "{}" });
     m_fake->script("operations/deletefile", { .status = 200, .body = R"({"jobid":9})", .delayMs = 150 });
@@ -329,10 +345,113 @@ void TestFileOperationRequests::deleteFollowsTheJobsAroundAFailedOne()
     const FileOperationResult result = run(
         operation().deleteFileItems({ fileAt("box", "d/a.txt"), fileAt("box", "d/b.txt"), fileAt("box", "d/c.txt") }));
     QCOMPARE(sortedIds(result.jobIds), (QList<qint64> { -1, 7, 9 }));
-    QCOMPARE(m_published->paths, QStringList { "box:d" });
+    // Job 7 may end before job 9 is handed over; the folder is listed after each such end.
+    QVERIFY(!m_published->paths.isEmpty());
+    QCOMPARE(QSet<QString>(m_published->paths.cbegin(), m_published->paths.cend()), QSet<QString> { "box:d" });
     QVERIFY(getJobGroupInfo(jobGroupName(7)));
     QVERIFY(getJobGroupInfo(jobGroupName(9)));
     QCOMPARE(m_fake->requestsTo("operations/deletefile").size(), 3);
+}
+
+void TestFileOperationRequests::conflictsAreAskedOnceAndAnswered_data()
+{
+    QTest::addColumn<std::optional<ConflictAnswer>>("answer"); // none: no question offered
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("skipped");
+    const QString a
+        = R"(operations/copyfile {"srcFs":"box:","srcRemote":"in/a.txt","dstFs":"cloud:","dstRemote":"out/a.txt","_async":true})";
+    const QString b
+        = R"(operations/copyfile {"srcFs":"box:","srcRemote":"in/b.txt","dstFs":"cloud:","dstRemote":"out/b.txt","_async":true,"_config":{"IgnoreExisting":true}})";
+    const QString d = R"(sync/copy {"srcFs":"box:in/d","dstFs":"cloud:out/d","createEmptySrcDirs":true,"_async":true})";
+    QTest::newRow("replace: only what collided may replace")
+        << std::optional(ConflictAnswer::replace) << QStringList { a, b, d } << QStringList();
+    QTest::newRow("skip: the rest alone")
+        << std::optional(ConflictAnswer::skip) << QStringList { b } << QStringList { "a.txt", "d" };
+    QTest::newRow("cancel: nothing") << std::optional(ConflictAnswer::cancel) << QStringList() << QStringList();
+    QTest::newRow("no one to ask: skip") << std::optional<ConflictAnswer>() << QStringList { b }
+                                         << QStringList { "a.txt", "d" };
+}
+
+void TestFileOperationRequests::conflictsAreAskedOnceAndAnswered()
+{
+    QFETCH(std::optional<ConflictAnswer>, answer);
+    QFETCH(QStringList, requests);
+    QFETCH(QStringList, skipped);
+    // What the target holds now: a file and a folder of the names two items take.
+    m_fake->clearScripts();
+    m_fake->script("operations/list", 200,
+        R"({"list":[{"Name":"a.txt","Path":"out/a.txt","IsDir":false,"Size":3,"MimeType":"text/plain","ModTime":""},)"
+        R"({"Name":"d","Path":"out/d","IsDir":true,"Size":-1,"MimeType":"inode/directory","ModTime":""},)"
+        R"({"Name":"z","Path":"out/z","IsDir":false,"Size":1,"MimeType":"text/plain","ModTime":""}]})");
+    scriptJobs();
+    auto prompts = std::make_shared<PromptLog>();
+    prompts->conflictAnswer = answer;
+    const FileOperationResult result = run(operation(prompts).copyFileItems(
+        { fileAt("box", "in/a.txt"), fileAt("box", "in/b.txt"), folderAt("box", "in/d") }, folderAt("cloud", "out")));
+
+    // The target is read before anything starts.
+    QCOMPARE(m_fake->requests().first().path, QStringLiteral("/operations/list"));
+    QVERIFY(m_fake->requests().first().body.contains(R"("remote":"out")"));
+    QCOMPARE(prompts->questions.size(), answer ? 1 : 0);
+    if (answer) {
+        const ConflictQuestion &question = prompts->questions.first();
+        QCOMPARE(question.targetName, QStringLiteral("out"));
+        QCOMPARE(question.conflicts,
+            (QList<NameConflict> { { QStringLiteral("a.txt"), false, false }, { QStringLiteral("d"), true, true } }));
+        QVERIFY(question.conflicts.at(1).merges());
+    }
+    QStringList sent = operationRequests(*m_fake);
+    sent.sort();
+    requests.sort();
+    QCOMPARE(sent, requests);
+    QCOMPARE(result.skipped, skipped);
+    QCOMPARE(result.outcome,
+        answer == ConflictAnswer::cancel ? FileOperationResult::Outcome::cancelled
+                                         : FileOperationResult::Outcome::started);
+}
+
+void TestFileOperationRequests::aTargetThatCannotBeReadStartsNothing()
+{
+    m_fake->clearScripts();
+    m_fake->script("operations/list", 500, R"({"error":"directory not found"})");
+    scriptJobs();
+    auto prompts = std::make_shared<PromptLog>();
+    prompts->conflictAnswer = ConflictAnswer::replace;
+    const FileOperationResult result
+        = run(operation(prompts).moveFileItems({ fileAt("box", "in/a.txt") }, folderAt("cloud", "gone")));
+    QCOMPARE(result.outcome, FileOperationResult::Outcome::unreadable);
+    QVERIFY(operationRequests(*m_fake).isEmpty());
+    QVERIFY(prompts->questions.isEmpty());
+    QCOMPARE(prompts->messages,
+        QStringList { "What gone holds now could not be read, so nothing was transferred: directory not found" });
+}
+
+void TestFileOperationRequests::aRootLandsInAFolderNamedAfterIt_data()
+{
+    QTest::addColumn<StartOperation>("start");
+    QTest::addColumn<QString>("request"); // "@" is the test's folder
+    QTest::newRow("copy of a remote's root") << StartOperation([](FileOperation &op, QString) {
+        return op.copyFileItems({ folderAt("box", "") }, folderAt("cloud", "into"));
+    }) << R"(sync/copy {"srcFs":"box:","dstFs":"cloud:into/box","createEmptySrcDirs":true,"_async":true,"_config":{"IgnoreExisting":true}})";
+    QTest::newRow("copy of the local root") << StartOperation([](FileOperation &op, QString) {
+        return op.copyFileItems({ folderAt("/", "") }, folderAt("cloud", "into"));
+    }) << R"(sync/copy {"srcFs":"/","dstFs":"cloud:into/Local Disk","createEmptySrcDirs":true,"_async":true,"_config":{"IgnoreExisting":true}})";
+    QTest::newRow("download of a remote's root") << StartOperation([](FileOperation &op, QString) {
+        return op.downloadFilesLocalRclone({ folderAt("box", "") });
+    }) << R"(sync/copy {"srcFs":"box:","dstFs":"@/box","createEmptySrcDirs":true,"_async":true,"_config":{"IgnoreExisting":true}})";
+}
+
+void TestFileOperationRequests::aRootLandsInAFolderNamedAfterIt()
+{
+    QFETCH(StartOperation, start);
+    QFETCH(QString, request);
+    QTemporaryDir folder;
+    request.replace(QLatin1Char('@'), folder.path());
+    scriptJobs();
+    FileOperation op = operation(std::make_shared<PromptLog>(), {}, folder.path());
+    const FileOperationResult result = run(start(op, folder.path()));
+    QCOMPARE(result.outcome, FileOperationResult::Outcome::started);
+    QCOMPARE(operationRequests(*m_fake), QStringList { request });
 }
 
 void TestFileOperationRequests::nameChecks_data()

@@ -2,12 +2,15 @@
 // The job runner against Debian's real engine on local folders: runs copy what the job
 // says (files checked on disk), each started run opens a "running" history row that the
 // watcher's completion closes with its result and counters; failures end as "error",
-// and a failed bidirectional run raises the alert without being run a second time.
+// and a failed bidirectional run raises the alert without being run a second time. Two-way
+// runs keep the deletion limit on 1.60 (whose rc call ignores it): under it deletions cross
+// over, over it the run stops with the engine's reason and offers force, never a resync.
 #include "controller/api.h"
 #include "controller/job_runner.h"
 #include "controller/provider/alert_notifier.h"
 #include "controller/selected_connection.h"
 #include "db/database.h"
+#include "l10n/localization_notifier.h"
 #include "model/job_group_info.h"
 #include "support/counting_proxy.h"
 #include "support/real_engine.h"
@@ -61,6 +64,10 @@ private Q_SLOTS:
     void unusableJobStartsNothing();
     void bidirectionalResyncThenNormalRun();
     void failedBisyncAlertsOnceWithoutARerun();
+    void twoWayDeletionsUnderTheLimitCarryOver();
+    void twoWayOverTheLimitStopsAndOffersForce();
+    void twoWayFormFollowsTheRecordedVersion_data();
+    void twoWayFormFollowsTheRecordedVersion();
     void collectRunResultReadsErrorLines_data();
     void collectRunResultReadsErrorLines();
 
@@ -71,6 +78,7 @@ private:
     FinishedRun runAndWait(const Job &job, bool withResync = false);
     qint64 store(Job job);
 
+    QString m_engineVersion; // the version the test connection "recorded"
     QTemporaryDir m_dbDir;
     RealEngine m_engine;
     std::unique_ptr<CountingProxyThread> m_proxy;
@@ -101,6 +109,7 @@ void TestJobRunner::initTestCase()
 
 void TestJobRunner::init()
 {
+    m_engineVersion = QStringLiteral("v1.60.1-DEV");
     m_running = std::make_unique<JobStatsByJobIdNotifier>();
     m_completed = std::make_unique<CoreTransferredNotifier>();
     m_watcher = std::make_unique<JobStatusNotifier>(*m_running, *m_completed, kFast);
@@ -136,6 +145,7 @@ JobRunnerEnvironment TestJobRunner::environment()
     env.fsString = [](const QString &remote, const QString &path) {
         return enginePaths::makeFsString(remote, path, QStringLiteral("linux"), { QStringLiteral("/") });
     };
+    env.engineVersion = [this] { return m_engineVersion; };
     return env;
 }
 
@@ -344,8 +354,7 @@ void TestJobRunner::bidirectionalResyncThenNormalRun()
     QCOMPARE(filesUnder(dir("src")), all);
     QCOMPARE(filesUnder(dir("dst")), all);
 
-    // New files on both sides. (Debian's engine over rc ignores the deletion limit and
-    // aborts any bisync that would delete a file unless forced.)
+    // New files on both sides.
     writeFile(dir("dst/new.txt"), 10);
     writeFile(dir("src/also.txt"), 20);
     const FinishedRun second = runAndWait(job);
@@ -371,12 +380,132 @@ void TestJobRunner::failedBisyncAlertsOnceWithoutARerun()
     QTRY_VERIFY(m_alert->value().show);
     QVERIFY2(m_alert->value().message.startsWith(QStringLiteral("Error: ")), qPrintable(m_alert->value().message));
     QVERIFY(m_alert->value().message.size() > 7);
+    // The engine's reason, not its last word ("bisync aborted"); the engine asks for a
+    // resync, so the alert offers one.
+    QVERIFY2(m_alert->value().message.contains(QStringLiteral("Must run --resync to recover")),
+        qPrintable(m_alert->value().message));
+    QVERIFY(m_alert->value().offer);
+    QCOMPARE(m_alert->value().offer->label, localizationProvider().value()->runWithResync());
     // One bisync ran: the error came from the job's own status, not from a second run.
     QTest::qWait(300);
     const QHash<QString, qint64> after = m_proxy->proxy().byEndpoint();
-    QCOMPARE(after.value(QStringLiteral("sync/bisync")) - before.value(QStringLiteral("sync/bisync")), 1);
-    QCOMPARE(after.value(QStringLiteral("core/command")) - before.value(QStringLiteral("core/command")), 0);
+    QCOMPARE(after.value(QStringLiteral("core/command")) - before.value(QStringLiteral("core/command")), 1);
+    QCOMPARE(after.value(QStringLiteral("sync/bisync")) - before.value(QStringLiteral("sync/bisync")), 0);
     QCOMPARE(filesUnder(dir("dst/fresh")), QStringList());
+}
+
+void TestJobRunner::twoWayDeletionsUnderTheLimitCarryOver()
+{
+    const QStringList six { "a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt" };
+    for (const QString &name : six)
+        writeFile(dir("src/") + name, 100);
+    SyncJobConfig config;
+    config.syncDirection = 1;
+    Job job = localJob(QStringLiteral("both ways"), dir("src"), dir("dst"), config, Job::kBidirectionalSync);
+    job.id = store(job);
+    QCOMPARE(runAndWait(job, true).row.status.value(), QStringLiteral("completed"));
+    QCOMPARE(filesUnder(dir("dst")), six);
+
+    // One deletion on each side (2 of 6, under the engine's 50 %) and an edit on the other.
+    QVERIFY(QFile::remove(dir("src/a.txt")));
+    QVERIFY(QFile::remove(dir("dst/b.txt")));
+    writeFile(dir("dst/c.txt"), 333, QDateTime::currentDateTime().addSecs(60));
+    const QHash<QString, qint64> before = m_proxy->proxy().byEndpoint();
+    const FinishedRun run = runAndWait(job);
+    QCOMPARE(run.row.status.value(), QStringLiteral("completed"));
+    const QStringList left { "c.txt", "d.txt", "e.txt", "f.txt" };
+    QCOMPARE(filesUnder(dir("src")), left);
+    QCOMPARE(filesUnder(dir("dst")), left);
+    QCOMPARE(QFileInfo(dir("src/c.txt")).size(), 333);
+    // The run's own counters, from the command's log.
+    QCOMPARE(run.row.numFiles.value(), 1);
+    QCOMPARE(run.row.numBytes.value(), 333);
+    // The command line carried it, followed by the watcher as any run.
+    const QHash<QString, qint64> after = m_proxy->proxy().byEndpoint();
+    QCOMPARE(after.value(QStringLiteral("core/command")) - before.value(QStringLiteral("core/command")), 1);
+    QCOMPARE(after.value(QStringLiteral("sync/bisync")) - before.value(QStringLiteral("sync/bisync")), 0);
+    const JobGroupInfoPtr group = getJobGroupInfo(jobGroupName(run.engineJobId));
+    QVERIFY(group);
+    QCOMPARE(group->jobManagerJobId, job.id.value());
+    QVERIFY(group->finishedWithSuccess());
+    QCOMPARE(m_alert->value().show, false);
+}
+
+void TestJobRunner::twoWayOverTheLimitStopsAndOffersForce()
+{
+    for (const char *name : { "a.txt", "b.txt", "c.txt", "d.txt" })
+        writeFile(dir("src/") + QLatin1String(name), 100);
+    SyncJobConfig config;
+    config.syncDirection = 1;
+    Job job = localJob(QStringLiteral("guarded"), dir("src"), dir("dst"), config, Job::kBidirectionalSync);
+    job.id = store(job);
+    QCOMPARE(runAndWait(job, true).row.status.value(), QStringLiteral("completed"));
+
+    // Three of four gone on the source: over the limit. An edit waits on the other side.
+    for (const char *name : { "a.txt", "b.txt", "c.txt" })
+        QVERIFY(QFile::remove(dir("src/") + QLatin1String(name)));
+    writeFile(dir("dst/d.txt"), 333, QDateTime::currentDateTime().addSecs(60));
+    const FinishedRun stopped = runAndWait(job);
+    QCOMPARE(stopped.row.status.value(), QStringLiteral("error"));
+    // Nothing changed on either side.
+    QCOMPARE(filesUnder(dir("src")), QStringList { "d.txt" });
+    QCOMPARE(QFileInfo(dir("src/d.txt")).size(), 100);
+    QCOMPARE(filesUnder(dir("dst")), (QStringList { "a.txt", "b.txt", "c.txt", "d.txt" }));
+
+    // The engine's count and side, and force offered with the files it will delete.
+    const auto texts = localizationProvider().value();
+    QTRY_VERIFY(m_alert->value().show);
+    QCOMPARE(m_alert->value().message, texts->bisyncSafetyAbort(3, 4, 50, dir("src") + QLatin1Char('/')));
+    QVERIFY(!m_alert->value().message.contains(QStringLiteral("resync")));
+    QVERIFY(m_alert->value().offer);
+    QCOMPARE(m_alert->value().offer->label, texts->runWithForceDeleting(3));
+    // The monitor's row says why.
+    const JobGroupInfoPtr group = getJobGroupInfo(jobGroupName(stopped.engineJobId));
+    QVERIFY(group && group->finalStatus);
+    QVERIFY2(group->finalStatus->error.value_or(QString()).contains(QStringLiteral("too many deletes")),
+        qPrintable(group->finalStatus->error.value_or(QString())));
+
+    QString forcedStatus;
+    connect(m_runner.get(), &JobRunner::runFinished, this,
+        [&forcedStatus](qint64, qint64, const History &row) { forcedStatus = row.status.valueOr(QString()); });
+    m_alert->value().offer->accept();
+    QTRY_VERIFY_WITH_TIMEOUT(!forcedStatus.isEmpty(), 60000);
+    QCOMPARE(forcedStatus, QStringLiteral("completed"));
+    // The deletions went over, the edit came back: nothing deleted returned, nothing lost.
+    QCOMPARE(filesUnder(dir("src")), QStringList { "d.txt" });
+    QCOMPARE(filesUnder(dir("dst")), QStringList { "d.txt" });
+    QCOMPARE(QFileInfo(dir("src/d.txt")).size(), 333);
+}
+
+void TestJobRunner::twoWayFormFollowsTheRecordedVersion_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("endpoint");
+    QTest::newRow("1.60 ignores maxDelete over rc") << "v1.60.1-DEV"
+                                                    << "core/command";
+    QTest::newRow("1.62 too") << "v1.62.2"
+                              << "core/command";
+    QTest::newRow("unknown: the form that holds everywhere") << ""
+                                                             << "core/command";
+    QTest::newRow("1.63 fixed it") << "v1.63.0"
+                                   << "sync/bisync";
+}
+
+void TestJobRunner::twoWayFormFollowsTheRecordedVersion()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, endpoint);
+    m_engineVersion = version;
+    writeFile(dir("src/a.txt"), 10);
+    SyncJobConfig config;
+    config.syncDirection = 1;
+    Job job = localJob(QStringLiteral("versions"), dir("src"), dir("dst"), config, Job::kBidirectionalSync);
+    job.id = store(job);
+    const QHash<QString, qint64> before = m_proxy->proxy().byEndpoint();
+    QCOMPARE(runAndWait(job, true).row.status.value(), QStringLiteral("completed"));
+    const QHash<QString, qint64> after = m_proxy->proxy().byEndpoint();
+    QCOMPARE(after.value(endpoint) - before.value(endpoint), 1);
+    QCOMPARE(filesUnder(dir("dst")), QStringList { "a.txt" });
 }
 
 void TestJobRunner::collectRunResultReadsErrorLines_data()

@@ -112,7 +112,8 @@ void TestMountDialogState::initialValuesByHost()
     QFETCH(QString, targetChoice);
     const MountDialogState state = stateFor(os, embedded, { QStringLiteral("gdrive:"), QStringLiteral("Photos") });
     QCOMPARE(state.selectedRemote.value_or(QString()), QStringLiteral("gdrive"));
-    QCOMPARE(state.remotePath, QStringLiteral("/Photos"));
+    // The folder exactly as the explorer lists it.
+    QCOMPARE(state.remotePath, QStringLiteral("Photos"));
     QCOMPARE(state.targetPath, targetPath);
     QCOMPARE(state.mountFolderName, folderName);
     QCOMPARE(state.mountOptions.vfs.dirPermsController, dirPerms);
@@ -127,14 +128,24 @@ void TestMountDialogState::fsOfTheLocation_data()
     QTest::addColumn<QString>("remote");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("fs");
+    // No leading "/": on SFTP and every backend with a login home or base folder,
+    // "sftp:/Photos" is another folder than the "Photos" the explorer shows.
     QTest::newRow("remote with its colon") << "linux"
                                            << "gdrive:"
                                            << "Photos"
-                                           << "gdrive:/Photos";
+                                           << "gdrive:Photos";
     QTest::newRow("remote root") << "linux"
                                  << "gdrive"
                                  << ""
-                                 << "gdrive:/";
+                                 << "gdrive:";
+    QTest::newRow("sftp subfolder") << "linux"
+                                    << "my sftp"
+                                    << "up200/2024"
+                                    << "my sftp:up200/2024";
+    QTest::newRow("a typed leading slash") << "linux"
+                                           << "my sftp"
+                                           << "/up200"
+                                           << "my sftp:up200";
     QTest::newRow("local root on Linux") << "linux"
                                          << "/"
                                          << "home/ann/docs"

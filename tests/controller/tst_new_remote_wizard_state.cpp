@@ -79,7 +79,8 @@ private Q_SLOTS:
     void completenessRule();
     void providerValueDecidesTheOptionsList_data();
     void providerValueDecidesTheOptionsList();
-    void providerValueOutlivesSelection();
+    void providerValueFollowsTheChosenBackend();
+    void aStoredNameIsTaken();
     void searchAndSelection();
     void pagesAndMissingItems();
     void storedConfigurationFillsTheBackend();
@@ -127,6 +128,8 @@ void TestNewRemoteWizardState::visibilityRule()
     QCOMPARE(shouldShowOption(provider, value), shown);
 }
 
+// The Save page's check and the Options page's "This field is required" follow one rule:
+// the option applies to the provider value.
 void TestNewRemoteWizardState::completenessRule_data()
 {
     QTest::addColumn<QString>("field");
@@ -135,15 +138,17 @@ void TestNewRemoteWizardState::completenessRule_data()
     QTest::newRow("equal") << "AWS"
                            << "AWS" << true;
     QTest::newRow("listed among others") << "AWS,Minio"
-                                         << "AWS" << false;
+                                         << "AWS" << true;
+    QTest::newRow("not listed") << "AWS,Minio"
+                                << "Ceph" << false;
     QTest::newRow("negative list") << "!AWS,Minio"
-                                   << "Ceph" << false;
+                                   << "Ceph" << true;
     QTest::newRow("empty field, empty value") << ""
                                               << "" << true;
     QTest::newRow("empty field, a value") << ""
-                                          << "AWS" << false;
+                                          << "AWS" << true;
     QTest::newRow("absent field, empty value") << "<absent>"
-                                               << "" << false;
+                                               << "" << true;
 }
 
 void TestNewRemoteWizardState::completenessRule()
@@ -151,10 +156,21 @@ void TestNewRemoteWizardState::completenessRule()
     QFETCH(QString, field);
     QFETCH(QString, value);
     QFETCH(bool, counts);
-    NewRemoteWizardState state({});
+    ProviderItem store;
+    store.Name = QStringLiteral("store");
+    Option x
+        = option(QStringLiteral("x"), field == QLatin1String("<absent>") ? std::nullopt : std::optional(field), true);
+    x.DefaultStr.clear();
+    store.Options = { option(QStringLiteral("provider"), QString()), x };
+    NewRemoteWizardState state({ store });
+    state.onSelectedProvider(0);
+    state.setRemoteName(QStringLiteral("r"));
     state.setProviderValue(value);
-    Option o = option(QStringLiteral("x"), field == QLatin1String("<absent>") ? std::nullopt : std::optional(field));
-    QCOMPARE(state.countsForCompleteness(o), counts);
+    QCOMPARE(state.providerValue(), value);
+    QCOMPARE(state.countsForCompleteness(state.selectedBackend().Options.at(1)), counts);
+    QCOMPARE(state.visibleOptions().at(1), counts);
+    QCOMPARE(state.isPageComplete(NewRemoteWizardState::optionsPage), !counts);
+    QCOMPARE(state.missingItems().isEmpty(), !counts);
 }
 
 void TestNewRemoteWizardState::providerValueDecidesTheOptionsList_data()
@@ -164,8 +180,7 @@ void TestNewRemoteWizardState::providerValueDecidesTheOptionsList_data()
     QTest::addColumn<QStringList>("missing"); // required options that count and are empty
     QTest::newRow("empty provider") << "" << QStringList { "provider", "others_endpoint", "everyone", "unlisted" }
                                     << QStringList { "provider" };
-    // Only an option whose field is the value itself counts: AWS's own region, not the
-    // options AWS shares with Minio.
+    // The required options that apply: AWS's own region, Minio's own option.
     QTest::newRow("AWS") << "AWS" << QStringList { "provider", "aws_region", "shared_endpoint", "everyone", "unlisted" }
                          << QStringList { "aws_region" };
     QTest::newRow("Minio") << "Minio"
@@ -198,24 +213,52 @@ void TestNewRemoteWizardState::providerValueDecidesTheOptionsList()
     QCOMPARE(shownNames(state), QStringList(shown) << QStringLiteral("tuning"));
 }
 
-void TestNewRemoteWizardState::providerValueOutlivesSelection()
+// A provider typed for one backend never hides the required options of the next: the
+// backend chosen now decides.
+void TestNewRemoteWizardState::providerValueFollowsTheChosenBackend()
 {
     NewRemoteWizardState state(catalogue());
+    state.setRemoteName(QStringLiteral("r"));
     state.onSelectedProvider(0);
     optionNamed(state, QStringLiteral("provider")).controller = QStringLiteral("AWS");
-    state.visibleOptions();
     QCOMPARE(state.providerValue(), QStringLiteral("AWS"));
-    // Another backend without a "provider" option keeps the last value.
+    // A backend without a "provider" option: its empty-field options apply, "path" is missing.
     state.onSelectedProvider(1);
-    state.visibleOptions();
-    QCOMPARE(state.providerValue(), QStringLiteral("AWS"));
-    state.filterSearchResults(QStringLiteral("x"));
-    QCOMPARE(state.providerValue(), QStringLiteral("AWS"));
-    // Listing the store again takes the option's current value (a fresh copy: empty).
-    state.filterSearchResults(QString());
-    state.onSelectedProvider(0);
-    state.visibleOptions();
     QCOMPARE(state.providerValue(), QString());
+    optionNamed(state, QStringLiteral("path")).controller.clear();
+    QCOMPARE(state.visibleOptions(), QList<bool> { true });
+    using Kind = NewRemoteWizardState::MissingItem::Kind;
+    QCOMPARE(
+        state.missingItems(), (QList<NewRemoteWizardState::MissingItem> { { Kind::option, QStringLiteral("path") } }));
+    QVERIFY(!state.isPageComplete(NewRemoteWizardState::optionsPage));
+    // The store again: a fresh copy, its provider empty.
+    state.onSelectedProvider(0);
+    QCOMPARE(state.providerValue(), QString());
+}
+
+// A new remote may not take a stored remote's name; the remote being edited keeps its own.
+void TestNewRemoteWizardState::aStoredNameIsTaken()
+{
+    using Kind = NewRemoteWizardState::MissingItem::Kind;
+    NewRemoteWizardState state(catalogue());
+    state.setExistingRemoteNames({ QStringLiteral("my sftp"), QStringLiteral("photos") });
+    state.onSelectedProvider(2);
+    state.setRemoteName(QStringLiteral("my sftp"));
+    QVERIFY(state.isRemoteNameTaken());
+    QCOMPARE(state.missingItems(), (QList<NewRemoteWizardState::MissingItem> { { Kind::remoteNameTaken, {} } }));
+    QVERIFY(!state.isPageComplete(NewRemoteWizardState::namePage));
+    // Names are compared whole and with case, as the engine keeps them.
+    state.setRemoteName(QStringLiteral("My sftp"));
+    QVERIFY(!state.isRemoteNameTaken());
+    QVERIFY(state.missingItems().isEmpty());
+    state.clearSelection();
+    state.setRemoteName(QStringLiteral("photos"));
+    QCOMPARE(state.missingItems(),
+        (QList<NewRemoteWizardState::MissingItem> { { Kind::selectProvider, {} }, { Kind::remoteNameTaken, {} } }));
+
+    NewRemoteWizardState editing(catalogue(), QStringLiteral("photos"));
+    editing.setExistingRemoteNames({ QStringLiteral("photos") });
+    QVERIFY(!editing.isRemoteNameTaken());
 }
 
 void TestNewRemoteWizardState::searchAndSelection()
@@ -310,17 +353,29 @@ void TestNewRemoteWizardState::storedSecretsNeverReachAField()
     token.Sensitive = true;
     Option empty = option(QStringLiteral("other_pass"), QString());
     empty.IsPassword = true;
-    dav.Options = { url, pass, token, empty };
+    // Engines before 1.64 mark neither as secret; the names say so.
+    Option key = option(QStringLiteral("secret_access_key"), QString());
+    Option bearer = option(QStringLiteral("bearer_token"), QString());
+    Option flag = option(QStringLiteral("env_auth"), QString());
+    flag.Type = QStringLiteral("bool");
+    dav.Options = { url, pass, token, empty, key, bearer, flag };
     NewRemoteWizardState state({ dav }, QStringLiteral("nas"));
     state.applyStoredConfiguration(Json::parse(
         R"({"type":"dav","url":"https://nas/dav","pass":"rYRMZOS9VRc_699FAHs2ahiE0CQkaQ","token":"{\"access\":\"x\"}",
-            "other_pass":""})"));
+            "other_pass":"","secret_access_key":"AKIAclear","bearer_token":"eyJclear","env_auth":"true"})"));
     const Option &p = optionNamed(state, QStringLiteral("pass"));
     QVERIFY(p.controller.isEmpty());
     QVERIFY(p.keepsStoredValue);
     QVERIFY(optionNamed(state, QStringLiteral("token")).controller.isEmpty());
     QVERIFY(optionNamed(state, QStringLiteral("token")).keepsStoredValue);
     QVERIFY(!optionNamed(state, QStringLiteral("other_pass")).keepsStoredValue);
+    for (const char *name : { "secret_access_key", "bearer_token" }) {
+        QVERIFY(optionNamed(state, QLatin1String(name)).isSecret());
+        QVERIFY(optionNamed(state, QLatin1String(name)).controller.isEmpty());
+        QVERIFY(optionNamed(state, QLatin1String(name)).keepsStoredValue);
+    }
+    QVERIFY(!optionNamed(state, QStringLiteral("env_auth")).isSecret());
+    QCOMPARE(optionNamed(state, QStringLiteral("env_auth")).controller, QStringLiteral("true"));
     // The kept password fills the required field.
     state.setProviderValue(QString());
     QVERIFY(state.missingItems().isEmpty());
@@ -328,6 +383,10 @@ void TestNewRemoteWizardState::storedSecretsNeverReachAField()
     Json sent = state.selectedBackend().parameters();
     QVERIFY(!sent.contains("pass"));
     QVERIFY(!sent.contains("token"));
+    QVERIFY(!sent.contains("secret_access_key"));
+    QVERIFY(!sent.contains("bearer_token"));
+    // An empty secret never stored is not sent either: the engine would store it obscured.
+    QVERIFY(!sent.contains("other_pass"));
     QVERIFY(sent["url"] == Json("https://nas/dav"));
     optionNamed(state, QStringLiteral("pass")).controller = QStringLiteral("new secret");
     sent = state.selectedBackend().parameters();

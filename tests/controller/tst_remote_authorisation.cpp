@@ -93,7 +93,8 @@ private Q_SLOTS:
     void engineOnThisMachine_data();
     void engineOnThisMachine();
     void cancelledSignInLeavesNoHalfMadeRemote();
-    void failedCreateKeepsARemoteThatExisted();
+    void aStoredNameIsNeverCreatedOver();
+    void cleanUpStaysOnTheEngineOfTheCreate();
     void refusedCreateOfANewNameLeavesNothing();
     void anotherEnginesSignInIsNotEndedFromHere();
     void newerEngineStopsTheSignInItself_data();
@@ -149,7 +150,8 @@ void TestRemoteAuthorisation::cancelledSignInLeavesNoHalfMadeRemote()
     bool done = false;
     bool created = true;
     auto task = [](ProviderItem drive, bool &done, bool &created) -> QCoro::Task<> {
-        created = co_await createRemoteLeavingNothingBroken(QStringLiteral("gd"), drive);
+        const RemoteChange change = co_await createRemoteLeavingNothingBroken(QStringLiteral("gd"), drive);
+        created = change.done;
         done = true;
     }(drive, done, created);
     // Without a token the engine waits for the browser on the authorisation port, with the
@@ -167,26 +169,55 @@ void TestRemoteAuthorisation::cancelledSignInLeavesNoHalfMadeRemote()
     QTRY_VERIFY(!AuthPortLock::portListens());
 }
 
-void TestRemoteAuthorisation::failedCreateKeepsARemoteThatExisted()
+// config/create replaces a stored remote of the same name: the name is refused before the
+// create is sent, and the stored remote stays as it was.
+void TestRemoteAuthorisation::aStoredNameIsNeverCreatedOver()
 {
     m_engine.select();
     int status = 0;
     m_engine.rc(QStringLiteral("config/create"),
         Json { { "name", "keep" }, { "type", "alias" }, { "parameters", { { "remote", "/tmp" } } } }, &status);
     QCOMPARE(status, 200);
+    const RemoteChange change
+        = QCoro::waitFor(createRemoteLeavingNothingBroken(QStringLiteral("keep"), backendNamed(QStringLiteral("drive"))));
+    QVERIFY(!change.done);
+    QVERIFY(change.nameTaken);
+    QVERIFY(!AuthPortLock::portListens());
+    const Json kept = m_engine.rc(QStringLiteral("config/get"), Json { { "name", "keep" } });
+    QVERIFY(kept["type"] == Json("alias"));
+    QVERIFY(kept["remote"] == Json("/tmp"));
+    m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "keep" } });
+}
+
+// The user switches to another engine while a sign-in waits: the clean-up of the failed
+// create removes the half-made remote of the engine the create went to, never the other
+// engine's remote of the same name.
+void TestRemoteAuthorisation::cleanUpStaysOnTheEngineOfTheCreate()
+{
+    RealEngine other;
+    QVERIFY2(other.start(), qPrintable(other.error()));
+    int status = 0;
+    other.rc(QStringLiteral("config/create"),
+        Json { { "name", "gd" }, { "type", "alias" }, { "parameters", { { "remote", "/srv/other" } } } }, &status);
+    QCOMPARE(status, 200);
+
+    m_engine.select();
     QTRY_VERIFY(!AuthPortLock::portListens());
     bool done = false;
     auto task = [](ProviderItem drive, bool &done) -> QCoro::Task<> {
-        co_await createRemoteLeavingNothingBroken(QStringLiteral("keep"), drive);
+        co_await createRemoteLeavingNothingBroken(QStringLiteral("gd"), drive);
         done = true;
     }(backendNamed(QStringLiteral("drive")), done);
     QTRY_VERIFY_WITH_TIMEOUT(AuthPortLock::portListens(), 15000);
+    QTRY_VERIFY(remoteNames(m_engine).contains(QStringLiteral("gd")));
+    other.select();
     QCoro::waitFor(cancelPendingAuthorisation(m_engine.connection()));
     QTRY_VERIFY_WITH_TIMEOUT(done, 15000);
-    // It was the user's before this save: whatever the failed create left of it stays.
-    QVERIFY(remoteNames(m_engine).contains(QStringLiteral("keep")));
+    QVERIFY(!remoteNames(m_engine).contains(QStringLiteral("gd")));
+    const Json kept = other.rc(QStringLiteral("config/get"), Json { { "name", "gd" } });
+    QVERIFY(kept["remote"] == Json("/srv/other"));
     QTRY_VERIFY(!AuthPortLock::portListens());
-    m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "keep" } });
+    m_engine.select();
 }
 
 void TestRemoteAuthorisation::refusedCreateOfANewNameLeavesNothing()

@@ -3,6 +3,7 @@
 #include "controller/fetch_remote_list.h"
 #include "controller/new_remote_controller.h"
 #include "support/real_engine.h"
+#include "support/sftp_server.h"
 #include "util/app_log.h"
 
 #include <QDir>
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void localRemoteLifecycle();
     void unsupportedAboutIsUnknown();
     void secretsStayOutOfTheLog();
+    void sftpRemoteReachesTheServersHome();
     void noRemotesGivesAnEmptyNotifiedList();
 
 private:
@@ -196,6 +198,51 @@ void TestRemoteLifecycle::secretsStayOutOfTheLog()
     for (const QString &secret : { QStringLiteral("Typed-Secret-4711"), QStringLiteral("Second-Secret-0815"), stored })
         QVERIFY2(!log.contains(secret), qPrintable(log));
     QVERIFY(QCoro::waitFor(NewRemoteController::instance().deleteRemote(QStringLiteral("box"))));
+}
+
+// A real OpenSSH server on loopback: a remote made from the engine's catalogue lists the
+// login home as its root, and secrets left empty are not stored.
+void TestRemoteLifecycle::sftpRemoteReachesTheServersHome()
+{
+    const QString unavailable = SftpServer::unavailableReason();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no SFTP server can run here: ") + unavailable));
+    SftpServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    QVERIFY(QDir().mkpath(server.home() + QStringLiteral("/inbox")));
+    QFile file(server.home() + QStringLiteral("/inbox/note.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("hello");
+    file.close();
+
+    QCoro::waitFor(NewRemoteController::instance().init());
+    auto sftp = backend(QStringLiteral("sftp"));
+    QVERIFY(sftp);
+    const Json parameters = server.remoteParameters();
+    for (auto it = parameters.begin(); it != parameters.end(); ++it) {
+        Option *option = optionNamed(*sftp, QString::fromStdString(it.key()));
+        QVERIFY2(option, it.key().c_str());
+        option->controller = QString::fromStdString(it.value().get<std::string>());
+    }
+    QVERIFY(QCoro::waitFor(NewRemoteController::instance().createRemote(QStringLiteral("server"), *sftp)));
+    const Json stored = m_engine.rc(QStringLiteral("config/get"), Json { { "name", "server" } });
+    for (const char *secret : { "pass", "key_pem", "key_file_pass" })
+        QVERIFY2(!stored.contains(secret), secret);
+
+    int status = 0;
+    const Json root = m_engine.rc(
+        QStringLiteral("operations/list"), Json { { "fs", "server:" }, { "remote", "" } }, &status);
+    QCOMPARE(status, 200);
+    QStringList names;
+    for (const Json &entry : root["list"])
+        names << QString::fromStdString(entry["Name"].get<std::string>());
+    QCOMPARE(names, QStringList { "inbox" });
+    const Json inbox = m_engine.rc(
+        QStringLiteral("operations/list"), Json { { "fs", "server:" }, { "remote", "inbox" } }, &status);
+    QCOMPARE(status, 200);
+    QCOMPARE(inbox["list"].size(), size_t(1));
+    QVERIFY(inbox["list"][0]["Size"] == Json(5));
+    QVERIFY(QCoro::waitFor(NewRemoteController::instance().deleteRemote(QStringLiteral("server"))));
 }
 
 void TestRemoteLifecycle::noRemotesGivesAnEmptyNotifiedList()

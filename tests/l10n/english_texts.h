@@ -249,6 +249,7 @@ inline const EnglishText englishTexts[] = {
     {"selectProvider", &AppLocalizations::selectProvider, u"Select provider"},
     {"chooseAProvider", &AppLocalizations::chooseAProvider, u"Choose a provider"},
     {"failedToSaveRemoteConfig", &AppLocalizations::failedToSaveRemoteConfig, u"Failed to save remote configuration"},
+    {"remoteNameExists", &AppLocalizations::remoteNameExists, u"A remote with this name already exists"},
     {"editRemote", &AppLocalizations::editRemote, u"Edit Remote"},
     {"confirmDelete", &AppLocalizations::confirmDelete, u"Confirm Delete"},
     {"remoteManager", &AppLocalizations::remoteManager, u"Remote Manager"},
@@ -307,4 +308,8 @@ inline const EnglishText englishTexts[] = {
     {"waitingForKeyring", &AppLocalizations::waitingForKeyring, u"Waiting for the system keyring…"},
     {"startingRclone", &AppLocalizations::startingRclone, u"Starting rclone…"},
     {"rcloneStoppedRestarting", &AppLocalizations::rcloneStoppedRestarting, u"Rclone stopped unexpectedly; starting it again…"},
+    {"nameConflictQuestion", &AppLocalizations::nameConflictQuestion, u"Replace them, skip them and transfer only the rest, or cancel?"},
+    {"nameConflictMergeNote", &AppLocalizations::nameConflictMergeNote, u"A folder onto a folder of the same name is merged into it: files of the same name inside are replaced."},
+    {"replace", &AppLocalizations::replace, u"Replace"},
+    {"skip", &AppLocalizations::skip, u"Skip"},
 };

@@ -236,8 +236,9 @@ int runOnXDesktop(int argc, char **argv, QObject *(*makeTest)())
 {
     XDesktop desktop;
     if (!desktop.start()) {
-        fprintf(stderr, "The X desktop did not start: %s\n", qPrintable(desktop.error()));
-        return 1;
+        // The machine cannot do it: the test is skipped (CTest reads this exit code so), saying why.
+        fprintf(stdout, "SKIP: no X desktop for real gestures: %s\n", qPrintable(desktop.error()));
+        return kSkippedExitCode;
     }
     currentDesktop() = &desktop;
     qputenv("DISPLAY", desktop.display().toLatin1());

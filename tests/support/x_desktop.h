@@ -67,8 +67,11 @@ private:
 };
 
 // Starts the X desktop, points Qt's xcb platform at it and runs the test object. The
-// suite's offscreen platform setting is overridden for this program only.
+// suite's offscreen platform setting is overridden for this program only. Where no X
+// desktop can start, the program says why and ends with kSkippedExitCode, which CTest
+// counts as a skip for tests written with TARNWICK_X_DESKTOP_TEST_MAIN.
 int runOnXDesktop(int argc, char **argv, QObject *(*makeTest)());
+inline constexpr int kSkippedExitCode = 77;
 
 #define TARNWICK_X_DESKTOP_TEST_MAIN(TestObject)                                                                       \
     int main(int argc, char **argv)                                                                                    \

@@ -1,8 +1,8 @@
 #include "controller/provider/alert_notifier.h"
 
-void AlertNotifier::showAlert(const QString &message)
+void AlertNotifier::showAlert(const QString &message, std::optional<AlertOffer> offer)
 {
-    replace({message, true});
+    replace({ message, true, std::move(offer) });
 }
 
 void AlertNotifier::clearAlert()

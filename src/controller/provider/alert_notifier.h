@@ -7,13 +7,14 @@
 // Holder of the global alert: background work raises a notice without a window of its own,
 // and the main page shows it and clears it. A second notice before the first is shown
 // replaces it.
-class AlertNotifier : public QObject {
+class AlertNotifier : public QObject
+{
     Q_OBJECT
 public:
     using QObject::QObject;
 
     AlertState value() const { return m_value; }
-    void showAlert(const QString &message);
+    void showAlert(const QString &message, std::optional<AlertOffer> offer = std::nullopt);
     void clearAlert();
 
 Q_SIGNALS:

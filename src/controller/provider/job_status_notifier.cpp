@@ -48,7 +48,7 @@ QStringList JobStatusNotifier::followedPaths(qint64 jobId) const
     return m_followedPaths.value(jobId);
 }
 
-QStringList JobStatusNotifier::unfollow(qint64 jobId)
+QStringList JobStatusNotifier::unfollow(qint64 jobId, bool finished)
 {
     const auto it = m_followedPaths.find(jobId);
     if (it == m_followedPaths.end())
@@ -59,15 +59,24 @@ QStringList JobStatusNotifier::unfollow(qint64 jobId)
     m_looks.remove(jobId);
     // Once per job, so the scan of the order list is no cost per poll.
     m_followOrder.removeOne(jobId);
+    QStringList due;
     for (const QString &path : paths) {
         const auto holders = m_pathHolders.find(path);
-        if (holders == m_pathHolders.end())
-            continue;
-        holders.value().removeAll(jobId);
-        if (holders.value().isEmpty())
-            m_pathHolders.erase(holders);
+        if (holders != m_pathHolders.end()) {
+            holders.value().removeAll(jobId);
+            if (holders.value().isEmpty())
+                m_pathHolders.erase(holders);
+        }
+        if (m_pathHolders.contains(path)) {
+            // Another job still changes the folder: it is listed once that one has ended too.
+            if (finished)
+                m_owedPaths.insert(path);
+        } else if (finished || m_owedPaths.contains(path)) {
+            m_owedPaths.remove(path);
+            due.append(path);
+        }
     }
-    return paths;
+    return due;
 }
 
 QCoro::Task<> JobStatusNotifier::addJobStatusFetch(qint64 jobId, QStringList paths, QString dstRemote,
@@ -104,13 +113,9 @@ QCoro::Task<> JobStatusNotifier::addJobStatusFetch(qint64 jobId, QStringList pat
             for (const QString &path : std::as_const(paths))
                 if (!set.contains(path))
                     set.append(path);
-            // A path belongs to the job handed over last.
-            for (const QString &path : std::as_const(set)) {
-                QList<qint64> &holders = m_pathHolders[path];
-                for (const qint64 other : std::as_const(holders))
-                    m_followedPaths[other].removeAll(path);
-                holders = { jobId };
-            }
+            // Every job that changes a folder holds it; it is published when the last ends.
+            for (const QString &path : std::as_const(set))
+                m_pathHolders[path].append(jobId);
             m_followedPaths.insert(jobId, set);
             m_followOrder.append(jobId);
             const Clock::time_point now = Clock::now();
@@ -196,7 +201,9 @@ QCoro::Task<> JobStatusNotifier::removeJobStatusFetch(qint64 jobId)
     auto guard = co_await lock->lock();
     if (!self)
         co_return;
-    unfollow(jobId);
+    // A job no longer followed changes nothing more; what earlier jobs changed is due.
+    for (const QString &path : unfollow(jobId, false))
+        publish(path);
     m_callbacks.remove(jobId);
 }
 
@@ -455,8 +462,7 @@ QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, Ending ending)
         // Published and unfollowed under one hold: another finish of the same job that
         // came meanwhile finds no set left and publishes nothing twice.
         if (isFollowed(jobId)) {
-            const QStringList set = unfollow(jobId);
-            for (const QString &path : set)
+            for (const QString &path : unfollow(jobId, true))
                 publish(path);
         }
     }

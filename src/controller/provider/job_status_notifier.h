@@ -175,8 +175,10 @@ private:
     QCoro::Task<> finishJob(qint64 jobId, Ending ending);
     void publish(const QString &path);
     bool isFollowed(qint64 jobId) const { return m_followedPaths.contains(jobId); }
-    // Stops following the job and gives back its paths.
-    QStringList unfollow(qint64 jobId);
+    // Stops following the job and gives back those of its paths to publish now: each that
+    // no other followed job holds any more, when this job `finished` or a job that held it
+    // finished before. A finished job's path still held by another is owed until then.
+    QStringList unfollow(qint64 jobId, bool finished);
 
     QPointer<JobStatsByJobIdNotifier> m_running;
     QPointer<CoreTransferredNotifier> m_completed;
@@ -187,9 +189,11 @@ private:
     // O(1) on every poll, and the ids in hand-over order for the passes' snapshots.
     QHash<qint64, QStringList> m_followedPaths;
     QList<qint64> m_followOrder;
-    // The followed jobs whose set holds a path, so that a hand-over takes a path from its
-    // earlier holders without scanning every job.
+    // The followed jobs whose set holds a path: a folder is published once the last job
+    // that changes it has ended, so its listing then is the folder as those jobs left it.
     QHash<QString, QList<qint64>> m_pathHolders;
+    // Folders that a finished job changed while another holder still ran.
+    QSet<QString> m_owedPaths;
     QHash<qint64, OnJobFinished> m_callbacks;
     // The last status the engine gave for each followed job, for judging a forgotten one.
     QHash<qint64, JobStatus> m_lastStatus;

@@ -16,7 +16,8 @@
 #include <QStyle>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 StandardDialog *messageDialog(QWidget *title, QWidget *content, const QList<QWidget *> &actions)
 {
@@ -28,7 +29,8 @@ StandardDialog *messageDialog(QWidget *title, QWidget *content, const QList<QWid
 constexpr int kMessageWidth = 640;
 
 // A message taller than the window scrolls inside the card instead of being cut off.
-class MessageScroll : public QScrollArea {
+class MessageScroll : public QScrollArea
+{
 public:
     explicit MessageScroll(QLabel *label)
     {
@@ -47,9 +49,9 @@ public:
         const int width = std::min(label->sizeHint().width(), kMessageWidth);
         // Room for the scroll bar, so a message that fits never wraps differently and scrolls.
         const int bar = verticalScrollBar()->sizeHint().width();
-        return {width + bar, label->heightForWidth(width) + 2};
+        return { width + bar, label->heightForWidth(width) + 2 };
     }
-    QSize minimumSizeHint() const override { return {120, fontMetrics().height() * 2}; }
+    QSize minimumSizeHint() const override { return { 120, fontMetrics().height() * 2 }; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
@@ -102,7 +104,7 @@ DialogOverlay *showAlertDialog(
 {
     auto *button = dialogTextButton(buttonLabel, "alertButton");
     auto *dialog = messageDialog(
-        plainLabel(title, "alertTitle"), new MessageScroll(plainLabel(message, "alertMessage")), {button});
+        plainLabel(title, "alertTitle"), new MessageScroll(plainLabel(message, "alertMessage")), { button });
     DialogOverlay *overlay = DialogOverlay::open(context, dialog);
     if (overlay)
         QObject::connect(button, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
@@ -124,7 +126,8 @@ QString richTextHtml(const QList<AnsiSpan> &spans, const QColor &defaultColor)
     return html + QStringLiteral("</div>");
 }
 
-DialogOverlay *showRichTextDialog(QWidget *context, const QList<AnsiSpan> &spans)
+DialogOverlay *showRichTextDialog(
+    QWidget *context, const QList<AnsiSpan> &spans, const std::optional<AlertOffer> &offer)
 {
     const auto texts = localizationProvider().value();
     auto *content = new QLabel(richTextHtml(spans, appThemeProvider().value().colors().onSecondary));
@@ -133,10 +136,25 @@ DialogOverlay *showRichTextDialog(QWidget *context, const QList<AnsiSpan> &spans
     content->setWordWrap(true);
     content->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *button = dialogTextButton(texts->ok(), "okButton");
-    auto *dialog = messageDialog(plainLabel(texts->notice(), "noticeTitle"), new MessageScroll(content), {button});
+    QList<QWidget *> actions { button };
+    QPushButton *offerButton = nullptr;
+    if (offer) {
+        offerButton = dialogTextButton(offer->label, "offerButton");
+        actions.append(offerButton);
+    }
+    auto *dialog = messageDialog(plainLabel(texts->notice(), "noticeTitle"), new MessageScroll(content), actions);
     DialogOverlay *overlay = DialogOverlay::open(context, dialog);
-    if (overlay)
-        QObject::connect(button, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
+    if (!overlay)
+        return nullptr;
+    QObject::connect(button, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
+    if (offerButton) {
+        overlay->setDefaultButton(button);
+        QObject::connect(offerButton, &QPushButton::clicked, overlay, [overlay, accept = offer->accept] {
+            overlay->finish(false);
+            if (accept)
+                accept();
+        });
+    }
     return overlay;
 }
 
@@ -156,14 +174,14 @@ QCoro::Task<bool> showConfirmDialog(QString message, ConfirmOptions options)
         row->addWidget(close, 0, Qt::AlignTop);
     }
     auto *proceed = dialogTextButton(options.proceedButtonText.value_or(texts->proceed()), "proceedButton");
-    QList<QWidget *> actions{proceed};
+    QList<QWidget *> actions { proceed };
     QPushButton *cancel = nullptr;
     if (options.cancelButtonText) {
         cancel = dialogTextButton(*options.cancelButtonText, "cancelButton");
         actions.prepend(cancel);
     }
     auto *dialog = messageDialog(titleRow, new MessageScroll(plainLabel(message, "confirmMessage")), actions);
-    QPointer<DialogOverlay> overlay = DialogOverlay::open(nullptr, dialog, {.dismissResult = false});
+    QPointer<DialogOverlay> overlay = DialogOverlay::open(nullptr, dialog, { .dismissResult = false });
     if (!overlay) {
         appLogWarning(QStringLiteral("showConfirmDialog: no window to ask on"));
         co_return false;
@@ -185,7 +203,8 @@ void watchGlobalAlert(QWidget *page)
             return;
         AnsiParser parser(appThemeProvider().value().isDark());
         parser.parse(alert.value().message);
-        showRichTextDialog(page, parser.spans);
+        const std::optional<AlertOffer> offer = alert.value().offer;
+        showRichTextDialog(page, parser.spans, offer);
         alert.clearAlert();
     };
     QObject::connect(&globalAlertProvider(), &AlertNotifier::changed, page, showWaiting);

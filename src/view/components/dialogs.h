@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/alert_state.h"
 #include "util/ansi_parser.h"
 #include "view/components/dialog_overlay.h"
 
@@ -24,8 +25,11 @@ QPushButton *dialogTextButton(const QString &text, const char *name);
 DialogOverlay *showAlertDialog(
     const QString &buttonLabel, const QString &message, QWidget *context, const QString &title);
 
-// A notice ("notice" titled, one "ok" button) of coloured text. Returns at once.
-DialogOverlay *showRichTextDialog(QWidget *context, const QList<AnsiSpan> &spans);
+// A notice ("notice" titled, one "ok" button) of coloured text. Returns at once. With an
+// offer, a second button after "ok" closes it and runs the offer; Enter still presses "ok",
+// as an offer may delete files.
+DialogOverlay *showRichTextDialog(
+    QWidget *context, const QList<AnsiSpan> &spans, const std::optional<AlertOffer> &offer = std::nullopt);
 
 // The spans as HTML: every text escaped, line breaks kept; a span whose foreground is
 // transparent (the terminal's "default colour") is drawn in `defaultColor`.

@@ -27,8 +27,7 @@ QPixmap glyph(const QString &name, const QColor &color, const QWidget *widget)
 } // namespace
 
 DragFeedback::DragFeedback(FileItemPtr dragged, FileItemPtr initialTarget, bool ctrlKeyHeld, QWidget *parent)
-    : QWidget(
-        parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(parent)
     , m_dragged(std::move(dragged))
     , m_dragTarget(std::move(initialTarget))
     , m_controlKeyPressed(ctrlKeyHeld)
@@ -38,8 +37,6 @@ DragFeedback::DragFeedback(FileItemPtr dragged, FileItemPtr initialTarget, bool 
     , m_targetText(new QLabel(this))
 {
     setObjectName(QStringLiteral("dragFeedback"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);

@@ -8,8 +8,9 @@ class QLabel;
 
 // The floating label of an in-window drag: "Copy to" or "Move to" and the hovered folder
 // that accepts the drop, or "Cannot drop here". It follows the drag target holder and the
-// Ctrl key and switches the moment either changes. A frameless window that passes the
-// pointer through, so that it never stands between the drag and its targets.
+// Ctrl key and switches the moment either changes. A child of the window the drag is over,
+// transparent for input: no window of its own, so the platform's drag never takes it for
+// the target under the pointer (explorerDrag places it).
 class DragFeedback : public QWidget
 {
     Q_OBJECT

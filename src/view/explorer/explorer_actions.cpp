@@ -30,11 +30,6 @@
 namespace
 {
 
-bool sameFolder(const FileItem &a, const FileItem &b)
-{
-    return a.Remote == b.Remote && a.Path == b.Path;
-}
-
 QString quoted(const QString &name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
@@ -43,6 +38,13 @@ QString quoted(const QString &name)
 QWidget *contextOf(ExplorerCommandTarget *from)
 {
     return from ? from->view() : nullptr;
+}
+
+// The check of a typed name against what the engine lists in `folder` now.
+QCoro::Task<NameCheck> checkNameNow(QString typed, FileItemPtr folder)
+{
+    FileOperation op = windowFileOperation();
+    co_return co_await op.checkNewNameNow(std::move(typed), std::move(folder));
 }
 
 } // namespace
@@ -55,6 +57,9 @@ ExplorerActions &ExplorerActions::instance()
             if (CutCopyPaste::instance().state().hasRequest())
                 created->scheduleRequest();
         });
+        // Enter events of the views and the popups and dialogs that take the pointer.
+        if (qApp)
+            qApp->installEventFilter(created);
         return created;
     }();
     return *actions;
@@ -64,7 +69,6 @@ void ExplorerActions::addTab(ExplorerListView *table, ExplorerTreeView *tree)
 {
     m_tabs.append(Tab { table, tree });
     if (table) {
-        table->installEventFilter(this);
         connect(table, &ExplorerListView::contextMenuRequested, this,
             [this, table](QPoint pos, FileItemPtr row) { showTableMenu(table, pos, std::move(row)); });
         connect(table, &ExplorerListView::dropRequested, this, [this, table](const ExplorerDrop &request) {
@@ -74,7 +78,6 @@ void ExplorerActions::addTab(ExplorerListView *table, ExplorerTreeView *tree)
             [this](FileItemPtr file) { fireAndForget(download({ std::move(file) }), QStringLiteral("download")); });
     }
     if (tree) {
-        tree->installEventFilter(this);
         connect(tree, &ExplorerTreeView::contextMenuRequested, this,
             [this, tree](QPoint pos, FileItemPtr node) { showTreeMenu(tree, pos, std::move(node)); });
         connect(tree, &ExplorerTreeView::dropRequested, this,
@@ -124,10 +127,43 @@ DialogOverlay *ExplorerActions::openDialog() const
 
 bool ExplorerActions::eventFilter(QObject *watched, QEvent *event)
 {
-    // The view's own enter handler has set its flag by the time the request runs.
-    if (event->type() == QEvent::Enter && viewOf(watched) && CutCopyPaste::instance().state().hasRequest())
-        scheduleRequest();
+    switch (event->type()) {
+    case QEvent::Enter:
+        if (ExplorerCommandTarget *entered = viewOf(watched)) {
+            // One view holds the pointer: the one it entered last. A leave that never came
+            // (a popup grabbed the pointer) leaves no other view claiming it.
+            for (ExplorerCommandTarget *other : views())
+                if (other != entered && other->isPointerInside())
+                    other->pointerLeft();
+            // The view's own enter handler has set its flag by the time the request runs.
+            if (CutCopyPaste::instance().state().hasRequest())
+                scheduleRequest();
+        }
+        break;
+    case QEvent::Show:
+        if (takesThePointer(watched))
+            releasePointer();
+        break;
+    default: break;
+    }
     return false;
+}
+
+bool ExplorerActions::takesThePointer(const QObject *object)
+{
+    const auto *widget = qobject_cast<const QWidget *>(object);
+    if (!widget)
+        return false;
+    if (qobject_cast<const DialogOverlay *>(widget))
+        return true;
+    return widget->isWindow() && (widget->windowType() == Qt::Popup || widget->isModal());
+}
+
+void ExplorerActions::releasePointer()
+{
+    for (ExplorerCommandTarget *view : views())
+        if (view->isPointerInside())
+            view->pointerLeft();
 }
 
 // ---- Clipboard ----
@@ -230,28 +266,33 @@ void ExplorerActions::carryOutRequest()
 
 // ---- Transfers ----
 
-QCoro::Task<> ExplorerActions::transfer(
+QCoro::Task<FileOperationResult> ExplorerActions::transfer(
     QPointer<QWidget> context, FileItemList items, FileItemPtr folder, bool copy, bool confirm)
 {
     const QPointer<ExplorerActions> self(this);
+    FileOperationResult cancelled;
+    cancelled.outcome = FileOperationResult::Outcome::cancelled;
     if (confirm) {
         QPointer<DialogOverlay> overlay = explorerDialogs::openDropConfirmation(context, items, *folder, copy);
         m_openDialog = overlay;
         const QVariant answer = co_await DialogOverlay::result(overlay);
         if (!self)
-            co_return;
+            co_return cancelled;
         if (!answer.toBool()) {
             Q_EMIT handled();
-            co_return;
+            co_return cancelled;
         }
     }
     Q_EMIT handled();
-    // The operation is a value sharing its environment: it outlives the tab if need be.
+    // The operation is a value sharing its environment: it outlives the tab if need be. It
+    // asks about names the target holds already before it starts anything.
     FileOperation op = windowFileOperation();
+    FileOperationResult result;
     if (copy)
-        co_await op.copyFileItems(std::move(items), std::move(folder));
+        result = co_await op.copyFileItems(std::move(items), std::move(folder));
     else
-        co_await op.moveFileItems(std::move(items), std::move(folder));
+        result = co_await op.moveFileItems(std::move(items), std::move(folder));
+    co_return result;
 }
 
 QCoro::Task<> ExplorerActions::drop(ExplorerCommandTarget *from, ExplorerDrop request)
@@ -273,9 +314,12 @@ QCoro::Task<> ExplorerActions::drop(ExplorerCommandTarget *from, ExplorerDrop re
             co_return;
         }
     }
-    // Decided before the confirmation opens; it does not change while it is open.
-    const bool copy = dropRule::isCopy(
-        request.items.first()->Remote.value_or(QString()), folder->Remote.value_or(QString()), request.ctrl);
+    // Decided before the confirmation opens; it does not change while it is open. What comes
+    // from the desktop is copied: the program it comes from must never delete the originals,
+    // and a move inside the application is the engine's to carry out.
+    const bool copy = request.fromDesktop
+        || dropRule::isCopy(
+            request.items.first()->Remote.value_or(QString()), folder->Remote.value_or(QString()), request.ctrl);
     co_await transfer(
         context, std::move(request.items), folder, copy, settingsControllerProvider().state()->confirmDragAndDrop);
 }
@@ -291,33 +335,19 @@ QCoro::Task<> ExplorerActions::paste(ExplorerCommandTarget *from, FileItemPtr ta
     }
     const bool cut = clipboard.isCut();
     // Cut items move away with this paste; a second paste would move them again from a
-    // place they no longer are.
+    // place they no longer are. A move that never started leaves them cut.
     if (cut)
         clipboard.clearItems();
-    co_await transfer(contextOf(from), std::move(items), std::move(folder), !cut, false);
+    const FileItemList pasted = items;
+    const FileOperationResult result
+        = co_await transfer(contextOf(from), std::move(items), std::move(folder), !cut, false);
+    const bool nothingMoved = result.outcome == FileOperationResult::Outcome::cancelled
+        || result.outcome == FileOperationResult::Outcome::unreadable;
+    if (cut && nothingMoved && !clipboard.hasItems())
+        clipboard.setItems(pasted, true);
 }
 
 // ---- New folder, rename, delete, reload ----
-
-FileItemList ExplorerActions::shownEntriesOf(const ExplorerCommandTarget *from, const FileItemPtr &folder) const
-{
-    if (!folder)
-        return {};
-    const Tab tab = tabOf(from);
-    if (tab.table && tab.table->currentFolder() && sameFolder(*tab.table->currentFolder(), *folder))
-        return tab.table->model()->entriesWithoutSyntheticRow();
-    if (tab.tree) {
-        FolderTreeModel *tree = tab.tree->model();
-        for (const FileItemPtr &root : tree->rootFolders()) {
-            if (root->Remote != folder->Remote)
-                continue;
-            const FileItemPtr node = tree->findNode(root, folder->Path);
-            if (const FileItemList *children = node ? tree->cachedChildren(*node) : nullptr)
-                return *children;
-        }
-    }
-    return {};
-}
 
 QCoro::Task<> ExplorerActions::newFolder(ExplorerCommandTarget *from, FileItemPtr folder)
 {
@@ -331,10 +361,7 @@ QCoro::Task<> ExplorerActions::newFolder(ExplorerCommandTarget *from, FileItemPt
     spec.title = QStringLiteral("Create Directory under ") + quoted(folder->Name);
     spec.hint = QStringLiteral("Directory Name");
     spec.actionText = QStringLiteral("Create");
-    spec.check = [self, fromView, from, folder](const QString &typed) {
-        const FileItemList shown = self && fromView ? self->shownEntriesOf(from, folder) : FileItemList();
-        return windowFileOperation().checkNewName(typed, shown);
-    };
+    spec.check = [folder](QString typed) { return checkNameNow(std::move(typed), folder); };
     QPointer<DialogOverlay> overlay = explorerDialogs::openNameDialog(fromView, spec);
     m_openDialog = overlay;
     const QVariant name = co_await DialogOverlay::result(overlay);
@@ -361,10 +388,12 @@ QCoro::Task<> ExplorerActions::rename(ExplorerCommandTarget *from, FileItemPtr i
     spec.titleFontSize = 25;
     spec.hint = QStringLiteral("New Name");
     spec.actionText = QStringLiteral("Rename");
-    spec.check = [self, fromView, from, item](const QString &typed) {
-        const FileItemList shown = self && fromView ? self->shownEntriesOf(from, item->Parent) : FileItemList();
-        return windowFileOperation().checkNewName(typed, shown);
-    };
+    // Asked of the engine when the user presses Rename, not of the listing on screen: a
+    // file of that name may have appeared since, and a rename must not replace or merge.
+    const FileItemPtr folder = item->Parent ? item->Parent
+                                            : FileItem::create(QString(), true, QString(), QString(), QString(),
+                                                enginePaths::getParentPath(item->Path), -1, item->Remote);
+    spec.check = [folder](QString typed) { return checkNameNow(std::move(typed), folder); };
     QPointer<DialogOverlay> overlay = explorerDialogs::openNameDialog(fromView, spec);
     m_openDialog = overlay;
     const QVariant name = co_await DialogOverlay::result(overlay);
@@ -393,7 +422,7 @@ QCoro::Task<> ExplorerActions::deleteItems(ExplorerCommandTarget *from, FileItem
         Q_EMIT handled();
         co_return;
     }
-    QPointer<DialogOverlay> overlay = explorerDialogs::openDeleteDialog(contextOf(from), kept.size());
+    QPointer<DialogOverlay> overlay = explorerDialogs::openDeleteDialog(contextOf(from), kept);
     m_openDialog = overlay;
     const QVariant answer = co_await DialogOverlay::result(overlay);
     if (!self)

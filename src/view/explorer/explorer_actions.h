@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/file_operation.h"
 #include "model/file_item.h"
 #include "model/menu_action.h"
 #include "view/explorer/explorer_command_target.h"
@@ -23,9 +24,10 @@ class QMenu;
 // rename, new folder, upload, download, reload and drop. The views keep what is theirs:
 // their rows or nodes, their selection, navigation and the drag gesture.
 //
-// Keyboard requests are carried out by the view under the pointer, in the frame after the
-// one in which the request came; a request that finds the pointer over no view waits for
-// the next view the pointer enters.
+// Keyboard requests are carried out by the view the pointer is over now, in the frame after
+// the one in which the request came; a request that finds the pointer over no view waits
+// for the next view the pointer enters. One view holds the pointer at a time: entering one
+// takes it from the others, and a popup, a dialog or a drag takes it from all of them.
 class ExplorerActions : public QObject
 {
     Q_OBJECT
@@ -95,10 +97,11 @@ private:
     using QObject::QObject;
     void run(MenuAction action, const Scope &scope);
     // Copy or move `items` into `folder`, asking first when `confirm` is set.
-    QCoro::Task<> transfer(QPointer<QWidget> context, FileItemList items, FileItemPtr folder, bool copy, bool confirm);
-    // The entries the explorer shows in `folder`: the table's rows when it lists that folder,
-    // else the tree's subfolders of that node; empty when neither shows it.
-    FileItemList shownEntriesOf(const ExplorerCommandTarget *from, const FileItemPtr &folder) const;
+    QCoro::Task<FileOperationResult> transfer(
+        QPointer<QWidget> context, FileItemList items, FileItemPtr folder, bool copy, bool confirm);
+    // A popup or a dialog opened: it takes the pointer from every view.
+    static bool takesThePointer(const QObject *object);
+    void releasePointer();
     Tab tabOf(const ExplorerCommandTarget *view) const;
     QList<ExplorerCommandTarget *> views() const;
     ExplorerCommandTarget *viewOf(const QObject *object) const;

@@ -6,6 +6,7 @@
 #include "model/file_table_model.h"
 #include "model/file_type_display.h"
 #include "util/file_size_formatter.h"
+#include "util/fire_and_forget.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,20 +33,72 @@ namespace
 
 constexpr int kTableRows = 10;
 constexpr int kRowHeight = 32;
+constexpr qsizetype kNamesShown = 10;
 
-QLabel *titleLabel(const QString &text)
+QLabel *plainLabel(const QString &text, const char *name)
 {
     auto *label = new QLabel(text);
-    label->setObjectName(QStringLiteral("dialogTitle"));
+    label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;
+}
+
+QLabel *titleLabel(const QString &text)
+{
+    return plainLabel(text, "dialogTitle");
+}
+
+// The action of the name dialog: the check may ask the engine, so the button waits
+// disabled meanwhile and the dialog may have closed by the time the answer comes.
+QCoro::Task<> actOnName(QPointer<DialogOverlay> overlay, QPointer<QLineEdit> field, QPointer<QLabel> problem,
+    QPointer<QPushButton> action, std::function<QCoro::Task<NameCheck>(QString)> check)
+{
+    if (!overlay || overlay->isFinished() || !field || !action || !action->isEnabled())
+        co_return;
+    const QString typed = field->text();
+    NameCheck verdict;
+    verdict.name = typed.trimmed();
+    if (check) {
+        action->setEnabled(false);
+        verdict = co_await check(typed);
+        if (!overlay || overlay->isFinished() || !field || !action || !problem)
+            co_return;
+        action->setEnabled(true);
+    }
+    if (verdict.verdict == NameCheck::Verdict::empty || verdict.name.isEmpty()) {
+        overlay->finish(QVariant());
+        co_return;
+    }
+    if (!verdict.ok()) {
+        problem->setText(verdict.message);
+        problem->show();
+        field->setFocus();
+        co_return;
+    }
+    overlay->finish(verdict.name);
 }
 
 // The New Folder, Rename and Delete dialogs: 28 at the sides, 25 above and below.
 void useCommandSpacing(CustomDialog *dialog)
 {
     dialog->layout()->setContentsMargins(28, 25, 28, 25);
+}
+
+// The entry's icon in grey, as the dialog shows every entry alike. The file icons are grey
+// already and keep their white marks (a tint of the whole glyph would fill them in); only
+// a folder's one-colour shape changes colour.
+QPixmap greyIcon(const FileItem &item)
+{
+    const FileIconShape shape = getDisplayIconData(item);
+    const QColor grey(0x9E, 0x9E, 0x9E);
+    QPixmap icon = fileIcon(shape).pixmap(24, 24);
+    if (fileIconColor(shape) == grey || icon.isNull())
+        return icon;
+    QPainter painter(&icon);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(icon.rect(), grey);
+    return icon;
 }
 
 QTableWidget *itemTable(const FileItemList &items)
@@ -70,17 +124,7 @@ QTableWidget *itemTable(const FileItemList &items)
     header->resizeSection(3, 100);
     for (int row = 0; row < items.size(); ++row) {
         const FileItem &item = *items.at(row);
-        // The icon in grey, as the dialog shows every entry alike.
-        const QPixmap icon = getDisplayIcon(item).pixmap(24, 24);
-        QPixmap grey(icon.size());
-        grey.fill(Qt::transparent);
-        {
-            QPainter painter(&grey);
-            painter.drawPixmap(0, 0, icon);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            painter.fillRect(grey.rect(), QColor(0x9E, 0x9E, 0x9E));
-        }
-        auto *iconCell = new QTableWidgetItem(QIcon(grey), QString());
+        auto *iconCell = new QTableWidgetItem(QIcon(greyIcon(item)), QString());
         table->setItem(row, 0, iconCell);
         table->setItem(row, 1, new QTableWidgetItem(item.Name));
         table->setItem(row, 2, new QTableWidgetItem(FileTableModel::formatModTime(item.ModTime)));
@@ -172,19 +216,8 @@ DialogOverlay *openNameDialog(QWidget *context, const NameDialog &spec)
     if (!overlay)
         return nullptr;
     QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(QVariant()); });
-    const auto act = [overlay, field, problem, check = spec.check] {
-        const NameCheck verdict = check ? check(field->text()) : NameCheck { .name = field->text().trimmed() };
-        if (verdict.verdict == NameCheck::Verdict::empty || verdict.name.isEmpty()) {
-            overlay->finish(QVariant());
-            return;
-        }
-        if (!verdict.ok()) {
-            problem->setText(verdict.message);
-            problem->show();
-            field->setFocus();
-            return;
-        }
-        overlay->finish(verdict.name);
+    const auto act = [overlay, field, problem, action, check = spec.check] {
+        fireAndForget(actOnName(overlay, field, problem, action, check), QStringLiteral("nameDialog"));
     };
     QObject::connect(action, &QPushButton::clicked, overlay, act);
     QObject::connect(field, &QLineEdit::returnPressed, overlay, act);
@@ -193,18 +226,23 @@ DialogOverlay *openNameDialog(QWidget *context, const NameDialog &spec)
     return overlay;
 }
 
-DialogOverlay *openDeleteDialog(QWidget *context, qsizetype count)
+DialogOverlay *openDeleteDialog(QWidget *context, const FileItemList &items)
 {
-    const QString number = QString::number(count);
-    auto *message
-        = new QLabel(QStringLiteral("Are you sure you want to delete ") + number + QStringLiteral(" item(s)?"));
-    message->setObjectName(QStringLiteral("deleteMessage"));
-    message->setTextFormat(Qt::PlainText);
-    message->setWordWrap(true);
+    const QString number = QString::number(items.size());
+    QStringList names;
+    for (const FileItemPtr &item : items)
+        names.append(item->Name);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(plainLabel(
+        QStringLiteral("Are you sure you want to delete ") + number + QStringLiteral(" item(s)?"), "deleteMessage"));
+    column->addWidget(plainLabel(namedList(names), "deleteNames"));
     auto *cancel = dialogTextButton(QStringLiteral("Cancel"), "cancelButton");
     auto *remove = dialogTextButton(QStringLiteral("Delete"), "deleteButton");
     auto *dialog = new CustomDialog(titleLabel(QStringLiteral("Delete ") + number + QStringLiteral(" item(s)?")),
-        message, { cancel, remove }, 25.0);
+        content, { cancel, remove }, 25.0);
     useCommandSpacing(dialog);
     DialogOverlay *overlay = DialogOverlay::open(context, dialog, { .dismissResult = QStringLiteral("Cancel") });
     if (!overlay)
@@ -212,6 +250,50 @@ DialogOverlay *openDeleteDialog(QWidget *context, qsizetype count)
     QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(QStringLiteral("Cancel")); });
     QObject::connect(remove, &QPushButton::clicked, overlay, [overlay] { overlay->finish(QStringLiteral("Delete")); });
     return overlay;
+}
+
+DialogOverlay *openConflictQuestion(QWidget *context, const ConflictQuestion &question)
+{
+    const auto texts = localizationProvider().value();
+    QStringList names;
+    bool merges = false;
+    for (const NameConflict &conflict : question.conflicts) {
+        names.append(conflict.merges() ? texts->nameConflictMerged(conflict.name) : conflict.name);
+        merges = merges || conflict.merges();
+    }
+    auto *content = new QWidget;
+    content->setMinimumWidth(420);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(plainLabel(namedList(names), "conflictNames"));
+    if (merges)
+        column->addWidget(plainLabel(texts->nameConflictMergeNote(), "conflictMergeNote"));
+    column->addWidget(plainLabel(texts->nameConflictQuestion(), "conflictQuestion"));
+    auto *cancel = dialogTextButton(texts->cancel(), "cancelButton");
+    auto *replace = dialogTextButton(texts->replace(), "replaceButton");
+    auto *skip = dialogTextButton(texts->skip(), "skipButton");
+    const QString title = texts->nameConflictTitle(int(question.conflicts.size()), question.targetName);
+    // Skip stands last, where Enter presses: Enter replaces nothing.
+    auto *dialog = new CustomDialog(titleLabel(title), content, { cancel, replace, skip }, 25.0);
+    useCommandSpacing(dialog);
+    DialogOverlay *overlay = DialogOverlay::open(context, dialog, { .dismissResult = QStringLiteral("cancel") });
+    if (!overlay)
+        return nullptr;
+    for (const auto &[button, answer] :
+        { std::pair { cancel, "cancel" }, std::pair { replace, "replace" }, std::pair { skip, "skip" } }) {
+        const QString result = QLatin1String(answer);
+        QObject::connect(button, &QPushButton::clicked, overlay, [overlay, result] { overlay->finish(result); });
+    }
+    return overlay;
+}
+
+QString namedList(const QStringList &names)
+{
+    QStringList lines = names.mid(0, kNamesShown);
+    if (names.size() > kNamesShown)
+        lines.append(localizationProvider().value()->andNMore(int(names.size() - kNamesShown)));
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace explorerDialogs

@@ -5,17 +5,13 @@
 #include "model/drop_rule.h"
 #include "view/explorer/drag_feedback.h"
 
-#include <QCoreApplication>
-#include <QCursor>
+#include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QPixmap>
 #include <QPointer>
-#include <QTimer>
-
-#include <memory>
+#include <QWindow>
 
 namespace explorerDrag
 {
@@ -36,16 +32,74 @@ Current &current()
     return drag;
 }
 
-Runner &runner()
-{
-    static Runner installed;
-    return installed;
-}
-
 QByteArray tagOf(quint64 serial)
 {
     return QByteArray::number(QCoreApplication::applicationPid()) + ':' + QByteArray::number(serial);
 }
+
+QWidget *widgetOf(const QWindow *window)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->windowHandle() == window)
+            return widget;
+    return nullptr;
+}
+
+// Carries the floating label through a drag. Every drag event the platform sends to one of
+// the application's windows passes through here before the window hands it to the pane
+// under the pointer: the label moves into that window, to the pointer, and takes the
+// event's Ctrl state, which is the one the drop will use (the drag takes the keyboard's
+// events for itself, so the window's held-key state does not change during it).
+class LabelFollower : public QObject
+{
+public:
+    LabelFollower(QPointer<DragFeedback> label, QPoint grabOffset)
+        : m_label(std::move(label))
+        , m_grabOffset(grabOffset)
+    {
+    }
+
+    void place(QWidget *window, QPoint pointer)
+    {
+        if (!m_label || !window)
+            return;
+        if (m_label->parentWidget() != window)
+            m_label->setParent(window);
+        m_label->move(pointer - m_grabOffset);
+        m_label->raise();
+        m_label->show();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = qobject_cast<QWindow *>(watched);
+        if (!window || !m_label)
+            return false;
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *over = static_cast<QDragMoveEvent *>(event);
+            if (payloadOf(over->mimeData()).isEmpty())
+                break;
+            place(widgetOf(window), over->position().toPoint());
+            m_label->setControlKeyPressed(over->modifiers().testFlag(Qt::ControlModifier));
+            break;
+        }
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            if (m_label->window() && m_label->window()->windowHandle() == window)
+                m_label->hide();
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<DragFeedback> m_label;
+    QPoint m_grabOffset;
+};
 
 } // namespace
 
@@ -63,11 +117,6 @@ FileItemList payloadOf(const QMimeData *mime)
     return current().payload;
 }
 
-void setRunner(Runner installed)
-{
-    runner() = std::move(installed);
-}
-
 void start(QWidget *source, const Start &drag)
 {
     if (drag.payload.isEmpty() || !source)
@@ -78,41 +127,23 @@ void start(QWidget *source, const Start &drag)
     auto *mime = new QMimeData;
     mime->setData(kMimeType, tagOf(state.serial));
 
+    // The label starts in the source's window, where the row or node was grabbed.
+    QWidget *window = source->window();
     QPointer<DragFeedback> label
-        = new DragFeedback(drag.grabbed, drag.initialTarget, CutCopyPaste::instance().ctrlKeyHeld());
-    const QPoint offset = drag.grabOffset;
-    // The platform's drag takes the keyboard from the window, so the label reads Ctrl
-    // itself; only a change counts, so the window's held-key state is not overruled.
-    auto lastCtrl = std::make_shared<bool>(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
-    const auto follow = [label, offset, lastCtrl] {
-        if (!label)
-            return;
-        label->move(QCursor::pos() - offset);
-        const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
-        if (ctrl != *lastCtrl) {
-            *lastCtrl = ctrl;
-            label->setControlKeyPressed(ctrl);
-        }
-    };
-    follow();
-    label->show();
-    QTimer timer;
-    timer.setInterval(16);
-    QObject::connect(&timer, &QTimer::timeout, label, follow);
-    timer.start();
+        = new DragFeedback(drag.grabbed, drag.initialTarget, CutCopyPaste::instance().ctrlKeyHeld(), window);
+    LabelFollower follower(label, drag.grabOffset);
+    follower.place(window, window->mapFromGlobal(drag.grabbedAt));
+    qApp->installEventFilter(&follower);
 
-    if (runner()) {
-        runner()(mime);
-    } else {
-        auto *qdrag = new QDrag(source);
-        qdrag->setMimeData(mime);
-        // The label is the drag's picture; the platform's own stays empty.
-        QPixmap none(1, 1);
-        none.fill(Qt::transparent);
-        qdrag->setPixmap(none);
-        qdrag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-    }
-    timer.stop();
+    auto *qdrag = new QDrag(source);
+    qdrag->setMimeData(mime);
+    // The label tells what a drop does; the platform's picture stays empty (a null one
+    // would bring the platform's default image).
+    QPixmap none(1, 1);
+    none.fill(Qt::transparent);
+    qdrag->setPixmap(none);
+    qdrag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    qApp->removeEventFilter(&follower);
     delete label.data();
     state.payload.clear();
 }

@@ -26,9 +26,15 @@ struct Start {
     FileItemPtr grabbed; // the row or node the pointer grabbed
     FileItemPtr initialTarget; // shown until a target reports
     QPoint grabOffset; // where the pointer holds the label, from its top left
+    QPoint grabbedAt; // where the press was, in global coordinates
 };
-// Runs the drag with the floating label (DragFeedback) following the pointer and returns
-// when it ends.
+// Runs the drag through the platform's drag protocol and returns when it ends. The
+// floating label (DragFeedback) follows the pointer over the application's windows: it is
+// a child of the window the drag is over, placed from the drag events the platform sends
+// that window, so it never needs a place on the screen (which a Wayland client cannot
+// choose) and never stands between the pointer and the pane (an X11 window under the
+// pointer takes every XdndPosition). Over no window of the application it hides: nothing
+// can be dropped there.
 void start(QWidget *source, const Start &drag);
 
 // Answers a drag over a table row or tree node: the drag target holder learns `target`,
@@ -40,11 +46,5 @@ void answerOver(QDropEvent *event, const FileItemList &payload, const FileItemPt
 // handed to `onDrop` with the Ctrl key of the event.
 void deliverDrop(QDropEvent *event, const FileItemList &payload, const FileItemPtr &target,
     const std::function<void(FileItemList, FileItemPtr, bool, bool, bool)> &onDrop);
-
-// Tests: in place of the platform's drag, hands the mime data (owned by the caller from
-// then on) to `runner`, which sends the drag events and returns when it is done. The
-// offscreen platform ends every real drag at once.
-using Runner = std::function<void(QMimeData *mime)>;
-void setRunner(Runner runner);
 
 } // namespace explorerDrag

@@ -50,6 +50,14 @@ ColumnId columnIdOf(int section)
     }
 }
 
+// A drop from another program is always taken as a copy, whatever it proposes: told "move",
+// a file manager may delete the originals itself while our job waits or still copies.
+void acceptAsCopy(QDropEvent *event)
+{
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
 bool sameLocation(const FileItemPtr &a, const FileItemPtr &b)
 {
     return a && b && a->Remote == b->Remote && a->Path == b->Path;
@@ -166,8 +174,18 @@ ExplorerListView::ExplorerListView(
     connect(m_table, &FileTableView::rowSecondaryReleased, this, [this](int row, QPoint pos) {
         m_rightClickTimer->stop();
         const FileItemPtr item = m_model->itemAt(row);
-        if (item && item->Name != QLatin1String(".."))
-            Q_EMIT contextMenuRequested(pos, item);
+        if (!item || item->Name == QLatin1String(".."))
+            return;
+        // A right click outside the selection selects that row alone first, so the menu acts
+        // on the row the user sees under the pointer; inside the selection it keeps it. The
+        // "." row is never selected: it stands alone for the listed root.
+        if (!m_model->isSelected(row)) {
+            if (m_model->data(m_model->index(row, 0), FileTableModel::SyntheticRole).toBool())
+                m_model->clearSelection();
+            else
+                m_model->singleTap(row, false, false);
+        }
+        Q_EMIT contextMenuRequested(pos, item);
     });
 
     m_rightClickTimer->setSingleShot(true);
@@ -390,12 +408,15 @@ void ExplorerListView::startDrag(int row, QPoint pressPos)
     const FileItemList payload = dragPayloadFor(row);
     if (payload.isEmpty())
         return;
+    // The drag takes the pointer; the view it ends over is entered again.
+    pointerLeft();
     explorerDrag::Start drag;
     drag.payload = payload;
     drag.grabbed = m_model->itemAt(row);
     drag.initialTarget = m_currentFolder;
     const QRect cell = m_table->visualRect(m_model->index(row, FileTableModel::nameColumn));
     drag.grabOffset = pressPos - cell.topLeft() - QPoint(FileTableDelegate::kCheckBoxWidth, 0);
+    drag.grabbedAt = m_table->viewport()->mapToGlobal(pressPos);
     explorerDrag::start(this, drag);
 }
 
@@ -420,7 +441,7 @@ void ExplorerListView::dragEnterEvent(QDragEnterEvent *event)
         return;
     }
     setDragState(true, true);
-    event->acceptProposedAction();
+    acceptAsCopy(event);
 }
 
 void ExplorerListView::dragMoveEvent(QDragMoveEvent *event)
@@ -430,7 +451,7 @@ void ExplorerListView::dragMoveEvent(QDragMoveEvent *event)
         return;
     }
     if (isTabSelected() && event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+        acceptAsCopy(event);
     else
         event->ignore();
 }
@@ -458,7 +479,7 @@ void ExplorerListView::dropEvent(QDropEvent *event)
     for (const QUrl &url : event->mimeData()->urls())
         if (url.isLocalFile())
             paths.append(QDir::toNativeSeparators(url.toLocalFile()));
-    event->acceptProposedAction();
+    acceptAsCopy(event);
     dropDesktopPaths(paths);
     setDragState(false, false);
 }

@@ -231,9 +231,16 @@ QCoro::Task<> ExplorerTreeView::reloadDirtyNode(FileItemPtr node)
     co_await m_model->loadChildren(node, true, false);
     if (!*alive)
         co_return;
-    // A folder below the reloaded node may be gone: the tab's selection moves up to the node.
+    // The tab's selection moves up to the node only when the folder on the way to it is
+    // gone: a job that ended in the node leaves the folder the user entered alone.
     const FileItemPtr selected = m_model->selectedFolder();
-    if (selected && selected->Path != node->Path && isAtOrBelow(selected->Path, node->Path) && m_onFolderSelected)
+    if (!selected || selected->Path == node->Path || !isAtOrBelow(selected->Path, node->Path) || !m_onFolderSelected)
+        co_return;
+    const FileItemList *children = m_model->cachedChildren(*node);
+    const bool wayThere = children && std::any_of(children->cbegin(), children->cend(), [&](const FileItemPtr &child) {
+        return isAtOrBelow(selected->Path, child->Path);
+    });
+    if (!wayThere)
         m_onFolderSelected(node);
 }
 
@@ -342,11 +349,14 @@ void ExplorerTreeView::startDrag(const QModelIndex &index, QPoint pressPos)
     const FileItemPtr node = m_model->itemAt(index);
     if (!node)
         return;
+    // The drag takes the pointer; the view it ends over is entered again.
+    pointerLeft();
     explorerDrag::Start drag;
     drag.payload = { node };
     drag.grabbed = node;
     drag.initialTarget = node;
     drag.grabOffset = pressPos - m_tree->visualRect(index).topLeft();
+    drag.grabbedAt = m_tree->viewport()->mapToGlobal(pressPos);
     explorerDrag::start(this, drag);
 }
 

@@ -3,6 +3,7 @@
 #include "l10n/localization_notifier.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
+#include "view/explorer/explorer_dialogs.h"
 
 #include <QFileDialog>
 #include <QPointer>
@@ -57,6 +58,16 @@ FileOperationPrompts windowFileOperationPrompts()
     prompts.showMessage = [](QString message) {
         const auto texts = localizationProvider().value();
         showAlertDialog(texts->ok(), message, scaffoldWindow(), texts->notice());
+    };
+    prompts.askAboutConflicts = [](ConflictQuestion question) -> QCoro::Task<ConflictAnswer> {
+        QPointer<DialogOverlay> overlay = explorerDialogs::openConflictQuestion(scaffoldWindow(), question);
+        const QString answer = (co_await DialogOverlay::result(overlay)).toString();
+        // No window to ask in, or the dialog gone without an answer: nothing is replaced.
+        if (answer == QLatin1String("replace"))
+            co_return ConflictAnswer::replace;
+        if (answer == QLatin1String("skip"))
+            co_return ConflictAnswer::skip;
+        co_return ConflictAnswer::cancel;
     };
     return prompts;
 }

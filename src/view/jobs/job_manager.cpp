@@ -3,10 +3,12 @@
 #include "controller/provider/job_core_transferred_notifier.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
 #include "controller/selected_connection.h"
+#include "db/database.h"
 #include "l10n/localization_notifier.h"
 #include "model/app_links.h"
 #include "model/history.h"
 #include "model/job_group_info.h"
+#include "model/saved_job_group.h"
 #include "util/app_log.h"
 #include "util/fire_and_forget.h"
 #include "util/launch_url.h"
@@ -26,8 +28,6 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -47,14 +47,6 @@ QLabel *plainLabel(const QString &text, const char *name)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;
-}
-
-QString compactIdArray(const QList<qint64> &ids)
-{
-    QJsonArray array;
-    for (const qint64 id : ids)
-        array.append(id);
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
 // A copy of `source` under a new title, as Duplicate stores it: no run yet, no links.
@@ -373,9 +365,10 @@ void JobManager::editJob()
 
 QCoro::Task<> JobManager::duplicate()
 {
-    if (!m_state.selectedJob)
+    // A second press while the copy is stored would store a second copy of the same title.
+    if (!m_state.selectedJob || m_duplicating)
         co_return;
-    // Everything the inserts need is taken now: the dialog may close while they run, and
+    // Everything the copy needs is taken now: the dialog may close while it is stored, and
     // the copy is finished all the same.
     QPointer<JobManager> self(this);
     const Job selected = *m_state.selectedJob;
@@ -385,20 +378,32 @@ QCoro::Task<> JobManager::duplicate()
         = m_state.currentConnection ? std::optional<QString>(m_state.currentConnection->displayName()) : std::nullopt;
     const QList<Job> children = m_state.childrenOf(selected);
 
-    QList<qint64> childIds;
+    // One transaction, as a save: a failure half-way leaves no child row without a parent.
+    SavedJobGroup group;
     for (const Job &child : children) {
         Job copy = duplicateOf(child, title, now, connection);
         copy.isChildJob = QStringLiteral("true");
-        childIds.append(co_await Job::insert(copy));
+        group.children.append(copy);
     }
-    Job parent = duplicateOf(selected, title, now, connection);
-    parent.anotherAddTargetList = compactIdArray(childIds);
-    parent.isChildJob = QStringLiteral("false");
-    const qint64 parentId = co_await Job::insert(parent);
-    for (const qint64 childId : std::as_const(childIds))
-        co_await Job::updateParentId(childId, parentId);
-    if (self)
-        co_await readJobs();
+    group.parent = duplicateOf(selected, title, now, connection);
+    group.parent.isChildJob = QStringLiteral("false");
+    m_duplicating = true;
+    QString failure;
+    try {
+        co_await group.store();
+    } catch (const DatabaseError &e) {
+        failure = e.text();
+    }
+    if (!self)
+        co_return;
+    m_duplicating = false;
+    if (!failure.isEmpty()) {
+        appLogError(QStringLiteral("duplicate - Error: ") + failure);
+        const auto texts = localizationProvider().value();
+        showAlertDialog(texts->ok(), texts->jobNotSaved(failure), this, texts->error());
+        co_return;
+    }
+    co_await readJobs();
 }
 
 DialogOverlay *JobManager::confirmDelete()
@@ -548,11 +553,13 @@ QCoro::Task<> JobManager::runBisync(Job job)
     const History latest = co_await History::getLatestHistoryOfJob(job.id.valueOr(-1));
     if (!self)
         co_return;
+    // Only a pair that never ran needs the question here. After a failed run the engine
+    // itself says whether a resync is needed ("Must run --resync to recover"), and the run's
+    // alert offers it then; a resync after a safety abort would bring back the files
+    // deleted on purpose and replace newer edits with older ones.
     QString message;
     if (!latest.id.value())
         message = texts->confirmRunBisyncJobWithResyncItIsFirstRun();
-    else if (latest.status.valueOr(QString()) == QLatin1String("error"))
-        message = texts->confirmRunBisyncJobWasFailedBefore();
     int choice = 1;
     if (!message.isEmpty())
         choice = co_await askResync(message);

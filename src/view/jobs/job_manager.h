@@ -144,6 +144,7 @@ private:
     QPointer<CustomFilledButton> m_runButton;
     QPointer<CustomFilledButton> m_dryRunButton;
     bool m_starting = false;
+    bool m_duplicating = false;
     bool m_rereading = false;
     bool m_rereadAgain = false;
 };

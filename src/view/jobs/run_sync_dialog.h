@@ -17,5 +17,9 @@ class QWidget;
 DialogOverlay *runSyncAndShowDialog(QWidget *context, JobRunner &runner, const std::optional<Job> &job,
     const QList<Job> &childJobs = {}, bool withResync = false);
 
+// Closes the "Job started" notice as soon as one of the runs it announced is refused or ends
+// failed, so that it never stands over the failure's alert.
+void closeWhenARunFails(DialogOverlay *notice, JobRunner &runner, const QList<Job> &jobs);
+
 // The text shown for a job that cannot run.
 QString syncJobConfigErrorText(const SyncJobConfigError &error);

@@ -541,7 +541,7 @@ QCoro::Task<> MountDialog::browseRemotePath()
     const std::optional<QString> picked = co_await pickFolder(this, *m_state.selectedRemote, m_state.remotePath);
     if (!self || !picked)
         co_return;
-    m_state.remotePath = MountDialogState::pickedPath(*picked);
+    m_state.remotePath = MountDialogState::pickedRemotePath(*picked);
     redraw();
 }
 

@@ -222,10 +222,7 @@ QCoro::Task<> MountManagerDlg::unmount(MountPoint mount)
 QCoro::Task<> MountManagerDlg::unmountAll()
 {
     QPointer<MountManagerDlg> self(this);
-    QStringList points;
-    for (const MountPoint &mount : m_mounts)
-        points.append(mount.mountPoint);
-    const bool ended = co_await mountRequests::unmountAll(points);
+    const bool ended = co_await mountRequests::unmountAll();
     if (!self)
         co_return;
     const auto texts = localizationProvider().value();

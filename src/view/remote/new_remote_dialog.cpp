@@ -95,6 +95,10 @@ NewRemoteDialog::NewRemoteDialog(
     , m_state(catalogue, editRemoteName)
     , m_saved(std::move(saved))
 {
+    QStringList stored;
+    for (const RemoteItem &item : fetchRemoteListProvider().remoteItems())
+        stored.append(item.remoteName);
+    m_state.setExistingRemoteNames(stored);
     setObjectName(QStringLiteral("NewRemoteDialog"));
     // The pages take 574 of the 600; the notice above them may wrap in some languages.
     setFixedWidth(kContentWidth);
@@ -265,7 +269,7 @@ QWidget *NewRemoteDialog::buildNamePage()
     m_nameField->setFixedWidth(400);
     m_nameField->setReadOnly(m_state.isEditMode());
     column->addWidget(m_nameField);
-    m_nameError = styledLabel(texts->thisFieldIsRequired(), 0, false, kRed);
+    m_nameError = styledLabel(QString(), 0, false, kRed);
     m_nameError->setObjectName(QStringLiteral("nameError"));
     column->addWidget(m_nameError);
     column->addStretch(1);
@@ -350,7 +354,9 @@ void NewRemoteDialog::refresh(bool validate)
     }
     const auto texts = localizationProvider().value();
     m_advancedToggle->setText(m_state.showAdvanced() ? texts->hideAdvancedOptions() : texts->showAdvancedOptions());
-    m_nameError->setVisible(m_state.remoteName().isEmpty());
+    const bool nameTaken = m_state.isRemoteNameTaken();
+    m_nameError->setText(nameTaken ? texts->remoteNameExists() : texts->thisFieldIsRequired());
+    m_nameError->setVisible(m_state.remoteName().isEmpty() || nameTaken);
     updateStepBar();
     rebuildSavePage();
 }
@@ -375,6 +381,10 @@ void NewRemoteDialog::rebuildSavePage()
                 message = texts->chooseAProvider();
                 break;
             case NewRemoteWizardState::MissingItem::Kind::remoteName: title = texts->remoteName(); break;
+            case NewRemoteWizardState::MissingItem::Kind::remoteNameTaken:
+                title = texts->remoteName();
+                message = texts->remoteNameExists();
+                break;
             case NewRemoteWizardState::MissingItem::Kind::option: title = item.optionName; break;
             }
             // makeTileNeedMsg: the title in bold over the message in red.
@@ -561,16 +571,19 @@ QCoro::Task<> NewRemoteDialog::save()
     const bool editing = m_state.isEditMode();
     // Held here: the saved callback still runs when the wizard has been closed meanwhile.
     const SavedCallback saved = m_saved;
-    bool succeeded = false;
+    RemoteChange outcome;
     try {
-        succeeded = editing ? co_await NewRemoteController::instance().updateRemote(name, backend)
-                            : co_await createRemoteLeavingNothingBroken(name, backend);
+        // One co_await a statement: GCC 12 destroys the result of a conditional of two twice.
+        if (editing)
+            outcome = co_await NewRemoteController::instance().updateRemote(name, backend);
+        else
+            outcome = co_await createRemoteLeavingNothingBroken(name, backend);
     } catch (const std::exception &e) {
         appLogDebug(QStringLiteral("Save remote - An error occurred: ") + QString::fromUtf8(e.what()));
     }
     if (self)
         self->setLoading(false);
-    if (succeeded) {
+    if (outcome.done) {
         fireAndForget(fetchRemoteListProvider().fetchAllRemoteDetails(), QStringLiteral("fetchAllRemoteDetails"));
         if (saved)
             saved();
@@ -584,7 +597,20 @@ QCoro::Task<> NewRemoteDialog::save()
     if (!self)
         co_return;
     const auto texts = localizationProvider().value();
-    showAlertDialog(texts->ok(), texts->failedToSaveRemoteConfig(), self, texts->error());
+    if (outcome.nameTaken) {
+        // Stored meanwhile (another window, the engine's own command line): the name field
+        // says so from now on.
+        QStringList stored { name };
+        for (const RemoteItem &item : fetchRemoteListProvider().remoteItems())
+            stored.append(item.remoteName);
+        self->m_state.setExistingRemoteNames(stored);
+        self->refresh(false);
+    }
+    const QString reason = outcome.nameTaken ? texts->remoteNameExists() : outcome.reason;
+    showAlertDialog(texts->ok(),
+        reason.isEmpty() ? texts->failedToSaveRemoteConfig()
+                         : texts->failedToSaveRemoteConfig() + QStringLiteral("\n\n") + reason,
+        self, texts->error());
     Q_EMIT self->saveFinished(false);
 }
 

@@ -53,7 +53,7 @@ OptionRow::OptionRow(int index, const Option &option, QWidget *parent)
     fieldRow->setSpacing(0);
     m_field = new QLineEdit(option.controller);
     m_field->setObjectName(QStringLiteral("optionField"));
-    if (option.IsPassword)
+    if (option.isSecret())
         m_field->setEchoMode(QLineEdit::Password);
     if (option.keepsStoredValue)
         m_field->setPlaceholderText(option.IsPassword ? texts->storedPasswordKept() : texts->storedValueKept());

@@ -320,7 +320,7 @@ QCoro::Task<> RemotePanel::deleteWithConfirmation()
     const bool confirmed = co_await showDeleteConfirmation();
     if (!confirmed)
         co_return;
-    const bool deleted = co_await NewRemoteController::instance().deleteRemote(name);
+    const RemoteChange deleted = co_await NewRemoteController::instance().deleteRemote(name);
     if (deleted) {
         if (changed)
             changed();

@@ -240,8 +240,8 @@ void TestJobStatusNotifier::overlappingJobsAndRepeatedHandOvers()
     QCoro::waitFor(m_watcher->addJobStatusFetch(c, { QStringLiteral("/:c2"), QStringLiteral("/:c") },
         QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/"), { .onJobFinished = counting(-1) }));
 
-    // The folder handed over last belongs to the later job.
-    QCOMPARE(m_watcher->followedPaths(a), QStringList { QStringLiteral("/:a") });
+    // Both jobs change the shared folder; it is published once, when the later of them ends.
+    QCOMPARE(m_watcher->followedPaths(a), (QStringList { shared, QStringLiteral("/:a") }));
     QCOMPARE(m_watcher->followedPaths(b), (QStringList { shared, QStringLiteral("/:b") }));
     QCOMPARE(m_watcher->followedPaths(c), (QStringList { QStringLiteral("/:c"), QStringLiteral("/:c2") }));
     QCOMPARE(m_watcher->followedJobIds(), (QList<qint64> { a, b, c }));

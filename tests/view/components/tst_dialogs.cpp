@@ -16,7 +16,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 
-class TestDialogs : public QObject {
+class TestDialogs : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void enterPressesTheDefaultOrTheFocusedButton();
     void confirmWithoutAWindowIsFalse();
     void globalAlertIsShownOnceAndCleared();
+    void anAlertsOfferRunsOnlyWhenPressed();
     void grabOneDialog();
 
 private:
@@ -122,7 +124,8 @@ void TestDialogs::richTextDialogTitleAndButton()
     QTRY_VERIFY(!alive);
 }
 
-namespace {
+namespace
+{
 enum class Answer { proceed, enter, closeIcon, escape, clickOutside, windowGone };
 
 DialogOverlay *openConfirm(QWidget *window)
@@ -156,9 +159,9 @@ void TestDialogs::confirmResults()
     QFETCH(bool, result);
 
     auto task = showConfirmDialog(QStringLiteral("Delete <b>x</b>?"),
-        {.proceedButtonText = QStringLiteral("Delete"),
+        { .proceedButtonText = QStringLiteral("Delete"),
             .showCloseButton = showCloseButton,
-            .title = QStringLiteral("Confirm")});
+            .title = QStringLiteral("Confirm") });
     DialogOverlay *overlay = openConfirm(m_window);
     QVERIFY(overlay);
     QCOMPARE(
@@ -254,6 +257,35 @@ void TestDialogs::globalAlertIsShownOnceAndCleared()
     globalAlertProvider().clearAlert();
     QCOMPARE(DialogOverlay::openOn(m_window).size(), 2);
     appThemeProvider().setTheme(ThemeColorScheme::kBlue, ThemeMode::light);
+}
+
+// An offer may delete files (a run with force): Enter closes the notice, only the offer's own
+// button runs it.
+void TestDialogs::anAlertsOfferRunsOnlyWhenPressed()
+{
+    int accepted = 0;
+    watchGlobalAlert(m_window);
+    globalAlertProvider().showAlert(QStringLiteral("Stopped"),
+        AlertOffer { QStringLiteral("Run with --force (deletes 3 files)"), [&accepted] { ++accepted; } });
+    QCOMPARE(DialogOverlay::openOn(m_window).size(), 1);
+    QPointer<DialogOverlay> first = DialogOverlay::openOn(m_window).first();
+    auto *offer = first->findChild<QPushButton *>(QStringLiteral("offerButton"));
+    QVERIFY(offer);
+    QCOMPARE(offer->text(), QStringLiteral("Run with --force (deletes 3 files)"));
+    QCOMPARE(first->defaultButton(), first->findChild<QPushButton *>(QStringLiteral("okButton")));
+    QTest::keyClick(first, Qt::Key_Return);
+    QTRY_VERIFY(!first);
+    QCOMPARE(accepted, 0);
+
+    globalAlertProvider().showAlert(
+        QStringLiteral("Stopped again"), AlertOffer { QStringLiteral("Run"), [&accepted] { ++accepted; } });
+    QPointer<DialogOverlay> second = DialogOverlay::openOn(m_window).first();
+    QTest::mouseClick(second->findChild<QPushButton *>(QStringLiteral("offerButton")), Qt::LeftButton);
+    QTRY_VERIFY(!second);
+    QCOMPARE(accepted, 1);
+    // A notice without an offer has none.
+    globalAlertProvider().showAlert(QStringLiteral("plain"));
+    QVERIFY(!DialogOverlay::openOn(m_window).first()->findChild<QPushButton *>(QStringLiteral("offerButton")));
 }
 
 void TestDialogs::grabOneDialog()

@@ -169,6 +169,9 @@ void TestExplorerActions::onlyTheViewUnderThePointerActs()
     QVERIFY(!clipboard.state().isPastePressed);
     actions.openDialog()->dismiss();
     QTRY_VERIFY(!actions.openDialog());
+    // The dialog took the pointer; back over the table, the user's next keys act there.
+    QVERIFY(!m_list->isPointerInside());
+    pointerEnters(m_list);
 
     // A cut over the table takes its selection.
     clipboard.setCutPressed();

@@ -1,22 +1,17 @@
 // ctest-labels: gui;engine
 // The explorer's commands on real tabs over a real engine: drops, pastes, new folder,
 // rename, delete and the context menus, each checked on disk.
-#include "controller/api.h"
-#include "controller/fetch_remote_list.h"
 #include "controller/provider/copy_paste_provider.h"
-#include "controller/provider/drag_target_notifier.h"
-#include "controller/selected_connection.h"
+#include "controller/provider/job_status_notifier.h"
 #include "controller/settings_controller.h"
 #include "model/file_table_model.h"
 #include "model/folder_tree_model.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
-#include "support/real_engine.h"
+#include "support/explorer_tabs.h"
 #include "util/fire_and_forget.h"
 #include "view/components/dialog_overlay.h"
-#include "view/explorer/drag_feedback.h"
 #include "view/explorer/explorer_actions.h"
-#include "view/explorer/explorer_drag.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tab_view.h"
 #include "view/explorer/explorer_tree_view.h"
@@ -30,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -41,18 +35,12 @@
 
 #include <memory>
 
+using namespace explorerTesting;
+
 namespace
 {
 
 constexpr int kDiskTimeout = 20000;
-
-void writeFile(const QString &path, const QByteArray &content = "payload")
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 QStringList shownNames(ExplorerListView *table)
 {
@@ -61,14 +49,6 @@ QStringList shownNames(ExplorerListView *table)
         names.append(item->Name);
     names.sort();
     return names;
-}
-
-FileItemPtr rowNamed(ExplorerListView *table, const QString &name)
-{
-    for (const FileItemPtr &item : table->model()->rows())
-        if (item->Name == name)
-            return item;
-    return nullptr;
 }
 
 QPoint nameCellCentre(ExplorerListView *table, const QString &name)
@@ -100,6 +80,16 @@ template <typename T> T *dialogChild(DialogOverlay *overlay, const char *name)
     return overlay ? overlay->findChild<T *>(QLatin1String(name)) : nullptr;
 }
 
+// The open conflict question on any window.
+DialogOverlay *conflictQuestion()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        for (DialogOverlay *overlay : DialogOverlay::openOn(window))
+            if (overlay->findChild<QPushButton *>(QStringLiteral("replaceButton")))
+                return overlay;
+    return nullptr;
+}
+
 } // namespace
 
 class TestExplorerCommands : public QObject
@@ -119,39 +109,26 @@ private Q_SLOTS:
     void menusShowTheirEntries_data();
     void menusShowTheirEntries();
     void menuPasteOfACutEmptiesTheClipboard();
-    void dragFromATableOntoTheOtherPanesTree();
 
 private:
-    // A tab of `remote` (an alias of a folder below the data folder) opened on `path`.
-    ExplorerView *openView(const QString &remote, const QString &path, int pane);
-    ExplorerView *openLocalView(const QString &path, int pane);
-    QString diskPath(const QString &remote, const QString &path) const;
-    static void waitListed(ExplorerListView *table);
+    QString diskPath(const QString &remote, const QString &path) const { return m_tabs.diskPath(remote, path); }
+    ExplorerView *openView(const QString &remote, const QString &path, int pane)
+    {
+        return m_tabs.open(remote, path, pane, QRect(pane * 1010, 0, 1000, 500));
+    }
+    ExplorerView *openLocalView(const QString &path, int pane)
+    {
+        return m_tabs.openLocal(path, pane, QRect(pane * 1010, 0, 1000, 500));
+    }
 
-    RealEngine m_engine;
     QTemporaryDir m_prefsDir;
-    std::vector<std::unique_ptr<ExplorerView>> m_views;
+    ExplorerTabs m_tabs;
 };
 
 void TestExplorerCommands::initTestCase()
 {
     setPreferencesFile(m_prefsDir.filePath(QStringLiteral("Tarnwick.conf")));
-    QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
-    for (const QString &name : { QStringLiteral("box"), QStringLiteral("cloud") }) {
-        QVERIFY(QDir().mkpath(m_engine.dataDir() + QLatin1Char('/') + name));
-        int status = 0;
-        m_engine.rc(QStringLiteral("config/create"),
-            Json { { "name", name.toStdString() }, { "type", "alias" },
-                { "parameters", { { "remote", (m_engine.dataDir() + QLatin1Char('/') + name).toStdString() } } } },
-            &status);
-        QCOMPARE(status, 200);
-    }
-    ConnectionInfo connection = m_engine.connection();
-    connection.setOs(QStringLiteral("linux"));
-    connection.setIsInternal(true);
-    SelectedConnection::instance().set(connection);
-    API::updateConnectionInfo();
-    QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
+    QVERIFY2(m_tabs.start(), qPrintable(m_tabs.error()));
 }
 
 void TestExplorerCommands::init()
@@ -167,48 +144,7 @@ void TestExplorerCommands::cleanup()
     for (QWidget *widget : QApplication::topLevelWidgets())
         if (qobject_cast<QMenu *>(widget))
             widget->close();
-    m_views.clear();
-    explorerDrag::setRunner({});
-}
-
-QString TestExplorerCommands::diskPath(const QString &remote, const QString &path) const
-{
-    if (remote == QLatin1String("/"))
-        return QLatin1Char('/') + path;
-    return m_engine.dataDir() + QLatin1Char('/') + remote + (path.isEmpty() ? QString() : QLatin1Char('/') + path);
-}
-
-void TestExplorerCommands::waitListed(ExplorerListView *table)
-{
-    QTRY_VERIFY_WITH_TIMEOUT(!table->isLoading(), 10000);
-}
-
-ExplorerView *TestExplorerCommands::openView(const QString &remote, const QString &path, int pane)
-{
-    QDir().mkpath(diskPath(remote, path));
-    RemoteItem root(remote, QStringLiteral("alias"), false, path);
-    auto view = std::make_unique<ExplorerView>(ExplorerViewLayout::horizontal, QList<RemoteItem> { root }, pane, 0,
-        ExplorerView::FolderCallback {}, std::function<void()> {});
-    view->resize(1000, 500);
-    view->move(pane * 1010, 0);
-    view->show();
-    ExplorerView *shown = view.get();
-    m_views.push_back(std::move(view));
-    waitListed(shown->listView());
-    return shown;
-}
-
-ExplorerView *TestExplorerCommands::openLocalView(const QString &path, int pane)
-{
-    RemoteItem root(QStringLiteral("/"), QStringLiteral("local"), true, path);
-    auto view = std::make_unique<ExplorerView>(ExplorerViewLayout::horizontal, QList<RemoteItem> { root }, pane, 0,
-        ExplorerView::FolderCallback {}, std::function<void()> {});
-    view->resize(1000, 500);
-    view->show();
-    ExplorerView *shown = view.get();
-    m_views.push_back(std::move(view));
-    waitListed(shown->listView());
-    return shown;
+    m_tabs.closeAll();
 }
 
 void TestExplorerCommands::dropAndKeyPasteCopyOrMove_data()
@@ -296,6 +232,10 @@ void TestExplorerCommands::dropConfirmation()
     QCOMPARE(itemTable->rowCount(), 2);
     QCOMPARE(itemTable->item(0, 1)->text(), QStringLiteral("one.txt"));
     QCOMPARE(itemTable->item(0, 3)->text(), QStringLiteral("7 B"));
+    // The item's own icon in grey: a text file's page keeps its white lines.
+    const QImage icon = itemTable->item(0, 0)->icon().pixmap(24, 24).toImage();
+    QCOMPARE(icon.pixelColor(12, 4).rgb(), QColor(0x9E, 0x9E, 0x9E).rgb());
+    QVERIFY2(qGray(icon.pixel(12, 8)) > 0xD0, qPrintable(icon.pixelColor(12, 8).name()));
     QTest::mouseClick(dialogChild<QPushButton>(overlay, "cancelButton"), Qt::LeftButton);
     QTRY_VERIFY(!commands->openDialog());
     overlay = drop();
@@ -317,8 +257,16 @@ void TestExplorerCommands::dropConfirmation()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("one.txt"))), kDiskTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("two.txt"))), kDiskTimeout);
     QFile::remove(diskPath(QStringLiteral("cloud"), QStringLiteral("one.txt")));
+    writeFile(diskPath(QStringLiteral("cloud"), QStringLiteral("two.txt")), "edited");
+    // No confirmation now, but two.txt is there: the question about it still comes.
     QVERIFY(!drop());
+    DialogOverlay *question = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(question = conflictQuestion(), kDiskTimeout);
+    QCOMPARE(dialogChild<QLabel>(question, "conflictNames")->text(), QStringLiteral("two.txt"));
+    QTest::mouseClick(dialogChild<QPushButton>(question, "skipButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("one.txt"))), kDiskTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(jobStatusProvider().followedJobIds().isEmpty(), kDiskTimeout);
+    QCOMPARE(readFile(diskPath(QStringLiteral("cloud"), QStringLiteral("two.txt"))), QByteArray("edited"));
 }
 
 void TestExplorerCommands::newFolderWithItsChecks()
@@ -359,9 +307,10 @@ void TestExplorerCommands::newFolderWithItsChecks()
     };
     for (const auto &[name, message] : refused) {
         field->setText(name);
+        problem->hide();
         QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(problem->isVisible());
         QCOMPARE(commands->openDialog(), overlay);
-        QVERIFY(problem->isVisible());
         QCOMPARE(problem->text(), message);
     }
 
@@ -402,13 +351,31 @@ void TestExplorerCommands::renameAFileAndAFolder()
         return overlay;
     };
 
-    // A name the folder shows already would overwrite it: refused, nothing renamed.
-    DialogOverlay *overlay = rename(QStringLiteral("old.txt"), QStringLiteral("kept.txt"));
-    QCOMPARE(commands->openDialog(), overlay);
-    QCOMPARE(dialogChild<QLabel>(overlay, "nameProblem")->text(),
-        QStringLiteral("\"kept.txt\" already exists in this folder."));
-    overlay->dismiss();
-    QTRY_VERIFY(!commands->openDialog());
+    // A name the folder holds would be replaced (a file) or merged into (a folder): refused
+    // under the field, nothing renamed. The engine is asked when Rename is pressed, so a
+    // file or folder that another program made after the listing counts too.
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("rn/victim.txt")), "made after the listing");
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("rn/later/theirs.txt")), "theirs");
+    QVERIFY(!rowNamed(table, QStringLiteral("victim.txt")) && !rowNamed(table, QStringLiteral("later")));
+    const QList<std::pair<QString, QString>> refused = { { QStringLiteral("old.txt"), QStringLiteral("kept.txt") },
+        { QStringLiteral("old.txt"), QStringLiteral("victim.txt") }, { QStringLiteral("dir"), QStringLiteral("later") },
+        { QStringLiteral("dir"), QStringLiteral("kept.txt") } };
+    for (const auto &[row, name] : refused) {
+        DialogOverlay *overlay = rename(row, name);
+        auto *problem = dialogChild<QLabel>(overlay, "nameProblem");
+        QTRY_VERIFY(problem->isVisible());
+        QCOMPARE(commands->openDialog(), overlay);
+        QCOMPARE(problem->text(), QStringLiteral("\"%1\" already exists in this folder.").arg(name));
+        overlay->dismiss();
+        QTRY_VERIFY(!commands->openDialog());
+    }
+    QTest::qWait(500);
+    QCOMPARE(readFile(diskPath(QStringLiteral("box"), QStringLiteral("rn/victim.txt"))),
+        QByteArray("made after the listing"));
+    QCOMPARE(readFile(diskPath(QStringLiteral("box"), QStringLiteral("rn/old.txt"))), QByteArray("old"));
+    QCOMPARE(QDir(diskPath(QStringLiteral("box"), QStringLiteral("rn/later"))).entryList(QDir::Files),
+        QStringList { "theirs.txt" });
+    QVERIFY(QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("rn/dir/inner.txt"))));
 
     QSignalSpy shown(table, &ExplorerListView::listingShown);
     rename(QStringLiteral("old.txt"), QStringLiteral("new.txt"));
@@ -420,6 +387,7 @@ void TestExplorerCommands::renameAFileAndAFolder()
     QTRY_VERIFY_WITH_TIMEOUT(shownNames(table).contains(QStringLiteral("new.txt")), kDiskTimeout);
     QVERIFY(!table->isLoading());
     QCOMPARE(shown.size(), 1);
+    QCOMPARE(readFile(diskPath(QStringLiteral("box"), QStringLiteral("rn/new.txt"))), QByteArray("old"));
 
     rename(QStringLiteral("dir"), QStringLiteral("folder"));
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -454,7 +422,23 @@ void TestExplorerCommands::deleteOfThreeItems()
     QCOMPARE(dialogChild<QLabel>(overlay, "dialogTitle")->text(), QStringLiteral("Delete 3 item(s)?"));
     QCOMPARE(dialogChild<QLabel>(overlay, "deleteMessage")->text(),
         QStringLiteral("Are you sure you want to delete 3 item(s)?"));
+    // It names what it deletes.
+    QCOMPARE(dialogChild<QLabel>(overlay, "deleteNames")->text(), QStringLiteral("a.txt\nb.txt\nsub"));
     QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3));
+    QTRY_VERIFY(!actions.openDialog());
+    // Of many, the first ten and how many more.
+    FileItemList many;
+    QStringList listed;
+    for (int i = 0; i < 14; ++i) {
+        many.append(FileItem::create(QString(), false, QString(), QString(), QStringLiteral("n%1").arg(i),
+            QStringLiteral("del/n%1").arg(i), 1, QStringLiteral("box"), table->currentFolder()));
+        if (i < 10)
+            listed.append(many.last()->Name);
+    }
+    fireAndForget(actions.deleteItems(table, many), QStringLiteral("delete"));
+    QCOMPARE(dialogChild<QLabel>(actions.openDialog(), "deleteNames")->text(),
+        (listed + QStringList { "and 4 more" }).join(QLatin1Char('\n')));
+    actions.openDialog()->dismiss();
     QTRY_VERIFY(!actions.openDialog());
     QTest::qWait(1000);
     QVERIFY(QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("del/a.txt"))));
@@ -477,15 +461,21 @@ void TestExplorerCommands::deleteOfThreeItems()
 void TestExplorerCommands::menusShowTheirEntries_data()
 {
     QTest::addColumn<QString>("remote"); // "box" or "/" (the local disk)
-    QTest::addColumn<QString>("where"); // "row", "third row", "background", "dot row", "tree root", "tree node"
+    QTest::addColumn<QString>(
+        "where"); // "row", "third row", "selected row", "background", "dot row", "tree root", "tree node"
     QTest::addColumn<QStringList>("labels");
     QTest::newRow("a row") << "box"
                            << "row"
                            << QStringList { "Download", "Upload", "Cut", "Copy", "Delete", "Rename", "New Folder",
                                   "Reload" };
+    // A right click outside the selection selects that row alone; inside it keeps it.
     QTest::newRow("two selected and a third row")
         << "box"
         << "third row"
+        << QStringList { "Download", "Upload", "Cut", "Copy", "Delete", "Rename", "New Folder", "Reload" };
+    QTest::newRow("two selected and one of them")
+        << "box"
+        << "selected row"
         << QStringList { "Download", "Upload", "Cut 2 item(s)", "Copy 2 item(s)", "Delete 2 item(s)", "Rename",
                "New Folder", "Reload" };
     QTest::newRow("the background") << "box"
@@ -544,13 +534,22 @@ void TestExplorerCommands::menusShowTheirEntries()
         QTRY_VERIFY(menu = table->findChild<QMenu *>(QStringLiteral("explorerTableMenu")));
     } else {
         QString row = dotRow ? QStringLiteral(".") : QStringLiteral("one.txt");
-        if (where == QLatin1String("third row")) {
+        const bool twoSelected = where == QLatin1String("third row") || where == QLatin1String("selected row");
+        if (twoSelected) {
             table->model()->setRowChecked(
                 table->model()->rowOf(rowNamed(table, QStringLiteral("two.txt")).get()), true);
             table->model()->setRowChecked(table->model()->rowOf(rowNamed(table, QStringLiteral("sub")).get()), true);
         }
+        if (where == QLatin1String("selected row"))
+            row = QStringLiteral("two.txt");
         rightClick(viewport, nameCellCentre(table, row));
         QTRY_VERIFY(menu = table->findChild<QMenu *>(QStringLiteral("explorerTableMenu")));
+        if (where == QLatin1String("third row"))
+            QCOMPARE(table->model()->selectedItems(), FileItemList { rowNamed(table, row) });
+        else if (twoSelected)
+            QCOMPARE(table->model()->selectedItems().size(), 2);
+        else if (dotRow)
+            QVERIFY(table->model()->selectedItems().isEmpty());
     }
     QCOMPARE(menuLabels(menu), labels);
     menu->close();
@@ -598,70 +597,6 @@ void TestExplorerCommands::menuPasteOfACutEmptiesTheClipboard()
         !QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("cutfrom/cut.txt"))), kDiskTimeout);
     QTRY_VERIFY(!target->listView()->findChild<QMenu *>());
     QVERIFY(!menuAction(menuOf(target->listView(), QString()), QStringLiteral("Paste 1 item(s)")));
-}
-
-void TestExplorerCommands::dragFromATableOntoTheOtherPanesTree()
-{
-    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("drag/dragged.txt")));
-    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("drag/picked.txt")));
-    ExplorerView *source = openView(QStringLiteral("box"), QStringLiteral("drag"), 0);
-    ExplorerView *target = openView(QStringLiteral("cloud"), QString(), 1);
-    ExplorerListView *table = source->listView();
-    ExplorerTreeView *tree = target->treeView();
-    const FileItemPtr cloudRoot = tree->model()->rootFolders().first();
-    const QPoint onRoot = tree->treeView()->viewport()->mapTo(
-        tree, tree->treeView()->visualRect(tree->model()->indexOfItem(cloudRoot)).center());
-
-    QStringList seen;
-    explorerDrag::setRunner([&](QMimeData *mime) {
-        std::unique_ptr<QMimeData> owned(mime);
-        auto *label = [] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *feedback = qobject_cast<DragFeedback *>(widget))
-                    return feedback;
-            return static_cast<DragFeedback *>(nullptr);
-        }();
-        QVERIFY(label && label->isVisible());
-        // Over its own folder the drag is refused: red border, no target.
-        QDragEnterEvent enterOwn(QPoint(200, 300), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
-        QApplication::sendEvent(table, &enterOwn);
-        QVERIFY(table->isDragOver() && !table->isDropAccepted());
-        QVERIFY(!dragTargetProvider().value());
-        seen << label->shownText();
-        QDragLeaveEvent leave;
-        QApplication::sendEvent(table, &leave);
-        QVERIFY(!table->isDragOver());
-
-        // Over the other pane's tree root: accepted, "Copy to", and "Move to" with Ctrl.
-        QDragEnterEvent enter(onRoot, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
-        QApplication::sendEvent(tree, &enter);
-        QVERIFY(enter.isAccepted());
-        QVERIFY(tree->isDragOver() && tree->isDropAccepted());
-        QCOMPARE(dragTargetProvider().value(), cloudRoot);
-        seen << label->shownText();
-        CutCopyPaste::instance().setCtrlKeyHeld(true);
-        seen << label->shownText();
-        CutCopyPaste::instance().setCtrlKeyHeld(false);
-        seen << label->shownText();
-        QDropEvent drop(onRoot, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
-        QApplication::sendEvent(tree, &drop);
-        QVERIFY(!tree->isDragOver());
-    });
-
-    // Two rows selected, the drag grabbed on a third: the selection travels.
-    table->model()->setRowChecked(table->model()->rowOf(rowNamed(table, QStringLiteral("picked.txt")).get()), true);
-    QWidget *viewport = table->tableView()->viewport();
-    const QPoint grab = nameCellCentre(table, QStringLiteral("dragged.txt"));
-    QTest::mousePress(viewport, Qt::LeftButton, {}, grab);
-    QTest::mouseMove(viewport, grab + QPoint(40, 10));
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, grab + QPoint(40, 10));
-    QCOMPARE(seen, (QStringList { "Cannot drop here", "Copy to cloud", "Move to cloud", "Copy to cloud" }));
-
-    QTRY_VERIFY_WITH_TIMEOUT(
-        QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("picked.txt"))), kDiskTimeout);
-    QVERIFY(!QFile::exists(diskPath(QStringLiteral("cloud"), QStringLiteral("dragged.txt"))));
-    QVERIFY(QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("drag/picked.txt"))));
-    QTRY_VERIFY_WITH_TIMEOUT(shownNames(target->listView()).contains(QStringLiteral("picked.txt")), kDiskTimeout);
 }
 
 QTEST_MAIN(TestExplorerCommands)

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -100,6 +101,7 @@ private Q_SLOTS:
     void keysMoveAndSelectRows();
     void keysOpenFolders();
     void desktopDropOnlyOnTheSelectedTab();
+    void aDesktopDragIsTakenAsACopy();
     void keyboardCopyAndPasteUnderThePointer();
     void anOvertakenListingIsDropped();
     void rightClicksAskForTheMenus();
@@ -456,6 +458,35 @@ void TestExplorerListView::desktopDropOnlyOnTheSelectedTab()
     QCOMPARE(drop.items.first()->Path, m_folder.mid(1) + QStringLiteral("/b.txt"));
 }
 
+void TestExplorerListView::aDesktopDragIsTakenAsACopy()
+{
+    auto list = makeList(m_folder.mid(1));
+    QTRY_VERIFY(!list->isLoading());
+    QMimeData mime;
+    mime.setUrls({ QUrl::fromLocalFile(m_folder + QStringLiteral("/b.txt")) });
+    const QPoint at(200, 100);
+    // The other program proposes a move; the table answers copy at every step, so that the
+    // program never deletes what it dragged.
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    enter.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(list.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    move.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(list.get(), &move);
+    QVERIFY(move.isAccepted());
+    QCOMPARE(move.dropAction(), Qt::CopyAction);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(list.get(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    QCOMPARE(m_drops.size(), 1);
+    QVERIFY(m_drops.first().fromDesktop);
+    QVERIFY(!m_drops.first().ctrl);
+}
+
 void TestExplorerListView::keyboardCopyAndPasteUnderThePointer()
 {
     auto list = makeList(m_folder.mid(1));
@@ -495,6 +526,9 @@ void TestExplorerListView::keyboardCopyAndPasteUnderThePointer()
     QVERIFY(!clipboard.state().isPastePressed);
     actions.openDialog()->dismiss();
     QTRY_VERIFY(!actions.openDialog());
+    // The dialog took the pointer; back over the table, the user's next keys act there.
+    QVERIFY(!list->isPointerInside());
+    pointerEnters(list.get());
 
     // Copy with nothing selected leaves the clipboard and sets no waiting state.
     clipboard.copyItem(earlier);
@@ -552,10 +586,13 @@ void TestExplorerListView::rightClicksAskForTheMenus()
         return table->visualRect(list->model()->index(row, FileTableModel::dateModifiedColumn)).center();
     };
 
-    // A click on a row: its menu at once, and no background menu later.
+    // A click on a row: its menu at once, and no background menu later. The row was not
+    // selected: it is now, alone.
+    list->onDataRowSingleTap(4);
     QTest::mouseClick(table->viewport(), Qt::RightButton, {}, rowPoint(2));
     QCOMPARE(menus.size(), 1);
     QCOMPARE(menus[0][1].value<FileItemPtr>(), list->model()->itemAt(2));
+    QCOMPARE(list->model()->selectedItems(), FileItemList { list->model()->itemAt(2) });
     QTest::qWait(500);
     QCOMPARE(menus.size(), 1);
 

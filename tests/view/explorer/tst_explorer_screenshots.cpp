@@ -15,6 +15,7 @@
 #include "view/components/dialog_overlay.h"
 #include "view/explorer/drag_feedback.h"
 #include "view/explorer/explorer_actions.h"
+#include "view/explorer/explorer_dialogs.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tab_view.h"
 #include "view/explorer/explorer_tree_view.h"
@@ -117,11 +118,24 @@ void TestExplorerScreenshots::pictures()
     actions.openDialog()->dismiss();
     QTRY_VERIFY(!actions.openDialog());
 
+    // The question when names collide, with a folder that would be merged.
+    ConflictQuestion question;
+    question.targetName = QStringLiteral("photos");
+    for (int i = 0; i < 12; ++i)
+        question.conflicts.append({ QStringLiteral("IMG_%1.jpg").arg(1000 + i), false, false });
+    question.conflicts.insert(1, { QStringLiteral("holidays"), true, true });
+    QPointer<DialogOverlay> conflict = explorerDialogs::openConflictQuestion(&view, question);
+    QVERIFY(conflict);
+    QTest::qWait(200);
+    save(&view, QStringLiteral("explorer_name_conflict_%1.png").arg(suffix));
+    conflict->dismiss();
+
     // The table's row menu with two rows selected, and the tree's menu of the root.
     CutCopyPaste::instance().setItems({ items.at(1) }, false);
     table->model()->setRowChecked(1, true);
     table->model()->setRowChecked(2, true);
-    const QRect cell = table->tableView()->visualRect(table->model()->index(3, FileTableModel::nameColumn));
+    // On one of them: the entries act on both.
+    const QRect cell = table->tableView()->visualRect(table->model()->index(2, FileTableModel::nameColumn));
     QTest::mousePress(table->tableView()->viewport(), Qt::RightButton, {}, cell.center());
     QTest::mouseRelease(table->tableView()->viewport(), Qt::RightButton, {}, cell.center());
     QMenu *menu = nullptr;

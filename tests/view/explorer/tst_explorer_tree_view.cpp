@@ -43,7 +43,7 @@ private Q_SLOTS:
     void keysMoveAndOpenNodes();
     void followsTheTableAndScrollsToTheFolder();
     void reopeningALoadedNodeAsksNothing();
-    void aReloadOfAFolderAboveTheSelectionMovesItUp();
+    void aReloadAboveTheSelectionMovesItUpOnlyWhenItIsGone();
     void aReloadOfTheSelectedFolderLeavesIt();
 
 private:
@@ -235,7 +235,7 @@ void TestExplorerTreeView::reopeningALoadedNodeAsksNothing()
     QVERIFY(m_selections.isEmpty());
 }
 
-void TestExplorerTreeView::aReloadOfAFolderAboveTheSelectionMovesItUp()
+void TestExplorerTreeView::aReloadAboveTheSelectionMovesItUpOnlyWhenItIsGone()
 {
     const FileItemPtr selected = folderAt(QStringLiteral("/"), m_root->Path + QStringLiteral("/a/b"));
     auto tree = makeTree(selected);
@@ -247,16 +247,24 @@ void TestExplorerTreeView::aReloadOfAFolderAboveTheSelectionMovesItUp()
     const FileItemPtr oldB = childNamed(model, a, QStringLiteral("b"));
     QVERIFY(QDir(m_folder + QStringLiteral("/a/b2")).removeRecursively());
 
+    // A job that ended in the node leaves the folder the user entered where it is.
     tree->reloadRequired(a->Path);
-    QTRY_COMPARE(m_selections.size(), 1);
-    QCOMPARE(m_selections.first(), a);
+    QTRY_VERIFY_WITH_TIMEOUT(!childNamed(model, a, QStringLiteral("b2")), 10000);
     QCOMPARE(m_listings, before + 1);
     QVERIFY(!a->Dirty.value_or(true));
-    QVERIFY(!childNamed(model, a, QStringLiteral("b2")));
+    QTest::qWait(50);
+    QVERIFY(m_selections.isEmpty());
     // The subfolders of a reloaded node are new and closed.
     const FileItemPtr newB = childNamed(model, a, QStringLiteral("b"));
     QVERIFY(newB && newB != oldB);
     QVERIFY(!tree->isExpanded(newB));
+
+    // Once the selected folder itself is gone, the selection moves up to the node.
+    QVERIFY(QDir(m_folder + QStringLiteral("/a/b")).removeRecursively());
+    tree->reloadRequired(a->Path);
+    QTRY_COMPARE(m_selections.size(), 1);
+    QCOMPARE(m_selections.first(), a);
+    QCOMPARE(m_listings, before + 2);
 }
 
 void TestExplorerTreeView::aReloadOfTheSelectedFolderLeavesIt()

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void expandAndCollapseByTheChevron();
     void duplicateStoresTheCopies_data();
     void duplicateStoresTheCopies();
+    void duplicateIgnoresASecondPress();
     void deleteRemovesChildrenAndHistory();
     void withoutSelectionTheActionsDoNothing();
     void addAndEditOpenTheEditor();
@@ -634,6 +635,26 @@ void TestJobManager::dryRunReportsTheJobAndItsChild()
     QVERIFY(find("runButton")->isEnabled());
 }
 
+void TestJobManager::duplicateIgnoresASecondPress()
+{
+    Job original = storeParent(QStringLiteral("Twice"), dir("dst"));
+    storeChildren(original, { dir("dst2") });
+    JobManager *manager = open();
+    select(manager, *original.id.value());
+    QSignalSpy read(manager, &JobManager::jobsRead);
+    press("duplicateButton");
+    press("duplicateButton");
+    QVERIFY(read.wait(10000));
+    QTest::qWait(300);
+    int copies = 0;
+    for (const Job &job : storedJobs())
+        if (job.title.value() == QStringLiteral("Twice (1)"))
+            ++copies;
+    QCOMPARE(copies, 2); // one parent and its one child
+    for (const Job &job : storedJobs())
+        QVERIFY(job.title.value() != QStringLiteral("Twice (2)"));
+}
+
 void TestJobManager::resyncQuestion_data()
 {
     QTest::addColumn<QString>("latest"); // "" for no run yet
@@ -644,10 +665,15 @@ void TestJobManager::resyncQuestion_data()
         << ""
         << "This is the first run of the bisync job.\n\nDo you want to proceed with --resync?"
         << "runWithResyncButton" << true;
-    QTest::newRow("failed before, cancel") << "error"
-                                           << "The bisync job failed on the last run.\n\nDo you want to proceed with "
-                                              "--resync?"
-                                           << "resyncCancelButton" << false;
+    QTest::newRow("first run, cancel")
+        << ""
+        << "This is the first run of the bisync job.\n\nDo you want to proceed with --resync?"
+        << "resyncCancelButton" << false;
+    // The engine, not the history, says when a resync is needed: after a safety abort one
+    // would bring back the files deleted on purpose.
+    QTest::newRow("failed before: no question") << "error"
+                                                << ""
+                                                << "" << true;
     QTest::newRow("completed before: no question") << "completed"
                                                    << ""
                                                    << "" << true;
@@ -673,7 +699,7 @@ void TestJobManager::resyncQuestion()
         newest.status = latest;
         QCoro::waitFor(History::insert(newest));
     }
-    if (latest == QLatin1String("completed")) {
+    if (!latest.isEmpty()) {
         // The pair has been synchronised before, as its history says.
         const Json status = m_engine.rc(QStringLiteral("sync/bisync"),
             Json { { "path1", dir("src").toStdString() }, { "path2", dir("dst").toStdString() }, { "resync", true },

@@ -149,7 +149,7 @@ void TestMountDialog::windowsEngineMountsTheHighestFreeLetter()
     QTRY_VERIFY(!m_overlay);
     QVERIFY(m_engine->requestsTo(QStringLiteral("operations/mkdir")).isEmpty());
     const Json body = lastBody(QStringLiteral("mount/mount"));
-    QVERIFY(body["fs"] == "gdrive:/Photos");
+    QVERIFY(body["fs"] == "gdrive:Photos");
     QVERIFY(body["mountPoint"] == "Z:");
     QVERIFY(body["mountType"] == "mount");
     QVERIFY(!body["mountOpt"].contains("AllowNonEmpty"));
@@ -179,7 +179,7 @@ void TestMountDialog::linuxEngineMakesTheFolderThenMounts()
     MountDialog *dialog = openDialog(0);
     QVERIFY(dialog);
     QCOMPARE(dialog->state().selectedRemote.value_or(QString()), QStringLiteral("gdrive"));
-    QCOMPARE(dialog->state().remotePath, QStringLiteral("/Photos"));
+    QCOMPARE(dialog->state().remotePath, QStringLiteral("Photos"));
     auto *target = dialog->findChild<QLineEdit *>(QStringLiteral("targetPathField"));
     QVERIFY(target && target->isReadOnly());
     QVERIFY(target->text().isEmpty());
@@ -201,7 +201,7 @@ void TestMountDialog::linuxEngineMakesTheFolderThenMounts()
     QVERIFY(mkdir["remote"] == "gdrive");
     QVERIFY(mkdir["_async"] == false);
     const Json body = lastBody(QStringLiteral("mount/mount"));
-    QVERIFY(body["fs"] == "gdrive:/Photos");
+    QVERIFY(body["fs"] == "gdrive:Photos");
     QVERIFY(body["mountPoint"] == "/gdrive");
     QVERIFY(body["mountOpt"]["AllowNonEmpty"] == true);
     QVERIFY(body["vfsOpt"]["FilePerms"] == 420);
@@ -245,7 +245,9 @@ void TestMountDialog::aFailedMountKeepsTheDialogOpen()
     dialog->state().mountFolderName = QStringLiteral("m");
     dialog->state().mountOptions.mount.volumeNameController = QStringLiteral("typed");
     QCoro::waitFor(dialog->mount());
-    QTRY_VERIFY(alertTexts("alertMessage").contains(localizationProvider().value()->failedMount()));
+    // With the engine's own reason.
+    QTRY_VERIFY(alertTexts("alertMessage").contains(
+        localizationProvider().value()->failedMount() + QStringLiteral("\n\nfuse: device not found")));
     QVERIFY(m_overlay && !m_overlay->isFinished());
     QCOMPARE(dialog->state().mountOptions.mount.volumeNameController, QStringLiteral("typed"));
     QCOMPARE(m_engine->requestsTo(QStringLiteral("mount/mount")).size(), 1);
@@ -271,20 +273,20 @@ void TestMountDialog::browseHandsThePickedFolderOver()
 
     dialog->state().chooseRemote(QStringLiteral("gdrive"));
     QCoro::waitFor(dialog->browseRemotePath());
-    QCOMPARE(asked, (QList<QStringList> { { "gdrive", "/" } }));
-    QCOMPARE(dialog->state().remotePath, QStringLiteral("/Photos/2024"));
+    QCOMPARE(asked, (QList<QStringList> { { "gdrive", "" } }));
+    QCOMPARE(dialog->state().remotePath, QStringLiteral("Photos/2024"));
     QTRY_COMPARE(
-        dialog->findChild<QLineEdit *>(QStringLiteral("remotePathField"))->text(), QStringLiteral("/Photos/2024"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("remotePathField"))->text(), QStringLiteral("Photos/2024"));
     // Cancel in the picker keeps the path.
     answer.reset();
     QCoro::waitFor(dialog->browseRemotePath());
     QCOMPARE(asked.size(), 2);
-    QCOMPARE(asked.last(), (QStringList { "gdrive", "/Photos/2024" }));
-    QCOMPARE(dialog->state().remotePath, QStringLiteral("/Photos/2024"));
-    // The root comes back empty and is shown as "/".
+    QCOMPARE(asked.last(), (QStringList { "gdrive", "Photos/2024" }));
+    QCOMPARE(dialog->state().remotePath, QStringLiteral("Photos/2024"));
+    // The root comes back empty, as the explorer names it.
     answer = QString();
     QCoro::waitFor(dialog->browseRemotePath());
-    QCOMPARE(dialog->state().remotePath, QStringLiteral("/"));
+    QCOMPARE(dialog->state().remotePath, QString());
 }
 
 void TestMountDialog::noRemoteSelected_data()
@@ -301,7 +303,7 @@ void TestMountDialog::noRemoteSelected()
     MountDialog *dialog = openDialog(pane);
     QVERIFY(dialog);
     QVERIFY(!dialog->state().selectedRemote);
-    QCOMPARE(dialog->state().remotePath, QStringLiteral("/"));
+    QCOMPARE(dialog->state().remotePath, QString());
     QCoro::waitFor(dialog->mount());
     const auto texts = localizationProvider().value();
     QTRY_COMPARE(alertTexts("alertTitle"), QStringList { texts->remoteSelRequired() });

@@ -1,8 +1,9 @@
 // ctest-labels: gui;engine
 // Mounting for real: a folder of an alias remote mounted through the mount dialog into a
-// folder under the user's home, listed by the mount manager and unmounted again, with the
-// files checked on disk. Also saves pictures of both dialogs (under xvfb-run for people to
-// look at; they assert nothing about pixels).
+// folder under the user's home, listed by the mount manager and unmounted again, and a
+// folder of an SFTP remote on a real OpenSSH server on loopback, with the files checked on
+// disk. Also saves pictures of both dialogs (under xvfb-run for people to look at; they
+// assert nothing about pixels).
 #include "controller/api.h"
 #include "controller/api_mount_calls.h"
 #include "controller/fetch_remote_list.h"
@@ -16,6 +17,7 @@
 #include "model/preferences.h"
 #include "model/sync_info.h"
 #include "support/real_engine.h"
+#include "support/sftp_server.h"
 #include "view/components/dialog_overlay.h"
 #include "view/mount_and_sync/mount_dialog.h"
 #include "view/mount_and_sync/mount_manager_dlg.h"
@@ -65,6 +67,8 @@ private Q_SLOTS:
     void mountFromAPaneThenUnmountInTheManager();
     void unmountAllEndsEveryMount();
     void aMountFromTheManagerClosesTheDialogAndIsListed();
+    void anSftpFolderMountsAsThePaneShowsIt();
+    void aRefusedMountSaysWhy();
     void screenshots_data();
     void screenshots();
 
@@ -226,11 +230,22 @@ void TestMounts::unmountAllEndsEveryMount()
     auto *manager = overlay->findChild<MountManagerDlg *>();
     QTRY_COMPARE(manager->mounts().size(), 2);
     QTRY_COMPARE(manager->findChildren<QLabel *>(QStringLiteral("mountText")).size(), 2);
+    // A third mount made after the list was read: Unmount all ends it too, and it leaves the
+    // local roots like the listed ones.
+    MountDialogState state(MountEngineHost { QStringLiteral("linux"), true, true },
+        *MountController::instance().mountOptions(), fetchRemoteListProvider().remoteItems(),
+        SyncItemsInfo::instance().localRoots);
+    state.setInitialValues({ QStringLiteral("photos"), QString() }, QString(), m_home.path());
+    state.mountFolderName = QStringLiteral("Third");
+    QVERIFY(QCoro::waitFor(mountRequests::performMount(state.plan(SyncItemsInfo::instance().localRoots))).mounted);
+    const QString third = m_home.path() + QStringLiteral("/Third");
+    QVERIFY(SyncItemsInfo::instance().localRoots.contains(third + QLatin1Char('/')));
+    QCOMPARE(manager->mounts().size(), 2);
     QTest::mouseClick(manager->findChild<QPushButton *>(QStringLiteral("unmountAllButton")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(alertMessages().contains(localizationProvider().value()->unmountAllSuccess()), 20000);
-    QTRY_VERIFY(entries(first).isEmpty() && entries(second).isEmpty());
-    QVERIFY(!SyncItemsInfo::instance().localRoots.contains(first + QLatin1Char('/')));
-    QVERIFY(!SyncItemsInfo::instance().localRoots.contains(second + QLatin1Char('/')));
+    QTRY_VERIFY(entries(first).isEmpty() && entries(second).isEmpty() && entries(third).isEmpty());
+    for (const QString &point : { first, second, third })
+        QVERIFY2(!SyncItemsInfo::instance().localRoots.contains(point + QLatin1Char('/')), qPrintable(point));
     QTRY_VERIFY(manager->mounts().isEmpty());
     QVERIFY(QCoro::waitFor(API::fetchMountList()).isEmpty());
 }
@@ -267,13 +282,84 @@ void TestMounts::aMountFromTheManagerClosesTheDialogAndIsListed()
     remotes->setCurrentIndex(remotes->findText(QStringLiteral("photos")));
     Q_EMIT remotes->activated(remotes->currentIndex());
     QTRY_COMPARE(dialog->state().selectedRemote.value_or(QString()), QStringLiteral("photos"));
-    QCOMPARE(dialog->state().remotePath, QStringLiteral("/"));
+    QCOMPARE(dialog->state().remotePath, QString()); // the remote's root
     dialog->state().mountFolderName = QStringLiteral("FromManager");
     QTest::mouseClick(dialogOverlay->findChild<QPushButton *>(QStringLiteral("mountButton")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!dialogOverlay, 20000);
     QTRY_COMPARE(manager->mounts().size(), 1);
     QCOMPARE(manager->mounts().first().mountPoint, m_home.path() + QStringLiteral("/FromManager"));
     QTRY_COMPARE(entries(m_home.path() + QStringLiteral("/FromManager")), (QStringList { "2024", "holiday.jpg" }));
+}
+
+// On SFTP a path is relative to the login home: "up200" is the folder the explorer shows,
+// "/up200" one at the server's root. The mount shows the pane's folder and a file written
+// through it reaches the server.
+void TestMounts::anSftpFolderMountsAsThePaneShowsIt()
+{
+    const QString unavailable = SftpServer::unavailableReason();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no SFTP server can run here: ") + unavailable));
+    SftpServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    writeFile(server.home() + QStringLiteral("/up200/report.txt"), "from the server");
+    writeFile(server.home() + QStringLiteral("/elsewhere.txt"), "not in the folder");
+    int status = 0;
+    m_engine.rc(QStringLiteral("config/create"),
+        Json { { "name", "my sftp" }, { "type", "sftp" }, { "parameters", server.remoteParameters() } }, &status);
+    QCOMPARE(status, 200);
+    QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
+
+    SyncItemsInfo::instance().setSyncInfo(0, QStringLiteral("my sftp"), QStringLiteral("up200"));
+    QPointer<DialogOverlay> overlay = MountDialog::show(m_window.get(), 0);
+    MountDialog *dialog = dialogIn(overlay);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("remotePathField"))->text(), QStringLiteral("up200"));
+    QCOMPARE(dialog->state().fs(SyncItemsInfo::instance().localRoots), QStringLiteral("my sftp:up200"));
+    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("mountFolderNameField")), QStringLiteral("Server"));
+    QTest::mouseClick(overlay->findChild<QPushButton *>(QStringLiteral("mountButton")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay, 20000);
+
+    const QString point = m_home.path() + QStringLiteral("/Server");
+    QTRY_COMPARE_WITH_TIMEOUT(entries(point), QStringList { "report.txt" }, 20000);
+    {
+        QFile written(point + QStringLiteral("/from-the-mount.txt"));
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        QCOMPARE(written.write("written through the mount"), qint64(25));
+    }
+    // The cache hands a closed file to the server a few seconds later.
+    const QString arrived = server.home() + QStringLiteral("/up200/from-the-mount.txt");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(arrived).size() == 25, 30000);
+    QFile onServer(arrived);
+    QVERIFY(onServer.open(QIODevice::ReadOnly));
+    QCOMPARE(onServer.readAll(), QByteArray("written through the mount"));
+    QVERIFY2(!QFileInfo::exists(server.root() + QStringLiteral("/up200")), "the folder at the server's root was made");
+    m_engine.rc(QStringLiteral("mount/unmountall"));
+    m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "my sftp" } });
+}
+
+// The engine's own words come with "Failed to mount": here a remote it does not know.
+void TestMounts::aRefusedMountSaysWhy()
+{
+    MountDialogState state(MountEngineHost { QStringLiteral("linux"), true, true },
+        *MountController::instance().mountOptions(), fetchRemoteListProvider().remoteItems(),
+        SyncItemsInfo::instance().localRoots);
+    state.setInitialValues({ QStringLiteral("gone"), QString() }, QString(), m_home.path());
+    state.mountFolderName = QStringLiteral("Gone");
+    const mountRequests::MountOutcome outcome
+        = QCoro::waitFor(mountRequests::performMount(state.plan(SyncItemsInfo::instance().localRoots)));
+    QVERIFY(!outcome.mounted);
+    QVERIFY2(outcome.reason.contains(QStringLiteral("didn't find section in config file")), qPrintable(outcome.reason));
+
+    // Through the dialog: the alert carries the same reason.
+    SyncItemsInfo::instance().setSyncInfo(0, QStringLiteral("gone"), QString());
+    QPointer<DialogOverlay> overlay = MountDialog::show(m_window.get(), 0);
+    MountDialog *dialog = dialogIn(overlay);
+    QVERIFY(dialog);
+    dialog->state().mountFolderName = QStringLiteral("Gone");
+    QTest::mouseClick(overlay->findChild<QPushButton *>(QStringLiteral("mountButton")), Qt::LeftButton);
+    const QString expected = localizationProvider().value()->failedMount() + QStringLiteral("\n\n") + outcome.reason;
+    QTRY_VERIFY_WITH_TIMEOUT(alertMessages().contains(expected), 20000);
+    QVERIFY(overlay); // the dialog stays open for another try
 }
 
 void TestMounts::screenshots_data()

@@ -93,6 +93,10 @@ private Q_SLOTS:
     void sheetsOfBooleanOptions();
     void stepBarFollowsThePages();
     void editModeKeepsTheStoredPassword();
+    void aNamesakeIsRefusedAndTheStoredRemoteStays();
+    void editModeNeverShowsSecretsNamedSo_data();
+    void editModeNeverShowsSecretsNamedSo();
+    void anEmptySecretLeavesNoKey();
     void cancelledSignInEndsTheSaveAndLeavesNoRemote();
     void externalEngineNoticeOnTheSavePage();
 
@@ -105,6 +109,10 @@ private:
     {
         return m_engine.rc(QStringLiteral("config/get"), Json { { "name", name.toStdString() } });
     }
+    // The engine's configuration file as "rclone config show" prints it.
+    QString configShow() const;
+    // Every text the wizard's window shows or holds: labels, fields, placeholders, tooltips.
+    QStringList windowTexts() const;
 
     RealEngine m_engine;
     std::unique_ptr<QWidget> m_window;
@@ -259,7 +267,12 @@ void TestNewRemoteDialog::refusedCreateKeepsTheWizardAndItsValues()
         return out;
     }();
     QVERIFY(texts.contains(QStringLiteral("Error")));
-    QVERIFY(texts.contains(QStringLiteral("Failed to save remote configuration")));
+    // With the engine's own reason below.
+    const QStringList messages = texts.filter(QStringLiteral("Failed to save remote configuration\n\n"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(
+        messages.first().contains(QStringLiteral("bad name?")) || messages.first().contains(QStringLiteral("name")),
+        qPrintable(messages.first()));
     alert->dismiss();
     QCOMPARE(wizard->nameField()->text(), QStringLiteral("bad name?"));
     QCOMPARE(wizard->optionRow(QStringLiteral("remote"))->field()->text(), QStringLiteral("/srv/data"));
@@ -572,7 +585,8 @@ void TestNewRemoteDialog::cancelledSignInEndsTheSaveAndLeavesNoRemote()
     QStringList texts;
     for (QLabel *label : alert->findChildren<QLabel *>())
         texts << label->text();
-    QVERIFY(texts.contains(QStringLiteral("Failed to save remote configuration")));
+    // The engine's reason for the failed sign-in follows.
+    QCOMPARE(texts.filter(QStringLiteral("Failed to save remote configuration\n\n")).size(), 1);
     QVERIFY(!stored(QStringLiteral("gdrive")).contains("type"));
     QVERIFY(m_engine.rc(QStringLiteral("config/listremotes"))["remotes"].dump().find("gdrive") == std::string::npos);
     QVERIFY(fetchRemoteListProvider().getRemoteItem(QStringLiteral("gdrive")).remoteName.isEmpty());
@@ -595,6 +609,162 @@ void TestNewRemoteDialog::externalEngineNoticeOnTheSavePage()
     QCOMPARE(notice->text(), localizationProvider().value()->addRemoteExtOAuthDescription());
     QVERIFY(wizard->savePage()->findChild<QLabel *>(QStringLiteral("readyToSave")));
     SelectedConnection::instance().set(embedded);
+}
+
+QString TestNewRemoteDialog::configShow() const
+{
+    QProcess show;
+    show.start(QStringLiteral("rclone"),
+        { QStringLiteral("config"), QStringLiteral("show"), QStringLiteral("--config"), m_engine.configPath() });
+    if (!show.waitForFinished(60000) || show.exitCode() != 0)
+        qWarning("rclone config show: %s", show.readAllStandardError().constData());
+    return QString::fromUtf8(show.readAllStandardOutput());
+}
+
+QStringList TestNewRemoteDialog::windowTexts() const
+{
+    QStringList out;
+    for (QWidget *w : m_window->findChildren<QWidget *>()) {
+        out << w->toolTip() << w->statusTip() << w->whatsThis();
+        if (auto *label = qobject_cast<QLabel *>(w))
+            out << label->text();
+        if (auto *field = qobject_cast<QLineEdit *>(w))
+            out << field->text() << field->placeholderText();
+    }
+    return out;
+}
+
+// A new remote named like a stored one would replace it (config/create overwrites): the
+// name is refused under the field, and the stored remote stays as it was.
+void TestNewRemoteDialog::aNamesakeIsRefusedAndTheStoredRemoteStays()
+{
+    int status = 0;
+    m_engine.rc(QStringLiteral("config/create"),
+        Json { { "name", "my sftp" }, { "type", "sftp" },
+            { "parameters", { { "host", "sftp.example" }, { "user", "ann" }, { "pass", "server secret" } } } },
+        &status);
+    QCOMPARE(status, 200);
+    QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
+    const QString before = configShow();
+    QVERIFY(before.contains(QStringLiteral("[my sftp]")));
+
+    const auto texts = localizationProvider().value();
+    NewRemoteDialog *wizard = open();
+    pick(wizard, QStringLiteral("alias"));
+    setOption(wizard, QStringLiteral("remote"), QDir::tempPath());
+    QTest::keyClicks(wizard->nameField(), QStringLiteral("my sftp"));
+    const QLabel *error = wizard->findChild<QLabel *>(QStringLiteral("nameError"));
+    QVERIFY(error && !error->isHidden());
+    QCOMPARE(error->text(), texts->remoteNameExists());
+    wizard->goToPage(4);
+    QVERIFY(!wizard->isReady());
+    QCOMPARE(wizard->savePageLines(),
+        QStringList { texts->remoteName() + QStringLiteral(": ") + texts->remoteNameExists() });
+    wizard->saveButton()->click();
+    QTest::qWait(300);
+    QCOMPARE(configShow(), before);
+    QVERIFY(m_overlay && !m_overlay->isFinished());
+
+    // A remote stored after the wizard opened (another window): the save is refused too.
+    m_engine.rc(QStringLiteral("config/create"),
+        Json { { "name", "late" }, { "type", "alias" }, { "parameters", { { "remote", "/srv/late" } } } }, &status);
+    QCOMPARE(status, 200);
+    const QString withLate = configShow();
+    wizard->nameField()->setText(QStringLiteral("late"));
+    QVERIFY(wizard->isReady());
+    QVERIFY(!saveAndWait(wizard));
+    QCOMPARE(configShow(), withLate);
+    QVERIFY(
+        windowTexts().contains(texts->failedToSaveRemoteConfig() + QStringLiteral("\n\n") + texts->remoteNameExists()));
+    QVERIFY(!error->isHidden());
+    QCOMPARE(error->text(), texts->remoteNameExists());
+    m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "my sftp" } });
+    m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "late" } });
+}
+
+void TestNewRemoteDialog::editModeNeverShowsSecretsNamedSo_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QStringList>("parameters"); // "<option>=<value>"; the first is the secret
+    QTest::addColumn<QString>("edited"); // "<option>=<value>" changed in edit mode
+    QTest::newRow("s3 secret_access_key") << "s3"
+                                          << QStringList { "secret_access_key=wJalrXUtnFEMI-K7MDENG-bPxRfiCYEXAMPLEKEY",
+                                                 "provider=AWS", "access_key_id=AKIAIOSFODNN7EXAMPLE" }
+                                          << "region=eu-west-1";
+    QTest::newRow("webdav bearer_token") << "webdav"
+                                         << QStringList { "bearer_token=eyJhbGciOiJIUzI1NiJ9.secret-bearer.sig",
+                                                "url=https://dav.example/dav", "vendor=other" }
+                                         << "user=bob";
+}
+
+// Engines before 1.64 mark few secrets at all; their names say so. In edit mode such a
+// value is in no field, tooltip or log line, and an edit of another field keeps it.
+void TestNewRemoteDialog::editModeNeverShowsSecretsNamedSo()
+{
+    QFETCH(QString, backend);
+    QFETCH(QStringList, parameters);
+    QFETCH(QString, edited);
+    Json values = Json::object();
+    for (const QString &entry : parameters)
+        values[entry.section(QLatin1Char('='), 0, 0).toStdString()] = entry.section(QLatin1Char('='), 1).toStdString();
+    int status = 0;
+    m_engine.rc(QStringLiteral("config/create"),
+        Json { { "name", "vault" }, { "type", backend.toStdString() }, { "parameters", values } }, &status);
+    QCOMPARE(status, 200);
+    const QString secretName = parameters.first().section(QLatin1Char('='), 0, 0);
+    const QString secret = parameters.first().section(QLatin1Char('='), 1);
+    // Stored in clear: the engine does not know it for a secret.
+    QCOMPARE(
+        QString::fromStdString(stored(QStringLiteral("vault"))[secretName.toStdString()].get<std::string>()), secret);
+
+    NewRemoteDialog *wizard = open(QStringLiteral("vault"));
+    QSignalSpy applied(wizard, &NewRemoteDialog::storedConfigurationApplied);
+    QVERIFY(applied.wait(10000));
+    QCOMPARE(wizard->state().selectedBackend().Name, backend);
+    wizard->setShowAdvanced(true);
+    QLineEdit *field = wizard->optionRow(secretName)->field();
+    QVERIFY(field->text().isEmpty());
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+    QCOMPARE(field->placeholderText(), localizationProvider().value()->storedValueKept());
+    for (const QString &text : windowTexts())
+        QVERIFY2(!text.contains(secret), qPrintable(text));
+    QVERIFY(!logText().contains(secret));
+
+    setOption(wizard, edited.section(QLatin1Char('='), 0, 0), edited.section(QLatin1Char('='), 1));
+    QVERIFY(saveAndWait(wizard));
+    const Json after = stored(QStringLiteral("vault"));
+    QCOMPARE(QString::fromStdString(after[secretName.toStdString()].get<std::string>()), secret);
+    QCOMPARE(QString::fromStdString(after[edited.section(QLatin1Char('='), 0, 0).toStdString()].get<std::string>()),
+        edited.section(QLatin1Char('='), 1));
+    QVERIFY(!logText().contains(secret));
+    m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "vault" } });
+}
+
+// A secret left empty is left out: the engine would store it obscured, and edit mode would
+// then say a password is saved.
+void TestNewRemoteDialog::anEmptySecretLeavesNoKey()
+{
+    NewRemoteDialog *wizard = open();
+    pick(wizard, QStringLiteral("sftp"));
+    setOption(wizard, QStringLiteral("host"), QStringLiteral("sftp.example"));
+    setOption(wizard, QStringLiteral("user"), QStringLiteral("ann"));
+    QTest::keyClicks(wizard->nameField(), QStringLiteral("keyless"));
+    QVERIFY(saveAndWait(wizard));
+    const Json config = stored(QStringLiteral("keyless"));
+    QVERIFY(config["host"] == Json("sftp.example"));
+    for (const char *secret : { "pass", "key_pem", "key_file_pass" })
+        QVERIFY2(!config.contains(secret), secret);
+    const QString shown = configShow();
+    const QString section = shown.mid(shown.indexOf(QStringLiteral("[keyless]")));
+    QVERIFY(section.contains(QStringLiteral("host = sftp.example")));
+    QVERIFY2(!section.contains(QStringLiteral("pass =")), qPrintable(section));
+
+    wizard = open(QStringLiteral("keyless"));
+    QSignalSpy applied(wizard, &NewRemoteDialog::storedConfigurationApplied);
+    QVERIFY(applied.wait(10000));
+    QVERIFY(!wizard->state().selectedBackend().Options.isEmpty());
+    QCOMPARE(wizard->optionRow(QStringLiteral("pass"))->field()->placeholderText(), QString());
+    m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "keyless" } });
 }
 
 QTEST_MAIN(TestNewRemoteDialog)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// How a two-way run ended, as the engine's log of it says: the JSON log of its command line
+// ("core/command" "bisync") or the text log that "sync/bisync" answers in its output. The
+// engine's job status names only the last error ("too many deletes", "bisync aborted");
+// the log says why and what to do.
+struct BisyncOutcome {
+    enum class Kind {
+        none, // the log names no failure
+        // The deletion limit stopped the run before it changed anything; its listings are
+        // kept, so a resync is never needed after it (and would bring deleted files back).
+        safetyAbort,
+        // The engine lost track of the pair ("Must run --resync to recover").
+        resyncNeeded,
+        failed, // any other error
+    };
+    Kind kind = Kind::none;
+    // The engine's error lines in log order, each as it wrote it ("Safety abort: too many
+    // deletes (>50%, 3 of 5) on Path1 …").
+    QStringList errors;
+
+    // For safetyAbort: `deletes` of `total` files would have gone on side 1 (Path1, the
+    // job's source) or 2 (Path2, its destination), more than `limitPercent`.
+    qint64 deletes = 0;
+    qint64 total = 0;
+    int limitPercent = 0;
+    int side = 0;
+    QString sidePath; // the side's folder as the engine named it
+
+    // The run's last statistics line, when the log has one: its bytes and its files
+    // ("totalTransfers").
+    std::optional<qint64> bytes;
+    std::optional<qint64> files;
+
+    // Reads both log forms; lines it cannot read are passed over.
+    static BisyncOutcome read(const QString &log);
+    // The errors, one a line.
+    QString reason() const { return errors.join(QLatin1Char('\n')); }
+};

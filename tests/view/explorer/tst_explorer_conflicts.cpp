@@ -1,0 +1,259 @@
+// ctest-labels: gui;engine
+// Name conflicts of every transfer the explorer starts, on the real engine with the files on
+// disk: copy and move through the clipboard, a keyboard paste, a drop, an upload and a
+// download, each answered Replace, Skip or Cancel, with the drop confirmation on and off.
+// Every byte of every file that was not to be replaced must be as it was.
+#include "controller/provider/copy_paste_provider.h"
+#include "controller/provider/job_status_notifier.h"
+#include "controller/settings_controller.h"
+#include "model/file_table_model.h"
+#include "model/preferences.h"
+#include "support/explorer_tabs.h"
+#include "util/fire_and_forget.h"
+#include "view/components/dialog_overlay.h"
+#include "view/explorer/explorer_actions.h"
+#include "view/explorer/explorer_list_view.h"
+#include "view/explorer/explorer_tab_view.h"
+#include "view/explorer/file_operation_prompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace explorerTesting;
+
+namespace
+{
+
+constexpr int kDiskTimeout = 20000;
+
+// The open dialog whose body holds a button of that name, on any window.
+DialogOverlay *dialogWith(const char *button)
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        for (DialogOverlay *overlay : DialogOverlay::openOn(window))
+            if (!overlay->isFinished() && overlay->findChild<QPushButton *>(QLatin1String(button)))
+                return overlay;
+    return nullptr;
+}
+
+} // namespace
+
+class TestExplorerConflicts : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void aTransferAsksBeforeItReplaces_data();
+    void aTransferAsksBeforeItReplaces();
+    void theQuestionNamesTenAndCountsTheRest();
+    void aCopyOntoItselfIsLeftOut();
+
+private:
+    QTemporaryDir m_prefsDir;
+    ExplorerTabs m_tabs;
+};
+
+void TestExplorerConflicts::initTestCase()
+{
+    setPreferencesFile(m_prefsDir.filePath(QStringLiteral("Tarnwick.conf")));
+    QVERIFY2(m_tabs.start(), qPrintable(m_tabs.error()));
+}
+
+void TestExplorerConflicts::init()
+{
+    preferences().clear();
+    CutCopyPaste::instance().clearItems();
+    CutCopyPaste::instance().resetState();
+}
+
+void TestExplorerConflicts::cleanup()
+{
+    for (DialogOverlay *overlay = dialogWith("cancelButton"); overlay; overlay = dialogWith("cancelButton"))
+        overlay->dismiss();
+    m_tabs.closeAll();
+    setWindowFileOperation(FileOperation(FileOperationEnvironment::ofProcess(windowFileOperationPrompts())));
+}
+
+void TestExplorerConflicts::aTransferAsksBeforeItReplaces_data()
+{
+    QTest::addColumn<QString>("how"); // copy, move, key paste, drop, upload, download
+    QTest::addColumn<QString>("answer"); // replace, skip, cancel (a button), escape, outside
+    QTest::addColumn<bool>("confirm"); // the setting "Confirm drag and drop"
+    for (const char *how : { "copy", "move", "key paste", "drop", "upload", "download" })
+        for (const char *answer : { "replace", "skip", "cancel", "escape", "outside" })
+            for (const bool confirm : { false, true })
+                QTest::addRow("%s, %s, confirmation %s", how, answer, confirm ? "on" : "off")
+                    << QString::fromLatin1(how) << QString::fromLatin1(answer) << confirm;
+}
+
+void TestExplorerConflicts::aTransferAsksBeforeItReplaces()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, answer);
+    QFETCH(bool, confirm);
+    static int round = 0;
+    const QString sourceFolder = QStringLiteral("src%1").arg(++round);
+    const QString targetFolder = QStringLiteral("dst%1").arg(round);
+    const bool download = how == QLatin1String("download");
+    const bool upload = how == QLatin1String("upload");
+    const bool moves = how == QLatin1String("move");
+    const QString sourceRoot = upload ? m_tabs.engine().dataDir() + QStringLiteral("/local/") + sourceFolder
+                                      : m_tabs.diskPath(QStringLiteral("box"), sourceFolder);
+    const QString targetRoot = download ? m_tabs.engine().dataDir() + QStringLiteral("/downloads/") + targetFolder
+                                        : m_tabs.diskPath(QStringLiteral("cloud"), targetFolder);
+    // What arrives: a file of a name the target holds, a file it does not, and (but for an
+    // upload, which takes files) a folder of a name it holds.
+    writeFile(sourceRoot + QStringLiteral("/same.txt"), "the new same.txt");
+    writeFile(sourceRoot + QStringLiteral("/fresh.txt"), "fresh");
+    if (!upload) {
+        writeFile(sourceRoot + QStringLiteral("/dir/inner.txt"), "the new inner.txt");
+        writeFile(sourceRoot + QStringLiteral("/dir/only-new.txt"), "only new");
+    }
+    // What is there: an edited same.txt, a folder of the same name with its own files, and a
+    // file nothing touches.
+    writeFile(targetRoot + QStringLiteral("/same.txt"), "the old same.txt, edited by hand");
+    writeFile(targetRoot + QStringLiteral("/dir/inner.txt"), "the old inner.txt");
+    writeFile(targetRoot + QStringLiteral("/dir/only-old.txt"), "only old");
+    writeFile(targetRoot + QStringLiteral("/bystander.txt"), "nobody's business");
+    const QMap<QString, QByteArray> sourceBefore = filesBelow(sourceRoot);
+    const QMap<QString, QByteArray> targetBefore = filesBelow(targetRoot);
+    settingsControllerProvider().updateConfirmDragAndDrop(confirm);
+    settingsControllerProvider().updateDefaultDownloadFolder(download ? targetRoot : QString());
+    if (upload) {
+        FileOperationPrompts prompts = windowFileOperationPrompts();
+        const QStringList picked { sourceRoot + QStringLiteral("/same.txt"),
+            sourceRoot + QStringLiteral("/fresh.txt") };
+        prompts.pickFiles = [picked](QString, QString) -> QCoro::Task<QStringList> { co_return picked; };
+        setWindowFileOperation(FileOperation(FileOperationEnvironment::ofProcess(prompts)));
+    }
+
+    ExplorerActions &actions = ExplorerActions::instance();
+    ExplorerView *source = m_tabs.open(QStringLiteral("box"), upload ? QString() : sourceFolder, 0);
+    ExplorerView *target = m_tabs.open(QStringLiteral("cloud"), download ? QString() : targetFolder, 1);
+    ExplorerListView *from = source->listView();
+    ExplorerListView *into = target->listView();
+    const FileItemList items = upload
+        ? FileItemList()
+        : FileItemList { rowNamed(from, QStringLiteral("same.txt")), rowNamed(from, QStringLiteral("fresh.txt")),
+              rowNamed(from, QStringLiteral("dir")) };
+    if (how == QLatin1String("copy") || moves) {
+        if (moves)
+            actions.cut(items);
+        else
+            actions.copy(items);
+        fireAndForget(actions.paste(into, into->currentFolder()), QStringLiteral("paste"));
+    } else if (how == QLatin1String("key paste")) {
+        actions.copy(items);
+        actions.pasteItems(*into);
+    } else if (how == QLatin1String("drop")) {
+        fireAndForget(actions.drop(into, ExplorerDrop { items, into->currentFolder() }), QStringLiteral("drop"));
+    } else if (upload) {
+        fireAndForget(actions.upload(into->currentFolder()), QStringLiteral("upload"));
+    } else {
+        fireAndForget(actions.download(items), QStringLiteral("download"));
+    }
+
+    // The drop confirmation comes first where it applies; its OK leads to the question.
+    const bool confirmed = confirm && (how == QLatin1String("key paste") || how == QLatin1String("drop"));
+    if (confirmed) {
+        QTRY_VERIFY(dialogWith("okButton"));
+        QTest::mouseClick(dialogWith("okButton")->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+    }
+    DialogOverlay *question = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(question = dialogWith("replaceButton"), 10000);
+    const QString names = question->findChild<QLabel *>(QStringLiteral("conflictNames"))->text();
+    QCOMPARE(names, upload ? QStringLiteral("same.txt") : QStringLiteral("same.txt\ndir (folder: will be merged)"));
+    if (answer == QLatin1String("escape"))
+        QTest::keyClick(question, Qt::Key_Escape);
+    else if (answer == QLatin1String("outside"))
+        QTest::mouseClick(question, Qt::LeftButton, {}, QPoint(3, 3));
+    else
+        QTest::mouseClick(question->findChild<QPushButton *>(answer.toLatin1() + "Button"), Qt::LeftButton);
+    QTRY_VERIFY(!dialogWith("replaceButton"));
+    // Every job started has ended.
+    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(jobStatusProvider().followedJobIds().isEmpty(), kDiskTimeout);
+
+    QMap<QString, QByteArray> sourceAfter = filesBelow(sourceRoot);
+    QMap<QString, QByteArray> targetAfter = filesBelow(targetRoot);
+    QMap<QString, QByteArray> targetExpected = targetBefore;
+    QMap<QString, QByteArray> sourceExpected = sourceBefore;
+    const bool cancelled = answer != QLatin1String("replace") && answer != QLatin1String("skip");
+    if (!cancelled) {
+        // What did not collide goes in either way.
+        targetExpected.insert(QStringLiteral("fresh.txt"), "fresh");
+        if (moves)
+            sourceExpected.remove(QStringLiteral("fresh.txt"));
+    }
+    if (answer == QLatin1String("replace")) {
+        targetExpected.insert(QStringLiteral("same.txt"), "the new same.txt");
+        if (!upload) {
+            // The folders merge: the old one keeps what the new one lacks.
+            targetExpected.insert(QStringLiteral("dir/inner.txt"), "the new inner.txt");
+            targetExpected.insert(QStringLiteral("dir/only-new.txt"), "only new");
+        }
+        if (moves)
+            sourceExpected.clear();
+    }
+    QCOMPARE(targetAfter, targetExpected);
+    QCOMPARE(sourceAfter, sourceExpected);
+}
+
+void TestExplorerConflicts::theQuestionNamesTenAndCountsTheRest()
+{
+    QStringList names;
+    for (int i = 0; i < 13; ++i) {
+        names.append(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+        writeFile(m_tabs.diskPath(QStringLiteral("box"), QStringLiteral("many/") + names.last()), "new");
+        writeFile(m_tabs.diskPath(QStringLiteral("cloud"), QStringLiteral("many/") + names.last()), "old");
+    }
+    ExplorerView *source = m_tabs.open(QStringLiteral("box"), QStringLiteral("many"), 0);
+    ExplorerView *target = m_tabs.open(QStringLiteral("cloud"), QStringLiteral("many"), 1);
+    ExplorerActions &actions = ExplorerActions::instance();
+    actions.copy(source->listView()->model()->entriesWithoutSyntheticRow());
+    fireAndForget(actions.paste(target->listView(), target->listView()->currentFolder()), QStringLiteral("paste"));
+    DialogOverlay *question = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(question = dialogWith("replaceButton"), 10000);
+    QCOMPARE(question->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(),
+        QStringLiteral("13 items already exist in many"));
+    QCOMPARE(question->findChild<QLabel *>(QStringLiteral("conflictNames"))->text(),
+        (names.mid(0, 10) + QStringList { QStringLiteral("and 3 more") }).join(QLatin1Char('\n')));
+    QVERIFY(!question->findChild<QLabel *>(QStringLiteral("conflictMergeNote")));
+    // Enter skips: it replaces nothing.
+    QTest::keyClick(question, Qt::Key_Return);
+    QTRY_VERIFY(!dialogWith("replaceButton"));
+    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(jobStatusProvider().followedJobIds().isEmpty(), kDiskTimeout);
+    for (const QString &name : names)
+        QCOMPARE(filesBelow(m_tabs.diskPath(QStringLiteral("cloud"), QStringLiteral("many"))).value(name),
+            QByteArray("old"));
+}
+
+void TestExplorerConflicts::aCopyOntoItselfIsLeftOut()
+{
+    writeFile(m_tabs.diskPath(QStringLiteral("box"), QStringLiteral("self/one.txt")), "one");
+    ExplorerView *view = m_tabs.open(QStringLiteral("box"), QStringLiteral("self"), 0);
+    ExplorerListView *table = view->listView();
+    ExplorerActions &actions = ExplorerActions::instance();
+    // Cut and pasted back where it lies: nothing to ask, nothing moves, nothing is lost.
+    actions.cut({ rowNamed(table, QStringLiteral("one.txt")) });
+    fireAndForget(actions.paste(table, table->currentFolder()), QStringLiteral("paste"));
+    QTest::qWait(1000);
+    QVERIFY(!dialogWith("replaceButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(jobStatusProvider().followedJobIds().isEmpty(), kDiskTimeout);
+    QCOMPARE(filesBelow(m_tabs.diskPath(QStringLiteral("box"), QStringLiteral("self"))),
+        (QMap<QString, QByteArray> { { QStringLiteral("one.txt"), "one" } }));
+}
+
+QTEST_MAIN(TestExplorerConflicts)
+#include "tst_explorer_conflicts.moc"
