@@ -54,7 +54,12 @@ DryRunResult collectDryRunResult(const QString &output, bool darkTheme)
     for (const Json &line : log.objects) {
         if (const auto level = line.find("level"); level != line.end()) {
             if (const auto msg = line.find("msg"); msg != line.end()) {
-                const QString text = textOf(*msg);
+                // A line about one file names it apart from the message, as "object"; the
+                // engine's text log writes it in front, and so do we.
+                QString text = textOf(*msg);
+                if (const auto object = line.find("object");
+                    object != line.end() && object->is_string() && !object->get_ref<const std::string &>().empty())
+                    text = textOf(*object) + QStringLiteral(": ") + text;
                 parser.parse(text);
                 parser.addText(QStringLiteral("\n"));
                 result.logDetails.append(text);

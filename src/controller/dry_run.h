@@ -39,7 +39,7 @@ struct DryRunResult {
     qint64 deletedDirs = 0;
     qint64 deletes = 0;
     double elapsedTime = 0;
-    QStringList logDetails; // every line's "msg", in log order
+    QStringList logDetails; // every line's "msg", after its file's name when it names one, in log order
     QList<AnsiSpan> spans; // the messages styled, each followed by a line break
 };
 

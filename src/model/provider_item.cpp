@@ -2,6 +2,7 @@
 
 #include "util/redact.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace
@@ -45,7 +46,7 @@ Option Option::decode(const Json &o)
     Option option;
     option.Name = json::text(o, "Name");
     option.FieldName = json::optText(o, "FieldName").value_or(QString());
-    option.Help = json::text(o, "Help").remove(QLatin1Char('\n'));
+    option.Help = json::text(o, "Help");
     option.Groups = json::optText(o, "Groups");
     option.Provider = json::optText(o, "Provider");
     option.Required = requiredBool(o, "Required");
@@ -74,6 +75,37 @@ bool shouldShowOption(const std::optional<QString> &providerField, const QString
     if (providerField->startsWith(QLatin1Char('!')))
         return !providerField->mid(1).split(QLatin1Char(',')).contains(providerValue);
     return providerField->split(QLatin1Char(',')).contains(providerValue);
+}
+
+namespace
+{
+
+// A line that starts something of its own: a list item, a numbered step, an indented
+// (preformatted) line or a table row.
+bool startsOwnLine(const QString &line)
+{
+    static const QRegularExpression start(QStringLiteral("^(\\s|[-*+|]\\s?|\\d+[.)]\\s)"));
+    return start.match(line).hasMatch();
+}
+
+} // namespace
+
+QString helpForDisplay(const QString &help)
+{
+    const QStringList lines = help.trimmed().split(QLatin1Char('\n'));
+    QString shown;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed().isEmpty() ? QString() : lines[i];
+        if (i > 0) {
+            const QString previous = lines[i - 1].trimmed();
+            if (line.isEmpty() || previous.isEmpty() || startsOwnLine(line) || startsOwnLine(lines[i - 1]))
+                shown += QLatin1Char('\n');
+            else
+                shown += QLatin1Char(' ');
+        }
+        shown += line.isEmpty() ? line : (startsOwnLine(line) ? line : line.trimmed());
+    }
+    return shown;
 }
 
 bool Option::isSecret() const

@@ -21,7 +21,7 @@ struct Example {
 struct Option {
     QString Name;
     QString FieldName;
-    QString Help; // line feeds removed
+    QString Help; // as the engine wrote it, line breaks included
     std::optional<QString> Groups;
     std::optional<QString> Provider;
     bool Required = false;
@@ -55,6 +55,12 @@ struct Option {
 // separated by "," names the providers it applies to, a leading "!" those it does not;
 // absent or empty: all. Parts are compared whole, case and spaces included.
 bool shouldShowOption(const std::optional<QString> &providerField, const QString &providerValue);
+
+// An engine help text as it reads in a column of any width. The engine wraps its help at
+// about 80 characters and marks paragraphs with an empty line and list items with a
+// leading "-": paragraphs, list items and indented lines keep their own lines, and a break
+// that only wrapped a sentence becomes a space.
+QString helpForDisplay(const QString &help);
 
 // One backend of the engine's catalogue ("config/providers").
 struct ProviderItem {

@@ -123,6 +123,11 @@ QColor readableTextOn(const QColor &background, const QColor &preferred)
     return contrastRatio(background, other) >= contrastRatio(background, same) ? other : same;
 }
 
+QColor blended(const QColor &from, const QColor &to, double t)
+{
+    return mixed(from, to, std::clamp(t, 0.0, 1.0));
+}
+
 QColor legibleOn(const QColor &background, const QColor &color)
 {
     if (contrastRatio(background, color) >= kMinimumContrast)
@@ -150,8 +155,10 @@ AppColorScheme AppColorScheme::create(std::uint32_t themeColor, Brightness brigh
     scheme.textOnSurface = readableTextOn(scheme.surface, scheme.onSurface);
     // The surface is the darker of the two grounds in the light theme and the lighter in the
     // dark one: what reads on it reads on the background too.
-    scheme.outline = legibleOn(scheme.surface, scheme.divider);
-    scheme.mutedText = legibleOn(scheme.surface, QColor(0x80, 0x80, 0x80));
+    // Outlines and muted texts read on every ground of the theme: the background, the surface
+    // and the panel (the darkest and the lightest of them are the ones that count).
+    scheme.outline = legibleOn(scheme.panel, legibleOn(scheme.surface, scheme.divider));
+    scheme.mutedText = legibleOn(scheme.panel, legibleOn(scheme.surface, QColor(0x80, 0x80, 0x80)));
     return scheme;
 }
 
@@ -177,6 +184,7 @@ AppColorScheme AppColorScheme::fromThemeColors(std::uint32_t themeColor, Brightn
             .badgeBackground = argb(s.lightPrimary),
             .badgeText = argb(0xFFFFFFFF),
             .divider = argb(0xFFBDBDBD),
+            .panel = argb(0xFFFFFFFF),
         };
     }
     return {
@@ -195,5 +203,6 @@ AppColorScheme AppColorScheme::fromThemeColors(std::uint32_t themeColor, Brightn
         .badgeBackground = argb(s.darkPrimary),
         .badgeText = argb(0xFFECECEC),
         .divider = argb(0xFFBDBDBD),
+        .panel = argb(0xFF2B2B2B),
     };
 }

@@ -51,6 +51,10 @@ QColor readableTextOn(const QColor &background, const QColor &preferred);
 // it with black or white that does.
 QColor legibleOn(const QColor &background, const QColor &color);
 
+// The colour `t` (0 to 1) of the way from `from` to `to`, opaque: what a fill of `to` at that
+// opacity looks like over `from`.
+QColor blended(const QColor &from, const QColor &to, double t);
+
 // The colour roles every themed widget reads.
 struct AppColorScheme {
     Brightness brightness;
@@ -58,6 +62,10 @@ struct AppColorScheme {
         onBackground;
     // Badges and dividers.
     QColor badgeBackground, badgeText, divider;
+    // The fill of a dialog's body panels and of the filled buttons: on-primary (white) in the
+    // light theme; in the dark theme a dark grey a step lighter than the dialog card, where
+    // the theme's on-primary, a light grey, would stand as a light panel in a dark window.
+    QColor panel;
     // The on-colours above as the theme gives them, made readable on the colour they go with.
     QColor textOnPrimary {}, textOnSecondary {}, textOnSurface {};
     // Outlines of controls and muted text (disabled entries, hints): readable on the

@@ -30,10 +30,9 @@ QString formatUnit(double size)
     const double rounded = std::round(size / divisor * scale) / scale;
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    QString number = locale.toString(rounded, 'f', decimals);
-    if (decimals > 0 && rounded == std::floor(rounded))
-        number = locale.toString(rounded, 'f', 0);
-    return number + QLatin1Char(' ') + QLatin1String(kUnits[unit]);
+    // Always the one decimal from megabytes on, "20.0 GB" too: a column or a screen of sizes
+    // reads in one form, and 19.9 beside 20 looks like two precisions.
+    return locale.toString(rounded, 'f', decimals) + QLatin1Char(' ') + QLatin1String(kUnits[unit]);
 }
 
 } // namespace

@@ -60,6 +60,10 @@ void AppStyle::drawComplexControl(
     ComplexControl control, const QStyleOptionComplex *option, QPainter *painter, const QWidget *widget) const
 {
     QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control == CC_ScrollBar) {
+        drawScrollBarTrack(option, painter, widget);
+        return;
+    }
     if (control == CC_SpinBox) {
         const auto *spin = qstyleoption_cast<const QStyleOptionSpinBox *>(option);
         if (spin && spin->frame)
@@ -119,6 +123,38 @@ void AppStyle::drawRadioButton(const QStyleOption *option, QPainter *painter) co
                                   : palette.color(QPalette::Disabled, QPalette::Text));
         const qreal inset = circle.width() * 0.28;
         painter->drawEllipse(circle.adjusted(inset, inset, -inset, -inset));
+    }
+    painter->restore();
+}
+
+void AppStyle::drawScrollBarTrack(const QStyleOptionComplex *option, QPainter *painter, const QWidget *widget) const
+{
+    // Fusion shades the groove and the handle a step apart from the window colour, which shows
+    // the handle hardly at all, on a dark ground least. The track is drawn again flat in the
+    // ground, the handle solid in the outline colour.
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (!bar)
+        return;
+    const QRect groove = proxy()->subControlRect(CC_ScrollBar, bar, SC_ScrollBarGroove, widget);
+    const QRect slider = proxy()->subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+    if (!groove.isValid())
+        return;
+    const QPalette &palette = option->palette;
+    const bool enabled = option->state & State_Enabled;
+    const QColor ground = palette.color(QPalette::Window);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->fillRect(groove, ground);
+    if (enabled && slider.isValid() && bar->minimum < bar->maximum) {
+        const bool held = (option->state & State_Sunken) && (option->activeSubControls & SC_ScrollBarSlider);
+        const QColor handle = legibleOn(ground, palette.color(held ? QPalette::Highlight : QPalette::Mid));
+        const bool vertical = bar->orientation == Qt::Vertical;
+        const QRectF thumb
+            = QRectF(slider).adjusted(vertical ? 2 : 1, vertical ? 1 : 2, vertical ? -2 : -1, vertical ? -1 : -2);
+        const qreal radius = std::min(thumb.width(), thumb.height()) / 2;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(handle);
+        painter->drawRoundedRect(thumb, radius, radius);
     }
     painter->restore();
 }

@@ -77,6 +77,13 @@ QPalette paletteOn(const QColor &ground, std::uint32_t themeColor)
     p.setColor(QPalette::WindowText, readableTextOn(ground, scheme.onBackground));
     p.setColor(QPalette::Mid, legibleOn(ground, scheme.outline));
     p.setColor(QPalette::Disabled, QPalette::WindowText, legibleOn(ground, scheme.mutedText));
+    // Fields, lists and trees on a dark panel sit a step darker than it, as the dialog card
+    // does around the panel; on a light one they are white.
+    if (!light) {
+        for (const auto role : { QPalette::Base, QPalette::Button, QPalette::ToolTipBase })
+            p.setColor(role, scheme.surface);
+        p.setColor(QPalette::AlternateBase, ground);
+    }
     return p;
 }
 

@@ -280,7 +280,7 @@ void TestDryRun::detailsShowTheLog()
     auto *text = overlays().last()->findChild<QLabel *>(QStringLiteral("dryRunDetailsText"));
     QVERIFY(text);
     const QString plain = QTextDocumentFragment::fromHtml(text->text()).toPlainText();
-    QVERIFY2(plain.contains(QStringLiteral("Skipped copy as --dry-run is set")), qPrintable(plain));
+    QVERIFY2(plain.contains(QStringLiteral("a.txt: Skipped copy as --dry-run is set")), qPrintable(plain));
     QCOMPARE(plain.trimmed(), outcome.results.first().logDetails.join(QLatin1Char('\n')).trimmed());
 }
 
@@ -300,6 +300,15 @@ void TestDryRun::collectDryRunResultReadsTheLastStats_data()
                               << QStringList { "x" };
     QTest::newRow("an error line") << R"({"level":"error","msg":"boom"}{"level":"warning","msg":"after"})" << true
                                    << QList<qint64> { 0, 0, 0, 0, 0 } << 0.0 << QStringList { "boom", "after" };
+    // The engine's own lines (1.60): the file a line is about comes as "object".
+    QTest::newRow("lines about files name them")
+        << R"log({"level":"warning","msg":"Skipped copy as --dry-run is set (size 2)","object":"sub/b.txt","objectType":"*local.Object","size":2,"skipped":"copy"}
+{"level":"warning","msg":"Skipped delete as --dry-run is set (size 4)","object":"gone.txt","skipped":"delete"}
+{"level":"warning","msg":"bisync is EXPERIMENTAL.","object":""}
+{"level":"warning","msg":"odd","object":7})log"
+        << false << QList<qint64> { 0, 0, 0, 0, 0 } << 0.0
+        << QStringList { "sub/b.txt: Skipped copy as --dry-run is set (size 2)",
+               "gone.txt: Skipped delete as --dry-run is set (size 4)", "bisync is EXPERIMENTAL.", "odd" };
     QTest::newRow("a part that is no JSON, the rest still read")
         << R"({oops}{"level":"warning","msg":"read on","stats":{"deletedDirs":1}})" << true
         << QList<qint64> { 0, 0, 0, 1, 0 } << 0.0 << QStringList { "read on" };

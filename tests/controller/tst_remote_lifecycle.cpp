@@ -97,9 +97,17 @@ void TestRemoteLifecycle::catalogueDecodesWhole()
     QVERIFY(s3);
     QVERIFY(optionNamed(*s3, QStringLiteral("provider"))->Required);
     QVERIFY(!optionNamed(*s3, QStringLiteral("provider"))->Examples.isEmpty());
-    for (const ProviderItem &p : providers)
-        for (const Option &o : p.Options)
-            QVERIFY2(!o.Help.contains(QLatin1Char('\n')), qPrintable(p.Name + QLatin1Char('.') + o.Name));
+    // Each help as the engine wrote it, its line breaks kept (paragraphs and lists).
+    int withBreaks = 0;
+    for (qsizetype i = 0; i < providers.size(); ++i)
+        for (qsizetype j = 0; j < providers[i].Options.size(); ++j) {
+            const Option &o = providers[i].Options[j];
+            const Json &engine = raw["providers"][size_t(i)]["Options"][size_t(j)];
+            QVERIFY2(o.Help == QString::fromStdString(engine["Help"].get<std::string>()),
+                qPrintable(providers[i].Name + QLatin1Char('.') + o.Name));
+            withBreaks += o.Help.contains(QLatin1Char('\n')) ? 1 : 0;
+        }
+    QVERIFY(withBreaks > 100);
     QVERIFY(allLogText().isEmpty());
 }
 

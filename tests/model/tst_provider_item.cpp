@@ -14,6 +14,8 @@ private Q_SLOTS:
     void decoding();
     void s3ProviderBecomesRequired();
     void copyStartsAtDefault();
+    void helpReadsInAnyWidth_data();
+    void helpReadsInAnyWidth();
 };
 
 static Option option(const QString &name, std::optional<QString> provider)
@@ -128,7 +130,7 @@ void TestProviderItem::decoding()
         QCOMPARE(providers.size(), 1);
         if (!providers[0].Options.isEmpty()) {
             const Option &o = providers[0].Options[0];
-            QCOMPARE(o.Help, QStringLiteral("line oneline two"));
+            QCOMPARE(o.Help, QStringLiteral("line one\nline two"));
             QCOMPARE(o.controller, QStringLiteral("d"));
             QVERIFY(o.Advanced);
         }
@@ -162,6 +164,41 @@ void TestProviderItem::copyStartsAtDefault()
     QCOMPARE(copy.Options[0].Examples, source.Options[0].Examples);
     QCOMPARE(copy.Prefix, QStringLiteral("p"));
     QCOMPARE(source.Options[0].controller, QStringLiteral("typed"));
+}
+
+void TestProviderItem::helpReadsInAnyWidth_data()
+{
+    QTest::addColumn<QString>("help");
+    QTest::addColumn<QString>("shown");
+    // The engine's own texts (sftp, 1.60).
+    QTest::newRow("a sentence wrapped in a paragraph")
+        << "The passphrase.\n\nOnly PEM encrypted key files are supported. Encrypted keys\nin the new OpenSSH format "
+           "can't be used."
+        << "The passphrase.\n\nOnly PEM encrypted key files are supported. Encrypted keys in the new OpenSSH format "
+           "can't be used.";
+    QTest::newRow("a list keeps its items") << "This enables the following:\n\n- aes128-cbc\n- aes192-cbc\n- "
+                                               "diffie-hellman-group-exchange-sha1\n\nThose algorithms are insecure."
+                                            << "This enables the following:\n\n- aes128-cbc\n- aes192-cbc\n- "
+                                               "diffie-hellman-group-exchange-sha1\n\nThose algorithms are insecure.";
+    QTest::newRow("a list right after its sentence")
+        << "Fails in quite a few places:\n- Windows\n- Android\nSo rclone now reads the link.\n"
+        << "Fails in quite a few places:\n- Windows\n- Android\nSo rclone now reads the link.";
+    QTest::newRow("numbered steps and indented lines") << "Either:\n1. one\n2. two\nor\n    rclone config\nthen run."
+                                                       << "Either:\n1. one\n2. two\nor\n    rclone config\nthen run.";
+    QTest::newRow("errors wrapped before when")
+        << "This allows to avoid `Too many failures` errors\nwhen the agent contains many keys."
+        << "This allows to avoid `Too many failures` errors when the agent contains many keys.";
+    QTest::newRow("one line") << "SSH username."
+                              << "SSH username.";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestProviderItem::helpReadsInAnyWidth()
+{
+    QFETCH(QString, help);
+    QFETCH(QString, shown);
+    QCOMPARE(helpForDisplay(help), shown);
 }
 
 QTEST_GUILESS_MAIN(TestProviderItem)

@@ -134,7 +134,7 @@ void TestTransferRows::transferringCells_data()
                                      << "0%" << 0.0 << "00:00:00";
     QTest::newRow("a total of 0 with bytes done") << 500LL << 0LL << 100.0 << "500 B/ 0 B"
                                                   << "0%" << 0.0 << "00:00:00";
-    QTest::newRow("under way") << 1572864LL << 10485760LL << 1024.0 << "1.5 MB/ 10 MB"
+    QTest::newRow("under way") << 1572864LL << 10485760LL << 1024.0 << "1.5 MB/ 10.0 MB"
                                << "15.0%" << 0.15 << "02:25:04";
     QTest::newRow("one decimal") << 425LL << 1000LL << 1.0 << "425 B/ 1000 B"
                                  << "42.5%" << 0.425 << "00:09:35";
@@ -365,7 +365,7 @@ void TestTransferRows::completedCells_data()
     QTest::newRow("job with nothing expected") << false << 0LL << 0LL << 0LL << 0LL << 0.0 << "0"
                                                << "-"
                                                << "0.00 B/s";
-    QTest::newRow("job, 3 of 10") << false << 0LL << 10485760LL << 3LL << 10LL << 1048576.0 << "10 MB"
+    QTest::newRow("job, 3 of 10") << false << 0LL << 10485760LL << 3LL << 10LL << 1048576.0 << "10.0 MB"
                                   << "3/10"
                                   << "1.00 MB/s";
     QTest::newRow("transferred file") << true << 1536LL << 10485760LL << 1LL << 1LL << 768.0 << "2 KB"

@@ -29,17 +29,21 @@ void TestFileSizeFormatter::integerSizes_data()
     QTest::newRow("1 KB") << qint64(KiB) << "1 KB";
     QTest::newRow("1.5 KB rounds half up") << qint64(1536) << "2 KB";
     QTest::newRow("1.4 KB rounds down") << qint64(1434) << "1 KB";
-    QTest::newRow("1 MB") << qint64(MiB) << "1 MB";
+    QTest::newRow("1 MB") << qint64(MiB) << "1.0 MB";
     QTest::newRow("1.5 MB") << qint64(MiB + MiB / 2) << "1.5 MB";
     QTest::newRow("1.25 MB rounds half up") << qint64(MiB + MiB / 4) << "1.3 MB";
     QTest::newRow("a byte under 1 MB stays in KB") << qint64(MiB - 1) << "1024 KB";
-    QTest::newRow("1 GB exactly") << qint64(GiB) << "1 GB";
-    QTest::newRow("1 TB exactly") << qint64(TiB) << "1 TB";
-    QTest::newRow("1023 TB") << qint64(1023 * TiB) << "1023 TB";
-    QTest::newRow("no grouping separator") << qint64(1000 * TiB) << "1000 TB";
-    QTest::newRow("a byte under 1024^5 stays in TB") << qint64(PiB - 1) << "1024 TB";
-    QTest::newRow("1024 TB stays in TB") << qint64(PiB) << "1024 TB";
-    QTest::newRow("largest size stays in TB") << std::numeric_limits<qint64>::max() << "8388608 TB";
+    QTest::newRow("1 GB exactly") << qint64(GiB) << "1.0 GB";
+    // One form in a column: 19.9 GB beside 20.0 GB, not 20 GB.
+    QTest::newRow("a whole number of GB keeps its decimal") << qint64(20 * GiB) << "20.0 GB";
+    QTest::newRow("19.96 GB rounds to 20.0") << qint64(19 * GiB + GiB * 96 / 100) << "20.0 GB";
+    QTest::newRow("19.9 GB") << qint64(19 * GiB + GiB * 9 / 10) << "19.9 GB";
+    QTest::newRow("1 TB exactly") << qint64(TiB) << "1.0 TB";
+    QTest::newRow("1023 TB") << qint64(1023 * TiB) << "1023.0 TB";
+    QTest::newRow("no grouping separator") << qint64(1000 * TiB) << "1000.0 TB";
+    QTest::newRow("a byte under 1024^5 stays in TB") << qint64(PiB - 1) << "1024.0 TB";
+    QTest::newRow("1024 TB stays in TB") << qint64(PiB) << "1024.0 TB";
+    QTest::newRow("largest size stays in TB") << std::numeric_limits<qint64>::max() << "8388608.0 TB";
     QTest::newRow("negative is the bare number") << qint64(-5) << "-5";
 }
 
@@ -59,7 +63,7 @@ void TestFileSizeFormatter::realSizes_data()
     QTest::newRow("a fraction of a byte below half") << 0.4 << "0 B";
     QTest::newRow("a fraction of a byte from half") << 0.5 << "1 B";
     QTest::newRow("a tiny fraction") << 1e-300 << "0 B";
-    QTest::newRow("just below 1024^5 stays in TB") << double(PiB) - 4096 << "1024 TB";
+    QTest::newRow("just below 1024^5 stays in TB") << double(PiB) - 4096 << "1024.0 TB";
     QTest::newRow("far past the units") << 1e20 << "90949470.2 TB";
     QTest::newRow("negative real is the bare number") << -1.5 << "-1.5";
     QTest::newRow("infinity is the bare number") << std::numeric_limits<double>::infinity() << "inf";

@@ -48,10 +48,11 @@ void CustomFilledButton::applyTheme()
                        " border-radius: 8px; padding: 6px 16px; }"
                        "QPushButton[muted=\"true\"] { color: %6; }"
                        "QPushButton:hover, QPushButton:focus, QPushButton:pressed {"
-                       " background: %4; border-color: %4; color: %5; }"
+                       " background: %4; border-color: %7; color: %5; }"
                        "QPushButton:disabled { color: %6; border-color: %6; }")
-            .arg(css(c.onPrimary), css(readableTextOn(c.onPrimary, c.onSurface)), css(legibleOn(c.surface, c.outline)),
-                css(c.primary), css(readableTextOn(c.primary, c.surface)), css(legibleOn(c.onPrimary, c.mutedText))));
+            .arg(css(c.panel), css(readableTextOn(c.panel, c.onSurface)), css(legibleOn(c.surface, c.outline)),
+                css(c.primary), css(readableTextOn(c.primary, c.surface)), css(legibleOn(c.panel, c.mutedText)),
+                css(legibleOn(c.surface, c.primary))));
 }
 
 void CustomFilledButton::setMuted(bool muted)

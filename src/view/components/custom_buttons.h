@@ -15,7 +15,7 @@ class QToolButton;
 class CustomFilledButton : public QPushButton {
     Q_OBJECT
 public:
-    // `style` is a style sheet in place of the default look (outlined, rounded, on-primary fill,
+    // `style` is a style sheet in place of the default look (outlined, rounded, the panel fill,
     // on-surface text that turns surface on the primary-coloured hover).
     CustomFilledButton(
         std::function<void()> onPressed, std::optional<QString> style, const QString &child, QWidget *parent = nullptr);

@@ -69,6 +69,10 @@ CustomDialog::CustomDialog(QWidget *title, QWidget *content, const QList<QWidget
 void CustomDialog::applyTheme()
 {
     const AppColorScheme &colors = appThemeProvider().value().colors();
+    // What stands on the card stands on the surface colour.
+    QPalette card = palette();
+    card.setColor(QPalette::Window, colors.surface);
+    setPalette(card);
     setTextColor(m_title, readableTextOn(colors.surface, colors.onSecondary));
     // A body panel brings the colours of its own fill.
     if (!qobject_cast<CustomContainerInDlg *>(m_content))
@@ -107,10 +111,9 @@ CustomContainerInDlg::CustomContainerInDlg(
 
 void CustomContainerInDlg::applyTheme()
 {
-    // The controls on the panel take the colours that read on its fill: in the dark theme the
-    // on-primary fill is a light grey, so they are drawn as in the light theme.
+    // The controls on the panel take the colours that read on its fill.
     const AppTheme &theme = appThemeProvider().value();
-    setPalette(paletteOn(theme.colors().onPrimary, theme.themeColor));
+    setPalette(paletteOn(theme.colors().panel, theme.themeColor));
     update();
 }
 
@@ -119,6 +122,6 @@ void CustomContainerInDlg::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(appThemeProvider().value().colors().onPrimary);
+    painter.setBrush(appThemeProvider().value().colors().panel);
     painter.drawRoundedRect(rect(), 8, 8);
 }

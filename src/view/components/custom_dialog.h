@@ -55,8 +55,8 @@ public:
     }
 };
 
-// The rounded body panel inside a dialog, filled with the on-primary colour; what it holds is
-// drawn in colours that read on that fill.
+// The rounded body panel inside a dialog, filled with the theme's panel colour (on-primary in
+// the light theme); what it holds is drawn in colours that read on that fill.
 class CustomContainerInDlg : public QFrame {
     Q_OBJECT
 public:

@@ -30,6 +30,7 @@ public:
     Shape shape() const { return shapeFor(m_index, m_selectedIndex); }
     QToolButton *closeButton() const { return m_closeButton; }
     QString label() const { return m_label; }
+    QIcon icon() const { return m_icon; }
 
     QSize sizeHint() const override;
 

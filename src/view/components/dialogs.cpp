@@ -90,12 +90,14 @@ QPushButton *dialogTextButton(const QString &text, const char *name)
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     // The dialogs' cards are on the surface colour.
+    // Hovered or focused, the button is tinted with its own colour, and the text reads on the tint too.
     const AppColorScheme &colors = appThemeProvider().value().colors();
-    const QColor primary = legibleOn(colors.surface, colors.primary);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }"
-                       "QPushButton:hover, QPushButton:focus { background: %2; border-radius: 6px; }")
-            .arg(primary.name(), QColor(primary.red(), primary.green(), primary.blue(), 40).name(QColor::HexArgb)));
+    const QColor resting = legibleOn(colors.surface, colors.primary);
+    const QColor tint = blended(colors.surface, resting, 40.0 / 255);
+    const QColor primary = legibleOn(tint, resting);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }"
+                                         "QPushButton:hover, QPushButton:focus { background: %2; border-radius: 6px; }")
+                              .arg(primary.name(), tint.name()));
     return button;
 }
 

@@ -28,6 +28,7 @@ QPixmap glyphPixmap(const QString &resource, int size, const QColor &color, qrea
 
 OutlinedButton::OutlinedButton(const QString &text, QWidget *parent)
     : QPushButton(text, parent)
+    , m_paddingX(kPaddingX)
 {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -44,6 +45,15 @@ void OutlinedButton::setLabelPixelSize(int size)
     updateGeometry();
 }
 
+void OutlinedButton::setHorizontalPadding(int padding)
+{
+    if (padding == m_paddingX)
+        return;
+    m_paddingX = padding;
+    updateGeometry();
+    update();
+}
+
 void OutlinedButton::setGlyph(const QString &resource, int size)
 {
     m_glyph = resource;
@@ -55,7 +65,7 @@ void OutlinedButton::setGlyph(const QString &resource, int size)
 QSize OutlinedButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    int width = metrics.horizontalAdvance(text()) + 2 * kPaddingX;
+    int width = metrics.horizontalAdvance(text()) + 2 * m_paddingX;
     if (!m_glyph.isEmpty())
         width += m_glyphSize + kGap;
     const int height = std::max(metrics.height(), m_glyphSize) + 2 * kPaddingY;
@@ -78,7 +88,8 @@ void OutlinedButton::leaveEvent(QEvent *event)
 
 void OutlinedButton::paintEvent(QPaintEvent *)
 {
-    const QColor primary = appThemeProvider().value().colors().primary;
+    // The primary colour, deepened or lightened until it reads on what the button stands on.
+    const QColor primary = legibleOn(palette().color(QPalette::Window), appThemeProvider().value().colors().primary);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = Qt::transparent;
@@ -86,7 +97,7 @@ void OutlinedButton::paintEvent(QPaintEvent *)
         fill = primary;
         fill.setAlpha(isDown() ? 60 : 30);
     }
-    painter.setPen(QPen(isEnabled() ? primary : QColor(Qt::gray), 1));
+    painter.setPen(QPen(isEnabled() ? primary : palette().color(QPalette::Disabled, QPalette::WindowText), 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
 

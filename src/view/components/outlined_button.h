@@ -3,9 +3,10 @@
 #include <QIcon>
 #include <QPushButton>
 
-// A push button drawn as an outline in the theme's primary colour, with an optional icon in
-// front of its label. Painted by hand rather than through a style sheet: a card grid holds a
-// hundred of them, and a style sheet per button costs a style of its own each.
+// A push button drawn as an outline in the theme's primary colour (made to read on the palette's
+// window colour, the ground it stands on), with an optional icon in front of its label. Painted
+// by hand rather than through a style sheet: a card grid holds a hundred of them, and a style
+// sheet per button costs a style of its own each.
 class OutlinedButton : public QPushButton
 {
     Q_OBJECT
@@ -14,6 +15,8 @@ public:
 
     // The label's size in pixels.
     void setLabelPixelSize(int size);
+    // The room beside the label, 8 pixels on each side unless set.
+    void setHorizontalPadding(int padding);
     // An icon resource (black line art) tinted to the outline's colour.
     void setGlyph(const QString &resource, int size);
 
@@ -28,5 +31,6 @@ protected:
 private:
     QString m_glyph;
     int m_glyphSize = 0;
+    int m_paddingX;
     bool m_hovered = false;
 };

@@ -186,7 +186,6 @@ DialogOverlay *openDropConfirmation(QWidget *context, const FileItemList &items,
 
 DialogOverlay *openNameDialog(QWidget *context, const NameDialog &spec)
 {
-    const auto texts = localizationProvider().value();
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -203,7 +202,8 @@ DialogOverlay *openNameDialog(QWidget *context, const NameDialog &spec)
     column->addWidget(field);
     column->addWidget(problem);
 
-    auto *cancel = dialogTextButton(texts->cancel(), "cancelButton");
+    // The title and the action are fixed English texts, and so is Cancel: one language a dialog.
+    auto *cancel = dialogTextButton(QStringLiteral("Cancel"), "cancelButton");
     auto *action = dialogTextButton(spec.actionText, "actionButton");
     auto *dialog = new CustomDialog(titleLabel(spec.title), content, { cancel, action }, 25.0);
     useCommandSpacing(dialog);

@@ -256,6 +256,10 @@ QCoro::Task<> ExplorerListView::loadListChildren(std::optional<FileSort> sort)
             // A folder that could not be listed shows its own synthetic row alone, so ".."
             // still leads up and nothing of the folder left behind stands under its name.
             m_model->setOrderedListing(folder, std::move(ordered));
+            // Another folder starts at its top; a reload of the same one keeps the reader's place.
+            if (!sameLocation(folder, m_shownFolder))
+                m_table->scrollToTop();
+            m_shownFolder = folder;
             m_listingFailure = listing.failure;
             if (m_listingFailure) {
                 const QString text = QStringLiteral("Failed to load data: ") + *m_listingFailure;
@@ -276,6 +280,9 @@ void ExplorerListView::setListing(FileItemList entries, std::optional<FileSort> 
 {
     ++m_listingSerial; // a listing still under way is older than these rows
     m_model->setListing(m_currentFolder, std::move(entries), sort);
+    if (!sameLocation(m_currentFolder, m_shownFolder))
+        m_table->scrollToTop();
+    m_shownFolder = m_currentFolder;
     m_listingFailure.reset();
     m_loading = false;
     showState();

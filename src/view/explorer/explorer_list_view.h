@@ -131,6 +131,7 @@ private:
     void weighExplorerDrag(QDropEvent *event);
 
     FileItemPtr m_configFolder; // the folder of the last configuration
+    FileItemPtr m_shownFolder; // the folder whose listing the table shows
     FileItemPtr m_currentFolder; // the folder listed
     int m_paneIndex;
     int m_tabIndex;

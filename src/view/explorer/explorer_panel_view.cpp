@@ -5,6 +5,7 @@
 #include "l10n/localization_notifier.h"
 #include "util/fire_and_forget.h"
 #include "view/components/custom_tab_item.h"
+#include "view/components/delayed_tool_tip.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tab_view.h"
 #include "view/remote/compact_remote_cards.h"
@@ -323,6 +324,7 @@ void ExplorerPanelView::rebuildTabBar()
             },
             width, remoteIcon(tab.roots.first(), 24, style()), m_bar);
         header->setToolTip(tab.tabLabel);
+        DelayedToolTip::install(header);
         barRow->insertWidget(i, header);
         m_headers.append(header);
     }

@@ -95,7 +95,8 @@ FilterSettingsPage::FilterSettingsPage(FilterSettings *settings, QWidget *parent
     QFont small = m_sampleLabel->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     m_sampleLabel->setFont(small);
-    m_sampleLabel->setStyleSheet(QStringLiteral("color: #808080;"));
+    // The grey of hints, in the palette of the panel it stands on.
+    m_sampleLabel->setForegroundRole(QPalette::PlaceholderText);
     m_sampleLabel->setContentsMargins(kSampleIndent, 0, 0, 0);
     layout->addWidget(m_sampleLabel);
 

@@ -1,6 +1,7 @@
 #include "view/jobs/filter_tree_view.h"
 
 #include "model/filter_tree_model.h"
+#include "model/theme_color_scheme.h"
 #include "view/tinted_icon.h"
 
 #include <QHelpEvent>
@@ -16,13 +17,14 @@ constexpr int kGap = 6;
 
 const QString kIconFolder = QStringLiteral(":/assets/images/filter/");
 
-QColor greyColor()
+// The grey of the boxes and the red of the remove buttons, made to read on the tree's ground.
+QColor greyColor(const QPalette &palette)
 {
-    return QColor(0x75, 0x75, 0x75);
+    return legibleOn(palette.color(QPalette::Base), QColor(0x75, 0x75, 0x75));
 }
-QColor removeColor()
+QColor removeColor(const QPalette &palette)
 {
-    return QColor(0xd3, 0x2f, 0x2f);
+    return legibleOn(palette.color(QPalette::Base), QColor(0xd3, 0x2f, 0x2f));
 }
 
 QPixmap glyph(const QString &name, const QColor &color, int size, qreal ratio)
@@ -62,7 +64,7 @@ public:
                                                                 : QStringLiteral("check_box_empty");
         const QRect row = option.rect;
         const QRect box = checkBoxRectIn(row);
-        painter->drawPixmap(box, glyph(checkIcon, greyColor(), box.width(), ratio));
+        painter->drawPixmap(box, glyph(checkIcon, greyColor(option.palette), box.width(), ratio));
 
         const int iconSize = FilterTreeView::kIconSize;
         const QRect icon(box.right() + 1 + kGap, row.top() + (row.height() - iconSize) / 2, iconSize, iconSize);
@@ -82,7 +84,8 @@ public:
 
         if (removable) {
             const QRect remove = removeButtonRectIn(row);
-            painter->drawPixmap(remove, glyph(QStringLiteral("remove_circle"), removeColor(), remove.width(), ratio));
+            painter->drawPixmap(
+                remove, glyph(QStringLiteral("remove_circle"), removeColor(option.palette), remove.width(), ratio));
         }
     }
 

@@ -35,7 +35,9 @@ public:
         QStyleOptionViewItem plain = option;
         plain.text.clear();
         QStyledItemDelegate::paint(painter, plain, index);
-        const QColor ink = appThemeProvider().value().colors().onSurface;
+        // In the row's text colour: the theme's on-surface grey is lost on a dark table.
+        const QVariant rowInk = index.data(Qt::ForegroundRole);
+        const QColor ink = rowInk.isValid() ? rowInk.value<QColor>() : option.palette.color(QPalette::Text);
         const QIcon icon = tintedSvgIcon(QStringLiteral(":/assets/images/delete.svg"), ink, QSize(kBinSize, kBinSize));
         icon.paint(painter, binRect(option.rect));
     }
@@ -76,10 +78,11 @@ HistoryTabContent::HistoryTabContent(Job job, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     m_table->setObjectName(QStringLiteral("historyTable"));
     m_table->setModel(m_model);
+    // The store's order until the user sorts: no indicator when sorting is turned on, which
+    // sorts by the indicator's column at once.
+    m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_table->setSortingEnabled(true);
     m_table->horizontalHeader()->setSortIndicatorShown(true);
-    // The store's order until the user sorts.
-    m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setStretchLastSection(false);
     m_table->horizontalHeader()->setMinimumSectionSize(40);
@@ -96,7 +99,7 @@ HistoryTabContent::HistoryTabContent(Job job, QWidget *parent)
     m_table->setItemDelegateForColumn(HistoryTableModel::remove, new DeleteButtonDelegate(this));
     m_fitting = true;
     for (int c = 0; c < HistoryTableModel::kColumns; ++c)
-        m_table->setColumnWidth(c, HistoryTableModel::startWidth(c));
+        m_table->setColumnWidth(c, startWidth(c));
     m_fitting = false;
     // The viewport narrows when the vertical scroll bar comes: fit to it, not to the tab.
     m_table->viewport()->installEventFilter(this);
@@ -147,8 +150,16 @@ bool HistoryTabContent::eventFilter(QObject *watched, QEvent *event)
 void HistoryTabContent::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         m_model->retranslate();
+        fitColumns();
+    }
+}
+
+int HistoryTabContent::startWidth(int column) const
+{
+    // Never narrower than the column's title in the current language.
+    return std::max(HistoryTableModel::startWidth(column), m_table->horizontalHeader()->sectionSizeHint(column));
 }
 
 void HistoryTabContent::fitColumns()
@@ -159,7 +170,7 @@ void HistoryTabContent::fitColumns()
     int used = 0;
     int grow = 0;
     for (int c = 0; c < HistoryTableModel::kColumns; ++c) {
-        used += HistoryTableModel::startWidth(c);
+        used += startWidth(c);
         grow += HistoryTableModel::growFactor(c);
     }
     const int spare = std::max(0, available - used);
@@ -169,10 +180,10 @@ void HistoryTabContent::fitColumns()
         // The rounding remainder goes to the first column.
         const int extra = spare * HistoryTableModel::growFactor(c) / grow;
         given += extra;
-        m_table->setColumnWidth(c, HistoryTableModel::startWidth(c) + extra);
+        m_table->setColumnWidth(c, startWidth(c) + extra);
     }
     if (spare > given)
         m_table->setColumnWidth(0, m_table->columnWidth(0) + spare - given);
-    m_table->setColumnWidth(HistoryTableModel::remove, HistoryTableModel::startWidth(HistoryTableModel::remove));
+    m_table->setColumnWidth(HistoryTableModel::remove, startWidth(HistoryTableModel::remove));
     m_fitting = false;
 }

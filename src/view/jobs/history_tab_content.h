@@ -42,6 +42,7 @@ private:
     QCoro::Task<> readHistory();
     // Shares the spare width among the first seven columns by their grow factors.
     void fitColumns();
+    int startWidth(int column) const;
 
     Job m_job;
     HistoryTableModel *m_model;

@@ -1,6 +1,7 @@
 #include "view/jobs/history_table_model.h"
 
 #include "l10n/localization_notifier.h"
+#include "model/theme_color_scheme.h"
 #include "util/file_size_formatter.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ void HistoryTableModel::retranslate()
 void HistoryTableModel::setRows(QList<History> rows)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_rows = sortedRows(std::move(rows));
     endResetModel();
 }
 
@@ -88,6 +89,10 @@ QVariant HistoryTableModel::data(const QModelIndex &index, int role) const
         return index.column() == startTime ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
     case Qt::BackgroundRole:
         return m_selected && row->id.value() == m_selected ? QVariant(m_selectedColor) : QVariant();
+    case Qt::ForegroundRole:
+        // On the highlight the text takes the colour that reads there.
+        return m_selected && row->id.value() == m_selected ? QVariant(readableTextOn(m_selectedColor, Qt::black))
+                                                           : QVariant();
     default: return {};
     }
 }
@@ -113,24 +118,36 @@ QVariant HistoryTableModel::headerData(int section, Qt::Orientation orientation,
 
 void HistoryTableModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= remove)
+    if (column < 0) {
+        m_sort.reset(); // the rows read from now on come in the store's order
         return;
+    }
+    if (column >= remove)
+        return;
+    m_sort = std::pair(column, order);
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_rows = sortedRows(std::move(m_rows));
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QList<History> HistoryTableModel::sortedRows(QList<History> rows) const
+{
+    if (!m_sort)
+        return rows;
+    const auto [column, order] = *m_sort;
     std::vector<std::pair<QString, qsizetype>> keys;
-    keys.reserve(size_t(m_rows.size()));
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+    keys.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
         // An unset start time sorts as the empty text, ahead of every time.
-        const QString key
-            = column == startTime ? m_rows[i].startTime.value().value_or(QString()) : text(m_rows[i], column);
+        const QString key = column == startTime ? rows[i].startTime.value().value_or(QString()) : text(rows[i], column);
         keys.emplace_back(key, i);
     }
     std::stable_sort(keys.begin(), keys.end(), [order](const auto &a, const auto &b) {
         return order == Qt::AscendingOrder ? a.first < b.first : b.first < a.first;
     });
     QList<History> sorted;
-    sorted.reserve(m_rows.size());
+    sorted.reserve(rows.size());
     for (const auto &key : keys)
-        sorted.append(m_rows[key.second]);
-    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    m_rows = std::move(sorted);
-    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        sorted.append(std::move(rows[key.second]));
+    return sorted;
 }

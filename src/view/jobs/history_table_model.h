@@ -11,7 +11,8 @@
 
 // The runs of one job as the history viewer's table shows them: seven text columns and
 // the Delete column. Sorting orders the rows by a column's text (an empty text first
-// when ascending); a new list of rows keeps the store's order until sorted again.
+// when ascending); rows come in the store's order until the user sorts, and a new list of
+// rows (the re-read after a deletion) is shown in the order the user chose.
 class HistoryTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -26,7 +27,7 @@ public:
 
     HistoryTableModel(bool bidirectional, QObject *parent = nullptr);
 
-    // O(n): one reset.
+    // O(n) in the store's order, O(n log n) once sorted: one reset.
     void setRows(QList<History> rows);
     const QList<History> &rows() const { return m_rows; }
     const History *rowAt(int row) const { return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr; }
@@ -46,7 +47,10 @@ public:
     void sort(int column, Qt::SortOrder order) override;
 
 private:
+    QList<History> sortedRows(QList<History> rows) const;
+
     bool m_bidirectional;
+    std::optional<std::pair<int, Qt::SortOrder>> m_sort;
     QList<History> m_rows;
     QStringList m_headers;
     std::optional<qint64> m_selected;

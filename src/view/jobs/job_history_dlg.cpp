@@ -7,6 +7,7 @@
 #include "view/components/custom_buttons.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/custom_tab_item.h"
+#include "view/components/delayed_tool_tip.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialog_title_row.h"
 #include "view/components/dialogs.h"
@@ -103,7 +104,7 @@ void JobHistoryDlg::rebuildStrip()
             label, i, m_selected, i == m_selected, false, [this, i] { selectTab(i); }, {}, kTabWidth, icon);
         item->setObjectName(QStringLiteral("historyTab"));
         item->setToolTip(label);
-        item->setToolTipDuration(-1);
+        DelayedToolTip::install(item);
         m_stripRow->addWidget(item);
     }
     m_stripRow->addStretch();

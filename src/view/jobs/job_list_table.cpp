@@ -24,7 +24,7 @@ constexpr int kTitleHeight = 22;
 QColor inkOf(const AppTheme &theme)
 {
     const AppColorScheme &c = theme.colors();
-    return readableTextOn(c.onPrimary, c.onSurface);
+    return readableTextOn(c.panel, c.onSurface);
 }
 
 QRect centredSquare(const QRect &cell, int size)
@@ -154,8 +154,7 @@ JobListTable::JobListTable(JobListModel *model, QWidget *parent)
     header->setMinimumSectionSize(30);
     header->setSortIndicatorShown(false);
     header->setSectionsClickable(true);
-    for (int c = 0; c < JobListModel::kColumns; ++c)
-        header->resizeSection(c, JobListModel::columnWidth(c));
+    fitColumns();
     // Only the five text columns sort; the others take no header click.
     connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
         if (!JobListModel::isSortable(column))
@@ -189,11 +188,27 @@ JobListTable::JobListTable(JobListModel *model, QWidget *parent)
             QStringLiteral("QHeaderView { background: transparent; border: none; }"
                            " QHeaderView::section { background: transparent; color: %1; border: none;"
                            " border-bottom: 1px solid %2; padding: 0 6px; font-weight: bold; }")
-                .arg(ink.name(), legibleOn(c.onPrimary, c.outline).name()));
+                .arg(ink.name(), legibleOn(c.panel, c.outline).name()));
+        fitColumns();
         viewport()->update();
     };
     connect(&appThemeProvider(), &AppThemeNotifier::changed, this, applyTheme);
     applyTheme();
+}
+
+void JobListTable::fitColumns()
+{
+    // Each column at its width, or as wide as its title in the current language needs.
+    QHeaderView *header = horizontalHeader();
+    for (int c = 0; c < JobListModel::kColumns; ++c)
+        header->resizeSection(c, std::max(JobListModel::columnWidth(c), header->sectionSizeHint(c)));
+}
+
+void JobListTable::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        fitColumns();
 }
 
 QRect JobListTable::expandButtonRect(int row) const

@@ -39,9 +39,11 @@ Q_SIGNALS:
 protected:
     bool viewportEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void showPendingToolTip();
+    void fitColumns();
 
     JobListModel *m_model;
     QTimer m_toolTipTimer;

@@ -1,5 +1,6 @@
 #include "view/jobs/jobs_table_view.h"
 
+#include "l10n/localization_notifier.h"
 #include "model/job_table_roles.h"
 #include "view/jobs/job_table_delegate.h"
 
@@ -50,6 +51,11 @@ JobsTableView::JobsTableView(QAbstractItemModel *model, ColumnOf columnOf, QWidg
         if (column != m_stretchColumn)
             fitStretchColumn();
     });
+    // The titles of another language take their widths anew.
+    connect(&localizationProvider(), &LocalizationNotifier::changed, this, [this] {
+        applyColumns();
+        horizontalHeader()->viewport()->update();
+    });
     applyColumns();
 
     m_toolTipTimer.setSingleShot(true);
@@ -73,7 +79,7 @@ void JobsTableView::applyColumns()
     m_stretchColumn = -1;
     for (int c = 0; c < columns; ++c) {
         const JobTableColumn &column = m_columnOf(c);
-        header->resizeSection(c, column.width);
+        header->resizeSection(c, columnWidth(c));
         header->setSectionResizeMode(c, column.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
         if (column.stretches)
             m_stretchColumn = c;
@@ -90,10 +96,19 @@ void JobsTableView::fitStretchColumn()
     for (int c = 0; c < header->count(); ++c)
         if (c != m_stretchColumn)
             others += header->sectionSize(c);
-    const int width = std::max(m_columnOf(m_stretchColumn).width, viewport()->width() - others);
+    const int width = std::max(columnWidth(m_stretchColumn), viewport()->width() - others);
     m_fitting = true;
     header->resizeSection(m_stretchColumn, width);
     m_fitting = false;
+}
+
+int JobsTableView::columnWidth(int column) const
+{
+    // A column is never narrower than its title in the current language ("Geschwindigkeit").
+    const int title = model() && !model()->headerData(column, Qt::Horizontal).toString().isEmpty()
+        ? horizontalHeader()->sectionSizeHint(column)
+        : 0;
+    return std::max(m_columnOf(column).width, title);
 }
 
 void JobsTableView::resizeEvent(QResizeEvent *event)
@@ -118,6 +133,8 @@ void JobsTableView::applyTheme()
                        " QHeaderView::section { background: %1; color: %2; border: none;"
                        " border-right: 1px solid %3; padding: 0 4px; font-weight: bold; }")
             .arg(colors.header.name(), colors.headerText.name(), colors.gridLine.name()));
+    // The style sheet pads the titles: their widths follow it.
+    applyColumns();
     viewport()->update();
 }
 
@@ -128,6 +145,7 @@ void JobsTableView::changeEvent(QEvent *event)
         QFont bold = font();
         bold.setBold(true);
         horizontalHeader()->setFont(bold);
+        applyColumns();
     }
 }
 

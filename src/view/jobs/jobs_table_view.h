@@ -27,8 +27,11 @@ public:
     JobsTableView(QAbstractItemModel *model, ColumnOf columnOf, QWidget *parent = nullptr);
 
     JobTableDelegate *delegate() const { return m_delegate; }
-    // Widths and resize modes of the columns, as the model's column table gives them.
+    // Widths and resize modes of the columns, as the model's column table gives them (wider
+    // where a title needs more).
     void applyColumns();
+    // The width a column starts at.
+    int columnWidth(int column) const;
 
 Q_SIGNALS:
     // A double click on a text cell of a row (not on one of its buttons).

@@ -67,15 +67,15 @@ QString glyph(const char *name)
 
 QColor onPage()
 {
-    // The pages lie on the on-primary fill of CustomContainerInDlg.
+    // The pages lie on the panel fill of CustomContainerInDlg.
     const AppColorScheme &colors = appThemeProvider().value().colors();
-    return readableTextOn(colors.onPrimary, colors.onSurface);
+    return readableTextOn(colors.panel, colors.onSurface);
 }
 
 QColor greyOnPage()
 {
     const AppColorScheme &colors = appThemeProvider().value().colors();
-    return legibleOn(colors.onPrimary, QColor(0x75, 0x75, 0x75));
+    return legibleOn(colors.panel, QColor(0x75, 0x75, 0x75));
 }
 
 QLabel *textLabel(const QString &text, int pixelSize = 0, bool bold = false, const char *name = nullptr)
@@ -472,6 +472,8 @@ QWidget *SyncJobDlg::buildConfigureStorage()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     m_storageRowTexts.clear();
+    m_rowButtons.clear();
+    QList<QWidget *> extraRows;
     QPointer<SyncJobDlg> self(this);
 
     m_jobNameField = nullptr;
@@ -508,13 +510,15 @@ QWidget *SyncJobDlg::buildConfigureStorage()
         auto *row = new QHBoxLayout;
         row->setSpacing(0);
         row->addStretch(1);
-        row->addWidget(buildSyncRow(
+        QWidget *storage = buildSyncRow(
             texts->destination(), entry.remote, entry.path,
             [self, i] {
                 if (self)
                     fireAndForget(self->selectExtraDestination(i), QStringLiteral("SyncJobDlg select destination"));
             },
-            true));
+            true);
+        extraRows.append(storage);
+        row->addWidget(storage);
         auto *removeBox = new QWidget;
         removeBox->setFixedWidth(kButtonBox);
         auto *removeLayout = new QHBoxLayout(removeBox);
@@ -525,6 +529,7 @@ QWidget *SyncJobDlg::buildConfigureStorage()
                     self->removeDestination(i);
             });
         remove->setObjectName(QStringLiteral("removeDestination%1").arg(i));
+        m_rowButtons.append(remove);
         removeLayout->addWidget(remove);
         row->addWidget(removeBox);
         column->addLayout(row);
@@ -537,7 +542,7 @@ QWidget *SyncJobDlg::buildConfigureStorage()
             if (self)
                 fireAndForget(self->addDestination(), QStringLiteral("SyncJobDlg add destination"));
         },
-        std::nullopt, asWritten(texts->add() + QLatin1Char(' ') + texts->destination()));
+        std::nullopt, asWritten(texts->addDestination()));
     m_addDestination->setObjectName(QStringLiteral("addDestinationButton"));
     m_addDestination->setIcon(tintedSvgIcon(glyph("add_circle"), onPage(), QSize(kIconSize, kIconSize)));
     m_addDestination->setIconSize(QSize(kIconSize, kIconSize));
@@ -575,12 +580,22 @@ QWidget *SyncJobDlg::buildConfigureStorage()
     connect(createEmpty, &QCheckBox::toggled, this, [this](bool on) { m_state->createEmptyDir = on; });
     column->addWidget(createEmpty);
 
+    // Select and Remove show their labels in boxes of 65 pixels; a longer label (German,
+    // French) widens every box alike, and the path texts give the room.
+    int buttonBox = kButtonBox;
+    for (CustomIconTextButton *button : std::as_const(m_rowButtons))
+        buttonBox = std::max(buttonBox, button->labelButton()->sizeHint().width());
+    for (CustomIconTextButton *button : std::as_const(m_rowButtons))
+        button->parentWidget()->setFixedWidth(buttonBox);
+    for (QWidget *row : std::as_const(extraRows))
+        row->setMaximumWidth(kLabelBox + kRowArea - (buttonBox - kButtonBox));
+
     column->addSpacing(25);
     auto *notice = new WrappedTextLabel(state.syncDirection == 1 ? texts->noticeBisync() : texts->noticeSync());
     notice->setObjectName(QStringLiteral("syncNotice"));
     QPalette noticePalette = notice->palette();
     noticePalette.setColor(
-        QPalette::WindowText, legibleOn(appThemeProvider().value().colors().onPrimary, QColor(0xd3, 0x2f, 0x2f)));
+        QPalette::WindowText, legibleOn(appThemeProvider().value().colors().panel, QColor(0xd3, 0x2f, 0x2f)));
     notice->setPalette(noticePalette);
     column->addWidget(notice);
     column->addStretch(1);
@@ -621,6 +636,7 @@ QWidget *SyncJobDlg::buildSyncRow(const QString &label, const std::optional<QStr
     auto *select = new CustomIconTextButton(tintedSvgIcon(glyph("folder_open"), onPage(), QSize(22, 22)),
         localizationProvider().value()->select(), std::move(onSelect));
     select->setObjectName(QStringLiteral("selectButton"));
+    m_rowButtons.append(select);
     selectLayout->addWidget(select);
     layout->addWidget(selectBox);
     // Narrower only when a scroll bar takes room: then the path gives way.
@@ -671,7 +687,7 @@ QWidget *SyncJobDlg::buildAdvancedSettings()
     m_restoreDefault->setCursor(Qt::PointingHandCursor);
     m_restoreDefault->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 8px; }")
-            .arg(legibleOn(appThemeProvider().value().colors().onPrimary, appThemeProvider().value().colors().primary)
+            .arg(legibleOn(appThemeProvider().value().colors().panel, appThemeProvider().value().colors().primary)
                      .name()));
     connect(m_restoreDefault, &QPushButton::clicked, this, [this] {
         m_state->restoreDefault();

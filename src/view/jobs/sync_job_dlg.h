@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class CustomIconTextButton;
 class DialogOverlay;
 class FilterSettingsPage;
 class QButtonGroup;
@@ -168,4 +169,6 @@ private:
     QCheckBox *m_forceBox = nullptr;
     QPushButton *m_restoreDefault = nullptr;
     QStringList m_storageRowTexts;
+    // The Select and Remove buttons of step 1, which share one width.
+    QList<CustomIconTextButton *> m_rowButtons;
 };

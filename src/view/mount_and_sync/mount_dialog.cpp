@@ -11,8 +11,10 @@
 #include "util/app_log.h"
 #include "util/fire_and_forget.h"
 #include "util/launch_url.h"
+#include "view/app_theme.h"
 #include "view/components/custom_buttons.h"
 #include "view/components/custom_dialog.h"
+#include "view/components/delayed_tool_tip.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialog_title_row.h"
 #include "view/components/dialogs.h"
@@ -32,6 +34,10 @@
 #include <QVBoxLayout>
 
 #include <QCoroTimer>
+
+#include <algorithm>
+
+#include <l10n/app_localizations.h>
 
 namespace
 {
@@ -80,10 +86,15 @@ QLabel *plainLabel(const QString &text, const char *name = nullptr, int pointSiz
     return label;
 }
 
-QLabel *boxedLabel(const QString &text, int width)
+// A row's label in the box of the row labels: 54 pixels, or as wide as the longer of "Mount:"
+// and "Target:" in the current language, so that the rows keep one column.
+QLabel *boxedLabel(const QString &text)
 {
     QLabel *label = plainLabel(text + QLatin1Char(':'));
-    label->setFixedWidth(width);
+    const auto texts = localizationProvider().value();
+    const QFontMetrics metrics(label->font());
+    label->setFixedWidth(std::max({ kLabelBox, metrics.horizontalAdvance(texts->mount() + QLatin1Char(':')) + 2,
+        metrics.horizontalAdvance(texts->target() + QLatin1Char(':')) + 2 }));
     return label;
 }
 
@@ -282,7 +293,7 @@ QWidget *MountDialog::mountRow()
     const auto texts = localizationProvider().value();
     auto *row = new QWidget;
     QHBoxLayout *layout = rowLayout(row);
-    layout->addWidget(boxedLabel(texts->mount(), kLabelBox));
+    layout->addWidget(boxedLabel(texts->mount()));
     auto *remotes = new QComboBox;
     remotes->setObjectName(QStringLiteral("remoteCombo"));
     remotes->setFixedWidth(200);
@@ -320,7 +331,9 @@ QWidget *MountDialog::mountFolderNameField(int width)
     QLineEdit *name = field(m_state.mountFolderName, texts->mountFolderName(), "mountFolderNameField", width);
     column->addWidget(name);
     m_nameError = plainLabel(texts->thisFieldIsRequired(), "mountFolderNameError", 12);
-    m_nameError->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    QPalette red = m_nameError->palette();
+    red.setColor(QPalette::WindowText, legibleOn(appThemeProvider().value().colors().panel, QColor(0xd3, 0x2f, 0x2f)));
+    m_nameError->setPalette(red);
     m_nameError->setVisible(m_state.mountFolderName.isEmpty());
     column->addWidget(m_nameError);
     QPointer<QLabel> error = m_nameError;
@@ -342,7 +355,7 @@ QWidget *MountDialog::windowsTargetRow()
     const auto texts = localizationProvider().value();
     auto *row = new QWidget;
     QHBoxLayout *layout = rowLayout(row);
-    layout->addWidget(boxedLabel(texts->target(), kLabelBox));
+    layout->addWidget(boxedLabel(texts->target()));
     auto *targets = new QComboBox;
     targets->setObjectName(QStringLiteral("targetCombo"));
     targets->setFixedWidth(m_state.mountToLocalPath ? 50 : 250);
@@ -380,6 +393,7 @@ QWidget *MountDialog::windowsTargetRow()
     label->setFixedWidth(width);
     label->setText(label->fontMetrics().elidedText(texts->mountLocalPath(), Qt::ElideRight, width));
     label->setToolTip(texts->mountLocalPath());
+    DelayedToolTip::install(label);
     layout->addWidget(label);
     layout->addStretch(1);
     return row;
@@ -390,12 +404,16 @@ QWidget *MountDialog::otherTargetRow()
     const auto texts = localizationProvider().value();
     auto *row = new QWidget;
     QHBoxLayout *layout = rowLayout(row);
-    layout->addWidget(boxedLabel(texts->target(), kLabelBox), 0, Qt::AlignTop);
+    layout->addWidget(boxedLabel(texts->target()), 0, Qt::AlignTop);
     QLineEdit *path = field(m_state.targetPath, texts->path(), "targetPathField", 250);
     path->setReadOnly(true);
     layout->addWidget(path, 0, Qt::AlignTop);
     layout->addSpacing(10);
-    layout->addWidget(plainLabel(texts->mountFolderName() + QLatin1Char(':')), 0, Qt::AlignTop);
+    // Between two fields of 250: a long name (Spanish) takes two lines rather than push the
+    // field out of the dialog.
+    QLabel *name = plainLabel(texts->mountFolderName() + QLatin1Char(':'), "mountFolderNameLabel");
+    name->setWordWrap(true);
+    layout->addWidget(name, 0, Qt::AlignTop);
     layout->addSpacing(5);
     layout->addWidget(mountFolderNameField(250), 0, Qt::AlignTop);
     layout->addStretch(1);

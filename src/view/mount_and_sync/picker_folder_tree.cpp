@@ -3,6 +3,7 @@
 #include "controller/folder_picker_state.h"
 #include "model/folder_tree_model.h"
 #include "view/app_theme.h"
+#include "view/components/delayed_tool_tip.h"
 #include "view/explorer/chevron.h"
 #include "view/explorer/progress_ring.h"
 
@@ -32,6 +33,11 @@ PickerFolderTree::PickerFolderTree(FolderPickerState *state, Look look, QWidget 
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
     setItemDelegate(new PickerFolderDelegate(this));
+    // A name cut with an ellipsis shows whole once the pointer rests on it for a second.
+    DelayedToolTip::install(viewport(), [this](QPoint at) {
+        const QModelIndex index = indexAt(at);
+        return index.isValid() && nameRect(index).contains(at) ? index.data(Qt::ToolTipRole).toString() : QString();
+    });
     m_spinner->setInterval(16);
     connect(m_spinner, &QTimer::timeout, this, [this] {
         m_angle = (m_angle + 6) % 360;

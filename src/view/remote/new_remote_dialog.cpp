@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <l10n/app_localizations.h>
 
 namespace
@@ -70,10 +72,11 @@ QLabel *styledLabel(const QString &text, int pixelSize, bool bold, const QString
     return label;
 }
 
+// The notice's on-secondary-fixed colour, made to read on the dialog card it stands on.
 QColor mutedColor()
 {
     const AppColorScheme &colors = appThemeProvider().value().colors();
-    return colors.onSecondaryFixed.isValid() ? colors.onSecondaryFixed : colors.onSecondary;
+    return legibleOn(colors.surface, colors.onSecondaryFixed.isValid() ? colors.onSecondaryFixed : colors.onSecondary);
 }
 
 void clearLayout(QLayout *layout)
@@ -235,6 +238,10 @@ QWidget *NewRemoteDialog::buildOptionsPage()
     page->setObjectName(QStringLiteral("optionsPage"));
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
+    m_onlyAdvancedNote = styledLabel(QString(), 0, false);
+    m_onlyAdvancedNote->setObjectName(QStringLiteral("onlyAdvancedNote"));
+    m_onlyAdvancedNote->setVisible(false);
+    column->addWidget(m_onlyAdvancedNote);
     m_optionsScroll = new QScrollArea;
     m_optionsScroll->setObjectName(QStringLiteral("optionsScroll"));
     m_optionsScroll->setFrameShape(QFrame::NoFrame);
@@ -354,6 +361,11 @@ void NewRemoteDialog::refresh(bool validate)
     }
     const auto texts = localizationProvider().value();
     m_advancedToggle->setText(m_state.showAdvanced() ? texts->hideAdvancedOptions() : texts->showAdvancedOptions());
+    // A backend whose options are all advanced (the local disk) would leave the page blank.
+    const bool onlyAdvanced = !m_state.showAdvanced() && !options.isEmpty() && !visible.contains(true)
+        && std::all_of(options.begin(), options.end(), [](const Option &option) { return option.Advanced; });
+    m_onlyAdvancedNote->setText(texts->onlyAdvancedOptions());
+    m_onlyAdvancedNote->setVisible(onlyAdvanced);
     const bool nameTaken = m_state.isRemoteNameTaken();
     m_nameError->setText(nameTaken ? texts->remoteNameExists() : texts->thisFieldIsRequired());
     m_nameError->setVisible(m_state.remoteName().isEmpty() || nameTaken);

@@ -66,6 +66,8 @@ public:
     QList<OptionRow *> optionRows() const { return m_optionRows; }
     OptionRow *optionRow(const QString &name) const;
     QPushButton *advancedToggle() const { return m_advancedToggle; }
+    // Over an Options page that lists nothing because every option is advanced: says so.
+    QLabel *onlyAdvancedNote() const { return m_onlyAdvancedNote; }
     QLineEdit *nameField() const { return m_nameField; }
     QLabel *nameLabel() const { return m_nameLabel; }
     QWidget *savePage() const { return m_savePage; }
@@ -119,6 +121,7 @@ private:
     QWidget *m_optionsList = nullptr;
     QList<OptionRow *> m_optionRows;
     QPushButton *m_advancedToggle = nullptr;
+    QLabel *m_onlyAdvancedNote = nullptr;
     QLineEdit *m_nameField = nullptr;
     QLabel *m_nameLabel = nullptr;
     QLabel *m_nameError = nullptr;

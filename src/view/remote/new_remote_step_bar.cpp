@@ -52,19 +52,22 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         using StepState = NewRemoteStepBar::StepState;
+        // The bar stands on the wizard's panel: every title and number is made to read there.
         const AppColorScheme &colors = appThemeProvider().value().colors();
-        const QColor muted = colors.onSecondaryFixed.isValid() ? colors.onSecondaryFixed : colors.onSecondary;
+        const QColor muted
+            = legibleOn(colors.panel, colors.onSecondaryFixed.isValid() ? colors.onSecondaryFixed : colors.onSecondary);
+        const QColor title = readableTextOn(colors.panel, colors.onSurface);
         QColor fill, border, titleColor;
         switch (m_state) {
         case StepState::current:
             fill = colors.secondary;
             border = colors.secondary;
-            titleColor = colors.onSurface;
+            titleColor = title;
             break;
         case StepState::complete:
-            fill = colors.onPrimary;
-            border = colors.secondary;
-            titleColor = colors.onSurface;
+            fill = colors.panel;
+            border = legibleOn(colors.panel, colors.secondary);
+            titleColor = title;
             break;
         case StepState::neither:
             fill = muted;
@@ -79,14 +82,14 @@ protected:
         painter.setBrush(fill);
         painter.drawEllipse(circle);
         if (m_state == StepState::complete) {
-            const QPixmap check = tintedSvgPixmap(QStringLiteral(":/assets/images/remote/check.svg"), colors.secondary,
-                QSize(18, 18), devicePixelRatioF());
+            const QPixmap check = tintedSvgPixmap(QStringLiteral(":/assets/images/remote/check.svg"),
+                legibleOn(colors.panel, colors.secondary), QSize(18, 18), devicePixelRatioF());
             painter.drawPixmap(QPointF(circle.center().x() - 9, circle.center().y() - 9), check);
         } else {
             QFont number = font();
             number.setBold(true);
             painter.setFont(number);
-            painter.setPen(colors.onPrimary);
+            painter.setPen(readableTextOn(fill, colors.onPrimary));
             painter.drawText(circle, Qt::AlignCenter, QString::number(m_page));
         }
         QFont titleFont = font();

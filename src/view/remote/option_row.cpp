@@ -55,8 +55,6 @@ OptionRow::OptionRow(int index, const Option &option, QWidget *parent)
     m_field->setObjectName(QStringLiteral("optionField"));
     if (option.isSecret())
         m_field->setEchoMode(QLineEdit::Password);
-    if (option.keepsStoredValue)
-        m_field->setPlaceholderText(option.IsPassword ? texts->storedPasswordKept() : texts->storedValueKept());
     fieldRow->addWidget(m_field, 1);
     if (!option.Examples.isEmpty() || option.Type == QLatin1String("bool")) {
         m_suffix = new QToolButton;
@@ -69,6 +67,13 @@ OptionRow::OptionRow(int index, const Option &option, QWidget *parent)
         fieldRow->addWidget(m_suffix);
     }
     fieldColumn->addLayout(fieldRow);
+    if (option.keepsStoredValue) {
+        // A line of its own under the field, wrapped: as a placeholder the sentence was cut.
+        m_storedNote = new WrappedTextLabel(option.IsPassword ? texts->storedPasswordKept() : texts->storedValueKept());
+        m_storedNote->setObjectName(QStringLiteral("optionStoredNote"));
+        m_storedNote->setForegroundRole(QPalette::PlaceholderText);
+        fieldColumn->addWidget(m_storedNote);
+    }
     m_error = new QLabel;
     m_error->setObjectName(QStringLiteral("optionError"));
     // Palettes, not style sheets: a style sheet over a page of eighty rows costs more than
@@ -81,7 +86,7 @@ OptionRow::OptionRow(int index, const Option &option, QWidget *parent)
     fieldColumn->addStretch(1);
     row->addLayout(fieldColumn, 1);
 
-    m_help = new WrappedTextLabel(option.Help);
+    m_help = new WrappedTextLabel(helpForDisplay(option.Help));
     m_help->setObjectName(QStringLiteral("optionHelp"));
     m_help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row->addWidget(m_help, 2);

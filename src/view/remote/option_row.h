@@ -24,6 +24,8 @@ public:
     QLineEdit *field() const { return m_field; }
     QToolButton *suffixButton() const { return m_suffix; }
     QLabel *errorLine() const { return m_error; }
+    // Under the field of a stored value the field does not show: that it is kept; null otherwise.
+    QLabel *storedNote() const { return m_storedNote; }
     QLabel *helpLabel() const { return m_help; }
 
     // The line under the field: shown while the option is Required and has no value; in
@@ -40,5 +42,6 @@ private:
     QLineEdit *m_field;
     QToolButton *m_suffix = nullptr;
     QLabel *m_error;
+    QLabel *m_storedNote = nullptr;
     QLabel *m_help;
 };

@@ -141,7 +141,7 @@ DialogOverlay *showExamplesSheet(QWidget *context, const Option &option, std::fu
 {
     QList<std::pair<QString, QString>> entries;
     for (const Example &example : option.Examples)
-        entries.append({ example.Value, example.Help });
+        entries.append({ example.Value, helpForDisplay(example.Help) });
     return openSheet(context, sheetContent(), entries, std::move(picked));
 }
 
@@ -161,7 +161,7 @@ DialogOverlay *showBoolSheet(QWidget *context, const Option &option, std::functi
     big.setBold(true);
     name->setFont(big);
     headerColumn->addWidget(name);
-    auto *help = new QLabel(option.Help);
+    auto *help = new QLabel(helpForDisplay(option.Help));
     help->setObjectName(QStringLiteral("sheetHelp"));
     help->setTextFormat(Qt::PlainText);
     help->setWordWrap(true);

@@ -46,7 +46,7 @@ RemoteManagerDialog::RemoteManagerDialog(QWidget *parent)
     column->addWidget(new CustomContainerInDlg(std::nullopt, std::nullopt, QMargins(10, 10, 10, 10), scroll));
     const auto ground = [this] {
         QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, appThemeProvider().value().colors().onPrimary);
+        palette.setColor(QPalette::Window, appThemeProvider().value().colors().panel);
         setPalette(palette);
     };
     ground();

@@ -6,6 +6,7 @@
 #include "util/fire_and_forget.h"
 #include "view/app_theme.h"
 #include "view/components/custom_dialog.h"
+#include "view/components/delayed_tool_tip.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
 #include "view/components/outlined_button.h"
@@ -14,16 +15,12 @@
 #include "view/remote/new_remote_dialog.h"
 #include "view/remote/remote_usage_view.h"
 
-#include <QCursor>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <l10n/app_localizations.h>
@@ -32,7 +29,7 @@ namespace
 {
 
 constexpr int kNormalIcon = 32;
-constexpr std::chrono::milliseconds kNameTipDelay { 1000 };
+constexpr int kButtonGap = 20; // before Open
 
 QFrame *divider()
 {
@@ -58,7 +55,6 @@ RemotePanel::RemotePanel(RemoteItem remote, ChangeCallback changed, bool compact
     , m_changed(std::move(changed))
     , m_compact(compact)
     , m_panelIndex(panelIndex)
-    , m_nameTip(new QTimer(this))
 {
     setObjectName(compact ? QStringLiteral("compactRemoteCard") : QStringLiteral("remoteCard"));
     const auto texts = localizationProvider().value();
@@ -77,7 +73,8 @@ RemotePanel::RemotePanel(RemoteItem remote, ChangeCallback changed, bool compact
     m_name = new QLabel;
     m_name->setObjectName(QStringLiteral("cardName"));
     m_name->setTextFormat(Qt::PlainText);
-    m_name->installEventFilter(this);
+    m_name->setToolTip(m_remote.remoteName);
+    DelayedToolTip::install(m_name);
     titles->addWidget(m_name);
     m_type = new QLabel(m_remote.type);
     m_type->setObjectName(QStringLiteral("cardType"));
@@ -110,20 +107,16 @@ RemotePanel::RemotePanel(RemoteItem remote, ChangeCallback changed, bool compact
         buttons->addWidget(m_edit);
         buttons->addStretch(1);
         buttons->addWidget(m_delete);
-        buttons->addSpacing(20);
+        m_buttonGap = new QSpacerItem(kButtonGap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        buttons->addItem(m_buttonGap);
         buttons->addStretch(1);
         buttons->addWidget(m_open);
         buttons->addStretch(1);
     }
     column->addLayout(buttons);
+    m_buttonRow = buttons;
     column->addSpacing(7);
 
-    m_nameTip->setSingleShot(true);
-    m_nameTip->setInterval(kNameTipDelay);
-    connect(m_nameTip, &QTimer::timeout, this, [this] {
-        if (m_name->underMouse())
-            QToolTip::showText(QCursor::pos(), nameToolTip(), m_name);
-    });
     m_open->setGlyph(QStringLiteral(":/assets/images/remote/open_in_new.svg"), 16);
     connect(&appThemeProvider(), &AppThemeNotifier::changed, this, &RemotePanel::applyTheme);
     applyTheme();
@@ -150,8 +143,9 @@ void RemotePanel::applyTheme()
     // Palettes, not style sheets: a style sheet per widget costs a style of its own, which a
     // grid of a hundred cards feels.
     const AppColorScheme &colors = appThemeProvider().value().colors();
+    // Grey that reads on the manager's panel and on an explorer pane alike.
     QPalette grey = m_type->palette();
-    grey.setColor(QPalette::WindowText, QColor(Qt::gray));
+    grey.setColor(QPalette::WindowText, legibleOn(colors.panel, legibleOn(colors.background, QColor(Qt::gray))));
     m_type->setPalette(grey);
     for (QFrame *line : findChildren<QFrame *>(QStringLiteral("cardDivider"))) {
         QPalette palette = line->palette();
@@ -159,6 +153,39 @@ void RemotePanel::applyTheme()
         line->setPalette(palette);
     }
     update();
+}
+
+void RemotePanel::fitButtonRow()
+{
+    // The labels at the base size with 8 pixels beside each and 20 before Open, as the card is
+    // drawn; where the row is too narrow for them (German or French on a card of 250), the
+    // padding goes down to 4 first, then the gap, then the labels a pixel at a time, to three
+    // below the base size.
+    QList<OutlinedButton *> buttons;
+    for (OutlinedButton *button : { m_edit, m_delete, m_open })
+        if (button)
+            buttons.append(button);
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    const auto fits = [&](int padding, int gap, int size) {
+        int needed = gap + std::max(0, m_buttonRow->spacing()) * int(buttons.size() - 1);
+        for (OutlinedButton *button : buttons) {
+            button->setHorizontalPadding(padding);
+            button->setLabelPixelSize(size);
+            needed += button->sizeHint().width();
+        }
+        if (m_buttonGap)
+            m_buttonGap->changeSize(gap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        return needed <= room;
+    };
+    const int base = m_measures.baseSize;
+    const int gap = m_buttonGap ? kButtonGap : 0;
+    if (!fits(8, gap, base) && !fits(4, gap, base)) {
+        int size = base;
+        while (!fits(4, 0, size) && size > base - 3)
+            --size;
+    }
+    m_buttonRow->invalidate();
 }
 
 void RemotePanel::applyMeasures()
@@ -188,10 +215,8 @@ void RemotePanel::applyMeasures()
         typeFont.setPixelSize(std::max(1, qRound(m_measures.textSize())));
         m_type->setFont(typeFont);
         m_usage->setMeasures(m_measures);
-        for (OutlinedButton *button : { m_edit, m_delete, m_open })
-            if (button)
-                button->setLabelPixelSize(m_measures.baseSize);
     }
+    fitButtonRow();
     // Cut at two thirds of the card, the whole name in the tooltip.
     const int nameWidth = std::max(10, int(w * 0.66));
     m_name->setText(QFontMetrics(m_name->font()).elidedText(m_remote.remoteName, Qt::ElideRight, nameWidth));
@@ -224,19 +249,6 @@ void RemotePanel::paintEvent(QPaintEvent *)
     painter.setPen(QPen(colors.divider.isValid() ? colors.divider : QColor(Qt::gray), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-}
-
-bool RemotePanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_name) {
-        if (event->type() == QEvent::Enter)
-            m_nameTip->start();
-        else if (event->type() == QEvent::Leave)
-            m_nameTip->stop();
-        else if (event->type() == QEvent::ToolTip)
-            return true; // the name shows its own tooltip, after a full second
-    }
-    return QFrame::eventFilter(watched, event);
 }
 
 void RemotePanel::refreshUsage()

@@ -9,9 +9,10 @@
 #include <functional>
 
 class OutlinedButton;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QTimer;
+class QSpacerItem;
 class RemoteUsageView;
 
 // The card of one remote: its icon, name and type, its storage usage, and the buttons Edit,
@@ -57,10 +58,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyMeasures();
+    void fitButtonRow();
     void applyTheme();
     QCoro::Task<> requestUsage();
 
@@ -80,5 +81,6 @@ private:
     OutlinedButton *m_edit = nullptr;
     OutlinedButton *m_delete = nullptr;
     OutlinedButton *m_open;
-    QTimer *m_nameTip;
+    QHBoxLayout *m_buttonRow = nullptr;
+    QSpacerItem *m_buttonGap = nullptr; // before Open, on the normal card
 };

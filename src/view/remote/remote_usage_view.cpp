@@ -19,6 +19,9 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
+#include <algorithm>
+#include <cmath>
+
 #include <l10n/app_localizations.h>
 
 namespace
@@ -154,7 +157,7 @@ void RemoteUsageView::setMeasures(const RemoteCardMeasures &measures)
         font.setPixelSize(std::max(7, qRound(measures.textSize()) - 3));
         for (QGraphicsSimpleTextItem *title : std::as_const(m_titles))
             title->setFont(font);
-        placeTitles();
+        fitPie();
     }
 }
 
@@ -201,14 +204,14 @@ void RemoteUsageView::buildChart()
         // of 15: the titles are items of their own over the ring, halfway across it.
         slice->setLabelVisible(false);
         auto *title = new QGraphicsSimpleTextItem(section.title, chart);
-        title->setBrush(QColor(0x20, 0x20, 0x20));
+        title->setBrush(palette().color(QPalette::WindowText));
         title->setZValue(10);
         m_titles.append(title);
         connect(slice, &QPieSlice::startAngleChanged, this, &RemoteUsageView::placeTitles);
         connect(slice, &QPieSlice::angleSpanChanged, this, &RemoteUsageView::placeTitles);
     }
     chart->addSeries(m_series);
-    connect(chart, &QChart::plotAreaChanged, this, &RemoteUsageView::placeTitles);
+    connect(chart, &QChart::plotAreaChanged, this, &RemoteUsageView::fitPie);
 
     m_chartView = new QChartView(chart, this);
     m_chartView->setObjectName(QStringLiteral("usagePie"));
@@ -236,9 +239,12 @@ void RemoteUsageView::buildChart()
 void RemoteUsageView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_series)
+    if (event->type() == QEvent::PaletteChange && m_series) {
         for (QPieSlice *slice : m_series->slices())
             slice->setBorderColor(palette().color(QPalette::Window));
+        for (QGraphicsSimpleTextItem *title : std::as_const(m_titles))
+            title->setBrush(palette().color(QPalette::WindowText));
+    }
 }
 
 bool RemoteUsageView::eventFilter(QObject *watched, QEvent *event)
@@ -252,16 +258,24 @@ void RemoteUsageView::fitPie()
 {
     if (!m_series || !m_chartView)
         return;
-    // Qt Charts sizes a pie relative to its plot area: the ring is 15 around a hole of 25,
-    // shrunk as a whole where the area is smaller than that.
-    const QSize area = m_chartView->size();
-    const int side = std::min(area.width(), area.height());
+    // Qt Charts sizes a pie relative to the smaller side of its plot area. The ring is 15
+    // around a hole of 25; the titles stand outside it, and where the room around is too
+    // small for both the ring shrinks as a whole, so that no title lies over it.
+    const QRectF plot = m_chartView->chart()->plotArea();
+    const QSizeF room = plot.isEmpty() ? QSizeF(m_chartView->size()) : plot.size();
+    const double side = std::min(room.width(), room.height());
     if (side <= 0)
         return;
-    const double outer = kHoleRadius + kRingWidth;
+    QSizeF title;
+    for (const QGraphicsSimpleTextItem *item : std::as_const(m_titles))
+        title = title.expandedTo(item->boundingRect().size());
+    const double fullOuter = kHoleRadius + kRingWidth;
+    const double outer = std::clamp(
+        std::min(room.width() / 2 - kTitleGap - title.width(), room.height() / 2 - kTitleGap - title.height()),
+        fullOuter / 4, fullOuter);
     const double pieSize = std::min(1.0, 2 * outer / side);
     m_series->setPieSize(pieSize);
-    m_series->setHoleSize(pieSize * kHoleRadius / outer);
+    m_series->setHoleSize(pieSize * kHoleRadius / fullOuter);
     placeTitles();
 }
 
@@ -270,14 +284,18 @@ void RemoteUsageView::placeTitles()
     if (!m_series || !m_chartView)
         return;
     const QRectF area = m_chartView->chart()->plotArea();
-    const double side = std::min(area.width(), area.height());
-    const double middle = side / 2 * (m_series->pieSize() + m_series->holeSize()) / 2;
+    const double outer = std::min(area.width(), area.height()) / 2 * m_series->pieSize();
     const QList<QPieSlice *> slices = m_series->slices();
     for (int i = 0; i < slices.size() && i < m_titles.size(); ++i) {
-        // The engine's angles start at twelve o'clock and turn clockwise, in degrees.
+        // The engine's angles start at twelve o'clock and turn clockwise, in degrees. A title
+        // stands just outside the ring at the middle of its section: its centre goes out by
+        // the gap and by the half of its box that faces the ring.
         const double angle = qDegreesToRadians(slices.at(i)->startAngle() + slices.at(i)->angleSpan() / 2);
-        const QPointF at(area.center().x() + middle * std::sin(angle), area.center().y() - middle * std::cos(angle));
         const QRectF box = m_titles.at(i)->boundingRect();
+        const double facing
+            = std::abs(box.width() / 2 * std::sin(angle)) + std::abs(box.height() / 2 * std::cos(angle));
+        const double radius = outer + kTitleGap + facing;
+        const QPointF at(area.center().x() + radius * std::sin(angle), area.center().y() - radius * std::cos(angle));
         m_titles.at(i)->setPos(at - box.center());
     }
 }

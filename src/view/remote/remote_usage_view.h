@@ -29,6 +29,8 @@ public:
     enum class Phase { pending, measured, notMeasured };
     static constexpr int kHoleRadius = 25;
     static constexpr int kRingWidth = 15;
+    // Between the ring and a section's title outside it.
+    static constexpr int kTitleGap = 3;
 
     RemoteUsageView(bool compact, QWidget *parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "view/remote/usage_figure_line.h"
 
+#include "model/theme_color_scheme.h"
 #include "util/file_size_formatter.h"
 
 #include <QPainter>
@@ -46,6 +47,7 @@ void UsageFigureLine::paintEvent(QPaintEvent *)
     const QRectF text(dot + 4, 0, width() - dot - 4, height());
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, m_label);
-    painter.setPen(m_color);
+    // The byte count in the value's colour, deepened until it reads on the card.
+    painter.setPen(legibleOn(palette().color(QPalette::Window), m_color));
     painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, m_sizeText);
 }

@@ -19,13 +19,13 @@ public:
     void setMeasures(const RemoteCardMeasures &measures);
 
     QSize sizeHint() const override;
+    // The font of the label and the byte count.
+    QFont textFont() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QFont textFont() const;
-
     QString m_label;
     QString m_sizeText;
     QColor m_color;

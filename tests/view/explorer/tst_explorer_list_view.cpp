@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -94,6 +95,7 @@ private Q_SLOTS:
     void headerClicksSortWithoutAskingTheEngine();
     void parentRowAndDoubleClicksNavigate();
     void aNewFolderListsAndEmptiesTheSelection();
+    void anEnteredFolderStartsAtItsTop();
     void clicksOnRowsAndCheckBoxes();
     void fastClicksWithModifiers_data();
     void fastClicksWithModifiers();
@@ -257,6 +259,42 @@ void TestExplorerListView::parentRowAndDoubleClicksNavigate()
     QCOMPARE(m_selected.last(), parentRow);
     QCOMPARE(parentRow->Name, enginePaths::getParentPath(m_folder.mid(1)).section(QLatin1Char('/'), -1));
     QCOMPARE(list->currentFolder(), parentRow);
+}
+
+void TestExplorerListView::anEnteredFolderStartsAtItsTop()
+{
+    const QString tall = m_engine.dataDir() + QStringLiteral("/tall");
+    QVERIFY(QDir().mkpath(tall + QStringLiteral("/inner")));
+    for (int i = 0; i < 60; ++i) {
+        writeFile(tall + QStringLiteral("/outer%1.txt").arg(i, 2, 10, QLatin1Char('0')), 1);
+        writeFile(tall + QStringLiteral("/inner/file%1.txt").arg(i, 2, 10, QLatin1Char('0')), 1);
+    }
+    auto list = makeList(tall.mid(1));
+    QTRY_VERIFY(!list->isLoading());
+    QScrollBar *bar = list->tableView()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    const int bottom = bar->value();
+    QVERIFY(bottom > 0);
+
+    // A reload of the same folder does not take the reader back to the top.
+    QSignalSpy shown(list.get(), &ExplorerListView::listingShown);
+    list->setFolder(folderAt(tall.mid(1)), true);
+    QTRY_COMPARE(shown.size(), 1);
+    QVERIFY2(bar->value() > bottom / 2, qPrintable(QString::number(bar->value())));
+
+    // Entering a folder (row 1, "inner") starts at its top, and so does going back up; the
+    // tab view hands the table the folder it asked for.
+    list->onDataRowDoubleTap(1);
+    list->setFolder(m_selected.last());
+    QTRY_COMPARE(shown.size(), 2);
+    QCOMPARE(list->currentFolder()->Name, QStringLiteral("inner"));
+    QCOMPARE(bar->value(), 0);
+    bar->setValue(bar->maximum());
+    list->onDataRowSingleTap(0);
+    list->setFolder(m_selected.last());
+    QTRY_COMPARE(shown.size(), 3);
+    QCOMPARE(bar->value(), 0);
 }
 
 void TestExplorerListView::aNewFolderListsAndEmptiesTheSelection()

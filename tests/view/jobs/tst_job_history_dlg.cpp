@@ -70,6 +70,7 @@ private Q_SLOTS:
     void opensWithTabsOfParentAndChildren();
     void columnsShareTheSpareWidthByGrowFactor();
     void deleteOneRunRereadsThatTab();
+    void theRereadKeepsTheUsersSort();
     void deleteAllOnTheSecondTabOnly();
     void cancelKeepsEveryRun();
 
@@ -230,12 +231,16 @@ void TestJobHistoryDlg::columnsShareTheSpareWidthByGrowFactor()
     JobHistoryDlg *dlg = open(m_jobs, 0);
     waitRead(dlg);
     QTableView *table = dlg->tabs()[0]->table();
-    QTRY_VERIFY(table->columnWidth(1) > 100);
-    const int one = table->columnWidth(1);
-    QVERIFY(qAbs(table->columnWidth(0) - 100 - 2 * (one - 100)) <= 8);
+    // Each column starts at its width, or wider where its title needs more.
+    const auto start = [table](int c) {
+        return std::max(HistoryTableModel::startWidth(c), table->horizontalHeader()->sectionSizeHint(c));
+    };
+    QTRY_VERIFY(table->columnWidth(1) > start(1));
+    const int one = table->columnWidth(1) - start(1);
+    QVERIFY(qAbs(table->columnWidth(0) - start(0) - 2 * one) <= 8);
     for (int c = 2; c < HistoryTableModel::remove; ++c)
-        QCOMPARE(table->columnWidth(c), one);
-    QCOMPARE(table->columnWidth(HistoryTableModel::remove), 80);
+        QCOMPARE(table->columnWidth(c) - start(c), one);
+    QCOMPARE(table->columnWidth(HistoryTableModel::remove), start(HistoryTableModel::remove));
     int sum = 0;
     for (int c = 0; c < HistoryTableModel::kColumns; ++c)
         sum += table->columnWidth(c);
@@ -254,6 +259,28 @@ void TestJobHistoryDlg::deleteOneRunRereadsThatTab()
     QVERIFY(*first->model()->rowAt(0)->id.value() != doomed);
     QCOMPARE(dlg->tabs()[1]->readCount(), 1);
     QCOMPARE(QCoro::waitFor(History::getHistory(doomed)), std::nullopt);
+}
+
+void TestJobHistoryDlg::theRereadKeepsTheUsersSort()
+{
+    QCoro::waitFor(
+        History::insert(run(*m_jobs[0].id.value(), QStringLiteral("2024-05-04T10:00:00.000"), 5, "completed", 1, 1)));
+    JobHistoryDlg *dlg = open(m_jobs, 0);
+    waitRead(dlg);
+    HistoryTabContent *first = dlg->tabs()[0];
+    QHeaderView *header = first->table()->horizontalHeader();
+    // Two clicks on Start Time: newest first.
+    const QPoint startTime(header->sectionViewportPosition(0) + 20, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, startTime);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, startTime);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    const QStringList newestFirst { "2024-05-04T10:00:00.000", "2024-05-02T10:00:00.000", "2024-05-01T10:00:00.000" };
+    QCOMPARE(column(first->model(), HistoryTableModel::startTime), newestFirst);
+    first->deleteRun(*first->model()->rowAt(1)->id.value());
+    QTRY_COMPARE(first->readCount(), 2);
+    QCOMPARE(column(first->model(), HistoryTableModel::startTime), QStringList({ newestFirst[0], newestFirst[2] }));
+    QCOMPARE(header->sortIndicatorSection(), 0);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
 void TestJobHistoryDlg::deleteAllOnTheSecondTabOnly()

@@ -529,7 +529,9 @@ void TestNewRemoteDialog::editModeKeepsTheStoredPassword()
     // The stored password is kept, never shown: not in the field, the log or a tooltip.
     QLineEdit *pass = wizard->optionRow(QStringLiteral("pass"))->field();
     QVERIFY(pass->text().isEmpty());
-    QCOMPARE(pass->placeholderText(), localizationProvider().value()->storedPasswordKept());
+    QCOMPARE(wizard->optionRow(QStringLiteral("pass"))->storedNote()->text(),
+        localizationProvider().value()->storedPasswordKept());
+    QVERIFY(!wizard->optionRow(QStringLiteral("user"))->storedNote());
     QVERIFY(!logText().contains(QString::fromStdString(obscured)));
     for (QWidget *w : wizard->findChildren<QWidget *>())
         QVERIFY(!w->toolTip().contains(QString::fromStdString(obscured)));
@@ -725,7 +727,7 @@ void TestNewRemoteDialog::editModeNeverShowsSecretsNamedSo()
     QLineEdit *field = wizard->optionRow(secretName)->field();
     QVERIFY(field->text().isEmpty());
     QCOMPARE(field->echoMode(), QLineEdit::Password);
-    QCOMPARE(field->placeholderText(), localizationProvider().value()->storedValueKept());
+    QCOMPARE(wizard->optionRow(secretName)->storedNote()->text(), localizationProvider().value()->storedValueKept());
     for (const QString &text : windowTexts())
         QVERIFY2(!text.contains(secret), qPrintable(text));
     QVERIFY(!logText().contains(secret));
@@ -763,7 +765,7 @@ void TestNewRemoteDialog::anEmptySecretLeavesNoKey()
     QSignalSpy applied(wizard, &NewRemoteDialog::storedConfigurationApplied);
     QVERIFY(applied.wait(10000));
     QVERIFY(!wizard->state().selectedBackend().Options.isEmpty());
-    QCOMPARE(wizard->optionRow(QStringLiteral("pass"))->field()->placeholderText(), QString());
+    QVERIFY(!wizard->optionRow(QStringLiteral("pass"))->storedNote());
     m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "keyless" } });
 }
 

@@ -38,6 +38,7 @@
 
 #include <QCoroTask>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -265,17 +266,25 @@ void TestRemoteManager::pieSectionsAsATable()
         QCOMPARE(slice->borderWidth(), gap);
     }
     QCOMPARE(got, slices);
-    // Each section's title stands halfway across the ring, over its section.
+    // Each section's title stands just outside the ring by its section: none lies over the
+    // ring, and none is cut by the chart's edge.
     const QList<QGraphicsSimpleTextItem *> titles = usage->sectionTitles();
     QCOMPARE(titles.size(), slices.size());
     QTest::qWait(250); // the sections grow for 150 ms
     const QRectF area = usage->chartView()->chart()->plotArea();
-    const double side = std::min(area.width(), area.height());
-    const double middle = side / 2 * (usage->pieSeries()->pieSize() + usage->pieSeries()->holeSize()) / 2;
+    const double outer = std::min(area.width(), area.height()) / 2 * usage->pieSeries()->pieSize();
+    QVERIFY(outer > RemoteUsageView::kHoleRadius);
     for (int i = 0; i < titles.size(); ++i) {
         QCOMPARE(titles.at(i)->text(), slices.at(i).section(QLatin1Char('/'), 0, 0));
-        const QPointF centre = titles.at(i)->pos() + titles.at(i)->boundingRect().center();
-        QVERIFY(std::abs(QLineF(area.center(), centre).length() - middle) < 1.5);
+        const QRectF box(titles.at(i)->pos(), titles.at(i)->boundingRect().size());
+        const QPointF nearest(std::clamp(area.center().x(), box.left(), box.right()),
+            std::clamp(area.center().y(), box.top(), box.bottom()));
+        const double distance = QLineF(area.center(), nearest).length();
+        QVERIFY2(distance >= outer + RemoteUsageView::kTitleGap - 1.5
+                && distance <= outer + RemoteUsageView::kTitleGap + std::max(box.width(), box.height()),
+            qPrintable(
+                QStringLiteral("%1 at %2 from a ring of %3").arg(titles.at(i)->text()).arg(distance).arg(outer)));
+        QVERIFY(QRectF(usage->chartView()->rect()).contains(box));
     }
     QCOMPARE(usage->pieSeries()->slices().first()->color(), QColor::fromRgba(used ? 0xFF80B9E2 : 0xFFACACAC));
     QCOMPARE(usage->chartView()->chart()->animationDuration(), 150);
