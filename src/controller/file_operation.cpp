@@ -48,6 +48,12 @@ QString engineOsOf(const Environment &env)
     return connection ? connection->os() : QString();
 }
 
+QString engineAddressOf(const Environment &env)
+{
+    const std::optional<ConnectionInfo> connection = connectionOf(env);
+    return connection ? connection->remoteAddress() : QString();
+}
+
 bool windowsEngine(const Environment &env)
 {
     return engineOsOf(env) == QLatin1String("windows");
@@ -282,9 +288,18 @@ QCoro::Task<qint64> runPlanned(Environment env, PlannedJob job)
     const QPointer<FileJobQueue> queue = env->queue;
     // Only a followed job gives its place back when it ends.
     if (queue && env->watcher && !job.placeOn.isEmpty()) {
+        const QString engine = engineAddressOf(env);
         const JobGroupRegistration shown = queuedRowOf(job.handOver);
         place = co_await queue->take(job.placeOn, shown);
-        if (!place) {
+        // A job that waited while another engine was selected would go to that one, where
+        // the remote of its name may be another storage: it is not started.
+        const bool engineChanged = place && engineAddressOf(env) != engine;
+        if (engineChanged) {
+            appLogWarning(QStringLiteral("A queued job for %1 was not started: the connection changed while it waited")
+                              .arg(job.placeOn));
+            place->started(-1, false);
+        }
+        if (!place || engineChanged) {
             // Cancelled while it waited: counted as a start that failed.
             if (job.answered)
                 job.answered(job.handOver);

@@ -10,7 +10,9 @@
 #include "controller/provider/job_status_notifier.h"
 #include "model/file_table_model.h"
 #include "model/job_group_info.h"
+#include "support/log_capture.h"
 #include "support/real_engine.h"
+#include "util/fire_and_forget.h"
 
 #include <QTest>
 
@@ -51,6 +53,7 @@ private Q_SLOTS:
     void cancelledPickersStartNothing();
     void engineElsewhereRefusesUploadAndDownload();
     void manyFilesToARemoteRunAFewAtATime();
+    void queuedJobsNeverStartOnAnotherEngine();
 
 private:
     QString dir(const QString &name) const { return m_engine.dataDir() + QLatin1Char('/') + name; }
@@ -538,6 +541,44 @@ void TestFileOperation::manyFilesToARemoteRunAFewAtATime()
     QTRY_VERIFY(m_running->value().isEmpty());
     QCOMPARE(queue.running(QStringLiteral("cloud")), 0);
     QVERIFY(m_published->paths.contains(QStringLiteral("cloud:many")));
+}
+
+// Jobs still queued when another engine is selected never start there: the remote of that
+// name on the other engine may be another storage.
+void TestFileOperation::queuedJobsNeverStartOnAnotherEngine()
+{
+    FileJobQueue queue(*m_running, 1);
+    QVERIFY(QDir().mkpath(dir("cloud/later")));
+    FileItemList items;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("disk/later/f%1.txt").arg(i);
+        writeFile(dir(name), "x");
+        items.append(fileAt(QStringLiteral("/"), local(name)));
+    }
+    // Another job holds the remote's one place.
+    FileJobQueue::PlacePtr held;
+    fireAndForget(
+        [](FileJobQueue *q, FileJobQueue::PlacePtr *out) -> QCoro::Task<> {
+            *out = co_await q->take(QStringLiteral("cloud"), JobGroupRegistration {});
+        }(&queue, &held),
+        QStringLiteral("take"));
+    QVERIFY(held);
+    LogCapture log;
+    QCoro::Task<FileOperationResult> paste = operation(&queue).copyFileItems(items, folderAt("cloud", "later"));
+    QTRY_COMPARE(queue.waiting(QStringLiteral("cloud")), 3);
+    m_connection->setRemoteAddress(QStringLiteral("http://127.0.0.1:1"));
+    held->release();
+
+    const FileOperationResult result = run(std::move(paste));
+
+    QCOMPARE(result.jobIds, (QList<qint64> { -1, -1, -1 }));
+    QVERIFY(tree(dir("cloud/later")).isEmpty());
+    QTRY_VERIFY(m_running->value().isEmpty());
+    QCOMPARE(queue.running(QStringLiteral("cloud")), 0);
+    QCOMPARE(
+        log.messages(QStringLiteral("warning"))
+            .count(QStringLiteral("A queued job for cloud was not started: the connection changed while it waited")),
+        3);
 }
 
 QTEST_GUILESS_MAIN(TestFileOperation)
