@@ -99,6 +99,8 @@ int main(int argc, char **argv)
     }
 
     JobRunnerEnvironment env = JobRunnerEnvironment::ofProcess();
+    // The user's own preference store keeps no record of a benchmark's run.
+    env.records = nullptr;
     env.fsString = [](const QString &remote, const QString &path) {
         return enginePaths::makeFsString(remote, path, QStringLiteral("linux"), { QStringLiteral("/") });
     };

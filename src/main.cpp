@@ -19,6 +19,7 @@
 #include "view/app_tray.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
+#include "view/jobs/interrupted_runs_notice.h"
 #include "view/keyboard_handler.h"
 #include "view/main_page.h"
 #include "view/window_lifecycle.h"
@@ -82,7 +83,7 @@ void openChannel(QWidget *window, SingleInstance *instance)
 void quitApplication()
 {
     QuitHooks hooks = defaultQuitHooks();
-    hooks.confirm = [](QString message) { return showConfirmDialog(std::move(message)); };
+    hooks.confirm = [](QString message) { return windowLifecycle::confirmQuit(std::move(message)); };
     fireAndForget(processMainAppQuit(Global::commServer, hooks), QStringLiteral("processMainAppQuit"));
 }
 
@@ -120,7 +121,10 @@ QCoro::Task<> startUp(QPointer<TarnwickWindow> window, AppTray *tray, SingleInst
     QCoro::Task<bool> engine = initEmbeddedRclone(preferences());
     if (!window)
         co_return;
-    window->setPage(new MainPage({}, window));
+    MainPageHooks hooks;
+    if (Global::windowId == 0)
+        hooks.settleRuns = settleInterruptedRunsAndTell;
+    window->setPage(new MainPage(hooks, window));
     openChannel(window, instance);
     if (tray)
         tray->setTrayMenu();

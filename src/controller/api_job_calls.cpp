@@ -4,6 +4,8 @@
 #include "controller/selected_engine_paths.h"
 #include "util/redact.h"
 
+#include <functional>
+
 namespace API
 {
 
@@ -25,6 +27,9 @@ struct StartJob {
     CallLog log;
     QString bodyLinePrefix; // before the body's debug line
     bool logEveryAnswer = false; // "responseString: " for every status, before it is looked at
+    // A refusal whose error text this accepts is the outcome wanted: a debug line, no
+    // failure, and the answer 0.
+    std::function<bool(const QString &error)> alreadyDone;
 };
 
 // The common sequence of every job start: body line, POST without a time-out, the
@@ -38,9 +43,13 @@ QCoro::Task<JobStart> startJobWithReason(StartJob job, Json body)
     if (job.logEveryAnswer && reply.outcome != EngineReply::Outcome::error)
         appLogDebug(QStringLiteral("responseString: ") + QString::fromUtf8(reply.body));
     if (reply.outcome == EngineReply::Outcome::status) {
+        const QString error = engineErrorText(reply.body).value_or(QStringLiteral("Status Code: %1").arg(reply.status));
+        if (job.alreadyDone && job.alreadyDone(error)) {
+            appLogDebug(job.log.operation + QStringLiteral(": nothing left to do: ") + error);
+            co_return JobStart { 0, QString() };
+        }
         logStatusFailure(job.log, reply.status);
-        co_return JobStart { -1,
-            engineErrorText(reply.body).value_or(QStringLiteral("Status Code: %1").arg(reply.status)) };
+        co_return JobStart { -1, error };
     }
     if (reply.outcome == EngineReply::Outcome::error) {
         logError(job.log, reply.errorText);
@@ -272,13 +281,20 @@ QCoro::Task<qint64> deleteDirectoryJob(QString fs, QString remote)
 QCoro::Task<qint64> deleteEmptyDirectoryJob(QString fs, QString remote)
 {
     appLogDebug(fsLine("deleteEmptyDirectoryJob", fs, remote));
-    co_return co_await startJob(StartJob(QStringLiteral("operations/rmdir"),
-                                    jobLog(QStringLiteral("Failed to delete directory"),
-                                        QStringLiteral("deleteEmptyDirectoryJob"), QStringLiteral("Delete"))),
-        fsBody(fs, remote, false));
+    StartJob job(QStringLiteral("operations/rmdir"),
+        jobLog(QStringLiteral("Failed to delete directory"), QStringLiteral("deleteEmptyDirectoryJob"),
+            QStringLiteral("Delete")));
+    // The folder a move emptied may be gone already: a move within one local disk renames
+    // the whole folder. What the engine says then differs by backend and system.
+    job.alreadyDone = [](const QString &error) {
+        return error.contains(QLatin1String("no such file or directory"), Qt::CaseInsensitive)
+            || error.contains(QLatin1String("directory not found"), Qt::CaseInsensitive)
+            || error.contains(QLatin1String("cannot find the"), Qt::CaseInsensitive);
+    };
+    co_return co_await startJob(std::move(job), fsBody(fs, remote, false));
 }
 
-QCoro::Task<qint64> syncSyncJob(QString srcFs, QString dstFs, SyncJobOptions options)
+QCoro::Task<JobStart> syncSync(QString srcFs, QString dstFs, SyncJobOptions options)
 {
     appLogDebug(syncLine("syncSyncJob", srcFs, dstFs));
     const QString endpoint = QStringLiteral("sync/sync");
@@ -294,13 +310,20 @@ QCoro::Task<qint64> syncSyncJob(QString srcFs, QString dstFs, SyncJobOptions opt
     } catch (const DecodeError &e) {
         invalid = e.text();
     }
-    if (!invalid.isEmpty())
-        co_return co_await refuse(log, invalid);
+    if (!invalid.isEmpty()) {
+        co_await refuse(log, invalid);
+        co_return JobStart { -1, invalid };
+    }
     body["_filter"] = syncFilterJson(options);
-    co_return co_await startJob(StartJob(endpoint, log), std::move(body));
+    co_return co_await startJobWithReason(StartJob(endpoint, log), std::move(body));
 }
 
-QCoro::Task<qint64> syncBisyncJob(
+QCoro::Task<qint64> syncSyncJob(QString srcFs, QString dstFs, SyncJobOptions options)
+{
+    co_return (co_await syncSync(std::move(srcFs), std::move(dstFs), std::move(options))).jobId;
+}
+
+QCoro::Task<JobStart> syncBisync(
     QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync, int maxDelete)
 {
     appLogDebug(syncLine("syncBisyncJob", srcFs, dstFs));
@@ -323,15 +346,29 @@ QCoro::Task<qint64> syncBisyncJob(
     } catch (const DecodeError &e) {
         invalid = e.text();
     }
-    if (!invalid.isEmpty())
-        co_return co_await refuse(log, invalid);
+    if (!invalid.isEmpty()) {
+        co_await refuse(log, invalid);
+        co_return JobStart { -1, invalid };
+    }
     body["_filter"] = syncFilterJson(options);
     StartJob job(endpoint, log);
     job.bodyLinePrefix = QStringLiteral("syncBiSyncJob: ");
-    co_return co_await startJob(std::move(job), std::move(body));
+    co_return co_await startJobWithReason(std::move(job), std::move(body));
+}
+
+QCoro::Task<qint64> syncBisyncJob(
+    QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync, int maxDelete)
+{
+    co_return (co_await syncBisync(std::move(srcFs), std::move(dstFs), std::move(options), force, resync, maxDelete))
+        .jobId;
 }
 
 QCoro::Task<qint64> bisyncCommandJob(QStringList arguments)
+{
+    co_return (co_await bisyncCommand(std::move(arguments))).jobId;
+}
+
+QCoro::Task<JobStart> bisyncCommand(QStringList arguments)
 {
     appLogDebug(QStringLiteral(">>> API: bisyncCommandJob"));
     const QString endpoint = QStringLiteral("core/command");
@@ -348,7 +385,7 @@ QCoro::Task<qint64> bisyncCommandJob(QStringList arguments)
     StartJob job(
         endpoint, jobLog(endpointFailure(endpoint), QStringLiteral("bisyncCommandJob"), QStringLiteral("Sync")));
     job.bodyLinePrefix = QStringLiteral("bisyncCommandJob: ");
-    co_return co_await startJob(std::move(job), std::move(body));
+    co_return co_await startJobWithReason(std::move(job), std::move(body));
 }
 
 QCoro::Task<bool> cancelJob(qint64 jobId)

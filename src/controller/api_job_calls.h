@@ -39,6 +39,7 @@ struct JobStart {
 QCoro::Task<JobStart> createDirectory(QString fs, QString remote, JobGroupType type, bool async = false);
 QCoro::Task<qint64> deleteFileJob(QString fs, QString remote);
 QCoro::Task<qint64> deleteDirectoryJob(QString fs, QString remote);
+// Removes an empty folder; one that is not there (any more) counts as removed (0).
 QCoro::Task<qint64> deleteEmptyDirectoryJob(QString fs, QString remote);
 
 // The options a saved sync job passes to sync/sync and sync/bisync (and core/command).
@@ -66,6 +67,11 @@ QCoro::Task<qint64> syncBisyncJob(
 // `arguments`, as an engine job that the watcher can follow. Its status's "output" is
 // {"error": true when the command failed, "result": its log} once it has ended.
 QCoro::Task<qint64> bisyncCommandJob(QStringList arguments);
+// The same starts, with the reason of a refusal.
+QCoro::Task<JobStart> syncSync(QString srcFs, QString dstFs, SyncJobOptions options);
+QCoro::Task<JobStart> syncBisync(
+    QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync, int maxDelete = kBisyncMaxDelete);
+QCoro::Task<JobStart> bisyncCommand(QStringList arguments);
 
 // True when the engine stopped the job. Writes no job-state row.
 QCoro::Task<bool> cancelJob(qint64 jobId);

@@ -76,6 +76,13 @@ DryRunResult collectDryRunResult(const QString &output, bool darkTheme)
             result.elapsedTime = realOf(*stats, "elapsedTime");
         }
     }
+    // What the command printed as it failed: the reason itself, where the log's own lines
+    // say no more than "Fatal error received - not attempting retries".
+    for (const QString &text : log.plainText) {
+        parser.parse(text);
+        parser.addText(QStringLiteral("\n"));
+        result.logDetails.append(text);
+    }
     result.spans = parser.spans;
     return result;
 }
@@ -114,7 +121,9 @@ QCoro::Task<DryRunOutcome> DryRunSession::run(Job job, QList<Job> children)
     DryRunOutcome outcome;
     QList<Job> jobs { job };
     jobs.append(children);
-    std::optional<bool> bisyncFlag; // asked once, when a bidirectional job needs it
+    // Asked once, when a job needs them.
+    std::optional<QString> version;
+    std::optional<QString> configPath;
     for (qsizetype i = 0; i < jobs.size(); ++i) {
         if (*cancelled) {
             outcome.end = DryRunOutcome::End::cancelled;
@@ -129,18 +138,21 @@ QCoro::Task<DryRunOutcome> DryRunSession::run(Job job, QList<Job> children)
             outcome.configError = e;
             co_return outcome;
         }
-        if (setup.bidirectional && setup.options.createEmptySrcDirs) {
-            if (!bisyncFlag) {
-                QString version;
-                if (env.engineVersion)
-                    version = co_await env.engineVersion();
-                bisyncFlag = bisyncKnowsCreateEmptySrcDirs(version);
-            }
-            // rclone bisync before 1.64 fails every run given this flag ("unknown flag").
-            if (!*bisyncFlag)
-                setup.options.createEmptySrcDirs = false;
+        if (!version) {
+            version = QString();
+            if (env.engineVersion)
+                version = co_await env.engineVersion();
         }
-        const QString configPath = co_await API::getConfigPath();
+        // rclone bisync before 1.64 fails every run given this flag ("unknown flag").
+        if (setup.bidirectional && setup.options.createEmptySrcDirs && !bisyncKnowsCreateEmptySrcDirs(*version))
+            setup.options.createEmptySrcDirs = false;
+        if (!configPath) {
+            configPath = QString();
+            // An engine that has no "config/paths" would only log its refusal for every job;
+            // its commands then read the configuration its environment names.
+            if (mayAnswerConfigPaths(*version))
+                configPath = co_await API::getConfigPath();
+        }
         if (*cancelled) {
             outcome.end = DryRunOutcome::End::cancelled;
             co_return outcome;
@@ -149,7 +161,7 @@ QCoro::Task<DryRunOutcome> DryRunSession::run(Job job, QList<Job> children)
         request.srcFs = setup.srcFs;
         request.dstFs = setup.dstFs;
         request.options = setup.options;
-        request.configPath = configPath;
+        request.configPath = *configPath;
         request.bidirectional = setup.bidirectional;
         request.dryRun = true;
         request.force = setup.force;

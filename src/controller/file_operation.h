@@ -81,7 +81,9 @@ struct FileOperationResult {
         started, // every request was issued (each may still have failed: see jobIds)
         nothingToDo, // no item left after the guards, or an empty name
         cancelled, // a picker or the conflict question was cancelled
-        refused, // the engine cannot reach this machine's files; the user was told
+        // The engine cannot reach this machine's files, or a storage's top folder would move;
+        // the user was told.
+        refused,
         unreadable, // what the target folder holds could not be read; the user was told
     };
     Outcome outcome = Outcome::started;

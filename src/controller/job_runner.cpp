@@ -2,9 +2,11 @@
 
 #include "controller/api_status_calls.h"
 #include "controller/provider/alert_notifier.h"
+#include "controller/rclone_manager.h"
 #include "controller/selected_connection.h"
 #include "controller/selected_engine_paths.h"
 #include "controller/settings_controller.h"
+#include "db/database.h"
 #include "l10n/localization_notifier.h"
 #include "model/bisync_outcome.h"
 #include "model/engine_version.h"
@@ -16,6 +18,8 @@
 #include "util/json.h"
 
 #include <QDateTime>
+
+#include <QCoroTimer>
 
 #include <cmath>
 
@@ -105,6 +109,17 @@ JobRunnerEnvironment JobRunnerEnvironment::ofProcess()
         const std::optional<ConnectionInfo> selected = SelectedConnection::instance().value();
         return selected ? selected->rcloneVersion() : QString();
     };
+    env.records = SyncRunRecords::ofProcess();
+    env.engine = [] {
+        SyncRunRecord::Engine engine;
+        const std::optional<ConnectionInfo> selected = SelectedConnection::instance().value();
+        if (selected) {
+            engine.address = selected->remoteAddress();
+            if (selected->isInternal())
+                engine.pid = RcloneManager::instance().enginePid();
+        }
+        return engine;
+    };
     return env;
 }
 
@@ -118,15 +133,7 @@ SyncRunPlan SyncRunPlan::of(const Job &job, SyncConfigReader reader,
     const QString &configJson = required(job.configJson, "configJson");
 
     SyncRunPlan plan;
-    plan.values = SyncRunValues::read(configJson, reader);
-    if (plan.values.maxAge) {
-        // Every engine takes whole hours, minutes and seconds; 1.60 refuses "1d12h".
-        const std::optional<QString> age = engineDuration(*plan.values.maxAge);
-        if (!age)
-            throw SyncJobConfigError(SyncJobConfigError::Kind::invalidMaxAge,
-                QStringLiteral("the maximum age '%1' is no duration").arg(*plan.values.maxAge), *plan.values.maxAge);
-        plan.values.maxAge = age;
-    }
+    plan.values = SyncRunValues::read(configJson, reader).withEngineLimits();
     plan.srcFs = fsString(srcRemote, srcPath).first;
     std::tie(plan.dstFs, plan.dstLocal) = fsString(dstRemote, dstPath);
     plan.bidirectional = job.type.valueOr(Job::kOneWaySync) == Job::kBidirectionalSync;
@@ -175,14 +182,12 @@ JobRunner::JobRunner(JobRunnerEnvironment environment, QObject *parent)
 void JobRunner::checkRunnable(const QList<Job> &jobs) const
 {
     for (const Job &job : jobs)
-        SyncRunPlan::of(job, SyncConfigReader::runner, m_environment.fsString);
+        planOf(job);
 }
 
-bool JobRunner::runSync(const std::optional<Job> &job, bool withResync, bool withForce)
+SyncRunPlan JobRunner::planOf(const Job &job, bool withResync, bool withForce) const
 {
-    if (!job)
-        return false;
-    SyncRunPlan plan = SyncRunPlan::of(*job, SyncConfigReader::runner, m_environment.fsString, withResync);
+    SyncRunPlan plan = SyncRunPlan::of(job, SyncConfigReader::runner, m_environment.fsString, withResync);
     if (plan.bidirectional) {
         plan.force = plan.force || withForce;
         const QString version = m_environment.engineVersion ? m_environment.engineVersion() : QString();
@@ -192,25 +197,57 @@ bool JobRunner::runSync(const std::optional<Job> &job, bool withResync, bool wit
         if (plan.viaCommandLine && !bisyncKnowsCreateEmptySrcDirs(version))
             plan.options.createEmptySrcDirs = false;
     }
-    appLogDebug(QStringLiteral("srcFs = ") + plan.srcFs);
-    appLogDebug(QStringLiteral("dstFs = ") + plan.dstFs);
-    appLogDebug(QStringLiteral("createEmptySrcDirs = ") + QLatin1String(plan.values.createEmptyDir ? "true" : "false"));
-    fireAndForget(start(*job, std::move(plan)), QStringLiteral("runSync"));
+    return plan;
+}
+
+bool JobRunner::runSync(const std::optional<Job> &job, bool withResync, bool withForce)
+{
+    if (!job)
+        return false;
+    SyncRunPlan plan = planOf(*job, withResync, withForce);
+    fireAndForget(startRun(*job, std::move(plan)), QStringLiteral("runSync"));
     return true;
 }
 
-QCoro::Task<> JobRunner::start(Job job, SyncRunPlan plan)
+QCoro::Task<RunStart> JobRunner::startRun(Job job, SyncRunPlan plan)
 {
     QPointer<JobRunner> self(this);
-    const qint64 jobId = job.id.valueOr(-1);
-    qint64 engineJobId = -1;
+    const JobRunnerEnvironment env = m_environment;
+    RunStart out;
+    out.jobId = job.id.valueOr(-1);
+    appLogDebug(QStringLiteral("srcFs = ") + plan.srcFs);
+    appLogDebug(QStringLiteral("dstFs = ") + plan.dstFs);
+    appLogDebug(QStringLiteral("createEmptySrcDirs = ") + QLatin1String(plan.values.createEmptyDir ? "true" : "false"));
+
+    // The row first: a run that no row records could be neither followed nor stopped, and a
+    // second Run would start a second sync onto the same destination.
+    History row;
+    row.jobId = out.jobId;
+    row.startTime = localNow(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    row.status = QStringLiteral("running");
+    try {
+        out.historyId = co_await History::insert(row);
+    } catch (const DatabaseError &e) {
+        out.refusal = e.text();
+    }
+    if (out.historyId < 0) {
+        out.databaseRefused = true;
+        appLogError(
+            QStringLiteral("runSync - the run was not started: the job database cannot be written: ") + out.refusal);
+        if (self)
+            Q_EMIT self->runRefused(out.jobId);
+        co_return out;
+    }
+    row.id = out.historyId;
+
+    API::JobStart answer;
     if (plan.viaCommandLine) {
         API::CoreCommandRequest request;
         request.srcFs = plan.srcFs;
         request.dstFs = plan.dstFs;
         request.options = plan.options;
         // The command's own engine reads the configuration from the environment unless told.
-        const QString version = m_environment.engineVersion ? m_environment.engineVersion() : QString();
+        const QString version = env.engineVersion ? env.engineVersion() : QString();
         if (mayAnswerConfigPaths(version))
             request.configPath = co_await API::getConfigPath();
         request.bidirectional = true;
@@ -218,75 +255,149 @@ QCoro::Task<> JobRunner::start(Job job, SyncRunPlan plan)
         request.resync = plan.resync;
         request.maxDelete = API::kBisyncMaxDelete;
         request.statsAtEnd = true;
-        if (!self)
-            co_return;
         QStringList arguments = API::coreCommandArguments(request);
-        engineJobId = co_await API::bisyncCommandJob(std::move(arguments));
+        answer = co_await API::bisyncCommand(std::move(arguments));
     } else if (plan.bidirectional) {
-        engineJobId = co_await API::syncBisyncJob(plan.srcFs, plan.dstFs, plan.options, plan.force, plan.resync);
+        answer = co_await API::syncBisync(plan.srcFs, plan.dstFs, plan.options, plan.force, plan.resync);
     } else {
-        engineJobId = co_await API::syncSyncJob(plan.srcFs, plan.dstFs, plan.options);
+        answer = co_await API::syncSync(plan.srcFs, plan.dstFs, plan.options);
     }
-    appLogDebug(QString::number(engineJobId));
+    appLogDebug(QString::number(answer.jobId));
+    if (answer.jobId < 0) {
+        out.refusal = answer.error;
+        row.status = QStringLiteral("error");
+        row.elapsedTime = 0;
+        row.numBytes = 0;
+        row.numFiles = 0;
+        co_await closeRow(env, row);
+        if (self)
+            Q_EMIT self->runRefused(out.jobId);
+        co_return out;
+    }
+    out.engineJobId = answer.jobId;
+    if (env.records) {
+        SyncRunRecord record;
+        record.historyId = out.historyId;
+        record.jobId = out.jobId;
+        record.engineJobId = out.engineJobId;
+        if (env.engine)
+            record.engine = env.engine();
+        record.database = Database::instance().filePath();
+        env.records->add(record);
+    }
     if (!self)
-        co_return;
-    if (engineJobId < 0) {
-        Q_EMIT runRefused(jobId);
-        co_return;
-    }
+        co_return out;
+    Q_EMIT runStarted(out.jobId, out.engineJobId, out.historyId);
+    std::optional<SyncRunPlan> values = std::move(plan);
+    co_await follow(std::move(job), std::move(values), out.engineJobId, out.historyId);
+    co_return out;
+}
 
-    History row;
-    row.jobId = jobId;
-    row.startTime = localNow(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    row.status = QStringLiteral("running");
-    const qint64 historyId = co_await History::insert(row);
-    if (!self)
-        co_return;
+QCoro::Task<> JobRunner::adoptRun(Job job, qint64 engineJobId, qint64 historyId)
+{
+    appLogInfo(QStringLiteral("Following run %1 of job %2 again: its engine job %3 still runs")
+                   .arg(historyId)
+                   .arg(job.id.valueOr(-1))
+                   .arg(engineJobId));
+    std::optional<SyncRunPlan> unknown;
+    co_await follow(std::move(job), std::move(unknown), engineJobId, historyId);
+}
+
+QCoro::Task<> JobRunner::follow(Job job, std::optional<SyncRunPlan> plan, qint64 engineJobId, qint64 historyId)
+{
+    QPointer<JobRunner> self(this);
     const SettingsStatePtr settings = m_environment.settings ? m_environment.settings() : nullptr;
     const bool visible = settings ? settings->showSyncJobs : true;
-    Q_EMIT runStarted(jobId, engineJobId, historyId);
-
     QPointer<JobStatusNotifier> watcher = m_environment.watcher;
     if (!watcher)
         co_return;
     JobFetchOptions options;
     options.jobGroupVisible = visible;
-    options.onJobFinished
-        = [self, alert = m_environment.alert, job, plan, engineJobId, historyId](
-              JobGroupInfoPtr info) { return finish(self, alert, job, plan, engineJobId, historyId, std::move(info)); };
-    const QStringList paths { plan.dstLocal ? QStringLiteral("/:") + plan.dstFs : plan.dstFs };
-    const QString dstFs = plan.dstFs;
-    const QString srcFs = plan.srcFs;
+    options.onJobFinished = [self, env = m_environment, job, plan, engineJobId, historyId](JobGroupInfoPtr info) {
+        return finish(self, env, job, plan, engineJobId, historyId, std::move(info));
+    };
+    QString srcFs;
+    QString dstFs;
+    bool dstLocal = false;
+    if (plan) {
+        srcFs = plan->srcFs;
+        dstFs = plan->dstFs;
+        dstLocal = plan->dstLocal;
+    } else if (m_environment.fsString) {
+        srcFs = m_environment.fsString(job.srcRemote.valueOr(QString()), job.srcPath.valueOr(QString())).first;
+        std::tie(dstFs, dstLocal)
+            = m_environment.fsString(job.dstRemote.valueOr(QString()), job.dstPath.valueOr(QString()));
+    }
+    const QStringList paths { dstLocal ? QStringLiteral("/:") + dstFs : dstFs };
     // The group is registered before the hand-over first suspends, so the job manager's id
     // is recorded on it below.
     QCoro::Task<> handOver = watcher->addJobStatusFetch(engineJobId, paths, dstFs, JobGroupType::sync, srcFs, options);
-    if (jobId >= 0)
+    if (job.id.valueOr(-1) >= 0)
         setJobGroupJobManagerJobId(jobGroupName(engineJobId), *job.id.value());
     co_await std::move(handOver);
 }
 
-QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, QPointer<AlertNotifier> alert, Job job, SyncRunPlan plan,
-    qint64 engineJobId, qint64 historyId, JobGroupInfoPtr info)
+QCoro::Task<bool> JobRunner::closeRow(JobRunnerEnvironment environment, History row)
+{
+    const qint64 historyId = row.id.valueOr(-1);
+    for (qsizetype attempt = 0;; ++attempt) {
+        QString failure;
+        try {
+            co_await History::update(row);
+        } catch (const DatabaseError &e) {
+            failure = e.text();
+        }
+        if (failure.isEmpty()) {
+            if (environment.records)
+                environment.records->remove(historyId);
+            co_return true;
+        }
+        appLogError(QStringLiteral("Failed to close run %1 as \"%2\" - Error: %3")
+                        .arg(historyId)
+                        .arg(row.status.valueOr(QString()), failure));
+        if (attempt == 0 && environment.records)
+            environment.records->setClosedRow(historyId, row);
+        if (attempt >= environment.closeRetryDelays.size())
+            co_return false;
+        co_await QCoro::sleepFor(environment.closeRetryDelays.at(attempt));
+    }
+}
+
+QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment environment, Job job,
+    std::optional<SyncRunPlan> plan, qint64 engineJobId, qint64 historyId, JobGroupInfoPtr info)
 {
     const qint64 jobId = job.id.valueOr(-1);
-    // The watcher asks for the statistics beside the status that says finished, so the
-    // group may not hold the last counters yet; the engine keeps them for the group.
-    const StatsItem stats = co_await API::coreStatsJob(engineJobId);
-    const bool statsAnswered = stats.errors.has_value();
-
     // A two-way run's final status names only its last error, and the command form's says
     // success for a command that failed: its log says how it ended.
     TwoWayEnd twoWay;
-    if (plan.bidirectional) {
-        twoWay = readTwoWayEnd(info, plan.viaCommandLine);
+    if (plan && plan->bidirectional) {
+        twoWay = readTwoWayEnd(info, plan->viaCommandLine);
         if (twoWay.failed && info && info->finalStatus) {
             // What the transfer monitor shows of the job.
             info->finalStatus->success = false;
             info->finalStatus->error = twoWay.outcome.reason();
         }
+        // The command line's engine is a process of its own: the run's group holds none of
+        // its transfers, and the transfer monitor would show the run as having moved nothing.
+        if (plan->viaCommandLine && info) {
+            if (twoWay.outcome.bytes)
+                info->totalBytes = *twoWay.outcome.bytes;
+            if (twoWay.outcome.files)
+                info->transfers = info->totalTransfers = *twoWay.outcome.files;
+        }
     }
 
-    std::optional<History> stored = co_await History::getHistory(historyId);
+    std::optional<History> stored;
+    try {
+        stored = co_await History::getHistory(historyId);
+    } catch (const DatabaseError &e) {
+        appLogError(QStringLiteral("Failed to read run %1 - Error: %2").arg(historyId).arg(e.text()));
+        // Closed from what is known of it, as soon as the database takes it again.
+        History known;
+        known.id = historyId;
+        known.jobId = jobId;
+        stored = known;
+    }
     History row;
     if (stored) {
         row = *stored;
@@ -294,21 +405,16 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, QPointer<AlertNotifier
         qint64 errors = 0;
         qint64 bytes = 0;
         qint64 files = 0;
+        // The watcher refreshed the group's counters with the engine's last statistics
+        // before it called this.
         if (info) {
             elapsed = secondsOf(getJobGroupTransferTime(info->groupName));
             errors = info->errors;
             bytes = info->totalBytes;
             files = info->totalTransfers;
         }
-        if (statsAnswered) {
-            errors = *stats.errors;
-            bytes = stats.totalBytes.value_or(bytes);
-            files = stats.totalTransfers.value_or(files);
-            if (stats.transferTime.value_or(0) > 0)
-                elapsed = qint64(std::floor(*stats.transferTime));
-        }
         // The command line's engine is a process of its own: its counters are in its log.
-        if (plan.viaCommandLine) {
+        if (plan && plan->viaCommandLine) {
             bytes = twoWay.outcome.bytes.value_or(bytes);
             files = twoWay.outcome.files.value_or(files);
         }
@@ -323,18 +429,27 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, QPointer<AlertNotifier
         row.status = error ? QStringLiteral("error") : QStringLiteral("completed");
         row.numBytes = bytes;
         row.numFiles = files;
-        co_await History::update(row);
+        // Not awaited to its end: the retries may take minutes, and the watcher waits for
+        // this callback before it publishes the job's folders.
+        fireAndForget(closeRow(environment, row), QStringLiteral("closeRow"));
+    } else if (environment.records) {
+        environment.records->remove(historyId);
     }
 
     if (jobId >= 0) {
         Job stamp;
         stamp.id = jobId;
         stamp.lastExecution = localNow(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        co_await Job::update(stamp);
+        try {
+            co_await Job::update(stamp);
+        } catch (const DatabaseError &e) {
+            appLogError(
+                QStringLiteral("Failed to stamp the last execution of job %1 - Error: %2").arg(jobId).arg(e.text()));
+        }
     }
 
-    if (stored && plan.bidirectional && twoWay.failed && alert)
-        alertTwoWayFailure(self, alert, job, plan, twoWay.outcome);
+    if (stored && plan && plan->bidirectional && twoWay.failed && environment.alert)
+        alertTwoWayFailure(self, environment.alert, job, *plan, twoWay.outcome);
     if (self)
         Q_EMIT self->runFinished(jobId, engineJobId, stored ? row : History());
 }

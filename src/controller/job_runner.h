@@ -3,6 +3,7 @@
 #include "controller/api_job_calls.h"
 #include "controller/provider/alert_notifier.h"
 #include "controller/provider/job_status_notifier.h"
+#include "controller/sync_run_records.h"
 #include "model/bisync_outcome.h"
 #include "model/history.h"
 #include "model/job.h"
@@ -17,7 +18,9 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -31,6 +34,14 @@ struct JobRunnerEnvironment {
     QPointer<AlertNotifier> alert;
     // (fs string, local flag) of a job's endpoint on the engine the run goes to.
     std::function<std::pair<QString, bool>(const QString &remote, const QString &path)> fsString;
+    // Where the runs under way are noted beside their rows, so that a later start can
+    // settle a row whose run was cut off; none: nothing is noted.
+    std::shared_ptr<SyncRunRecords> records;
+    // The engine a run starts on, as its record names it.
+    std::function<SyncRunRecord::Engine()> engine;
+    // The waits before each new attempt at closing a run's row that could not be written.
+    QList<std::chrono::milliseconds> closeRetryDelays { std::chrono::seconds(1), std::chrono::seconds(5),
+        std::chrono::seconds(15), std::chrono::seconds(60) };
     // The version that engine's connection recorded ("v1.60.1-DEV"); empty when unknown.
     std::function<QString()> engineVersion;
 
@@ -44,7 +55,7 @@ struct SyncRunPlan {
     QString dstFs;
     bool dstLocal = false;
     bool bidirectional = false;
-    SyncRunValues values; // maxAge already in the engine's form
+    SyncRunValues values; // the limits already in the engine's forms
     API::SyncJobOptions options;
     bool resync = false; // bidirectional only
     bool force = false; // bidirectional only
@@ -53,8 +64,8 @@ struct SyncRunPlan {
     bool viaCommandLine = false;
 
     // Throws SyncJobConfigError: a missing endpoint column or configJson (format), an
-    // unusable configJson for `reader`, or a maximum age that is no duration
-    // (invalidMaxAge).
+    // unusable configJson for `reader`, or an enabled limit the engine would refuse
+    // (invalidMaxAge, invalidMaxSize, invalidMaxDepth).
     static SyncRunPlan of(const Job &job, SyncConfigReader reader,
         const std::function<std::pair<QString, bool>(const QString &, const QString &)> &fsString,
         bool withResync = false);
@@ -68,14 +79,28 @@ struct RunLogResult {
 // Reads the output of core/command: a part that is no JSON ends the reading with an error.
 RunLogResult collectRunResult(const QString &output);
 
-// Starts saved sync jobs on the engine and keeps their run history: each started run
-// opens a "running" history row, is followed by the watcher (and so shown in the
-// transfer monitor when "showSyncJobs" is on), and when the engine reports it finished
-// its row is closed with the run's time, result and counters and the job's last
-// execution is stamped. A bidirectional run that fails raises the global alert with the
-// engine's reason from its log; after a safety abort it offers a run with force that
-// names the files it will delete, after a loss of the pair's listings a run with resync,
-// and nothing else ever suggests a resync.
+// How one start went.
+struct RunStart {
+    qint64 jobId = -1; // the saved job's id
+    qint64 engineJobId = -1; // -1: not started
+    qint64 historyId = -1; // the run's history row; -1 when none could be written
+    // Why it did not start, in the engine's or the database's words.
+    QString refusal;
+    // The refusal came from the job database (it cannot be written), before anything ran.
+    bool databaseRefused = false;
+    bool started() const { return engineJobId >= 0; }
+};
+
+// Starts saved sync jobs on the engine and keeps their run history: each run opens a
+// "running" history row before its request goes out (a database that cannot be written
+// refuses the start: a run nobody records could neither be followed nor stopped), is
+// followed by the watcher (and so shown in the transfer monitor when "showSyncJobs" is on),
+// and when the engine reports it finished its row is closed with the run's time, result
+// and counters (tried again while the database refuses it) and the job's last execution
+// is stamped. A start the engine refuses closes its row as "error". A bidirectional run
+// that fails raises the global alert with the engine's reason from its log; after a safety
+// abort it offers a run with force that names the files it will delete, after a loss of
+// the pair's listings a run with resync, and nothing else ever suggests a resync.
 //
 // Interface for the job editor and the job manager:
 // - One runner serves every run (jobRunner() for the process); it keeps nothing between
@@ -96,9 +121,17 @@ public:
     bool runSync(const std::optional<Job> &job, bool withResync = false, bool withForce = false);
     // Checks every job as runSync would, sending nothing; throws the first job's error.
     void checkRunnable(const QList<Job> &jobs) const;
+    // The run values of `job`; throws SyncJobConfigError as runSync does.
+    SyncRunPlan planOf(const Job &job, bool withResync = false, bool withForce = false) const;
+    // Starts one run and says, once the engine answered, how the start went.
+    QCoro::Task<RunStart> startRun(Job job, SyncRunPlan plan);
+    // Follows a run that an earlier process of the application started and could not see to
+    // its end (its engine job still runs): its row is closed as any run's.
+    QCoro::Task<> adoptRun(Job job, qint64 engineJobId, qint64 historyId);
 
 Q_SIGNALS:
-    // The engine refused the start, or the request failed (already logged).
+    // The engine refused the start, the request failed (already logged), or the job
+    // database could not be written.
     void runRefused(qint64 jobId);
     // A started run: its engine job id and the history row opened for it.
     void runStarted(qint64 jobId, qint64 engineJobId, qint64 historyId);
@@ -106,10 +139,15 @@ Q_SIGNALS:
     void runFinished(qint64 jobId, qint64 engineJobId, History row);
 
 private:
-    QCoro::Task<> start(Job job, SyncRunPlan plan);
-    // Runs as the watcher's completion callback, also after the runner is gone.
-    static QCoro::Task<> finish(QPointer<JobRunner> self, QPointer<AlertNotifier> alert, Job job, SyncRunPlan plan,
-        qint64 engineJobId, qint64 historyId, JobGroupInfoPtr info);
+    // Hands the run to the watcher with its completion.
+    QCoro::Task<> follow(Job job, std::optional<SyncRunPlan> plan, qint64 engineJobId, qint64 historyId);
+    // Runs as the watcher's completion callback, also after the runner is gone. No plan: a
+    // run adopted from an earlier process, whose values are not known.
+    static QCoro::Task<> finish(QPointer<JobRunner> self, JobRunnerEnvironment environment, Job job,
+        std::optional<SyncRunPlan> plan, qint64 engineJobId, qint64 historyId, JobGroupInfoPtr info);
+    // Updates the row, trying again after each of the environment's delays while the
+    // database refuses it; what could not be written stays in the run's record.
+    static QCoro::Task<bool> closeRow(JobRunnerEnvironment environment, History row);
     // The engine's reason, and the run it offers instead (force after a safety abort,
     // resync where the engine asks for it).
     static void alertTwoWayFailure(QPointer<JobRunner> self, QPointer<AlertNotifier> alert, const Job &job,

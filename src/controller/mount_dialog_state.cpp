@@ -125,10 +125,7 @@ void MountDialogState::chooseRemote(const QString &name)
 
 QString MountDialogState::pickedRemotePath(const QString &path)
 {
-    qsizetype from = 0;
-    while (from < path.size() && path.at(from) == QLatin1Char('/'))
-        ++from;
-    return path.mid(from);
+    return enginePaths::removeLeadingSlashes(path);
 }
 
 void MountDialogState::setMountToLocalPath(bool on, const SyncInfo &lastLocal)

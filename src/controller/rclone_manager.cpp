@@ -32,6 +32,8 @@
 #include <QCoroSignal>
 #include <QCoroTimer>
 
+#include <algorithm>
+
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -45,6 +47,11 @@ namespace
 {
 
 const QString kDirectoryMarkers = QStringLiteral("--s3-directory-markers");
+// The engine keeps the statistics of at most this many jobs (1,000 by default) and drops
+// the oldest: a user who starts more at once would see their figures vanish. A flag of the
+// user's own names a limit of their choice.
+const QString kStatsGroupsFlag = QStringLiteral("--max-stats-groups");
+const QString kStatsGroupsLimit = QStringLiteral("10000");
 const QString kVersionEndpoint = QStringLiteral("core/version");
 const QString kPidEndpoint = QStringLiteral("core/pid");
 const QString kQuitEndpoint = QStringLiteral("core/quit");
@@ -139,6 +146,26 @@ QString failureReason(const QString &path)
             return line.left(300);
     }
     return first.left(300);
+}
+
+// Which of `flags` (the pieces of the global flags) the engine's `reason` for not starting
+// names: "unknown flag: --bwlimit 5M", "invalid argument "5Q" for "--bwlimit" flag: …",
+// "flag needs an argument: --max-age". Empty when it names none of them.
+QString refusedFlagOf(const QStringList &flags, const QString &reason)
+{
+    for (const QString &piece : flags) {
+        const QString flag = piece.trimmed();
+        if (!flag.isEmpty() && reason.contains(flag))
+            return flag;
+    }
+    for (const QString &piece : flags) {
+        const QString flag = piece.trimmed();
+        const QString name = flag.section(QLatin1Char('='), 0, 0).section(QLatin1Char(' '), 0, 0);
+        if (name.startsWith(QLatin1Char('-'))
+            && (reason.contains(QLatin1Char('"') + name + QLatin1Char('"')) || reason.endsWith(name)))
+            return flag;
+    }
+    return {};
 }
 
 bool saysPortTaken(const QString &reason)
@@ -559,6 +586,10 @@ QCoro::Task<> RcloneManager::executeEmbeddedRclone()
         if (!isBlank(m_settings.logFilePath))
             tail.append(QStringLiteral("--log-file=") + m_settings.logFilePath);
     }
+    const bool ownStatsLimit = std::any_of(
+        flags.cbegin(), flags.cend(), [](const QString &flag) { return flag.trimmed().startsWith(kStatsGroupsFlag); });
+    if (!ownStatsLimit)
+        tail.append(kStatsGroupsFlag + QLatin1Char('=') + kStatsGroupsLimit);
     tail += flags;
     const auto argumentsFor = [&tail](int port) {
         return QStringList { QStringLiteral("rcd"), QStringLiteral("--rc-addr=127.0.0.1:%1").arg(port) } + tail;
@@ -905,6 +936,9 @@ QCoro::Task<bool> RcloneManager::restart(
 QCoro::Task<bool> RcloneManager::restartSteps(
     bool logEnabled, QString logFilePath, QString logLevel, QString globalFlags, QString configPath, QString rclonePath)
 {
+    m_refusedFlag.clear();
+    m_refusal.clear();
+    const StartSettings previous = m_settings;
     const int previousPort = m_port;
     co_await kill();
     // A multi-threaded engine can be reported ended while its last threads still hold the
@@ -915,7 +949,22 @@ QCoro::Task<bool> RcloneManager::restartSteps(
         while (isPortInUse(previousPort) && clock.elapsed() < 3000)
             co_await QCoro::sleepFor(std::chrono::milliseconds(50));
     }
-    const bool started = co_await start(configPath, globalFlags, logEnabled, logFilePath, logLevel, rclonePath);
+    bool started = co_await start(configPath, globalFlags, logEnabled, logFilePath, logLevel, rclonePath);
+    if (!started && globalFlags != previous.globalFlags) {
+        // New flags the engine refuses must not leave the application without an engine:
+        // it comes back with the flags it ran with, and the refusal is kept to be told.
+        m_refusal = m_lastFailure;
+        m_refusedFlag = refusedFlagOf(globalFlags.split(QLatin1Char(';')), m_lastFailure);
+        appLogError(
+            QStringLiteral("Rclone refused the new flags%1: %2; starting it with the previous flags")
+                .arg(m_refusedFlag.isEmpty() ? QString() : QStringLiteral(" (") + m_refusedFlag + QLatin1Char(')'),
+                    m_refusal));
+        started = co_await start(configPath, previous.globalFlags, logEnabled, logFilePath, logLevel, rclonePath);
+        if (!started) {
+            StartSettings before = previous;
+            started = co_await start(std::move(before));
+        }
+    }
     if (!started) {
         appLogError(QStringLiteral("Failed to restart rclone"));
         co_return false;

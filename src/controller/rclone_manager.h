@@ -111,6 +111,10 @@ public:
     QStringList droppedFlags() const { return m_droppedFlags; }
     // Why the last start failed, in the engine's words where it said anything.
     QString lastFailure() const { return m_lastFailure; }
+    // After a restart whose new global flags the engine refused (it runs with the flags it
+    // had before): the flag it named, empty when it named none, and its words.
+    QString refusedFlag() const { return m_refusedFlag; }
+    QString refusal() const { return m_refusal; }
     bool logEnabled() const { return m_settings.logEnabled; }
     QString logFilePath() const { return m_settings.logFilePath; }
     QString logLevel() const { return m_settings.logLevel; }
@@ -131,7 +135,9 @@ public:
     QCoro::Task<bool> start(QString configPath, QString globalFlags, bool logEnabled, QString logFilePath,
         QString logLevel, QString rclonePath);
     QCoro::Task<bool> start(StartSettings settings);
-    // kill(), start() with the new settings and a renewed selection.
+    // kill(), start() with the new settings and a renewed selection. New global flags the
+    // engine refuses: it is started with the previous ones (refusal() tells why) and the
+    // result is true when it runs.
     QCoro::Task<bool> restart(bool logEnabled, QString logFilePath, QString logLevel, QString globalFlags,
         QString configPath, QString rclonePath);
     // 0 updated and answering again; -1 no executable; -2 the update failed (the engine
@@ -213,6 +219,8 @@ private:
     QString m_executable;
     QStringList m_droppedFlags;
     QString m_lastFailure;
+    QString m_refusedFlag;
+    QString m_refusal;
     EngineLifeWatch *m_lifeWatch;
     QString m_engineOs;
     QString m_engineVersion;

@@ -84,6 +84,14 @@ QCoro::Task<QList<History>> History::getHistoryOfJob(qint64 jobId)
     });
 }
 
+QCoro::Task<QList<History>> History::getRunning()
+{
+    return Database::instance().run<QList<History>>([](QSqlDatabase &db) {
+        return selectRows(
+            db, QStringLiteral("SELECT * FROM history WHERE status = ? ORDER BY id"), { QStringLiteral("running") });
+    });
+}
+
 QCoro::Task<> History::remove(qint64 id)
 {
     return recordColumns::execute(QStringLiteral("DELETE FROM history WHERE id = ?"), { id });

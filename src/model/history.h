@@ -46,6 +46,8 @@ struct History {
     // The run with the highest id; no field set when the job has none.
     static QCoro::Task<History> getLatestHistoryOfJob(qint64 jobId);
     static QCoro::Task<QList<History>> getHistoryOfJob(qint64 jobId);
+    // Every row whose status is "running", oldest first.
+    static QCoro::Task<QList<History>> getRunning();
     static QCoro::Task<> remove(qint64 id);
     static QCoro::Task<> deleteAll(qint64 jobId);
     static QCoro::Task<> updateJobId(qint64 oldJobId, qint64 newJobId);

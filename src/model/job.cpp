@@ -73,6 +73,18 @@ QCoro::Task<> Job::remove(qint64 id)
     return recordColumns::execute(QStringLiteral("DELETE FROM job WHERE id = ?"), { id });
 }
 
+QCoro::Task<> Job::removeWithHistory(QList<qint64> ids)
+{
+    return Database::instance().run<void>([ids](QSqlDatabase &db) {
+        sql::transaction(db, [&] {
+            for (const qint64 id : ids) {
+                sql::execute(db, QStringLiteral("DELETE FROM job WHERE id = ?"), { id });
+                sql::execute(db, QStringLiteral("DELETE FROM history WHERE jobId = ?"), { id });
+            }
+        });
+    });
+}
+
 QCoro::Task<> Job::updateParentId(qint64 jobId, qint64 parentId)
 {
     return recordColumns::execute(

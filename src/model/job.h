@@ -67,6 +67,9 @@ struct Job {
     static QCoro::Task<qint64> insert(Job job); // replaces a row that conflicts; the new id
     static QCoro::Task<> update(Job job); // the set fields, where id is the job's id
     static QCoro::Task<> remove(qint64 id);
+    // Deletes the jobs and every run of theirs in one transaction: a database that refuses
+    // any of it is left as it was.
+    static QCoro::Task<> removeWithHistory(QList<qint64> ids);
     static QCoro::Task<> updateParentId(qint64 jobId, qint64 parentId);
     static QCoro::Task<> deleteChildJobs(qint64 parentId);
     static QCoro::Task<> deleteJobByConnectionName(QString name);

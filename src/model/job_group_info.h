@@ -29,6 +29,9 @@ struct JobGroupInfo {
     qint64 totalTransfers = 0;
     double transferTime = 0;
     qint64 errors = 0;
+    // The engine's last error of the group (a folder it could not read, a file it could not
+    // copy); empty while it counted none.
+    QString lastError;
     bool visible = true;
     std::optional<qint64> jobManagerJobId;
     SpeedCalculator speedCalculator;

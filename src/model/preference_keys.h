@@ -39,6 +39,8 @@ inline const QString internalConnection = QStringLiteral("internalConnection");
 // The process, executable and port of the engine that Tarnwick started (EngineIdentity).
 inline const QString internalEngine = QStringLiteral("internalEngine");
 inline const QString selectedConnection = QStringLiteral("selectedConnection");
+// The sync runs under way, one entry per history row (SyncRunRecord).
+inline const QString syncRunsUnderWay = QStringLiteral("syncRunsUnderWay");
 // The embedded engine's remote-control user name; its password lives in protected storage.
 inline const QString embeddedRcUserName = QStringLiteral("embeddedRcUserName");
 

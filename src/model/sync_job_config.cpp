@@ -208,6 +208,50 @@ SyncRunValues SyncRunValues::read(const QString &configJson, SyncConfigReader re
     return v;
 }
 
+SyncRunValues SyncRunValues::withEngineLimits() const
+{
+    SyncRunValues out = *this;
+    if (maxAge) {
+        // Every engine takes whole hours, minutes and seconds; 1.60 refuses "1d12h".
+        out.maxAge = engineDuration(*maxAge);
+        if (!out.maxAge)
+            throw SyncJobConfigError(SyncJobConfigError::Kind::invalidMaxAge,
+                QStringLiteral("the maximum age '%1' is no duration").arg(*maxAge), *maxAge);
+    }
+    if (maxSize) {
+        out.maxSize = engineSize(*maxSize);
+        if (!out.maxSize)
+            throw SyncJobConfigError(SyncJobConfigError::Kind::invalidMaxSize,
+                QStringLiteral("the maximum size '%1' is no number of megabytes").arg(*maxSize), *maxSize);
+    }
+    if (maxDepth) {
+        const std::optional<qint64> depth = engineDepth(*maxDepth);
+        if (!depth)
+            throw SyncJobConfigError(SyncJobConfigError::Kind::invalidMaxDepth,
+                QStringLiteral("the maximum depth '%1' is no whole number").arg(*maxDepth), *maxDepth);
+        out.maxDepth = QString::number(*depth);
+    }
+    return out;
+}
+
+std::optional<QString> engineSize(const QString &typed)
+{
+    static const QRegularExpression number(QStringLiteral("^(?:[0-9]{1,15}(?:\\.[0-9]{1,15})?|\\.[0-9]{1,15})$"));
+    const QString text = typed.trimmed();
+    if (!number.match(text).hasMatch())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<qint64> engineDepth(const QString &typed)
+{
+    bool ok = false;
+    const qint64 depth = typed.trimmed().toLongLong(&ok);
+    if (!ok || depth < -1)
+        return std::nullopt;
+    return depth;
+}
+
 std::optional<QString> engineDuration(const QString &typed)
 {
     static const QRegularExpression whole(QStringLiteral("^(?:[0-9]{1,9}[ydhms])+$"));

@@ -7,13 +7,15 @@
 #include <stdexcept>
 
 // A job's configuration that cannot be used: a text that is no JSON object, a key of the
-// wrong type, a required key missing, or a maximum age that is no duration.
+// wrong type, a required key missing, or an enabled limit the engine would refuse.
 class SyncJobConfigError : public std::runtime_error
 {
 public:
     enum class Kind {
         format, // text() says what is wrong
         invalidMaxAge, // value() holds the typed age
+        invalidMaxSize, // value() holds the typed size
+        invalidMaxDepth, // value() holds the typed depth
     };
     SyncJobConfigError(Kind kind, const QString &message, const QString &value = QString())
         : std::runtime_error(message.toStdString())
@@ -94,6 +96,10 @@ struct SyncRunValues {
     // Throws SyncJobConfigError (format) for a text that is no JSON object, a key of the
     // wrong type or a key that `reader` requires.
     static SyncRunValues read(const QString &configJson, SyncConfigReader reader);
+    // The enabled limits in the forms every engine takes (engineDuration, engineSize,
+    // engineDepth). Throws SyncJobConfigError (invalidMaxAge, invalidMaxSize or
+    // invalidMaxDepth) for the first one the engine would refuse.
+    SyncRunValues withEngineLimits() const;
 
     friend bool operator==(const SyncRunValues &, const SyncRunValues &) = default;
 };
@@ -104,3 +110,10 @@ struct SyncRunValues {
 // that is no sequence of whole numbers each followed by y, d, h, m or s, or that is
 // longer than the engine can hold (about 292 years).
 std::optional<QString> engineDuration(const QString &typed);
+
+// A typed maximum size in megabytes as the engine takes it before its "M": a number
+// without sign or blanks ("100", "1.5"); surrounding white space is dropped. nullopt for
+// anything else, an empty text included ("abcM" and "M" fail the engine's start).
+std::optional<QString> engineSize(const QString &typed);
+// A typed maximum depth: a whole number, -1 (the engine's "no limit") or more.
+std::optional<qint64> engineDepth(const QString &typed);

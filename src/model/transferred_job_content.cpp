@@ -48,7 +48,7 @@ QString TransferredJobContent::statusText() const
 {
     if (isChild)
         return error.isEmpty() ? QStringLiteral("Success") : error;
-    if (errorCount != 0)
+    if (errorCount != 0 || groupErrors > 0)
         return QStringLiteral("Error");
     if (outcomeUnknown)
         return QStringLiteral("Unknown");
@@ -59,6 +59,8 @@ QString TransferredJobContent::statusToolTip() const
 {
     if (!isChild && jobError && !jobError->isEmpty())
         return *jobError;
+    if (!isChild && !firstError.isEmpty())
+        return firstError;
     return statusText();
 }
 
@@ -116,6 +118,12 @@ QList<TransferredJobContent> buildCompletedRows(const TransferredJob &entry)
     job.isChild = false;
     job.expanded = entry.expanded;
     job.errorCount = entry.errorCount();
+    for (const TransferredItem &item : entry.items) {
+        if (!item.error.value_or(QString()).isEmpty()) {
+            job.firstError = *item.error;
+            break;
+        }
+    }
     if (info) {
         const double seconds = jobSeconds(*info);
         job.startTime = info->startTime;
@@ -126,6 +134,9 @@ QList<TransferredJobContent> buildCompletedRows(const TransferredJob &entry)
         job.files = info->transfers;
         job.jobError = jobFailure(*info);
         job.outcomeUnknown = info->outcomeUnknown;
+        job.groupErrors = info->errors;
+        if (job.firstError.isEmpty())
+            job.firstError = info->lastError;
     } else {
         job.elapsedSeconds = 0;
     }

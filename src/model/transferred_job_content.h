@@ -30,6 +30,11 @@ struct TransferredJobContent {
     qint64 files = 0;
     // Job row: finished transfers of the job that carry an error.
     int errorCount = 0;
+    // Job row: the errors the engine counted for the job's group. A folder it could not
+    // read is counted here and shows in no transfer, while the job itself succeeds.
+    qint64 groupErrors = 0;
+    // Job row: the first error to show: a failed transfer's, else the group's last one.
+    QString firstError;
     // Job row: set once the engine reported the job finished with a failure (a missing
     // source, a cancelled run), to the engine's error text, which may be empty. Such
     // failures leave every transfer and the engine's error count clean.
@@ -49,10 +54,11 @@ struct TransferredJobContent {
     // "0" for 0 bytes, else the readable size.
     QString displaySize() const;
     QString displaySpeed() const;
-    // File row: "Success" or the transfer's error; job row: "Error" when a transfer or the
-    // job itself failed, "Unknown" when nobody can tell, else "Success".
+    // File row: "Success" or the transfer's error; job row: "Error" when a transfer, the
+    // job's group or the job itself failed, "Unknown" when nobody can tell, else "Success".
     QString statusText() const;
-    // The status in full: a failed job's own error text where the engine gave one.
+    // The status in full: a failed job's own error text where the engine gave one, else
+    // the first error of its transfers or group.
     QString statusToolTip() const;
 
     friend bool operator==(const TransferredJobContent &, const TransferredJobContent &) = default;

@@ -33,8 +33,11 @@ std::pair<QString, QString> getFsPath(const QString &remote, const QString &path
 std::pair<QString, bool> makeFsString(
     const QString &remote, const QString &path, const QString &engineOs, const QStringList &localRoots)
 {
-    if (!localRoots.contains(remote))
-        return { remote + QLatin1Char(':') + path, false };
+    if (!localRoots.contains(remote)) {
+        // Saved jobs name a remote's folder from the remote's root as the explorer lists it
+        // ("/Photos"); on SFTP and the like "remote:/Photos" would be the server's own root.
+        return { remote + QLatin1Char(':') + removeLeadingSlashes(path), false };
+    }
     if (engineOs == QLatin1String("windows")) {
         QString root = remote;
         root.remove(QStringLiteral(":/"));
@@ -76,6 +79,14 @@ QString removePrefix(const QString &prefix, const QString &name)
     if (out.startsWith(QLatin1Char('/')))
         out.remove(0, 1);
     return out;
+}
+
+QString removeLeadingSlashes(const QString &path)
+{
+    qsizetype from = 0;
+    while (from < path.size() && path.at(from) == QLatin1Char('/'))
+        ++from;
+    return path.mid(from);
 }
 
 QString addLeadingSlash(const QString &path)

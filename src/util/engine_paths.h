@@ -18,13 +18,15 @@ bool isLocalFs(const std::optional<QString> &remote);
 // (fs, remote path) of one item for operations/*.
 std::pair<QString, QString> getFsPath(const QString &remote, const QString &path, const QString &engineOs);
 // (fs string, local flag) for sync/* and mount endpoints; `localRoots` are the names that
-// count as local roots (the panes' drive roots or "/", and mount points).
+// count as local roots (the panes' drive roots or "/", and mount points). Any other remote's
+// path counts from the remote's root, with or without leading slashes.
 std::pair<QString, bool> makeFsString(
     const QString &remote, const QString &path, const QString &engineOs, const QStringList &localRoots);
 
 QString getParentPath(const QString &path);
 QString removePrefix(const QString &prefix, const QString &name);
 QString addLeadingSlash(const QString &path);
+QString removeLeadingSlashes(const QString &path);
 QString deleteColonInString(const QString &text);
 // Default folder of the engine's log: the user's Documents folder of this machine.
 QString getDefaultLogFolderPath();

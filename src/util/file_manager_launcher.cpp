@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <functional>
+
 namespace
 {
 
@@ -13,29 +15,36 @@ QString folderPart(const QString &path)
     return slash < 0 ? QString() : path.left(slash);
 }
 
-// Runs commands.at(i); when it cannot start or ends with an error, the next one.
-void runFrom(const QList<FileManagerCommand> &commands, qsizetype i)
+// Runs commands.at(i); when it cannot start or ends with an error, the next one. The last
+// one runs detached (the file manager outlives the application); `noneStarted` runs when it
+// cannot be started either.
+void runFrom(const QList<FileManagerCommand> &commands, qsizetype i, const std::function<void()> &noneStarted)
 {
-    if (i >= commands.size())
+    if (i >= commands.size()) {
+        if (noneStarted)
+            noneStarted();
         return;
+    }
     const FileManagerCommand &command = commands.at(i);
     if (i == commands.size() - 1) {
-        QProcess::startDetached(command.program, command.arguments);
+        if (!QProcess::startDetached(command.program, command.arguments) && noneStarted)
+            noneStarted();
         return;
     }
     auto *process = new QProcess;
-    QObject::connect(
-        process, &QProcess::finished, process, [process, commands, i](int code, QProcess::ExitStatus status) {
+    QObject::connect(process, &QProcess::finished, process,
+        [process, commands, i, noneStarted](int code, QProcess::ExitStatus status) {
             process->deleteLater();
             if (code != 0 || status != QProcess::NormalExit)
-                runFrom(commands, i + 1);
+                runFrom(commands, i + 1, noneStarted);
         });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, commands, i](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        process->deleteLater();
-        runFrom(commands, i + 1);
-    });
+    QObject::connect(
+        process, &QProcess::errorOccurred, process, [process, commands, i, noneStarted](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            process->deleteLater();
+            runFrom(commands, i + 1, noneStarted);
+        });
     process->start(command.program, command.arguments);
 }
 
@@ -82,7 +91,7 @@ QList<FileManagerCommand> fileManagerCommands(const QString &remote, const QStri
 #endif
 }
 
-void openInFileManager(const QString &remote, const QString &path, bool isDir)
+void openInFileManager(const QString &remote, const QString &path, bool isDir, std::function<void()> noneStarted)
 {
-    runFrom(fileManagerCommands(remote, path, isDir), 0);
+    runFrom(fileManagerCommands(remote, path, isDir), 0, noneStarted);
 }

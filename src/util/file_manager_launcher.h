@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Opens a local item of the file explorer in the system's file manager.
 struct FileManagerCommand {
     QString program;
@@ -27,5 +29,8 @@ FileManagerCommand fileManagerCommand(const QString &remote, const QString &path
 // alone opens.
 QList<FileManagerCommand> fileManagerCommands(const QString &remote, const QString &path, bool isDir);
 
-// Starts the commands without waiting and ignores the last one's outcome.
-void openInFileManager(const QString &remote, const QString &path, bool isDir = true);
+// Starts the commands without waiting and ignores the last one's outcome once it started;
+// `noneStarted` runs (on this thread, maybe later) when no command could be started at all,
+// as where the desktop's opener is not installed.
+void openInFileManager(
+    const QString &remote, const QString &path, bool isDir = true, std::function<void()> noneStarted = {});

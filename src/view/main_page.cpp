@@ -38,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -119,6 +120,8 @@ MainPage::MainPage(MainPageHooks hooks, QWidget *parent)
 
     watchGlobalAlert(this);
     connect(&connectionControllerProvider(), &ConnectionController::changed, this, &MainPage::onConnectionStoreChanged);
+    connect(&engineStateProvider(), &EngineStateNotifier::changed, this, &MainPage::onEngineStateChanged);
+    m_engineSeenRunning = engineStateProvider().value().phase == EngineState::Phase::running;
 
     if (Global::windowId == 0) {
         QTimer::singleShot(m_hooks.monthlyCheckDelay, this,
@@ -276,6 +279,8 @@ QCoro::Task<> MainPage::initializeControllers(QPointer<MainPage> page)
     const bool answered = co_await testSelectedConnection();
     if (!page)
         co_return;
+    if (page->m_hooks.settleRuns)
+        fireAndForget(page->m_hooks.settleRuns(page.data()), QStringLiteral("settleRuns"));
     if (answered) {
         co_await page->m_hooks.startEngineServices();
         co_return;
@@ -323,13 +328,30 @@ DialogOverlay *MainPage::showNoConnectionDialog(QWidget *context)
 
 namespace {
 // The same engine as seen by the panes: what a probe or a self-update refreshes (version,
-// operating system) is no change of connection and must not reset the user's tabs.
+// operating system) is no change of connection and must not reset the user's tabs, nor is
+// the embedded engine started again on another port.
 bool sameEndpoint(const ConnectionInfo &a, const ConnectionInfo &b)
 {
+    if (a.isInternal() && b.isInternal())
+        return a.displayName() == b.displayName();
     return a.isInternal() == b.isInternal() && a.displayName() == b.displayName()
         && a.remoteAddress() == b.remoteAddress() && a.userName() == b.userName();
 }
 } // namespace
+
+void MainPage::onEngineStateChanged()
+{
+    if (engineStateProvider().value().phase != EngineState::Phase::running) {
+        m_engineInterrupted = m_engineInterrupted || m_engineSeenRunning;
+        return;
+    }
+    m_engineSeenRunning = true;
+    if (!std::exchange(m_engineInterrupted, false))
+        return;
+    for (const QPointer<ExplorerPanelView> &shown : m_panes)
+        if (shown)
+            shown->reloadTabs();
+}
 
 void MainPage::onConnectionStoreChanged()
 {

@@ -34,6 +34,9 @@ struct MainPageHooks {
     std::function<QCoro::Task<>()> checkForUpdates;
     // The remote list, the backend catalogue and the mount defaults, started together.
     std::function<QCoro::Task<>()> startEngineServices;
+    // Once the selected connection was tested: the main window settles the runs an earlier
+    // process left open; none: nothing is done.
+    std::function<QCoro::Task<>(QPointer<QWidget> context)> settleRuns;
     // How long after the page starts the main window runs the monthly update check.
     std::chrono::milliseconds monthlyCheckDelay = std::chrono::seconds(300);
 };
@@ -103,6 +106,8 @@ private:
     void saveViewCount(int count);
     void setViewCount(int count);
     void onConnectionStoreChanged();
+    // The engine is back after it ended or was restarted: every pane reads its tabs again.
+    void onEngineStateChanged();
     // Nothing is selected any more: the log view and the no-connection dialog, as at a start
     // without a connection.
     void showNoConnectionState();
@@ -116,6 +121,8 @@ private:
     int m_viewCount = 1;
     double m_jobsAreaHeight = kInitialJobsAreaHeight;
     std::optional<ConnectionInfo> m_activeConnection;
+    bool m_engineSeenRunning = false;
+    bool m_engineInterrupted = false;
 
     TitleBar *m_titleBar;
     QStackedWidget *m_body;

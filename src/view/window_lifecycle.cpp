@@ -10,6 +10,7 @@
 #include "util/comm_server.h"
 #include "util/startup.h"
 #include "util/window_processes.h"
+#include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
 
 #include <QCoreApplication>
@@ -46,6 +47,25 @@ void showAllWindow(QWidget *mainWindow)
     mainWindow->show();
     mainWindow->raise();
     mainWindow->activateWindow();
+}
+
+void bringToFront(QWidget *window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+QCoro::Task<bool> confirmQuit(QString message)
+{
+    bringToFront(scaffoldWindow());
+    QCoro::Task<bool> asked = showConfirmDialog(std::move(message));
+    const bool proceed = co_await std::move(asked);
+    co_return proceed;
 }
 
 void createClientWindow()

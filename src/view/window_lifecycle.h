@@ -2,6 +2,8 @@
 
 #include <QCoroTask>
 
+#include <QString>
+
 #include <functional>
 
 class QWidget;
@@ -17,6 +19,14 @@ void closeWindow(QWidget *window, bool trayShown, std::function<void()> quit);
 
 // Broadcasts "show_window" to every client window, then shows the main window.
 void showAllWindow(QWidget *mainWindow);
+
+// Shows the window in front of the others, and the user's focus in it: hidden in the tray,
+// minimised or behind a client window, a question it asks would go unseen.
+void bringToFront(QWidget *window);
+
+// The quit's question ("…cancel all active transfers?"), asked over the main window brought
+// to the front: the tray's exit item may be chosen while a client window is in front.
+QCoro::Task<bool> confirmQuit(QString message);
 
 // Starts a client window with the next id of this process, the channel port and the key.
 void createClientWindow();

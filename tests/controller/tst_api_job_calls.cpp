@@ -129,6 +129,13 @@ void TestApiJobCalls::deleteFileFolderAndEmptyFolder()
     QVERIFY(logLines("error").first().startsWith(QStringLiteral("Failed to delete directory. Status Code: ")));
 
     QCOMPARE(tree(dir("del")), (QStringList { QStringLiteral("notempty/"), QStringLiteral("notempty/z.txt") }));
+
+    // A folder that is gone already (a move renamed it away) is no failure.
+    clearLogs();
+    std::tie(fs, remote) = selectedEngine::getFsPath(QStringLiteral("/"), dir("del/never-there"));
+    QCOMPARE(QCoro::waitFor(API::deleteEmptyDirectoryJob(fs, remote)), 0);
+    QVERIFY(logLines("error").isEmpty());
+    QVERIFY(rows().isEmpty());
 }
 
 void TestApiJobCalls::folderCopyKeepsEmptyFolders()

@@ -7,6 +7,7 @@
 #include "controller/dry_run.h"
 #include "controller/selected_connection.h"
 #include "support/counting_proxy.h"
+#include "support/log_capture.h"
 #include "support/real_engine.h"
 #include "support/sync_job_fixture.h"
 #include "util/engine_paths.h"
@@ -51,7 +52,7 @@ private Q_SLOTS:
     void twoChildrenGiveThreeBlocksAndChangeNothing();
     void cancelDuringTheSecondSendsNoThird();
     void anErrorLineShowsThatJobsLog();
-    void aFailingCommandShowsItsError();
+    void aFailureToldInPlainTextShowsItsReason();
     void unusableJobShowsWhy();
     void bidirectionalDryRunOnThisEngine();
     void detailsShowTheLog();
@@ -134,11 +135,19 @@ void TestDryRun::twoChildrenGiveThreeBlocksAndChangeNothing()
         localJob(QStringLiteral("preview"), dir("src"), dir("dst/three"), config) };
     const QStringList srcBefore = filesUnder(dir("src"), true);
     const QStringList dstBefore = filesUnder(dir("dst"), true);
+    const QHash<QString, qint64> sent = m_proxy->proxy().byEndpoint();
     const qint64 before = commands();
+    LogCapture log;
 
     const DryRunOutcome outcome = QCoro::waitFor(dryRunSync(m_window.get(), parent, children, environment()));
     QCOMPARE(int(outcome.end), int(DryRunOutcome::End::report));
     QCOMPARE(commands() - before, 3);
+    // The engine's version is asked once; 1.60 has no "config/paths", so it is never asked
+    // and no job logs its refusal.
+    const QHash<QString, qint64> after = m_proxy->proxy().byEndpoint();
+    QCOMPARE(after.value(QStringLiteral("core/version")) - sent.value(QStringLiteral("core/version")), 1);
+    QCOMPARE(after.value(QStringLiteral("config/paths")) - sent.value(QStringLiteral("config/paths")), 0);
+    QVERIFY2(log.messages(QStringLiteral("error")).isEmpty(), qPrintable(log.messages().join(QLatin1Char('\n'))));
     QCOMPARE(filesUnder(dir("src"), true), srcBefore);
     QCOMPARE(filesUnder(dir("dst"), true), dstBefore);
 
@@ -205,21 +214,21 @@ void TestDryRun::anErrorLineShowsThatJobsLog()
     QVERIFY(labelTexts(overlays().first(), "dryRunLine").isEmpty());
 }
 
-void TestDryRun::aFailingCommandShowsItsError()
+void TestDryRun::aFailureToldInPlainTextShowsItsReason()
 {
     writeFile(dir("src/a.txt"), 10);
-    SyncJobConfig config;
-    // The engine refuses the flag: its output is usage text, its stream closes with an error.
-    config.maxDepth = QStringLiteral("deep");
-    config.maxDepthEnabled = true;
-    const Job job = localJob(QStringLiteral("refused"), dir("src"), dir("dst"), config);
+    // A destination inside the source: the log's own lines say no more than "Fatal error
+    // received", the reason comes after them as plain text.
+    const Job job = localJob(QStringLiteral("overlapping"), dir("src"), dir("src/inside"), SyncJobConfig {});
     const DryRunOutcome outcome = QCoro::waitFor(dryRunSync(m_window.get(), job, {}, environment()));
-    QCOMPARE(int(outcome.end), int(DryRunOutcome::End::failure));
+    QCOMPARE(int(outcome.end), int(DryRunOutcome::End::errorLog));
     QTRY_COMPARE(overlays().size(), 1);
     const QString shown = richText(overlays().first());
-    QVERIFY2(shown.startsWith(QStringLiteral("\n\nError: ")), qPrintable(shown));
-    QVERIFY2(shown.contains(QStringLiteral("max-depth")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("Fatal error received - not attempting retries")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("Failed to sync: can't sync or move files on overlapping remotes")),
+        qPrintable(shown));
     QVERIFY(labelTexts(overlays().first(), "dryRunLine").isEmpty());
+    QCOMPARE(filesUnder(dir("src")), QStringList { "a.txt" });
 }
 
 void TestDryRun::unusableJobShowsWhy()
@@ -300,6 +309,13 @@ void TestDryRun::collectDryRunResultReadsTheLastStats_data()
                               << QStringList { "x" };
     QTest::newRow("an error line") << R"({"level":"error","msg":"boom"}{"level":"warning","msg":"after"})" << true
                                    << QList<qint64> { 0, 0, 0, 0, 0 } << 0.0 << QStringList { "boom", "after" };
+    QTest::newRow("a reason in plain text after the lines")
+        << "{\"level\":\"error\",\"msg\":\"Fatal error received - not attempting retries\"}\n"
+           "2024/03/05 14:07:09 Failed to sync: can't sync or move files on overlapping remotes\n"
+           "{\"error\":\"exit status 7\",\"status\":500}"
+        << true << QList<qint64> { 0, 0, 0, 0, 0 } << 0.0
+        << QStringList { "Fatal error received - not attempting retries",
+               "Failed to sync: can't sync or move files on overlapping remotes" };
     // The engine's own lines (1.60): the file a line is about comes as "object".
     QTest::newRow("lines about files name them")
         << R"log({"level":"warning","msg":"Skipped copy as --dry-run is set (size 2)","object":"sub/b.txt","objectType":"*local.Object","size":2,"skipped":"copy"}

@@ -8,6 +8,7 @@
 #include "controller/mount_controller.h"
 #include "controller/new_remote_controller.h"
 #include "controller/provider/engine_state_notifier.h"
+#include "controller/provider/job_core_transferred_notifier.h"
 #include "controller/provider/job_state_log_notifier.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/rclone_manager.h"
@@ -17,6 +18,7 @@
 #include "l10n/localization_notifier.h"
 #include "model/job_group_info.h"
 #include "model/preferences.h"
+#include "model/transferred_job_content.h"
 #include "support/fake_engine.h"
 #include "support/real_engine.h"
 #include "view/status_bar.h"
@@ -24,7 +26,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -32,6 +37,7 @@
 
 #include <QCoroTask>
 
+#include <algorithm>
 #include <csignal>
 
 // The embedded engine killed under a running window: the status bar tells it, a new engine
@@ -42,6 +48,7 @@ class TestEngineRecovery : public QObject
 private Q_SLOTS:
     void initTestCase();
     void killedEngineIsStartedAgain();
+    void killedEngineEndsEveryCopyInCompleted();
     void engineThatCannotComeBackStops();
 
 private:
@@ -164,6 +171,96 @@ void TestEngineRecovery::killedEngineIsStartedAgain()
     // Nothing of the job watcher, the listing or the recovery went to the old address.
     QVERIFY2(squatter.requests().isEmpty(), qPrintable(squatter.requests().value(0).path));
     QCoro::waitFor(manager.kill());
+}
+
+void TestEngineRecovery::killedEngineEndsEveryCopyInCompleted()
+{
+    RcloneManager &manager = RcloneManager::instance();
+    QVERIFY(QCoro::waitFor(manager.start(path(QStringLiteral("rclone.conf")), {}, false, {}, {}, {})));
+    // The next case starts an engine of its own: this one goes whatever happens here.
+    const auto ended = qScopeGuard([&manager] {
+        (void)QTest::qWaitFor([&manager] { return !manager.isBusy(); }, 15000);
+        QCoro::waitFor(manager.kill());
+    });
+    QCoro::waitFor(manager.publishEmbeddedConnection());
+    engineStateProvider().set({ EngineState::Phase::running, {} });
+    QTRY_COMPARE(API::serverURL(), QStringLiteral("http://127.0.0.1:%1").arg(manager.port()));
+
+    // Two hundred copies, slowed so that the engine dies with most of them under way.
+    const int kFiles = 200;
+    const int size = 64 * 1024;
+    QVERIFY(QDir().mkpath(path(QStringLiteral("many/src"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("many/dst"))));
+    QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "2M" } }));
+    QHash<qint64, QString> targets;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString src = path(QStringLiteral("many/src/f%1.bin").arg(i));
+        const QString dst = path(QStringLiteral("many/dst/f%1.bin").arg(i));
+        QFile file(src);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, char('a' + i % 26)));
+        file.close();
+        const qint64 id
+            = QCoro::waitFor(API::copyFileJob(QStringLiteral("/"), src, QStringLiteral("/"), dst, JobGroupType::copy));
+        QVERIFY(id > 0);
+        targets.insert(id, dst);
+        QCoro::waitFor(
+            jobStatusProvider().addJobStatusFetch(id, { QStringLiteral("/:") + path(QStringLiteral("many/dst")) },
+                QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/"), { .dstPath = dst, .srcPath = src }));
+    }
+    const auto finishedNow = [&] {
+        QSet<qint64> done;
+        for (auto it = targets.cbegin(); it != targets.cend(); ++it)
+            if (const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(it.key()));
+                info && info->finishedWithSuccess())
+                done.insert(it.key());
+        return done;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(finishedNow().size() >= 5, 30000);
+    const QSet<qint64> seenFinished = finishedNow();
+    QVERIFY(seenFinished.size() < kFiles);
+    QVERIFY(::kill(pid_t(manager.enginePid()), SIGKILL) == 0);
+
+    // Every copy ends: none is followed any more, each has its row in Completed.
+    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(targets.keyBegin(), targets.keyEnd(),
+                                 [](qint64 id) { return jobStatusProvider().followedJobIds().contains(id); }),
+        20000);
+    const QString reason = QStringLiteral("rclone stopped unexpectedly");
+    int listingUnfinished = 0;
+    for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
+        // A job seen finished just before the engine died gets its row from a last look
+        // that comes a moment after it is no longer followed.
+        QTRY_VERIFY2_WITH_TIMEOUT(coreTransferredJobProvider().row(it.key()),
+            qPrintable(QStringLiteral("job %1 has no Completed row").arg(it.key())), 5000);
+        const TransferredJob *row = coreTransferredJobProvider().row(it.key());
+        const TransferredJobContent job = buildCompletedRows(*row).first();
+        if (seenFinished.contains(it.key())) {
+            QCOMPARE(job.statusText(), QStringLiteral("Success"));
+            QCOMPARE(QFileInfo(it.value()).size(), size);
+            continue;
+        }
+        if (job.statusText() == QLatin1String("Success")) {
+            // Seen finished after the snapshot, before the engine's end was noticed.
+            QVERIFY(getJobGroupInfo(jobGroupName(it.key()))->finishedWithSuccess());
+            QCOMPARE(QFileInfo(it.value()).size(), size);
+            continue;
+        }
+        QCOMPARE(job.statusText(), QStringLiteral("Error"));
+        QCOMPARE(job.statusToolTip(), reason);
+        bool listed = false;
+        for (const TransferredItem &item : row->items) {
+            if (item.error.value_or(QString()).isEmpty())
+                continue;
+            QCOMPARE(*item.error, reason);
+            QVERIFY(item.name.value_or(QString()).endsWith(QLatin1Char('/') + QFileInfo(it.value()).fileName()));
+            listed = true;
+        }
+        listingUnfinished += listed ? 1 : 0;
+    }
+    // The files that were moving when the engine died are listed as failed: the user
+    // knows which to copy again.
+    QVERIFY2(listingUnfinished > 0, "no unfinished file is listed");
+    QTRY_COMPARE_WITH_TIMEOUT(engineStateProvider().value().phase, EngineState::Phase::running, 15000);
 }
 
 void TestEngineRecovery::engineThatCannotComeBackStops()

@@ -271,8 +271,12 @@ void TestFileOperation::folderMoveRemovesTheSourceBeforeTheFoldersReload()
     QCOMPARE(sourceWhenPublished, (QStringList { "cloud:dst gone", "box:src gone" }));
     QCOMPARE(removalsWhenPublished, 1);
     QVERIFY(logLines("debug").contains(QStringLiteral("moveFileItem: onJobFinished: %1").arg(id)));
-    // The removal writes its own row after the move's.
-    QCOMPARE(rows().first().jobType, QStringLiteral("Delete"));
+    // The engine moved the whole folder: its removal finds nothing left to remove, and a
+    // move that went well logs no error.
+    QVERIFY2(logLines("error").isEmpty(), qPrintable(logLines("error").join(QLatin1Char('\n'))));
+    for (const JobStateLogItem &row : rows())
+        QCOMPARE(row.eventType, QStringLiteral("INFO"));
+    QCOMPARE(rows().first().jobType, QStringLiteral("Move"));
 }
 
 void TestFileOperation::deleteOfThreeItemsFollowsEachAndReloadsTheParentOnce()

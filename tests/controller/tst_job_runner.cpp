@@ -5,15 +5,23 @@
 // and a failed bidirectional run raises the alert without being run a second time. Two-way
 // runs keep the deletion limit on 1.60 (whose rc call ignores it): under it deletions cross
 // over, over it the run stops with the engine's reason and offers force, never a resync.
+// On an SFTP server a saved folder is the one the picker listed under the remote's root.
+#include "controller/add_job_state.h"
 #include "controller/api.h"
+#include "controller/api_status_calls.h"
+#include "controller/interrupted_runs.h"
 #include "controller/job_runner.h"
 #include "controller/provider/alert_notifier.h"
 #include "controller/selected_connection.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
 #include "model/job_group_info.h"
+#include "model/transferred_job_content.h"
 #include "support/counting_proxy.h"
+#include "support/database_faults.h"
+#include "support/log_capture.h"
 #include "support/real_engine.h"
+#include "support/sftp_server.h"
 #include "support/sync_job_fixture.h"
 #include "util/engine_paths.h"
 #include "view/components/dialog_overlay.h"
@@ -22,6 +30,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,12 +81,23 @@ private Q_SLOTS:
     void twoWayFormFollowsTheRecordedVersion();
     void collectRunResultReadsErrorLines_data();
     void collectRunResultReadsErrorLines();
+    void refusedStartClosesItsRowAndTellsTheReason();
+    void unusableDatabaseStartsNothing_data();
+    void unusableDatabaseStartsNothing();
+    void refusedCloseIsTriedAgain();
+    void interruptedRunsAreSettled_data();
+    void interruptedRunsAreSettled();
+    void runningRowOfAKilledRunIsErrorAfterTheNextStart();
+    void sftpFolderPickedIsTheOneWritten_data();
+    void sftpFolderPickedIsTheOneWritten();
 
 private:
     QString dir(const QString &name) const { return m_engine.dataDir() + QLatin1Char('/') + name; }
     JobRunnerEnvironment environment();
     // Runs the job and waits for its row to close.
     FinishedRun runAndWait(const Job &job, bool withResync = false);
+    // The status the Completed list shows on the job's row.
+    QString completedStatus(qint64 engineJobId) const;
     qint64 store(Job job);
 
     QString m_engineVersion; // the version the test connection "recorded"
@@ -89,6 +111,7 @@ private:
     std::unique_ptr<JobRunner> m_runner;
     std::unique_ptr<QWidget> m_window;
     std::shared_ptr<SettingsState> m_settings;
+    ConnectionInfo m_counted;
 };
 
 void TestJobRunner::initTestCase()
@@ -103,7 +126,8 @@ void TestJobRunner::initTestCase()
     fields.userName = m_engine.user();
     fields.password = m_engine.password();
     fields.os = QStringLiteral("linux");
-    SelectedConnection::instance().set(ConnectionInfo(fields));
+    m_counted = ConnectionInfo(fields);
+    SelectedConnection::instance().set(m_counted);
     API::updateConnectionInfo();
 }
 
@@ -152,6 +176,12 @@ JobRunnerEnvironment TestJobRunner::environment()
 qint64 TestJobRunner::store(Job job)
 {
     return QCoro::waitFor(Job::insert(std::move(job)));
+}
+
+QString TestJobRunner::completedStatus(qint64 engineJobId) const
+{
+    const TransferredJob *row = m_completed->row(engineJobId);
+    return row ? buildCompletedRows(*row).value(0).statusText() : QString();
 }
 
 FinishedRun TestJobRunner::runAndWait(const Job &job, bool withResync)
@@ -272,7 +302,10 @@ void TestJobRunner::parentWithTwoChildrenStartsThreeAndShowsOneNotice()
     connect(m_runner.get(), &JobRunner::runFinished, this, [&](qint64 jobId, qint64 engineJobId, const History &row) {
         finished.append({ jobId, engineJobId, row });
     });
-    QPointer<DialogOverlay> notice = runSyncAndShowDialog(m_window.get(), *m_runner, parent, children);
+    const RunSyncOutcome outcome = QCoro::waitFor(runSyncAndShowDialog(m_window.get(), *m_runner, parent, children));
+    QVERIFY(outcome.allStarted());
+    QCOMPARE(outcome.starts.size(), 3);
+    QPointer<DialogOverlay> notice = outcome.dialog;
     QVERIFY(notice);
     QCOMPARE(DialogOverlay::openOn(m_window.get()).size(), 1);
     QCOMPARE(labelText(notice, "alertTitle"), QStringLiteral("Job started"));
@@ -303,6 +336,22 @@ void TestJobRunner::unusableJobStartsNothing_data()
         << badAge.toConfigJson() << false
         << "The maximum age \"3 weeks\" is no duration: use whole numbers followed by y, d, h, m or s, such as 30d or "
            "12h30m.";
+    SyncJobConfig badSize;
+    badSize.maxSize = QStringLiteral("abc");
+    badSize.maxSizeEnabled = true;
+    QTest::newRow("maximum size that is no number")
+        << badSize.toConfigJson() << true
+        << "The maximum size \"abc\" is no number of megabytes: use a number such as 100 or 1.5.";
+    SyncJobConfig emptySize;
+    emptySize.maxSizeEnabled = true;
+    QTest::newRow("maximum size left empty")
+        << emptySize.toConfigJson() << false
+        << "The maximum size \"\" is no number of megabytes: use a number such as 100 or 1.5.";
+    SyncJobConfig badDepth;
+    badDepth.maxDepth = QStringLiteral("1.5");
+    badDepth.maxDepthEnabled = true;
+    QTest::newRow("maximum depth that is no whole number")
+        << badDepth.toConfigJson() << false << "The maximum depth \"1.5\" is no whole number.";
     QTest::newRow("no createEmptyDir") << "{}" << false << "configJson: 'createEmptyDir' is missing";
     QTest::newRow("not an object") << "[1]" << true << "configJson: not a JSON object but array";
 }
@@ -324,8 +373,9 @@ void TestJobRunner::unusableJobStartsNothing()
         parent.configJson = configJson;
     const qint64 before = m_proxy->proxy().requests();
     QSignalSpy started(m_runner.get(), &JobRunner::runStarted);
-    QPointer<DialogOverlay> notice = runSyncAndShowDialog(m_window.get(), *m_runner, parent, { good, broken });
-    QVERIFY(!notice);
+    const RunSyncOutcome outcome
+        = QCoro::waitFor(runSyncAndShowDialog(m_window.get(), *m_runner, parent, { good, broken }));
+    QVERIFY(outcome.starts.isEmpty());
     const QList<DialogOverlay *> open = DialogOverlay::openOn(m_window.get());
     QCOMPARE(open.size(), 1);
     QCOMPARE(labelText(open.first(), "alertTitle"), QStringLiteral("Error"));
@@ -392,6 +442,8 @@ void TestJobRunner::failedBisyncAlertsOnceWithoutARerun()
     QCOMPARE(after.value(QStringLiteral("core/command")) - before.value(QStringLiteral("core/command")), 1);
     QCOMPARE(after.value(QStringLiteral("sync/bisync")) - before.value(QStringLiteral("sync/bisync")), 0);
     QCOMPARE(filesUnder(dir("dst/fresh")), QStringList());
+    QTRY_VERIFY(m_completed->row(run.engineJobId));
+    QCOMPARE(completedStatus(run.engineJobId), QStringLiteral("Error"));
 }
 
 void TestJobRunner::twoWayDeletionsUnderTheLimitCarryOver()
@@ -429,6 +481,13 @@ void TestJobRunner::twoWayDeletionsUnderTheLimitCarryOver()
     QCOMPARE(group->jobManagerJobId, job.id.value());
     QVERIFY(group->finishedWithSuccess());
     QCOMPARE(m_alert->value().show, false);
+    // The command's own engine moved the files, so the run's group lists none; the job
+    // still ends in Completed, as a success.
+    QTRY_VERIFY(m_completed->row(run.engineJobId));
+    const TransferredJobContent completed = buildCompletedRows(*m_completed->row(run.engineJobId)).value(0);
+    QCOMPARE(completed.statusText(), QStringLiteral("Success"));
+    QCOMPARE(completed.totalBytes, qint64(333));
+    QCOMPARE(completed.getFiles(), QStringLiteral("1/1"));
 }
 
 void TestJobRunner::twoWayOverTheLimitStopsAndOffersForce()
@@ -533,6 +592,318 @@ void TestJobRunner::collectRunResultReadsErrorLines()
     const RunLogResult result = collectRunResult(output);
     QCOMPARE(result.error, error);
     QCOMPARE(result.details, details);
+}
+
+void TestJobRunner::refusedStartClosesItsRowAndTellsTheReason()
+{
+    writeFile(dir("src/a.txt"), 10);
+    SyncJobConfig config;
+    // The engine refuses the start itself: its filter cannot be read.
+    config.excludeRulesEnabled = { QStringLiteral("[a") };
+    Job job = localJob(QStringLiteral("refused"), dir("src"), dir("dst"), config);
+    job.id = store(job);
+    QSignalSpy started(m_runner.get(), &JobRunner::runStarted);
+    QSignalSpy refused(m_runner.get(), &JobRunner::runRefused);
+    const RunSyncOutcome outcome = QCoro::waitFor(runSyncAndShowDialog(m_window.get(), *m_runner, job));
+    QCOMPARE(outcome.starts.size(), 1);
+    QVERIFY(!outcome.anyStarted());
+    const QString reason = QStringLiteral("mismatched '[' and ']' in glob \"[a\"");
+    QCOMPARE(outcome.starts.first().refusal, reason);
+    QCOMPARE(started.size(), 0);
+    QCOMPARE(refused.size(), 1);
+    // No "Job started": the engine's reason instead.
+    QVERIFY(outcome.dialog);
+    QCOMPARE(labelText(outcome.dialog, "alertTitle"), QStringLiteral("Error"));
+    QCOMPARE(labelText(outcome.dialog, "alertMessage"),
+        QStringLiteral("The job was not started for /:") + dir("dst") + QStringLiteral(": ") + reason);
+    QCOMPARE(DialogOverlay::openOn(m_window.get()).size(), 1);
+    // The run's row says so.
+    const QList<History> rows = QCoro::waitFor(History::getHistoryOfJob(*job.id.value()));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().status.value(), QStringLiteral("error"));
+    QCOMPARE(rows.first().numFiles.value(), 0);
+    QCOMPARE(filesUnder(dir("dst")), QStringList());
+}
+
+void TestJobRunner::unusableDatabaseStartsNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("read-only") << "read-only";
+    QTest::newRow("full") << "full";
+    QTest::newRow("corrupt") << "corrupt";
+}
+
+void TestJobRunner::unusableDatabaseStartsNothing()
+{
+    QFETCH(QString, fault);
+    writeFile(dir("src/a.txt"), 10);
+    const QString folder = m_dbDir.filePath(QStringLiteral("faulty-") + fault);
+    QVERIFY(QDir().mkpath(folder));
+    std::unique_ptr<databaseFaults::SmallDisk> disk;
+    if (fault == QLatin1String("full")) {
+        disk = std::make_unique<databaseFaults::SmallDisk>(folder, 256 * 1024);
+        if (!disk->error().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("a small disk cannot be mounted here: ") + disk->error()));
+    }
+    const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
+    Database::instance().setFolder(folder);
+    Job job = localJob(QStringLiteral("unrecorded"), dir("src"), dir("dst"), SyncJobConfig {});
+    job.id = QCoro::waitFor(Job::insert(job));
+    // Closed, so that the next query opens the file as it is now.
+    Database::instance().setFolder(folder);
+    const QString file = QDir(folder).filePath(Database::kFileName);
+    std::unique_ptr<databaseFaults::ReadOnlyFile> readOnly;
+    if (fault == QLatin1String("read-only")) {
+        readOnly = std::make_unique<databaseFaults::ReadOnlyFile>(file);
+        QVERIFY2(readOnly->error().isEmpty(), qPrintable(readOnly->error()));
+    } else if (fault == QLatin1String("full")) {
+        QVERIFY(disk->fill());
+    } else {
+        QVERIFY(databaseFaults::overwritePagesAfterTheFirst(file));
+    }
+    QFile before(file);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    const QHash<QString, qint64> sent = m_proxy->proxy().byEndpoint();
+
+    const RunSyncOutcome outcome = QCoro::waitFor(runSyncAndShowDialog(m_window.get(), *m_runner, job));
+    QCOMPARE(outcome.starts.size(), 1);
+    QVERIFY(!outcome.anyStarted());
+    QVERIFY(outcome.starts.first().databaseRefused);
+    QVERIFY(outcome.dialog);
+    const QString message = labelText(outcome.dialog, "alertMessage");
+    QVERIFY2(message.contains(QDir::toNativeSeparators(file)), qPrintable(message));
+    QVERIFY2(message.contains(outcome.starts.first().refusal), qPrintable(message));
+    // Nothing ran, nothing of the file changed.
+    QTest::qWait(200);
+    QCOMPARE(m_proxy->proxy().byEndpoint().value(QStringLiteral("sync/sync")), sent.value(QStringLiteral("sync/sync")));
+    QCOMPARE(filesUnder(dir("dst")), QStringList());
+    Database::instance().setFolder(folder);
+    QFile after(file);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), bytes);
+}
+
+void TestJobRunner::refusedCloseIsTriedAgain()
+{
+    writeFile(dir("src/a.txt"), 200 * 1024);
+    const QString folder = m_dbDir.filePath(QStringLiteral("closing"));
+    QVERIFY(QDir().mkpath(folder));
+    const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
+    Database::instance().setFolder(folder);
+    JobRunnerEnvironment env = environment();
+    env.closeRetryDelays = { 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms };
+    JobRunner runner(env);
+    Job job = localJob(QStringLiteral("closing"), dir("src"), dir("dst"), SyncJobConfig {});
+    job.id = QCoro::waitFor(Job::insert(job));
+    QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "200k" } }));
+    const auto unslowed = qScopeGuard([] {
+        QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "off" } }));
+    });
+    const RunStart start = QCoro::waitFor(runner.startRun(job, runner.planOf(job)));
+    QVERIFY(start.started());
+    // The database stops taking writes while the run goes on.
+    Database::instance().setFolder(folder);
+    const QString file = QDir(folder).filePath(Database::kFileName);
+    auto readOnly = std::make_unique<databaseFaults::ReadOnlyFile>(file);
+    QVERIFY2(readOnly->error().isEmpty(), qPrintable(readOnly->error()));
+    LogCapture log;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        log.mentions(QStringLiteral("Failed to close run %1 as \"completed\"").arg(start.historyId)), 30000);
+    // It takes writes again: the row is closed by a later attempt.
+    readOnly.reset();
+    Database::instance().setFolder(folder);
+    QTRY_COMPARE_WITH_TIMEOUT(QCoro::waitFor(History::getHistory(start.historyId))->status.valueOr(QString()),
+        QStringLiteral("completed"), 15000);
+    QCOMPARE(filesUnder(dir("dst")), QStringList { "a.txt" });
+}
+
+void TestJobRunner::interruptedRunsAreSettled_data()
+{
+    QTest::addColumn<QString>("record"); // none, other engine, finished, running, closed row
+    QTest::addColumn<QString>("status");
+    QTest::newRow("no record: cut off before its record") << "none"
+                                                          << "error";
+    QTest::newRow("an embedded engine started since") << "other engine"
+                                                      << "error";
+    QTest::newRow("unknown to the engine") << "unknown job"
+                                           << "error";
+    QTest::newRow("ended while nobody watched") << "finished"
+                                                << "completed";
+    QTest::newRow("still running") << "running"
+                                   << "completed";
+    QTest::newRow("its close was refused") << "closed row"
+                                           << "completed";
+}
+
+void TestJobRunner::interruptedRunsAreSettled()
+{
+    QFETCH(QString, record);
+    const QString folder
+        = m_dbDir.filePath(QStringLiteral("settle-") + QString(record).replace(QLatin1Char(' '), QLatin1Char('-')));
+    QVERIFY(QDir().mkpath(folder));
+    const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
+    Database::instance().setFolder(folder);
+    QTemporaryDir prefsDir;
+    QSettings prefs(prefsDir.filePath(QStringLiteral("prefs.conf")), QSettings::IniFormat);
+    auto records = std::make_shared<SyncRunRecords>([&prefs]() -> QSettings & { return prefs; });
+    const SyncRunRecord::Engine engine { m_engine.url(), 4242 };
+
+    writeFile(dir("src/a.txt"), 64 * 1024);
+    Job job = localJob(QStringLiteral("cut off"), dir("src"), dir("dst"), SyncJobConfig {});
+    job.id = QCoro::waitFor(Job::insert(job));
+    History open;
+    open.jobId = *job.id.value();
+    open.startTime = QStringLiteral("2024-03-05T14:07:09.000");
+    open.status = QStringLiteral("running");
+    const qint64 historyId = QCoro::waitFor(History::insert(open));
+    SyncRunRecord kept;
+    kept.historyId = historyId;
+    kept.jobId = *job.id.value();
+    kept.engine = engine;
+    kept.database = Database::instance().filePath();
+    if (record == QLatin1String("finished") || record == QLatin1String("running")) {
+        if (record == QLatin1String("running"))
+            QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "100k" } }));
+        const API::JobStart started = QCoro::waitFor(API::syncSync(dir("src"), dir("dst"), API::SyncJobOptions {}));
+        QVERIFY(started.jobId > 0);
+        kept.engineJobId = started.jobId;
+        if (record == QLatin1String("finished"))
+            QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(API::getJobStatus(started.jobId)).finished.value_or(false), 10000);
+    } else if (record == QLatin1String("closed row")) {
+        kept.engineJobId = 1;
+        History closed;
+        closed.id = historyId;
+        closed.status = QStringLiteral("completed");
+        closed.elapsedTime = 3;
+        closed.numFiles = 1;
+        closed.numBytes = 64 * 1024;
+        kept.closedRow = closed;
+    } else {
+        kept.engineJobId = 987654;
+        if (record == QLatin1String("other engine"))
+            kept.engine.pid = 1;
+    }
+    if (record != QLatin1String("none"))
+        records->add(kept);
+
+    JobRunnerEnvironment runs = environment();
+    runs.records = records;
+    JobRunner runner(runs);
+    InterruptedRunsEnvironment env;
+    env.records = records;
+    env.engine = [engine] { return engine; };
+    env.runner = &runner;
+    const SettledRuns settled = QCoro::waitFor(settleInterruptedRuns(env));
+    QCOMPARE(settled.followed, record == QLatin1String("running") ? 1 : 0);
+    QFETCH(QString, status);
+    QTRY_COMPARE_WITH_TIMEOUT(QCoro::waitFor(History::getHistory(historyId))->status.valueOr(QString()), status, 30000);
+    QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "off" } }));
+    const History row = *QCoro::waitFor(History::getHistory(historyId));
+    if (status == QLatin1String("completed"))
+        QCOMPARE(row.numFiles.value(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(records->all().isEmpty(), 10000);
+    // Nothing else is left open, and a second start changes nothing.
+    const SettledRuns again = QCoro::waitFor(settleInterruptedRuns(env));
+    QCOMPARE(again.interrupted + again.closed + again.followed + again.left, 0);
+}
+
+void TestJobRunner::runningRowOfAKilledRunIsErrorAfterTheNextStart()
+{
+    // An engine of its own, so that it can go with the killed run.
+    RealEngine engine;
+    QVERIFY2(engine.start(), qPrintable(engine.error()));
+    engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "50k" } });
+    const QString src = engine.dataDir() + QStringLiteral("/killed/src");
+    const QString dst = engine.dataDir() + QStringLiteral("/killed/dst");
+    writeFile(src + QStringLiteral("/big.bin"), 4 * 1024 * 1024);
+    const QString folder = m_dbDir.filePath(QStringLiteral("killed"));
+    QVERIFY(QDir().mkpath(folder));
+    const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
+    QTemporaryDir prefsDir;
+    const QString prefsFile = prefsDir.filePath(QStringLiteral("Tarnwick.conf"));
+
+    // The application, killed in the middle of its run.
+    QProcess app;
+    app.start(QStringLiteral(TARNWICK_START_SYNC_RUN_PATH),
+        { prefsFile, folder, engine.url(), engine.user(), engine.password(), src, dst });
+    QVERIFY(app.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(app.canReadLine(), 20000);
+    const QStringList started = QString::fromUtf8(app.readLine()).trimmed().split(QLatin1Char(' '));
+    QCOMPARE(started.value(0), QStringLiteral("started"));
+    const qint64 historyId = started.value(1).toLongLong();
+    QVERIFY(historyId > 0);
+    app.kill();
+    QVERIFY(app.waitForFinished(10000));
+    Database::instance().setFolder(folder);
+    QCOMPARE(QCoro::waitFor(History::getHistory(historyId))->status.valueOr(QString()), QStringLiteral("running"));
+
+    // Its engine goes too, and comes back without the job.
+    const int port = engine.port();
+    engine.stop();
+    QVERIFY2(engine.start({ .port = port }), qPrintable(engine.error()));
+    engine.select();
+    QSettings prefs(prefsFile, QSettings::IniFormat);
+    auto records = std::make_shared<SyncRunRecords>([&prefs]() -> QSettings & { return prefs; });
+    QCOMPARE(records->all().size(), 1);
+    InterruptedRunsEnvironment env;
+    env.records = records;
+    env.engine = [&engine] { return SyncRunRecord::Engine { engine.url(), 0 }; };
+    env.runner = m_runner.get();
+    const SettledRuns settled = QCoro::waitFor(settleInterruptedRuns(env));
+    QCOMPARE(settled.interrupted, 1);
+    QCOMPARE(QCoro::waitFor(History::getHistory(historyId))->status.valueOr(QString()), QStringLiteral("error"));
+    QVERIFY(records->all().isEmpty());
+    // The proxy of the other tests leads to their own engine again.
+    SelectedConnection::instance().set(m_counted);
+    API::updateConnectionInfo();
+}
+
+void TestJobRunner::sftpFolderPickedIsTheOneWritten_data()
+{
+    QTest::addColumn<qint64>("type");
+    QTest::newRow("one way") << qint64(Job::kOneWaySync);
+    QTest::newRow("two ways, by the command line") << qint64(Job::kBidirectionalSync);
+}
+
+void TestJobRunner::sftpFolderPickedIsTheOneWritten()
+{
+    QFETCH(qint64, type);
+    const QString unavailable = SftpServer::unavailableReason();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no SFTP server can run here: ") + unavailable));
+    SftpServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    QVERIFY(QDir().mkpath(server.home() + QStringLiteral("/inbox")));
+    int status = 0;
+    m_engine.rc(QStringLiteral("config/create"),
+        Json { { "name", "server" }, { "type", "sftp" }, { "parameters", server.remoteParameters() } }, &status);
+    QCOMPARE(status, 200);
+    const auto forget = qScopeGuard([this] {
+        m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "server" } });
+    });
+    // The folder as the picker lists it under the remote.
+    const Json listed
+        = m_engine.rc(QStringLiteral("operations/list"), Json { { "fs", "server:" }, { "remote", "" } }, &status);
+    QCOMPARE(status, 200);
+    QCOMPARE(listed["list"].size(), size_t(1));
+    const QString picked = QString::fromStdString(listed["list"][0]["Path"].get<std::string>());
+    QCOMPARE(picked, QStringLiteral("inbox"));
+
+    writeFile(dir("src/a.txt"), 100);
+    writeFile(dir("src/sub/b.txt"), 200);
+    SyncJobConfig config;
+    config.syncDirection = type == Job::kBidirectionalSync ? 1 : 0;
+    Job job = localJob(QStringLiteral("to the server"), dir("src"), QString(), config, type);
+    job.dstRemote = QStringLiteral("server");
+    job.dstPath = AddJobState::pickedPath(picked);
+    job.id = store(job);
+    const FinishedRun run = runAndWait(job, type == Job::kBidirectionalSync);
+    QCOMPARE(run.row.status.value(), QStringLiteral("completed"));
+    QCOMPARE(filesUnder(server.home() + QStringLiteral("/inbox")), (QStringList { "a.txt", "sub/b.txt" }));
+    // Not the server's own top folder.
+    QVERIFY(!QFileInfo::exists(server.root() + QStringLiteral("/inbox")));
 }
 
 QTEST_MAIN(TestJobRunner)

@@ -206,7 +206,7 @@ void TestRcloneManager::startRetriesWithoutDirectoryMarkersOnTheFirstFreePort()
     const QStringList args = commandLine(manager.processId());
     QCOMPARE(args.mid(1),
         QStringList({ "rcd", QStringLiteral("--rc-addr=127.0.0.1:%1").arg(base + 2), "--config=" + config,
-            "--no-check-certificate", "--ftp-no-check-certificate" }));
+            "--max-stats-groups=10000", "--no-check-certificate", "--ftp-no-check-certificate" }));
     const RcCredential pair = QCoro::waitFor(manager.credential());
     QCOMPARE(pair.password.size(), 24);
     QVERIFY(!args.join(QLatin1Char(' ')).contains(pair.password));
@@ -383,6 +383,15 @@ void TestRcloneManager::restartKeepsPortAndRenewsTheSelection()
     track(manager.processId());
     QCOMPARE(manager.port(), port);
     QVERIFY(commandLine(manager.processId()).contains(QStringLiteral("--log-file=") + logFile));
+    // A limit of the user's own is the only one.
+    QVERIFY(QCoro::waitFor(
+        manager.restart(false, {}, {}, QStringLiteral("--no-check-certificate;--max-stats-groups=50"), {}, {})));
+    track(manager.processId());
+    const QStringList limited = commandLine(manager.processId());
+    QCOMPARE(limited.filter(QStringLiteral("--max-stats-groups")), QStringList { "--max-stats-groups=50" });
+    QVERIFY(QCoro::waitFor(
+        manager.restart(true, logFile, QStringLiteral("INFO"), QStringLiteral("--no-check-certificate"), {}, {})));
+    track(manager.processId());
     QVERIFY(commandLine(manager.processId()).contains(QStringLiteral("--log-level=INFO")));
     const auto selected = ConnectionController::instance().currentConnection();
     QVERIFY(selected && selected->isInternal());

@@ -423,8 +423,10 @@ void TestTransferRows::completedRowsOfAJob()
     QCOMPARE(job.displaySize(), QStringLiteral("3 KB"));
     QCOMPARE(job.getSrcRemotePath(), QStringLiteral("/tmp/src"));
     QCOMPARE(job.getDstRemotePath(), QStringLiteral("box:dst"));
-    // One finished transfer with an error makes the job row's status "Error".
+    // One finished transfer with an error makes the job row's status "Error", told in full
+    // by its tooltip.
     QCOMPARE(job.statusText(), QStringLiteral("Error"));
+    QCOMPARE(job.statusToolTip(), QStringLiteral("permission denied"));
 
     const QList<TransferredJobContent> rows = buildCompletedRows({ id, items, info, true });
     QCOMPARE(rows.size(), 4);
@@ -493,21 +495,35 @@ void TestTransferRows::jobLevelFailureShowsErrorOnTheJobRowOnly_data()
 {
     QTest::addColumn<std::optional<bool>>("success");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<qint64>("groupErrors");
+    QTest::addColumn<QString>("lastError");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("toolTip");
-    QTest::newRow("stopped") << std::optional<bool>(false) << "context canceled"
+    QTest::newRow("stopped") << std::optional<bool>(false) << "context canceled" << 0LL << ""
                              << "Error"
                              << "context canceled";
-    QTest::newRow("missing source") << std::optional<bool>(false) << "directory not found"
+    QTest::newRow("missing source") << std::optional<bool>(false) << "directory not found" << 0LL << ""
                                     << "Error"
                                     << "directory not found";
-    QTest::newRow("failed without a text") << std::optional<bool>(false) << ""
+    QTest::newRow("failed without a text") << std::optional<bool>(false) << "" << 0LL << ""
                                            << "Error"
                                            << "Error";
-    QTest::newRow("an error text alone") << std::optional<bool>() << "boom"
+    QTest::newRow("an error text alone") << std::optional<bool>() << "boom" << 0LL << ""
                                          << "Error"
                                          << "boom";
-    QTest::newRow("success") << std::optional<bool>(true) << ""
+    // The engine reports the job a success, but counted a folder it could not read.
+    QTest::newRow("a counted error") << std::optional<bool>(true) << "" << 1LL
+                                     << "failed to open directory \"sub\": permission denied"
+                                     << "Error"
+                                     << "failed to open directory \"sub\": permission denied";
+    QTest::newRow("counted errors without a text") << std::optional<bool>(true) << "" << 2LL << ""
+                                                   << "Error"
+                                                   << "Error";
+    QTest::newRow("the job's own error first")
+        << std::optional<bool>(false) << "context canceled" << 1LL << "read failed"
+        << "Error"
+        << "context canceled";
+    QTest::newRow("success") << std::optional<bool>(true) << "" << 0LL << ""
                              << "Success"
                              << "Success";
 }
@@ -516,6 +532,8 @@ void TestTransferRows::jobLevelFailureShowsErrorOnTheJobRowOnly()
 {
     QFETCH(std::optional<bool>, success);
     QFETCH(QString, error);
+    QFETCH(qint64, groupErrors);
+    QFETCH(QString, lastError);
     const qint64 id
         = registerJob(JobGroupType::sync, QStringLiteral("/tmp/a"), QString(), QStringLiteral("/tmp/b"), QString());
     const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(id));
@@ -525,6 +543,8 @@ void TestTransferRows::jobLevelFailureShowsErrorOnTheJobRowOnly()
     status.success = success;
     status.error = error;
     info->finalStatus = status;
+    info->errors = groupErrors;
+    info->lastError = lastError;
     const QList<TransferredJobContent> rows
         = buildCompletedRows({ id, { finished(QStringLiteral("ok.txt"), 3) }, info, true });
     QCOMPARE(rows.size(), 2);

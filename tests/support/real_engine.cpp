@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 RealEngine::~RealEngine() { stop(); }
 
@@ -69,7 +70,13 @@ bool RealEngine::start(const Options &options)
     if (!m_withAccount)
         args << QStringLiteral("--rc-no-auth"); // else methods that touch remotes are refused
     args += options.extraArgs;
-    m_process->start(QStringLiteral("rclone"), args);
+    if (options.launcher.isEmpty()) {
+        m_process->start(QStringLiteral("rclone"), args);
+    } else {
+        QStringList launched = options.launcher.mid(1);
+        launched.append(QStringLiteral("rclone"));
+        m_process->start(options.launcher.first(), launched + args);
+    }
     if (!m_process->waitForStarted(10000)) {
         m_error = QStringLiteral("rclone did not start: ") + m_process->errorString();
         return false;
@@ -89,6 +96,14 @@ bool RealEngine::start(const Options &options)
     }
     m_error = QStringLiteral("rclone did not answer core/version within 20 s");
     return false;
+}
+
+QStringList RealEngine::withoutReadOverride()
+{
+    if (::geteuid() != 0)
+        return {};
+    const QString caps = QStringLiteral("-dac_override,-dac_read_search");
+    return { QStringLiteral("setpriv"), QStringLiteral("--bounding-set"), caps, QStringLiteral("--inh-caps"), caps };
 }
 
 void RealEngine::stop()

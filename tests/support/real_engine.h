@@ -20,7 +20,14 @@ public:
         QStringList extraArgs;
         bool withAccount = true;
         int port = 0; // 0: a free port
+        // A program and its arguments that start the engine (it ends by running the
+        // engine in its own place, so pid() stays the engine's); empty: rclone itself.
+        QStringList launcher;
     };
+
+    // A launcher under which the engine reads only what the file permissions let its user
+    // read: running as root, it drops the capabilities that let root read every folder.
+    static QStringList withoutReadOverride();
 
     RealEngine() = default;
     ~RealEngine();

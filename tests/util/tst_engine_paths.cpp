@@ -133,12 +133,20 @@ void TestEnginePaths::makeFsString_data()
     QTest::newRow("remote") << "linux" << QStringList { "/" } << "gdrive"
                             << "Photos"
                             << "gdrive:Photos" << false;
+    // A saved job's "/Photos" is the folder the explorer shows under the remote, not the
+    // server's root folder.
+    QTest::newRow("remote, saved with a leading slash") << "linux" << QStringList { "/" } << "sftp"
+                                                        << "/Photos"
+                                                        << "sftp:Photos" << false;
+    QTest::newRow("remote's root") << "linux" << QStringList { "/" } << "sftp"
+                                   << "/"
+                                   << "sftp:" << false;
     QTest::newRow("mount point on linux") << "linux" << QStringList { "/", "/mnt/g/" } << "/mnt/g/"
                                           << "x"
                                           << "/mnt/g/x" << true;
     QTest::newRow("not in the roots") << "windows" << QStringList {} << "C:/"
                                       << "/data"
-                                      << "C:/:/data" << false;
+                                      << "C:/:data" << false;
 }
 
 void TestEnginePaths::makeFsString()

@@ -1,5 +1,9 @@
 #include "util/file_manager_launcher.h"
 
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestFileManagerLauncher : public QObject
@@ -10,6 +14,8 @@ private Q_SLOTS:
     void explorerArgument();
     void commandOfThisPlatform();
     void aFileOpensTheFolderThatHoldsIt();
+    void noFileManagerIsTold_data();
+    void noFileManagerIsTold();
 };
 
 void TestFileManagerLauncher::explorerArgument_data()
@@ -68,6 +74,48 @@ void TestFileManagerLauncher::aFileOpensTheFolderThatHoldsIt()
     QVERIFY(file.at(0).arguments.contains(QStringLiteral("array:string:file:///home/me/a%2Cb%20run.sh")));
     QCOMPARE(file.at(1), (FileManagerCommand { "xdg-open", { "/home/me" } }));
 #endif
+}
+
+void TestFileManagerLauncher::noFileManagerIsTold_data()
+{
+    QTest::addColumn<bool>("isDir");
+    QTest::addColumn<bool>("openerInstalled");
+    QTest::newRow("a folder, no opener") << true << false;
+    QTest::newRow("a file, no opener") << false << false;
+    QTest::newRow("a folder, an opener") << true << true;
+}
+
+void TestFileManagerLauncher::noFileManagerIsTold()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows always has its explorer");
+#endif
+    QFETCH(bool, isDir);
+    QFETCH(bool, openerInstalled);
+    // The only programs found are those of a folder of the test's own.
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+    qputenv("PATH", bin.path().toLocal8Bit());
+    const QString seen = bin.filePath(QStringLiteral("opened"));
+    if (openerInstalled) {
+        for (const char *name : { "xdg-open", "open" }) {
+            QFile opener(bin.filePath(QLatin1String(name)));
+            QVERIFY(opener.open(QIODevice::WriteOnly));
+            opener.write(QStringLiteral("#!/bin/sh\necho \"$1\" > %1\n").arg(seen).toUtf8());
+            opener.close();
+            opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+        }
+    }
+    int told = 0;
+    openInFileManager(QStringLiteral("/"), QStringLiteral("tmp/a folder/x.txt"), isDir, [&told] { ++told; });
+    if (openerInstalled) {
+        QTRY_VERIFY(QFile::exists(seen));
+        QTest::qWait(100);
+        QCOMPARE(told, 0);
+    } else {
+        QTRY_COMPARE(told, 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileManagerLauncher)

@@ -2,6 +2,7 @@
 #include "controller/api.h"
 #include "controller/connection_controller.h"
 #include "controller/provider/alert_notifier.h"
+#include "controller/provider/engine_state_notifier.h"
 #include "controller/secret_store.h"
 #include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
@@ -15,6 +16,9 @@
 #include "support/real_engine.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
+#include "view/explorer/explorer_list_view.h"
+#include "view/explorer/explorer_panel_view.h"
+#include "view/explorer/explorer_tab_view.h"
 #include "view/jobs/jobs_tab_bar_view.h"
 #include "view/jobs_area_drag_handle.h"
 #include "view/log_viewer.h"
@@ -27,6 +31,7 @@
 #include <QCoroTask>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -123,6 +128,7 @@ private Q_SLOTS:
     void noSelectionShowsTheLogViewUntilOneIsSelected();
     void defaultServicesStartAgainstTheEngine();
     void anotherSelectionKeepsThePanes();
+    void panesLoadAgainWhenTheEngineIsBack();
     void removingTheConnectionInUseShowsTheNoConnectionState();
     void globalAlertShowsOnceOverThePage();
 
@@ -304,6 +310,53 @@ void TestMainPage::anotherSelectionKeepsThePanes()
     // The panes stay and have their tabs reset; the page does not go back to the log view.
     QCOMPARE(page.pane(0), first.data());
     QVERIFY(!page.showsLogView());
+    closeAllDialogs(&page);
+}
+
+void TestMainPage::panesLoadAgainWhenTheEngineIsBack()
+{
+    const auto embedded = [this] {
+        ConnectionInfo::Fields f;
+        f.isInternal = true;
+        f.displayName = ConnectionInfo::kEmbeddedDisplayName;
+        f.remoteAddress = m_engine.url();
+        f.userName = m_engine.user();
+        f.password = m_engine.password();
+        f.useAccount = true;
+        f.os = m_os;
+        return ConnectionInfo(f);
+    };
+    QCoro::waitFor(ConnectionController::instance().selectConnection(embedded()));
+    engineStateProvider().set({ EngineState::Phase::running, {} });
+    PageFixture fixture;
+    MainPage &page = *fixture.page;
+    QPointer<ExplorerPanelView> pane = page.pane(0);
+    QVERIFY(pane);
+    QTRY_VERIFY(pane->tabContent(0) && pane->tabContent(0)->view());
+    pane->addTab(QStringLiteral("/"));
+    QTRY_VERIFY(pane->tabHeaders().size() >= 2);
+    const int tabs = int(pane->tabHeaders().size());
+    QPointer<ExplorerView> view = pane->tabContent(0)->view();
+    ExplorerListView *table = view->listView();
+
+    // The engine ends: what the tab reads meanwhile fails.
+    m_engine.stop();
+    engineStateProvider().set({ EngineState::Phase::restarting, {} });
+    QSignalSpy failed(table, &ExplorerListView::loadFailed);
+    view->reload();
+    QTRY_VERIFY_WITH_TIMEOUT(failed.size() >= 1, 10000);
+
+    // It is back, on another port and with its new credential, as after a restart: the tabs
+    // stay as they were (the same views, so their splits too) and read their folders again.
+    QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
+    QSignalSpy shown(table, &ExplorerListView::listingShown);
+    QCoro::waitFor(ConnectionController::instance().selectConnection(embedded()));
+    engineStateProvider().set({ EngineState::Phase::running, {} });
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 1, 10000);
+    QCOMPARE(page.pane(0), pane.data());
+    QCOMPARE(int(pane->tabHeaders().size()), tabs);
+    QCOMPARE(pane->tabContent(0)->view(), view.data());
+    QCOMPARE(page.activeConnection()->remoteAddress(), m_engine.url());
     closeAllDialogs(&page);
 }
 

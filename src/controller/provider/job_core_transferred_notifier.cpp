@@ -133,10 +133,12 @@ QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId, Sourc
         co_return;
     const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
     // A job that failed as a whole before any file moved (a missing source, a stop) lists no
-    // transfer; without a row of its own the user would never learn that it failed. Its
-    // last refresh, once the watcher has its final status, gives it an empty one.
-    const bool failedUnseen = items.isEmpty() && info && info->finalStatus && !info->finishedWithSuccess();
-    if (items.isEmpty() && !failedUnseen)
+    // transfer, and neither does one whose group the engine dropped; without a row of its
+    // own the user would never learn how it ended. Its last refresh, once the watcher has
+    // its final status, gives it an empty one.
+    const bool endedUnseen = items.isEmpty() && info && info->finalStatus
+        && (!info->finishedWithSuccess() || info->jobGroupType != JobGroupType::newFolder);
+    if (items.isEmpty() && !endedUnseen)
         co_return;
     auto guard = co_await lock->lock();
     if (!self || (items.isEmpty() && m_rows.find(jobId)))
@@ -153,6 +155,27 @@ QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId, Sourc
     fresh.jobId = jobId;
     fresh.items = std::move(items);
     fresh.jobGroupInfo = info;
+    publish(m_rows.replaceOrInsert(std::move(fresh), JobRows<TransferredJob>::NewRowAt::front));
+}
+
+void CoreTransferredNotifier::endWithoutEngine(qint64 jobId, const QList<TransferredItem> &unfinished)
+{
+    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
+    if (!info)
+        return;
+    TransferredJob fresh;
+    fresh.jobId = jobId;
+    fresh.jobGroupInfo = info;
+    if (const TransferredJob *row = m_rows.find(jobId))
+        fresh.items = row->items;
+    QSet<QString> listed;
+    for (const TransferredItem &item : std::as_const(fresh.items))
+        listed.insert(item.name.value_or(QString()));
+    for (const TransferredItem &item : unfinished)
+        if (!listed.contains(item.name.value_or(QString())))
+            fresh.items.append(item);
+    // Nothing asked later can replace it: the engine that would answer has gone.
+    m_rowAskedAt.insert(jobId, Clock::now());
     publish(m_rows.replaceOrInsert(std::move(fresh), JobRows<TransferredJob>::NewRowAt::front));
 }
 

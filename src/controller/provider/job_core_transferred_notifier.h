@@ -57,7 +57,15 @@ public:
     // The "core/transferred" request runs outside the lock; only the list update is inside.
     // Refreshes may come back out of order (a shared answer asked earlier can arrive after
     // a job's own, newer one): a row is only replaced by items asked no earlier than its own.
+    //
+    // A job the watcher has seen end gets a row also without any finished transfer: one
+    // that failed as a whole (a missing source, a stop), and one whose transfers the engine
+    // no longer holds (it dropped the job's statistics group); a new folder, which moves
+    // nothing, gets none when it succeeded.
     QCoro::Task<> fetchTransferredByJob(qint64 jobId, Source source = Source::ownGroup);
+    // The job's row once its engine has gone: whatever it lists, followed by `unfinished`
+    // (the files that were moving, each with its error set) that it does not list yet.
+    void endWithoutEngine(qint64 jobId, const QList<TransferredItem> &unfinished);
     void removeTransferredItem(qint64 jobId);
     // Every job's rows at once, as one removal.
     void clear();

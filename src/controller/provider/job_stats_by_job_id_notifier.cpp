@@ -44,9 +44,28 @@ QCoro::Task<> JobStatsByJobIdNotifier::fetchJobStatusById(qint64 jobId)
     auto guard = co_await lock->lock();
     if (!self || !m_activeJobIds.contains(jobId))
         co_return;
-    const StatsItem stats = co_await API::coreStatsJob(jobId);
+    const StatsItem answer = co_await API::coreStatsJob(jobId);
     if (!self)
         co_return;
+    // A failed request gives the empty statistics: they would show 0 B of 0 B where the
+    // last answer had the job's real figures.
+    if (answer == StatsItem {} && m_rows.find(jobId)) {
+        appLogDebug(QStringLiteral("Error fetching job status for job %1: no statistics; the row keeps its figures")
+                        .arg(jobId));
+        co_return;
+    }
+    StatsItem stats = answer;
+    if (!(answer == StatsItem {})) {
+        Track &track = m_tracks[jobId];
+        if (track.answered && startedAfresh(track.lastAnswer, answer)) {
+            appLogDebug(QStringLiteral("The engine's statistics of job %1 started afresh; its earlier figures are kept")
+                            .arg(jobId));
+            track.base = accumulated(track.base, track.lastAnswer);
+        }
+        track.lastAnswer = answer;
+        track.answered = true;
+        stats = accumulated(track.base, answer);
+    }
     try {
         JobStatsItemJobId fresh;
         fresh.jobId = jobId;
@@ -67,9 +86,19 @@ QCoro::Task<> JobStatsByJobIdNotifier::fetchJobStatusById(qint64 jobId)
         if (!stats.errors)
             throw DecodeError(QStringLiteral("the statistics have no 'errors'"));
         info->errors = *stats.errors;
+        info->lastError = stats.lastError.value_or(QString());
     } catch (const DecodeError &e) {
         appLogDebug(QStringLiteral("Error fetching job status for job %1: %2").arg(jobId).arg(e.text()));
     }
+}
+
+QCoro::Task<> JobStatsByJobIdNotifier::refreshed(qint64 jobId)
+{
+    // A copy: the removal of the job may drop the map's while this waits.
+    const std::shared_ptr<AsyncMutex> lock = m_jobLocks.value(jobId);
+    if (!lock)
+        co_return;
+    auto guard = co_await lock->lock();
 }
 
 QCoro::Task<> JobStatsByJobIdNotifier::removeFetchJobStatusById(qint64 jobId)
@@ -80,6 +109,7 @@ QCoro::Task<> JobStatsByJobIdNotifier::removeFetchJobStatusById(qint64 jobId)
     if (!self)
         co_return;
     m_activeJobIds.remove(jobId);
+    m_tracks.remove(jobId);
     // A refresh still waiting holds the lock itself; it finds the job inactive.
     m_jobLocks.remove(jobId);
     if (const std::optional<JobListChange> change = m_rows.remove(jobId))

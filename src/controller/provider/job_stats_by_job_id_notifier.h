@@ -34,7 +34,13 @@ public:
     // Holds the job's lock across the "core/stats" request, so a removal of the job asked
     // for meanwhile lands after this refresh. Each job has a lock of its own: the refreshes
     // of a thousand jobs run side by side instead of queueing behind one another.
+    //
+    // The row's figures never fall back: a failed request keeps the row as it was, and a
+    // group the engine dropped and started afresh adds to what its earlier life counted
+    // (see startedAfresh), so they do not depend on how many groups the engine keeps.
     QCoro::Task<> fetchJobStatusById(qint64 jobId);
+    // Returns once the job's refresh under way, if any, has landed.
+    QCoro::Task<> refreshed(qint64 jobId);
     QCoro::Task<> removeFetchJobStatusById(qint64 jobId);
     void toggleExpand(qint64 jobId);
 
@@ -73,6 +79,13 @@ private:
     // Shared with running tasks, so a task that resumes after this object is gone still
     // unlocks a live mutex.
     QHash<qint64, std::shared_ptr<AsyncMutex>> m_jobLocks;
+    // Per active job: the engine's last answer, and what the group's earlier lives counted.
+    struct Track {
+        StatsItem lastAnswer;
+        StatsItem base;
+        bool answered = false;
+    };
+    QHash<qint64, Track> m_tracks;
 };
 
 // The process's running-jobs list, created on first use.

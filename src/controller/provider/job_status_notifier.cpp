@@ -422,6 +422,9 @@ QCoro::Task<> JobStatusNotifier::endAllFollowedJobs(QString reason)
     for (const qint64 jobId : ids) {
         if (!self)
             co_return;
+        // Seen finished before the engine went: it ends as it did, on its own way.
+        if (m_finishing.contains(jobId))
+            continue;
         Ending ending { .engineGone = true };
         ending.status.finished = true;
         ending.status.success = false;
@@ -435,25 +438,39 @@ QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, Ending ending)
 {
     QPointer<JobStatusNotifier> self(this);
     const std::shared_ptr<AsyncMutex> lock = m_mapLock;
+    // The statistics asked beside the status that said finished are the job's last: the
+    // callback and the completed row read them from the registry.
+    if (m_running && !ending.engineGone) {
+        co_await m_running->refreshed(jobId);
+        if (!self)
+            co_return;
+    }
+    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
+    if (info) {
+        info->finalStatus = ending.status;
+        info->outcomeUnknown = ending.outcomeUnknown;
+    }
+    if (ending.engineGone && m_completed)
+        m_completed->endWithoutEngine(jobId, unfinishedTransfers(jobId, ending.status.error.value_or(QString())));
+    OnJobFinished callback;
     {
         auto guard = co_await lock->lock();
         if (!self)
             co_return;
-        const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
-        if (info) {
-            info->finalStatus = ending.status;
-            info->outcomeUnknown = ending.outcomeUnknown;
-        }
+        // Taken out under the lock: each callback runs at most once, also when the
+        // engine's end and its own come together.
         const auto it = m_callbacks.find(jobId);
         if (it != m_callbacks.end()) {
-            // Taken out before it runs: each callback runs at most once, also when the
-            // engine's end and its own come together.
-            const OnJobFinished callback = std::move(it.value());
+            callback = std::move(it.value());
             m_callbacks.erase(it);
-            co_await callback(info);
-            if (!self)
-                co_return;
         }
+    }
+    // Outside the lock: a callback waits for engine calls and database writes, and every
+    // other job's polling and hand-over would wait with it.
+    if (callback) {
+        co_await callback(info);
+        if (!self)
+            co_return;
     }
     {
         auto guard = co_await lock->lock();
@@ -475,6 +492,42 @@ QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, Ending ending)
     if (m_completed && !ending.engineGone)
         fireAndForget(m_completed->fetchTransferredByJob(jobId, CoreTransferredNotifier::Source::laterSharedAnswer),
             QStringLiteral("fetchTransferredByJob"));
+    // The round that saw the job end may be over already; with nothing left to follow the
+    // timer goes now, not at a tick that finds nothing.
+    if (m_followedPaths.isEmpty() && !m_roundOut)
+        co_await stopWhenIdle();
+}
+
+QCoro::Task<> JobStatusNotifier::stopWhenIdle()
+{
+    QPointer<JobStatusNotifier> self(this);
+    const std::shared_ptr<AsyncMutex> lock = m_timerLock;
+    auto guard = co_await lock->lock();
+    // A hand-over adds its job before it asks for the timer: seen here, the timer stays.
+    if (!self || !m_timer || !m_followedPaths.isEmpty() || m_roundOut)
+        co_return;
+    m_timer->stop();
+    m_timer->deleteLater();
+    m_timer = nullptr;
+}
+
+QList<TransferredItem> JobStatusNotifier::unfinishedTransfers(qint64 jobId, const QString &error) const
+{
+    QList<TransferredItem> out;
+    const JobStatsItemJobId *row = m_running ? m_running->row(jobId) : nullptr;
+    if (!row || !row->stats.transferring)
+        return out;
+    for (const TransferringItem &file : *row->stats.transferring) {
+        TransferredItem item;
+        item.name = file.name;
+        item.size = file.size;
+        item.bytes = file.bytes;
+        item.checked = false;
+        item.error = error;
+        item.group = jobGroupName(jobId);
+        out.append(std::move(item));
+    }
+    return out;
 }
 
 void JobStatusNotifier::publish(const QString &path)

@@ -83,8 +83,7 @@ struct JobFetchOptions {
 // where that tells nothing, its outcome is reported unknown, not failed.
 //
 // Locks: a timer lock and a map lock, never held together. A completion callback runs
-// while the map lock is held: it must not wait for addJobStatusFetch or
-// removeJobStatusFetch (start them with fireAndForget instead), or it waits for itself.
+// outside both, so it may take its time and may hand over or remove jobs.
 class JobStatusNotifier : public QObject
 {
     Q_OBJECT
@@ -173,6 +172,10 @@ private:
     // Finishes the job beside the round; later rounds leave it alone meanwhile.
     QCoro::Task<> finishJobInBackground(qint64 jobId, Ending ending);
     QCoro::Task<> finishJob(qint64 jobId, Ending ending);
+    // The files the job's last statistics showed moving, as failed transfers.
+    QList<TransferredItem> unfinishedTransfers(qint64 jobId, const QString &error) const;
+    // Stops the timer when nothing is followed and no round is out.
+    QCoro::Task<> stopWhenIdle();
     void publish(const QString &path);
     bool isFollowed(qint64 jobId) const { return m_followedPaths.contains(jobId); }
     // Stops following the job and gives back those of its paths to publish now: each that

@@ -27,8 +27,15 @@
 
 #include <l10n/app_localizations.h>
 
+#include <algorithm>
+
 namespace
 {
+
+bool sameFolder(const FileItem &a, const FileItem &b)
+{
+    return a.Remote == b.Remote && a.Path == b.Path;
+}
 
 QString quoted(const QString &name)
 {
@@ -272,6 +279,21 @@ QCoro::Task<FileOperationResult> ExplorerActions::transfer(
     const QPointer<ExplorerActions> self(this);
     FileOperationResult cancelled;
     cancelled.outcome = FileOperationResult::Outcome::cancelled;
+    // The top folder of a storage never moves: refused here, before a confirmation that
+    // would otherwise lead to nothing.
+    if (!copy) {
+        for (const FileItemPtr &item : std::as_const(items)) {
+            if (item && FileOperation::isListedRoot(*item)) {
+                const auto texts = localizationProvider().value();
+                const QString name = item->Name.isEmpty() ? item->Remote.value_or(QString()) : item->Name;
+                m_openDialog = showAlertDialog(texts->ok(), texts->cannotMoveRoot(name), context, texts->notice());
+                Q_EMIT handled();
+                FileOperationResult refused;
+                refused.outcome = FileOperationResult::Outcome::refused;
+                co_return refused;
+            }
+        }
+    }
     if (confirm) {
         QPointer<DialogOverlay> overlay = explorerDialogs::openDropConfirmation(context, items, *folder, copy);
         m_openDialog = overlay;
@@ -402,12 +424,25 @@ QCoro::Task<> ExplorerActions::rename(ExplorerCommandTarget *from, FileItemPtr i
     Q_EMIT handled();
     if (!name.isValid())
         co_return;
-    if (fromView) {
-        if (ExplorerListView *table = tabOf(from).table)
-            table->setLoading();
+    // The table shows its progress only where the rename's end reloads it: when it lists the
+    // folder that holds the item. Renamed from the tree, the item may be anywhere else.
+    QPointer<ExplorerListView> table;
+    if (ExplorerListView *shown = fromView ? tabOf(from).table.data() : nullptr) {
+        const bool fromTable = from == shown;
+        const bool listsParent
+            = shown->currentFolder() && item->Parent && sameFolder(*shown->currentFolder(), *item->Parent);
+        if (fromTable || listsParent)
+            table = shown;
     }
+    if (table)
+        table->setLoading();
     FileOperation op = windowFileOperation();
-    co_await op.renameFileItem(item, name.toString());
+    const FileOperationResult result = co_await op.renameFileItem(item, name.toString());
+    // No job to end and reload it: the table shows its rows again.
+    const bool started = result.outcome == FileOperationResult::Outcome::started
+        && std::any_of(result.jobIds.cbegin(), result.jobIds.cend(), [](qint64 id) { return id >= 0; });
+    if (table && !started)
+        table->setFolder(table->currentFolder(), true);
 }
 
 QCoro::Task<> ExplorerActions::deleteItems(ExplorerCommandTarget *from, FileItemList items)
@@ -541,8 +576,15 @@ void ExplorerActions::run(MenuAction action, const Scope &scope)
     case MenuAction::rename: fireAndForget(rename(from, scope.row), QStringLiteral("rename")); break;
     case MenuAction::newFolder: fireAndForget(newFolder(from, folder), QStringLiteral("newFolder")); break;
     case MenuAction::openInExplorer:
-        if (scope.row)
-            openInFileManager(scope.row->Remote.value_or(QString()), scope.row->Path, scope.row->IsDir || !inTable);
+        if (scope.row) {
+            const QString remote = scope.row->Remote.value_or(QString());
+            const QString path = scope.row->Path;
+            const QPointer<QWidget> context = scope.view;
+            openInFileManager(remote, path, scope.row->IsDir || !inTable, [context, remote, path] {
+                const auto texts = localizationProvider().value();
+                showAlertDialog(texts->ok(), texts->noFileManager(remote + path), context, texts->notice());
+            });
+        }
         break;
     case MenuAction::reload: reload(from, folder); break;
     case MenuAction::sync:

@@ -204,6 +204,13 @@ void ExplorerPanelView::resetTabs()
     m_state->resetTabs();
 }
 
+void ExplorerPanelView::reloadTabs()
+{
+    for (ExplorerTabViewContent *content : std::as_const(m_contents))
+        if (content && content->view())
+            content->view()->reload();
+}
+
 void ExplorerPanelView::selectJobTab(const QString &remote)
 {
     m_state->selectJobTab(remote);

@@ -72,6 +72,8 @@ public:
     // Empties the tab list, opens the Local Disk tab again in the first pane, selects tab 0
     // and stores the pane's tabs. The page calls it when the selected connection changes.
     void resetTabs();
+    // Every tab reads its folder again; the tabs, their folders and splits stay.
+    void reloadTabs();
     // Selects the tab of `remote` ("/" or a drive root: tab 0), or opens one for it.
     void selectJobTab(const QString &remote);
     // Opens `folder` (a path without a leading "/") in the selected tab when that tab shows

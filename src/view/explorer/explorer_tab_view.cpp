@@ -299,6 +299,15 @@ void ExplorerView::requestReload()
     m_table->setFolder(m_state->selectedFolder(), true);
 }
 
+void ExplorerView::reload()
+{
+    const FileItemPtr folder = m_state->selectedFolder();
+    if (!folder)
+        return;
+    m_table->setFolder(folder, true);
+    m_tree->folderSelected(folder);
+}
+
 void ExplorerView::onFolderSelectedByListView(FileItemPtr folder)
 {
     if (!folder)

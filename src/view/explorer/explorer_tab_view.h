@@ -95,6 +95,10 @@ public:
     // The tab moved in its pane.
     void setTabIndex(int tabIndex);
 
+    // Reads the current folder again, in the table and on the tree's way to it (after the
+    // engine came back, whatever failed to load meanwhile loads now).
+    void reload();
+
     // The two ways the current folder changes.
     void onFolderSelectedByListView(FileItemPtr folder);
     void onFolderSelectedByTreeView(FileItemPtr folder);

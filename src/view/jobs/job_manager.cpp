@@ -27,6 +27,7 @@
 #include "view/jobs/run_sync_dialog.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -271,6 +272,8 @@ QCoro::Task<> JobManager::readJobs()
             co_return;
         m_state.isLoading = false;
         showState();
+        // An empty list would read as if the jobs were gone.
+        showDatabaseFailure(QString::fromUtf8(e.what()));
         co_return;
     }
     if (!self)
@@ -426,18 +429,40 @@ DialogOverlay *JobManager::confirmDelete()
         if (self) {
             const qint64 jobId = self->m_state.selectedJobId;
             const Job *job = self->m_state.job(jobId);
-            // Not awaited: the store runs them in the order issued, the re-read last.
-            for (const qint64 childId : job ? childJobIds(*job) : QList<qint64>()) {
-                fireAndForget(Job::remove(childId), QStringLiteral("Job.delete"));
-                fireAndForget(History::deleteAll(childId), QStringLiteral("History.deleteAll"));
-            }
-            fireAndForget(Job::remove(jobId), QStringLiteral("Job.delete"));
-            fireAndForget(History::deleteAll(jobId), QStringLiteral("History.deleteAll"));
-            fireAndForget(self->readJobs(), QStringLiteral("readJobs"));
+            QList<qint64> ids = job ? childJobIds(*job) : QList<qint64>();
+            ids.append(jobId);
+            fireAndForget(self->deleteJobs(std::move(ids)), QStringLiteral("deleteJobs"));
         }
         overlay->finish(true);
     });
     return overlay;
+}
+
+QCoro::Task<> JobManager::deleteJobs(QList<qint64> ids)
+{
+    QPointer<JobManager> self(this);
+    QString failure;
+    try {
+        co_await Job::removeWithHistory(ids);
+    } catch (const DatabaseError &e) {
+        failure = e.text();
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        appLogError(QStringLiteral("Failed to delete the job - Error: ") + failure);
+        showDatabaseFailure(failure);
+        co_return;
+    }
+    co_await readJobs();
+}
+
+void JobManager::showDatabaseFailure(const QString &reason)
+{
+    const auto texts = localizationProvider().value();
+    showAlertDialog(texts->ok(),
+        texts->jobDatabaseLeftAsIs(QDir::toNativeSeparators(Database::instance().filePath()), reason), this,
+        texts->error());
 }
 
 QList<qint64> JobManager::runningEngineJobs() const
@@ -485,9 +510,19 @@ QCoro::Task<> JobManager::run()
     QPointer<JobManager> self(this);
     const StartInProgress starting(this);
     const Job job = *m_state.selectedJob;
-    const QList<Job> children = co_await readChildJobs(job);
+    QList<Job> children;
+    QString failure;
+    try {
+        children = co_await readChildJobs(job);
+    } catch (const DatabaseError &e) {
+        failure = e.text();
+    }
     if (!self)
         co_return;
+    if (!failure.isEmpty()) {
+        showDatabaseFailure(failure);
+        co_return;
+    }
     const QList<qint64> running = runningEngineJobs();
     if (!running.isEmpty()) {
         if (!co_await confirmAlreadyRunning() || !self)
@@ -504,8 +539,11 @@ QCoro::Task<> JobManager::startRun(Job job, QList<Job> children)
         co_await runBisync(job);
         co_return;
     }
-    if (m_environment.runner)
-        runSyncAndShowDialog(this, *m_environment.runner, job, children, false);
+    if (!m_environment.runner)
+        co_return;
+    // Named: GCC 12 destroys a temporary of a co_await expression twice.
+    QCoro::Task<RunSyncOutcome> started = runSyncAndShowDialog(this, *m_environment.runner, job, children, false);
+    co_await std::move(started);
 }
 
 QCoro::Task<bool> JobManager::confirmAlreadyRunning()
@@ -565,7 +603,9 @@ QCoro::Task<> JobManager::runBisync(Job job)
         choice = co_await askResync(message);
     if (!self || choice == 0 || !m_environment.runner)
         co_return;
-    runSyncAndShowDialog(this, *m_environment.runner, job, {}, choice == 2);
+    QCoro::Task<RunSyncOutcome> started
+        = runSyncAndShowDialog(this, *m_environment.runner, job, QList<Job>(), choice == 2);
+    co_await std::move(started);
 }
 
 QCoro::Task<int> JobManager::askResync(QString message)

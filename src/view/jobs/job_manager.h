@@ -98,6 +98,11 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> readJobs();
+    // The jobs and their runs in one transaction, then the re-read; a database that refuses
+    // it is left as it was, and the user is told so.
+    QCoro::Task<> deleteJobs(QList<qint64> ids);
+    // The database's path and reason, over the dialog.
+    void showDatabaseFailure(const QString &reason);
     // Reads every job again without touching the selection; overlapping changes of the
     // completed-jobs list share one read.
     void rereadAfterCompletion();

@@ -402,7 +402,7 @@ QWidget *SyncJobDlg::buildButtonBar()
     row->addWidget(m_next);
     m_save = barButton("syncJobSaveButton", [this] { fireAndForget(save(), QStringLiteral("SyncJobDlg save")); });
     row->addWidget(m_save);
-    m_run = barButton("syncJobRunButton", [this] { run(); });
+    m_run = barButton("syncJobRunButton", [this] { fireAndForget(run(), QStringLiteral("SyncJobDlg run")); });
     row->addWidget(m_run);
     retranslateFrame();
     return bar;
@@ -897,7 +897,16 @@ void SyncJobDlg::resetScrollController()
 std::optional<QString> SyncJobDlg::configJsonOrReport()
 {
     try {
-        return m_state->buildConfigJson();
+        const QString configJson = m_state->buildConfigJson();
+        // The limits as the engine will read them: a size of "abc" would be sent as "abcM",
+        // which it refuses only once the run starts.
+        SyncRunValues::read(configJson, SyncConfigReader::runner).withEngineLimits();
+        return configJson;
+    } catch (const SyncJobConfigError &error) {
+        const auto texts = localizationProvider().value();
+        appLogDebug(QStringLiteral("A limit the engine would refuse: ") + error.text());
+        showAlertDialog(texts->ok(), syncJobConfigErrorText(error), this, texts->error());
+        return std::nullopt;
     } catch (const NumberFieldError &error) {
         const auto texts = localizationProvider().value();
         appLogDebug(QStringLiteral("Not a whole number in ") + fieldName(numberFieldTitle(error.field()))
@@ -997,29 +1006,25 @@ DialogOverlay *SyncJobDlg::saveToJobs()
     return overlay;
 }
 
-void SyncJobDlg::run()
+QCoro::Task<> SyncJobDlg::run()
 {
     if (m_busy || !m_ready)
-        return;
+        co_return;
     const std::optional<QString> configJson = configJsonOrReport();
     if (!configJson)
-        return;
+        co_return;
+    QPointer<SyncJobDlg> self(this);
     const JobRunRecords records = m_state->runRecords(*configJson, QDateTime::currentDateTime());
-    QList<Job> jobs { records.parent };
-    jobs.append(records.children);
-    // Every job is checked before the first starts: a run must not start for some
-    // destinations and not for others.
-    try {
-        jobRunner().checkRunnable(jobs);
-    } catch (const SyncJobConfigError &error) {
-        const auto texts = localizationProvider().value();
-        showAlertDialog(texts->ok(), syncJobConfigErrorText(error), this, texts->error());
-        return;
-    }
     setBusy(true);
-    for (const Job &job : std::as_const(jobs))
-        jobRunner().runSync(job);
-    close();
+    // The editor stays open until the engine has answered: a start it refuses is told here,
+    // with its reason, and the user can mend the job.
+    QCoro::Task<RunSyncOutcome> starting = runSyncAndShowDialog(this, jobRunner(), records.parent, records.children);
+    const RunSyncOutcome outcome = co_await std::move(starting);
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (outcome.anyStarted())
+        close();
 }
 
 QCoro::Task<> SyncJobDlg::dryRun()

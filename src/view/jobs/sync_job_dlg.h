@@ -67,7 +67,7 @@ public:
     QCoro::Task<> save();
     // Opens the name dialog; its Save stores the job and closes the editor.
     DialogOverlay *saveToJobs();
-    void run();
+    QCoro::Task<> run();
     QCoro::Task<> dryRun();
     void next();
     void previous();

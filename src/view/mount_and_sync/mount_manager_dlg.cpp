@@ -197,7 +197,12 @@ void MountManagerDlg::open(const MountPoint &mount)
     // A mount point is a folder of the engine's machine: this machine's file manager can
     // show it only when the engine runs here.
     if (MountEngineHost::of(ConnectionController::instance().currentConnection()).onThisMachine) {
-        openInFileManager(QString(), mount.mountPoint);
+        QPointer<MountManagerDlg> self(this);
+        const QString where = mount.mountPoint;
+        openInFileManager(QString(), where, true, [self, where] {
+            const auto texts = localizationProvider().value();
+            showAlertDialog(texts->ok(), texts->noFileManager(where), self, texts->open());
+        });
         return;
     }
     const auto texts = localizationProvider().value();

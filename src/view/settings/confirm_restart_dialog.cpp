@@ -24,8 +24,15 @@ QCoro::Task<bool> restartEmbeddedEngine(SettingsStatePtr settings)
     const auto texts = localizationProvider().value();
     // On the main page: the settings dialog may be closed by now.
     const QStringList dropped = RcloneManager::instance().droppedFlags();
-    // Restarted, but not as configured: the engine refused a flag and runs without it.
-    if (restarted && !dropped.isEmpty())
+    const QString refusal = RcloneManager::instance().refusal();
+    // Restarted, but not as configured: the engine refused the new flags and runs with the
+    // ones it had, or refused one flag and runs without it.
+    if (restarted && !refusal.isEmpty()) {
+        const QString refused = RcloneManager::instance().refusedFlag();
+        showAlertDialog(texts->ok(),
+            texts->rcloneRefusedFlag(refused.isEmpty() ? s.rcloneGlobalFlags : refused, refusal), nullptr,
+            texts->warning());
+    } else if (restarted && !dropped.isEmpty())
         showAlertDialog(texts->ok(), texts->rcloneRestartedWithoutFlag(dropped.join(QStringLiteral(", "))), nullptr,
             texts->warning());
     else if (restarted)

@@ -22,6 +22,8 @@
 #include <stdexcept>
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 
 using namespace testing;
@@ -74,7 +76,7 @@ private Q_SLOTS:
 
     void oneSlowCopyFromHandOverToCompletedRow();
     void overlappingJobsAndRepeatedHandOvers();
-    void callbackThatHandsOverANewJobDoesNotDeadlock();
+    void callbackThatWaitsForAHandOverRunsOutsideTheLock();
     void failingCallbackLeavesTheJobToALaterPass();
     void removalDuringARefreshLandsAfterIt();
     void expandedSurvivesRefreshesInBothLists();
@@ -89,10 +91,20 @@ private Q_SLOTS:
     void failedJobIsToldApartFromAFinishedOne();
     void engineRestartKeepsCountersThenFinishesTheJob();
     void unconsumedFinishedPathsAreBounded();
+    void droppedStatisticsGroupsKeepTheirFigures();
+    void moreThanAThousandJobsKeepTrueFigures();
+    void folderThatCannotBeReadEndsAsError();
 
 private:
     QString dir(const QString &name) const { return m_engine.dataDir() + QLatin1Char('/') + name; }
     qint64 startCopy(const QString &name, int bytes);
+    // Starts `count` copies of files `size` bytes long under <engine data>/<folder>, handed
+    // over to the watcher when `follow`; the destination of each by job id.
+    QHash<qint64, QString> startCopies(
+        const RealEngine &engine, const QString &folder, int count, int size, bool follow);
+    // Each job has its Completed row, a success, and its file arrived whole; with
+    // `knownTotals` the row's total is the file's size.
+    void everyCopyCompleted(const QHash<qint64, QString> &targets, int size, bool knownTotals);
     void slow(const char *rate) { m_engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", rate } }); }
 
     RealEngine m_engine;
@@ -137,6 +149,38 @@ qint64 TestJobStatusNotifier::startCopy(const QString &name, int bytes)
     QDir().mkpath(dir(name + QStringLiteral("/dst")));
     return QCoro::waitFor(API::copyFileJob(QStringLiteral("/"), dir(name + QStringLiteral("/src/f.bin")),
         QStringLiteral("/"), dir(name + QStringLiteral("/dst/f.bin")), JobGroupType::copy));
+}
+
+QHash<qint64, QString> TestJobStatusNotifier::startCopies(
+    const RealEngine &engine, const QString &folder, int count, int size, bool follow)
+{
+    QHash<qint64, QString> targets;
+    for (int i = 0; i < count; ++i) {
+        const QString src = engine.dataDir() + QStringLiteral("/%1/src/f%2.bin").arg(folder).arg(i);
+        const QString dst = engine.dataDir() + QStringLiteral("/%1/dst/f%2.bin").arg(folder).arg(i);
+        writeFile(src, QByteArray(size, char('a' + i % 26)));
+        const qint64 id
+            = QCoro::waitFor(API::copyFileJob(QStringLiteral("/"), src, QStringLiteral("/"), dst, JobGroupType::copy));
+        if (id <= 0)
+            continue;
+        targets.insert(id, dst);
+        if (follow)
+            QCoro::waitFor(m_watcher->addJobStatusFetch(
+                id, { QStringLiteral("/:copies") }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+    }
+    return targets;
+}
+
+void TestJobStatusNotifier::everyCopyCompleted(const QHash<qint64, QString> &targets, int size, bool knownTotals)
+{
+    for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_completed->row(it.key()), 15000);
+        const TransferredJobContent job = buildCompletedRows(*m_completed->row(it.key())).first();
+        QCOMPARE(job.statusText(), QStringLiteral("Success"));
+        if (knownTotals)
+            QCOMPARE(job.totalBytes, qint64(size));
+        QCOMPARE(readFile(it.value()).size(), size);
+    }
 }
 
 void TestJobStatusNotifier::oneSlowCopyFromHandOverToCompletedRow()
@@ -295,7 +339,7 @@ void TestJobStatusNotifier::failingCallbackLeavesTheJobToALaterPass()
     QTRY_VERIFY_WITH_TIMEOUT(m_running->value().isEmpty(), 15000);
 }
 
-void TestJobStatusNotifier::callbackThatHandsOverANewJobDoesNotDeadlock()
+void TestJobStatusNotifier::callbackThatWaitsForAHandOverRunsOutsideTheLock()
 {
     ConsumingTab tab(*m_watcher);
     const qint64 first = startCopy(QStringLiteral("chain/first"), 10);
@@ -307,17 +351,20 @@ void TestJobStatusNotifier::callbackThatHandsOverANewJobDoesNotDeadlock()
         secondFinished = true;
         co_return;
     };
-    // Like the job runner: the follow-up starts while the map lock is held, so the
-    // hand-over is started, not awaited.
+    // Like the job runner: the callback waits for engine calls and a hand-over, which takes
+    // the watcher's lock; run under that lock it would wait for itself.
+    bool handedOver = false;
     auto onFirst = [&](JobGroupInfoPtr) -> QCoro::Task<> {
         second = co_await API::copyFileJob(QStringLiteral("/"), dir(QStringLiteral("chain/second/src/f.bin")),
             QStringLiteral("/"), dir(QStringLiteral("chain/second/dst/f.bin")), JobGroupType::copy);
-        fireAndForget(m_watcher->addJobStatusFetch(second, { QStringLiteral("/:second") }, QStringLiteral("/"),
-                          JobGroupType::copy, QStringLiteral("/"), { .onJobFinished = onSecond }),
-            QStringLiteral("addJobStatusFetch"));
+        QCoro::Task<> handOver = m_watcher->addJobStatusFetch(second, { QStringLiteral("/:second") },
+            QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/"), { .onJobFinished = onSecond });
+        co_await std::move(handOver);
+        handedOver = true;
     };
     QCoro::waitFor(m_watcher->addJobStatusFetch(first, { QStringLiteral("/:first") }, QStringLiteral("/"),
         JobGroupType::copy, QStringLiteral("/"), { .onJobFinished = onFirst }));
+    QTRY_VERIFY_WITH_TIMEOUT(handedOver, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(secondFinished, 10000);
     QVERIFY(second > 0);
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -688,11 +735,13 @@ void TestJobStatusNotifier::engineRestartKeepsCountersThenFinishesTheJob()
     QCOMPARE(calls, 0);
     QVERIFY(m_watcher->isPolling());
     QCOMPARE(m_watcher->followedJobIds(), QList<qint64> { id });
-    // A statistics request that fails leaves the counters as they were.
+    // A statistics request that fails leaves the row and the counters as they were.
+    const StatsItem shown = m_running->value().first().stats;
+    QCOMPARE(shown.totalBytes, std::optional<qint64>(2 * 1024 * 1024));
     QCoro::waitFor(m_running->fetchJobStatusById(id));
     QVERIFY(log.contains(
-        QStringLiteral("Error fetching job status for job %1: no statistics; the counters keep their values").arg(id)));
-    QCOMPARE(m_running->value().first().stats, StatsItem {});
+        QStringLiteral("Error fetching job status for job %1: no statistics; the row keeps its figures").arg(id)));
+    QCOMPARE(m_running->value().first().stats, shown);
     QCOMPARE(info->totalBytes, qint64(2 * 1024 * 1024));
     QCOMPARE(info->totalTransfers, qint64(1));
 
@@ -729,6 +778,122 @@ void TestJobStatusNotifier::unconsumedFinishedPathsAreBounded()
     // removePath removes every copy of an entry.
     watcher.removePath(kept.first().path);
     QCOMPARE(watcher.value().size(), 2);
+}
+
+void TestJobStatusNotifier::droppedStatisticsGroupsKeepTheirFigures()
+{
+    // An engine elsewhere keeps the statistics of few jobs and drops the oldest: asked
+    // again, a dropped group answers as a new, empty one while its job runs on.
+    RealEngine engine;
+    QVERIFY2(engine.start({ .extraArgs = { QStringLiteral("--max-stats-groups=8") } }), qPrintable(engine.error()));
+    engine.select();
+    engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "500k" } });
+    const int kJobs = 24;
+    const int size = 60 * 1024;
+    const QHash<qint64, QString> targets = startCopies(engine, QStringLiteral("groups"), kJobs, size, false);
+    QCOMPARE(targets.size(), kJobs);
+    // Every figure a running row showed, job by job: none may fall back.
+    QHash<qint64, StatsItem> lastShown;
+    QStringList fellBack;
+    connect(m_running.get(), &JobStatsByJobIdNotifier::changed, this, [&] {
+        for (const JobStatsItemJobId &row : m_running->value()) {
+            const StatsItem &now = row.stats;
+            const auto last = lastShown.constFind(row.jobId);
+            if (last != lastShown.cend()
+                && (now.bytes.value_or(0) < last->bytes.value_or(0)
+                    || now.totalBytes.value_or(0) < last->totalBytes.value_or(0)
+                    || now.transfers.value_or(0) < last->transfers.value_or(0)))
+                fellBack.append(QStringLiteral("job %1: %2 of %3 bytes after %4 of %5")
+                                    .arg(row.jobId)
+                                    .arg(now.bytes.value_or(0))
+                                    .arg(now.totalBytes.value_or(0))
+                                    .arg(last->bytes.value_or(0))
+                                    .arg(last->totalBytes.value_or(0)));
+            lastShown.insert(row.jobId, now);
+        }
+    });
+    for (auto it = targets.cbegin(); it != targets.cend(); ++it)
+        QCoro::waitFor(m_watcher->addJobStatusFetch(
+            it.key(), { QStringLiteral("/:copies") }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 60000);
+    QVERIFY2(fellBack.isEmpty(), qPrintable(fellBack.join(QStringLiteral("; "))));
+
+    // Every job reaches Completed as the success it was, also those whose transfers the
+    // engine no longer holds (a group dropped before it was first asked showed nothing).
+    everyCopyCompleted(targets, size, false);
+}
+
+void TestJobStatusNotifier::moreThanAThousandJobsKeepTrueFigures()
+{
+    // As the embedded engine runs: with room for the statistics of ten thousand jobs.
+    RealEngine engine;
+    QVERIFY2(engine.start({ .extraArgs = { QStringLiteral("--max-stats-groups=10000") } }), qPrintable(engine.error()));
+    engine.select();
+    // Slow enough that every job runs for a while after all of them are started: the
+    // 150 MB of all jobs share 8 MB/s.
+    engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "8M" } });
+    const int kJobs = 1200;
+    const int size = 128 * 1024;
+    // A row's figures are the job's own: its file's size once known, never more, never back.
+    QHash<qint64, StatsItem> lastShown;
+    QSet<qint64> sized;
+    QStringList untrue;
+    connect(m_running.get(), &JobStatsByJobIdNotifier::rowsChanged, this, [&](const JobListChange &change) {
+        for (const qint64 id : change.jobIds) {
+            const JobStatsItemJobId *row = m_running->row(id);
+            if (!row)
+                continue;
+            const StatsItem &now = row->stats;
+            const qint64 total = now.totalBytes.value_or(0);
+            const auto last = lastShown.constFind(id);
+            if (total > size || now.bytes.value_or(0) > size
+                || (last != lastShown.cend()
+                    && (total < last->totalBytes.value_or(0) || now.bytes.value_or(0) < last->bytes.value_or(0))))
+                untrue.append(QStringLiteral("job %1: %2 of %3 bytes").arg(id).arg(now.bytes.value_or(0)).arg(total));
+            if (total == size)
+                sized.insert(id);
+            lastShown.insert(id, now);
+        }
+    });
+    const QHash<qint64, QString> targets = startCopies(engine, QStringLiteral("thousands"), kJobs, size, true);
+    QCOMPARE(targets.size(), kJobs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 180000);
+    // Every job showed its file's size while it ran.
+    QCOMPARE(sized.size(), kJobs);
+    QVERIFY2(untrue.isEmpty(), qPrintable(untrue.mid(0, 10).join(QStringLiteral("; "))));
+    everyCopyCompleted(targets, size, true);
+}
+
+void TestJobStatusNotifier::folderThatCannotBeReadEndsAsError()
+{
+    // A subfolder the engine cannot list: run as root, the engine is kept from reading past
+    // the folder's permissions, as any other user's engine is.
+    RealEngine engine;
+    QVERIFY2(engine.start({ .launcher = RealEngine::withoutReadOverride() }), qPrintable(engine.error()));
+    engine.select();
+    const QString src = engine.dataDir() + QStringLiteral("/locked/src");
+    writeFile(src + QStringLiteral("/a.txt"), "readable");
+    writeFile(src + QStringLiteral("/sub/b.txt"), "locked away");
+    QVERIFY(QFile::setPermissions(src + QStringLiteral("/sub"), QFileDevice::Permissions()));
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(
+            src + QStringLiteral("/sub"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    const QString dst = engine.dataDir() + QStringLiteral("/locked/dst");
+    const qint64 id = QCoro::waitFor(API::syncCopyJob(src, dst, JobGroupType::copy));
+    QVERIFY(id > 0);
+    QCoro::waitFor(m_watcher->addJobStatusFetch(id, { QStringLiteral("/:locked") }, dst, JobGroupType::copy, src));
+    QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_completed->row(id), 15000);
+    // The engine calls the job a success; its group counted the folder it could not read.
+    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(id));
+    QVERIFY(info->finishedWithSuccess());
+    QCOMPARE(info->errors, qint64(1));
+    const TransferredJobContent job = buildCompletedRows(*m_completed->row(id)).first();
+    QCOMPARE(job.statusText(), QStringLiteral("Error"));
+    QVERIFY2(job.statusToolTip().contains(QStringLiteral("permission denied")), qPrintable(job.statusToolTip()));
+    QCOMPARE(readFile(dst + QStringLiteral("/a.txt")), QByteArray("readable"));
+    QVERIFY(!QFileInfo::exists(dst + QStringLiteral("/sub/b.txt")));
 }
 
 QTEST_GUILESS_MAIN(TestJobStatusNotifier)

@@ -4,6 +4,7 @@
 #include "controller/provider/copy_paste_provider.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/settings_controller.h"
+#include "l10n/localization_notifier.h"
 #include "model/file_table_model.h"
 #include "model/folder_tree_model.h"
 #include "model/preference_keys.h"
@@ -105,6 +106,8 @@ private Q_SLOTS:
     void dropConfirmation();
     void newFolderWithItsChecks();
     void renameAFileAndAFolder();
+    void renameInTheTreeOfAFolderTheTableDoesNotShow();
+    void moveOfARootIsRefusedBeforeTheConfirmation();
     void deleteOfThreeItems();
     void menusShowTheirEntries_data();
     void menusShowTheirEntries();
@@ -399,6 +402,64 @@ void TestExplorerCommands::renameAFileAndAFolder()
     ExplorerView *root = openView(QStringLiteral("cloud"), QString(), 1);
     fireAndForget(commands->rename(root->listView(), root->listView()->model()->itemAt(0)), QStringLiteral("rename"));
     QVERIFY(!commands->openDialog());
+}
+
+void TestExplorerCommands::renameInTheTreeOfAFolderTheTableDoesNotShow()
+{
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("rt/a/deep/inner.txt")));
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("rt/b.txt")));
+    ExplorerView *view = openView(QStringLiteral("box"), QStringLiteral("rt"), 0);
+    ExplorerListView *table = view->listView();
+    ExplorerTreeView *tree = view->treeView();
+    // Down the tree to rt/a/deep, each level read.
+    const FileItemPtr top = tree->model()->rootFolders().first();
+    FileItemPtr deep = top;
+    for (const QString &path : { QStringLiteral("rt"), QStringLiteral("rt/a"), QStringLiteral("rt/a/deep") }) {
+        if (deep->Path != path) {
+            QCoro::waitFor(tree->loadTreeChildren(deep, true, true));
+            deep = tree->model()->findNode(top, path);
+        }
+        QVERIFY2(deep, qPrintable(path));
+    }
+
+    ExplorerActions *commands = &ExplorerActions::instance();
+    fireAndForget(commands->rename(tree, deep), QStringLiteral("rename"));
+    DialogOverlay *overlay = commands->openDialog();
+    QVERIFY(overlay);
+    dialogChild<QLineEdit>(overlay, "nameField")->setText(QStringLiteral("renamed"));
+    QTest::mouseClick(dialogChild<QPushButton>(overlay, "actionButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("rt/a/renamed/inner.txt"))), kDiskTimeout);
+    // The table lists another folder, which the rename's end does not reload: it never
+    // showed a progress it could not end.
+    QVERIFY(!table->isLoading());
+    QTest::qWait(300);
+    QVERIFY(!table->isLoading());
+    QCOMPARE(shownNames(table), (QStringList { QStringLiteral("a"), QStringLiteral("b.txt") }));
+}
+
+void TestExplorerCommands::moveOfARootIsRefusedBeforeTheConfirmation()
+{
+    settingsControllerProvider().updateConfirmDragAndDrop(true);
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("inside.txt")));
+    ExplorerView *source = openView(QStringLiteral("box"), QString(), 0);
+    ExplorerView *target = openView(QStringLiteral("box"), QStringLiteral("rootdst"), 1);
+    const FileItemPtr root = source->treeView()->model()->rootFolders().first();
+    QVERIFY(root->Path.isEmpty());
+    ExplorerListView *table = target->listView();
+    ExplorerActions *commands = &ExplorerActions::instance();
+    // Within one remote a drop moves.
+    fireAndForget(commands->drop(table, ExplorerDrop { { root }, table->currentFolder() }), QStringLiteral("drop"));
+    DialogOverlay *overlay = commands->openDialog();
+    QVERIFY(overlay);
+    // No confirmation: the reason instead.
+    QVERIFY(!dialogChild<QTableWidget>(overlay, "dropItemTable"));
+    QCOMPARE(dialogChild<QLabel>(overlay, "alertMessage")->text(),
+        localizationProvider().value()->cannotMoveRoot(root->Name.isEmpty() ? QStringLiteral("box") : root->Name));
+    overlay->dismiss();
+    QTest::qWait(500);
+    QVERIFY(QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("inside.txt"))));
+    QVERIFY(shownNames(table).isEmpty());
 }
 
 void TestExplorerCommands::deleteOfThreeItems()

@@ -14,6 +14,7 @@
 #include "model/history.h"
 #include "model/job.h"
 #include "model/job_group_info.h"
+#include "support/database_faults.h"
 #include "support/real_engine.h"
 #include "support/sync_job_fixture.h"
 #include "util/engine_paths.h"
@@ -30,6 +31,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -101,6 +103,7 @@ private Q_SLOTS:
     void resyncQuestion();
     void forcedRerunStartsAfterTheOldRunEnded();
     void sortsByCreatedWithChildrenUnderTheirParent();
+    void unusableDatabaseIsToldAndLeftAsItIs();
 
 private:
     QString dir(const QString &name) const { return m_engine.dataDir() + QLatin1Char('/') + name; }
@@ -475,6 +478,58 @@ void TestJobManager::deleteRemovesChildrenAndHistory()
     for (const Job &job : { doomed, children[0], children[1] })
         QVERIFY(QCoro::waitFor(History::getHistoryOfJob(*job.id.value())).isEmpty());
     QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(*kept.id.value())).size(), 1);
+}
+
+void TestJobManager::unusableDatabaseIsToldAndLeftAsItIs()
+{
+    const QString file = QDir(m_dbDir.path()).filePath(Database::kFileName);
+    const Job kept = storeParent(QStringLiteral("Kept"), dir("dst"));
+    History run;
+    run.jobId = *kept.id.value();
+    run.status = QStringLiteral("completed");
+    QCoro::waitFor(History::insert(run));
+
+    // A Delete the database refuses: the user is told where and why, and nothing goes.
+    JobManager *manager = open();
+    QVERIFY(manager);
+    select(manager, *kept.id.value());
+    Database::instance().setFolder(m_dbDir.path());
+    {
+        databaseFaults::ReadOnlyFile readOnly(file);
+        QVERIFY2(readOnly.error().isEmpty(), qPrintable(readOnly.error()));
+        press("deleteButton");
+        press("confirmDeleteButton");
+        QTRY_VERIFY_WITH_TIMEOUT(label("alertMessage").contains(QDir::toNativeSeparators(file)), 10000);
+        QVERIFY2(label("alertMessage").contains(QStringLiteral("readonly")), qPrintable(label("alertMessage")));
+        QCOMPARE(rowIds(manager->model()), QList<qint64>({ *kept.id.value() }));
+        QCOMPARE(storedJobs().size(), 1);
+        QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(*kept.id.value())).size(), 1);
+        dismissAll();
+        Database::instance().setFolder(m_dbDir.path());
+    }
+
+    // A file whose pages are overwritten: opened, the manager says so instead of an empty
+    // list, and leaves the file as it is.
+    const QString broken = m_dbDir.filePath(QStringLiteral("broken"));
+    QVERIFY(QDir().mkpath(broken));
+    const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
+    Database::instance().setFolder(broken);
+    storeParent(QStringLiteral("Lost?"), dir("dst"));
+    Database::instance().setFolder(broken);
+    const QString brokenFile = QDir(broken).filePath(Database::kFileName);
+    QVERIFY(databaseFaults::overwritePagesAfterTheFirst(brokenFile));
+    QFile before(brokenFile);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    DialogOverlay *overlay = JobManager::show(m_window.get(), environment());
+    QVERIFY(overlay);
+    QTRY_VERIFY_WITH_TIMEOUT(label("alertMessage").contains(QDir::toNativeSeparators(brokenFile)), 10000);
+    QVERIFY2(label("alertMessage").contains(QStringLiteral("malformed")), qPrintable(label("alertMessage")));
+    Database::instance().setFolder(broken);
+    QFile after(brokenFile);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), bytes);
 }
 
 void TestJobManager::withoutSelectionTheActionsDoNothing()

@@ -6,6 +6,7 @@
 #include "controller/job_runner.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
+#include "model/filter_settings.h"
 #include "model/history.h"
 #include "model/preferences.h"
 #include "model/settings_state.h"
@@ -84,6 +85,9 @@ private Q_SLOTS:
     void editRemovingOneDestinationLeavesOne();
     void interruptedSaveLeavesJobUnchanged();
     void refusedInputStoresNothing();
+    void limitTheEngineWouldRefuseStoresAndRunsNothing_data();
+    void limitTheEngineWouldRefuseStoresAndRunsNothing();
+    void runTheEngineRefusesKeepsTheEditorOpenWithTheReason();
     void saveToJobsStoresChildThenParent();
     void runFromStandaloneStartsEveryDestination();
     void dryRunLeavesEditorOpen();
@@ -501,6 +505,96 @@ void TestSyncJobDlg::refusedInputStoresNothing()
     QCOMPARE(shownMessage(m_window.get()), QStringLiteral("Number of equality checkers: Enter a whole number"));
     QVERIFY(m_overlay);
     QCOMPARE(int(QCoro::waitFor(Job::getAll()).size()), before);
+}
+
+void TestSyncJobDlg::limitTheEngineWouldRefuseStoresAndRunsNothing_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("size") << "size"
+                          << "abc"
+                          << "The maximum size \"abc\" is no number of megabytes: use a number such as 100 or 1.5.";
+    QTest::newRow("size left empty") << "size"
+                                     << ""
+                                     << "The maximum size \"\" is no number of megabytes: use a number such as 100 or "
+                                        "1.5.";
+    QTest::newRow("age") << "age"
+                         << "3 weeks"
+                         << "The maximum age \"3 weeks\" is no duration: use whole numbers followed by y, d, h, m "
+                            "or s, such as 30d or 12h30m.";
+    QTest::newRow("depth") << "depth"
+                           << "-2"
+                           << "The maximum depth \"-2\" is no whole number.";
+}
+
+void TestSyncJobDlg::limitTheEngineWouldRefuseStoresAndRunsNothing()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    const int before = int(QCoro::waitFor(Job::getAll()).size());
+    const auto setLimit = [&](SyncJobDlg *dlg) {
+        FilterSettings &limits = dlg->state().filterSettings;
+        if (field == QLatin1String("size")) {
+            limits.maxSizeEnabled = true;
+            limits.maxSizeController = typed;
+        } else if (field == QLatin1String("age")) {
+            limits.maxAgeEnabled = true;
+            limits.maxAgeController = typed;
+        } else {
+            limits.maxDepthEnabled = true;
+            limits.maxDepthController = typed;
+        }
+    };
+    // Save.
+    SyncJobDlg *dlg = open(SyncJobDlgType::add);
+    QVERIFY(dlg);
+    setLimit(dlg);
+    QCoro::waitFor(dlg->save());
+    QCOMPARE(shownMessage(m_window.get()), message);
+    QVERIFY(m_overlay);
+    QCOMPARE(int(QCoro::waitFor(Job::getAll()).size()), before);
+    for (DialogOverlay *overlay : DialogOverlay::openOn(m_window.get()))
+        overlay->finish(false);
+    QTRY_VERIFY(!m_overlay);
+
+    // Save to Jobs and Run.
+    QSignalSpy started(&jobRunner(), &JobRunner::runStarted);
+    dlg = open(SyncJobDlgType::standalone);
+    QVERIFY(dlg);
+    setLimit(dlg);
+    QPointer<DialogOverlay> nameDialog = dlg->saveToJobs();
+    QVERIFY(nameDialog);
+    QTest::mouseClick(nameDialog->findChild<QPushButton *>(QStringLiteral("saveToJobsSave")), Qt::LeftButton);
+    QTRY_COMPARE(shownMessage(m_window.get()), message);
+    DialogOverlay::openOn(m_window.get()).last()->dismiss();
+    QTRY_COMPARE(DialogOverlay::openOn(m_window.get()).size(), 1);
+    QCoro::waitFor(dlg->run());
+    QCOMPARE(shownMessage(m_window.get()), message);
+    QVERIFY(m_overlay);
+    QTest::qWait(100);
+    QCOMPARE(started.size(), 0);
+    QCOMPARE(int(QCoro::waitFor(Job::getAll()).size()), before);
+}
+
+void TestSyncJobDlg::runTheEngineRefusesKeepsTheEditorOpenWithTheReason()
+{
+    const QString data = m_engine.dataDir();
+    writeFile(data + QStringLiteral("/refused/src/a.txt"), 100);
+    SyncItemsInfo::instance().panels = { SyncInfo { QStringLiteral("/"), data.mid(1) + QStringLiteral("/refused/src") },
+        SyncInfo { QStringLiteral("/"), data + QStringLiteral("/refused/dst") }, SyncInfo {} };
+    SyncJobDlg *dlg = open(SyncJobDlgType::standalone);
+    QVERIFY(dlg);
+    // An exclude rule the engine cannot read: it refuses the start.
+    dlg->state().filterSettings.restoreRules({ QStringLiteral("{a") }, { QStringLiteral("{a") });
+    QCoro::waitFor(dlg->run());
+    const QString shown = shownMessage(m_window.get());
+    QVERIFY2(shown.contains(QStringLiteral("mismatched '{' and '}' in glob")), qPrintable(shown));
+    QVERIFY(!shown.contains(QStringLiteral("started.")));
+    QVERIFY(m_overlay);
+    QVERIFY(!dlg->isBusy());
+    QVERIFY(filesUnder(data + QStringLiteral("/refused/dst")).isEmpty());
 }
 
 void TestSyncJobDlg::saveToJobsStoresChildThenParent()

@@ -13,6 +13,7 @@
 #include "support/real_engine.h"
 #include "util/engine_paths.h"
 #include "view/components/dialog_overlay.h"
+#include "view/settings/confirm_restart_dialog.h"
 #include "view/settings/settings_dialog.h"
 
 #include <QCoroTask>
@@ -34,10 +35,13 @@ private Q_SLOTS:
     void oneRuleForTheLogFile();
     void restartUsesTheNewLogSettingsAndRenewsTheSelection();
     void restartWithAFlagTheEngineRefusesSaysItRunsWithoutIt();
+    void restartWithFlagsTheEngineRefusesComesBackWithThePreviousOnes();
 
 private:
     static QStringList commandLine(qint64 pid);
     QString alertText() const;
+    // Restart in the settings dialog, then Proceed in its question.
+    void pressRestart();
 
     QTemporaryDir m_dir;
     std::unique_ptr<QWidget> m_window;
@@ -52,6 +56,16 @@ QStringList TestSettingsRestart::commandLine(qint64 pid)
         if (!part.isEmpty())
             out.append(QString::fromUtf8(part));
     return out;
+}
+
+void TestSettingsRestart::pressRestart()
+{
+    QPointer<DialogOverlay> dialog = SettingsDialog::show(m_window.get());
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("restartRcloneButton")), Qt::LeftButton);
+    QPushButton *proceed = nullptr;
+    QTRY_VERIFY((proceed = m_window->findChild<QPushButton *>(QStringLiteral("proceedButton"))));
+    QTest::mouseClick(proceed, Qt::LeftButton);
 }
 
 QString TestSettingsRestart::alertText() const
@@ -181,12 +195,7 @@ void TestSettingsRestart::restartWithAFlagTheEngineRefusesSaysItRunsWithoutIt()
     settings.updateRcloneLogEnabled(false);
     settings.updateRcloneGlobalFlags(PreferenceDefaults::rcloneGlobalFlags);
 
-    QPointer<DialogOverlay> dialog = SettingsDialog::show(m_window.get());
-    QVERIFY(dialog);
-    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("restartRcloneButton")), Qt::LeftButton);
-    QPushButton *proceed = nullptr;
-    QTRY_VERIFY((proceed = m_window->findChild<QPushButton *>(QStringLiteral("proceedButton"))));
-    QTest::mouseClick(proceed, Qt::LeftButton);
+    pressRestart();
     const auto texts = localizationProvider().value();
     QTRY_COMPARE_WITH_TIMEOUT(
         alertText(), texts->rcloneRestartedWithoutFlag(QStringLiteral("--s3-directory-markers")), 30000);
@@ -194,6 +203,37 @@ void TestSettingsRestart::restartWithAFlagTheEngineRefusesSaysItRunsWithoutIt()
     const QStringList args = commandLine(RcloneManager::instance().processId());
     QVERIFY(!args.isEmpty());
     QVERIFY(!args.contains(QStringLiteral("--s3-directory-markers")));
+}
+
+void TestSettingsRestart::restartWithFlagsTheEngineRefusesComesBackWithThePreviousOnes()
+{
+    for (DialogOverlay *overlay : DialogOverlay::openOn(m_window.get()))
+        overlay->finish(false);
+    QTRY_VERIFY(DialogOverlay::openOn(m_window.get()).isEmpty());
+    SettingsController &settings = settingsControllerProvider();
+    settings.updateRcloneLogEnabled(false);
+    settings.updateRcloneGlobalFlags(QStringLiteral("--no-check-certificate"));
+    RcloneManager &manager = RcloneManager::instance();
+    QVERIFY(QCoro::waitFor(restartEmbeddedEngine(settingsControllerProvider().state())));
+    for (DialogOverlay *overlay : DialogOverlay::openOn(m_window.get()))
+        overlay->finish(false);
+    const qint64 before = manager.processId();
+
+    // A blank where the engine wants "=": it refuses to start with these flags.
+    settings.updateRcloneGlobalFlags(QStringLiteral("--no-check-certificate;--bwlimit 5M"));
+    pressRestart();
+    const auto texts = localizationProvider().value();
+    QTRY_COMPARE_WITH_TIMEOUT(alertText(),
+        texts->rcloneRefusedFlag(QStringLiteral("--bwlimit 5M"), QStringLiteral("Error: unknown flag: --bwlimit 5M")),
+        40000);
+    // The engine runs again, with the flags it had.
+    QVERIFY(manager.port() != -1);
+    QVERIFY(manager.processId() != before);
+    const QStringList args = commandLine(manager.processId());
+    QVERIFY(args.contains(QStringLiteral("--no-check-certificate")));
+    QVERIFY(!args.contains(QStringLiteral("--bwlimit 5M")));
+    QCOMPARE(manager.refusedFlag(), QStringLiteral("--bwlimit 5M"));
+    QCOMPARE(QCoro::waitFor(API::post(QStringLiteral("core/version"))).status, 200);
 }
 
 QTEST_MAIN(TestSettingsRestart)
