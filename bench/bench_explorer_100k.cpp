@@ -126,7 +126,9 @@ int main(int argc, char **argv)
     StallMeter stalls;
     qint64 stallMs = 0;
     qint64 navigationStallMs = 0;
+    qint64 navigationStallCpuMs = 0;
     qint64 sortStallMs = 0;
+    qint64 sortStallCpuMs = 0;
     watchListingEngineShare();
     ListingRounds rounds;
     int navigationRequests = 0;
@@ -146,7 +148,10 @@ int main(int argc, char **argv)
             return 1;
         }
         const double navigationMs = clock.nsecsElapsed() / 1e6;
-        navigationStallMs = std::max(navigationStallMs, stalls.longestMs());
+        if (stalls.longestMs() > navigationStallMs) {
+            navigationStallMs = stalls.longestMs();
+            navigationStallCpuMs = stalls.longestCpuMs();
+        }
         // The longest listing of the navigation is the one the table waited for.
         const ListingEngineShare share = takeListingEngineShare();
         if (share.requests < 1) {
@@ -179,7 +184,10 @@ int main(int argc, char **argv)
             }
             QCoreApplication::processEvents();
             sortMs = std::max(sortMs, clock.elapsed());
-            sortStallMs = std::max(sortStallMs, stalls.longestMs());
+            if (stalls.longestMs() > sortStallMs) {
+                sortStallMs = stalls.longestMs();
+                sortStallCpuMs = stalls.longestCpuMs();
+            }
             if (model->rowCount() != expectedRows) {
                 std::fprintf(stderr, "sort lost rows: %d\n", model->rowCount());
                 return 1;
@@ -227,9 +235,9 @@ int main(int argc, char **argv)
     rounds.printSpread("navigation");
     std::fprintf(stderr, "listings per navigation: %d at most\n", navigationRequests);
     std::fprintf(stderr,
-        "longest stalls: %lld ms navigating, %lld ms sorting, %lld ms selecting all; %lld ms in the listing call "
-        "alone; the table model takes a listing in %lld ms\n",
-        qlonglong(navigationStallMs), qlonglong(sortStallMs), qlonglong(selectAllStallMs), qlonglong(listingStallMs),
-        qlonglong(modelMs));
+        "longest stalls: %lld ms navigating (the event loop's thread ran %lld ms of it), %lld ms sorting (ran %lld "
+        "ms), %lld ms selecting all; %lld ms in the listing call alone; the table model takes a listing in %lld ms\n",
+        qlonglong(navigationStallMs), qlonglong(navigationStallCpuMs), qlonglong(sortStallMs),
+        qlonglong(sortStallCpuMs), qlonglong(selectAllStallMs), qlonglong(listingStallMs), qlonglong(modelMs));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "controller/api_job_calls.h"
 #include "controller/api_listing.h"
 #include "controller/fetch_remote_list.h"
+#include "controller/file_job_queue.h"
 #include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
 #include "l10n/localization_notifier.h"
@@ -45,6 +46,12 @@ QString engineOsOf(const Environment &env)
 {
     const std::optional<ConnectionInfo> connection = connectionOf(env);
     return connection ? connection->os() : QString();
+}
+
+QString engineAddressOf(const Environment &env)
+{
+    const std::optional<ConnectionInfo> connection = connectionOf(env);
+    return connection ? connection->remoteAddress() : QString();
 }
 
 bool windowsEngine(const Environment &env)
@@ -228,27 +235,115 @@ struct Landing {
     API::ExistingEntries existing = API::ExistingEntries::keep;
 };
 
+// One job of an operation, planned before its request goes out, so that a job that waits
+// for a place on its remote shows what it is.
+struct PlannedJob {
+    std::function<QCoro::Task<qint64>()> request;
+    HandOver handOver; // its jobId comes with the answer
+    // Asked with the answer: whether a started job is handed over (a setting may have
+    // changed while it waited). None: always.
+    std::function<bool()> followed;
+    // Told every answer (h.jobId set, -1 for a failed start) before the hand-over: what
+    // needs the job id.
+    std::function<void(HandOver &h)> answered;
+    // The remote whose place the job takes; empty: it starts at once.
+    QString placeOn;
+};
+
+bool isLocalSide(const Environment &env, const QString &remote)
+{
+    return remote.isEmpty() || enginePaths::isLocalFs(remote)
+        || (env->remoteItem && env->remoteItem(remote).type == QLatin1String("local"));
+}
+
+// The remote whose connections a job between `srcRemote` and `dstRemote` opens: the
+// destination unless it is this machine's disk, else the source; none between local folders.
+QString placeOf(const Environment &env, const QString &srcRemote, const QString &dstRemote)
+{
+    if (!isLocalSide(env, dstRemote))
+        return dstRemote;
+    if (!isLocalSide(env, srcRemote))
+        return srcRemote;
+    return {};
+}
+
+JobGroupRegistration queuedRowOf(const HandOver &h)
+{
+    JobGroupRegistration shown;
+    shown.srcRemote = h.srcRemote;
+    shown.srcPath = h.options.srcPath;
+    shown.dstRemote = h.dstRemote;
+    shown.dstPath = h.options.dstPath;
+    shown.jobGroupType = h.type;
+    shown.startTime = SpeedCalculator::processClock()();
+    shown.visible = h.options.jobGroupVisible;
+    return shown;
+}
+
+// Takes the job's place (waiting as a queued row while its remote has none free), sends
+// its request and hands the job over with the completion step that gives the place back.
+QCoro::Task<qint64> runPlanned(Environment env, PlannedJob job)
+{
+    FileJobQueue::PlacePtr place;
+    const QPointer<FileJobQueue> queue = env->queue;
+    // Only a followed job gives its place back when it ends.
+    if (queue && env->watcher && !job.placeOn.isEmpty()) {
+        const QString engine = engineAddressOf(env);
+        const JobGroupRegistration shown = queuedRowOf(job.handOver);
+        place = co_await queue->take(job.placeOn, shown);
+        // A job that waited while another engine was selected would go to that one, where
+        // the remote of its name may be another storage: it is not started.
+        const bool engineChanged = place && engineAddressOf(env) != engine;
+        if (engineChanged) {
+            appLogWarning(QStringLiteral("A queued job for %1 was not started: the connection changed while it waited")
+                              .arg(job.placeOn));
+            place->started(-1, false);
+        }
+        if (!place || engineChanged) {
+            // Cancelled while it waited: counted as a start that failed.
+            if (job.answered)
+                job.answered(job.handOver);
+            co_return -1;
+        }
+    }
+    const qint64 jobId = co_await job.request();
+    HandOver h = std::move(job.handOver);
+    h.jobId = jobId;
+    if (job.answered)
+        job.answered(h);
+    const bool followed = jobId >= 0 && env->watcher && (!job.followed || job.followed());
+    if (place)
+        place->started(jobId, followed);
+    if (!followed)
+        co_return jobId; // a place not handed over goes back with `place`
+    if (place) {
+        h.options.onJobFinished = FileJobQueue::Place::releasingBefore(place, std::move(h.options.onJobFinished));
+        h.options.othersWait = true;
+    }
+    co_await handOver(env, std::move(h));
+    co_return jobId;
+}
+
 QCoro::Task<qint64> copyOne(Environment env, Landing landing, FileItemPtr target)
 {
     const FileItemPtr item = landing.item;
     const QString srcRemote = remoteOf(*item);
     const QString dstRemote = remoteOf(*target);
     const QString destination = joinPath(target->Path, landing.name);
-    const QString srcFs = fsString(srcRemote, item->Path);
-    const QString dstFs = fsString(dstRemote, destination);
-    qint64 jobId = -1;
+    PlannedJob job;
     if (item->IsDir)
-        jobId = co_await API::syncCopyJob(srcFs, dstFs, JobGroupType::copy, landing.existing);
+        job.request
+            = [srcFs = fsString(srcRemote, item->Path), dstFs = fsString(dstRemote, destination),
+                  existing = landing.existing] { return API::syncCopyJob(srcFs, dstFs, JobGroupType::copy, existing); };
     else
-        jobId = co_await API::copyFileJob(
-            srcRemote, item->Path, dstRemote, destination, JobGroupType::copy, landing.existing);
-    if (jobId < 0)
-        co_return jobId;
+        job.request = [srcRemote, path = item->Path, dstRemote, destination, existing = landing.existing] {
+            return API::copyFileJob(srcRemote, path, dstRemote, destination, JobGroupType::copy, existing);
+        };
     const QString srcPath = item->IsDir ? item->Path : parentPathOf(*item);
-    HandOver h = handOverOf(jobId, QStringList(finishedPath(dstRemote, target->Path)), dstRemote, JobGroupType::copy,
+    job.handOver = handOverOf(-1, QStringList(finishedPath(dstRemote, target->Path)), dstRemote, JobGroupType::copy,
         srcRemote, target->Path, srcPath);
-    co_await handOver(env, std::move(h));
-    co_return jobId;
+    job.placeOn = placeOf(env, srcRemote, dstRemote);
+    return runPlanned(env, std::move(job));
 }
 
 QCoro::Task<qint64> moveOne(Environment env, Landing landing, FileItemPtr target)
@@ -257,50 +352,48 @@ QCoro::Task<qint64> moveOne(Environment env, Landing landing, FileItemPtr target
     const QString srcRemote = remoteOf(*item);
     const QString dstRemote = remoteOf(*target);
     const QString destination = joinPath(target->Path, landing.name);
-    const QString srcFs = fsString(srcRemote, item->Path);
-    const QString dstFs = fsString(dstRemote, destination);
     // Split now, with the engine this request goes to.
     const std::pair<QString, QString> source = enginePaths::getFsPath(srcRemote, item->Path, engineOsOf(env));
-    qint64 jobId = -1;
+    PlannedJob job;
     if (item->IsDir)
-        jobId = co_await API::syncMoveJob(srcFs, dstFs, JobGroupType::move, landing.existing);
+        job.request
+            = [srcFs = fsString(srcRemote, item->Path), dstFs = fsString(dstRemote, destination),
+                  existing = landing.existing] { return API::syncMoveJob(srcFs, dstFs, JobGroupType::move, existing); };
     else
-        jobId = co_await API::moveFileJob(
-            srcRemote, item->Path, dstRemote, destination, JobGroupType::move, landing.existing);
-    appLogDebug(QStringLiteral("moveFileItem: jobId: %1").arg(jobId));
-    if (jobId < 0)
-        co_return jobId;
+        job.request = [srcRemote, path = item->Path, dstRemote, destination, existing = landing.existing] {
+            return API::moveFileJob(srcRemote, path, dstRemote, destination, JobGroupType::move, existing);
+        };
     const QString srcPath = item->IsDir ? item->Path : parentPathOf(*item);
-    JobFinishedCallback removeSource;
-    if (item->IsDir)
-        removeSource = removeFolderWhenDone(source, QStringLiteral("moveFileItem: onJobFinished: %1").arg(jobId));
     // Both folders change; each is listed again once the last job that changes it has ended.
     const QStringList changed { finishedPath(dstRemote, target->Path),
         finishedPath(srcRemote, enginePaths::getParentPath(item->Path)) };
-    HandOver h = handOverOf(
-        jobId, changed, dstRemote, JobGroupType::move, srcRemote, target->Path, srcPath, std::move(removeSource));
-    co_await handOver(env, std::move(h));
-    co_return jobId;
+    job.handOver = handOverOf(-1, changed, dstRemote, JobGroupType::move, srcRemote, target->Path, srcPath);
+    job.answered = [isDir = item->IsDir, source](HandOver &h) {
+        appLogDebug(QStringLiteral("moveFileItem: jobId: %1").arg(h.jobId));
+        if (isDir && h.jobId >= 0)
+            h.options.onJobFinished
+                = removeFolderWhenDone(source, QStringLiteral("moveFileItem: onJobFinished: %1").arg(h.jobId));
+    };
+    job.placeOn = placeOf(env, srcRemote, dstRemote);
+    return runPlanned(env, std::move(job));
 }
 
 QCoro::Task<qint64> deleteOne(Environment env, FileItemPtr item)
 {
     const QString remote = remoteOf(*item);
     const std::pair<QString, QString> fsPath = enginePaths::getFsPath(remote, item->Path, engineOsOf(env));
-    qint64 jobId = -1;
+    PlannedJob job;
     if (item->IsDir)
-        jobId = co_await API::deleteDirectoryJob(fsPath.first, fsPath.second);
+        job.request = [fsPath] { return API::deleteDirectoryJob(fsPath.first, fsPath.second); };
     else
-        jobId = co_await API::deleteFileJob(fsPath.first, fsPath.second);
-    if (jobId < 0)
-        co_return jobId;
+        job.request = [fsPath] { return API::deleteFileJob(fsPath.first, fsPath.second); };
     // Every job is followed, so a failed item shows in the monitor; the parent folder is
     // listed again once the last of them has ended.
     const QString parent = enginePaths::getParentPath(item->Path);
-    HandOver h = handOverOf(
-        jobId, QStringList(finishedPath(remote, parent)), remote, JobGroupType::delete_, remote, parent, parent);
-    co_await handOver(env, std::move(h));
-    co_return jobId;
+    job.handOver = handOverOf(
+        -1, QStringList(finishedPath(remote, parent)), remote, JobGroupType::delete_, remote, parent, parent);
+    job.placeOn = placeOf(env, remote, remote);
+    return runPlanned(env, std::move(job));
 }
 
 // `landing.item` is the picked file of this machine: its local path and its name.
@@ -311,14 +404,17 @@ QCoro::Task<qint64> uploadOne(Environment env, Landing landing, FileItemPtr targ
     const QString localRoot = QStringLiteral("/");
     const QString dstRemote = remoteOf(*target);
     const QString destination = target->Path + QLatin1Char('/') + landing.name;
-    const qint64 jobId = co_await API::copyFileJob(
-        localRoot, localPath, dstRemote, destination, JobGroupType::upload, landing.existing);
-    if (jobId < 0 || !settingsOf(env)->showUploadJobs)
-        co_return jobId;
-    HandOver h = handOverOf(jobId, QStringList(finishedPath(dstRemote, target->Path)), dstRemote, JobGroupType::upload,
+    PlannedJob job;
+    job.request = [localRoot, localPath, dstRemote, destination, existing = landing.existing] {
+        return API::copyFileJob(localRoot, localPath, dstRemote, destination, JobGroupType::upload, existing);
+    };
+    job.handOver = handOverOf(-1, QStringList(finishedPath(dstRemote, target->Path)), dstRemote, JobGroupType::upload,
         QString(), target->Path, enginePaths::getParentPath(localPath));
-    co_await handOver(env, std::move(h));
-    co_return jobId;
+    job.followed = [env] { return settingsOf(env)->showUploadJobs; };
+    // An upload nobody follows never gives a place back.
+    if (settingsOf(env)->showUploadJobs)
+        job.placeOn = placeOf(env, localRoot, dstRemote);
+    return runPlanned(env, std::move(job));
 }
 
 QCoro::Task<qint64> downloadOne(Environment env, Landing landing, QString targetFolder)
@@ -326,20 +422,22 @@ QCoro::Task<qint64> downloadOne(Environment env, Landing landing, QString target
     const FileItemPtr item = landing.item;
     const QString srcRemote = remoteOf(*item);
     const QString localRoot = QStringLiteral("/");
-    const QString srcFs = fsString(srcRemote, item->Path);
     const QString destination = targetFolder + QLatin1Char('/') + landing.name;
-    qint64 jobId = -1;
+    PlannedJob job;
     if (item->IsDir)
-        jobId = co_await API::syncCopyJob(srcFs, destination, JobGroupType::download, landing.existing);
+        job.request = [srcFs = fsString(srcRemote, item->Path), destination, existing = landing.existing] {
+            return API::syncCopyJob(srcFs, destination, JobGroupType::download, existing);
+        };
     else
-        jobId = co_await API::copyFileJob(
-            srcRemote, item->Path, localRoot, destination, JobGroupType::download, landing.existing);
-    if (jobId < 0 || !settingsOf(env)->showDownloadJobs)
-        co_return jobId;
-    HandOver h = handOverOf(jobId, QStringList(QStringLiteral("/:") + targetFolder), QString(), JobGroupType::download,
+        job.request = [srcRemote, path = item->Path, localRoot, destination, existing = landing.existing] {
+            return API::copyFileJob(srcRemote, path, localRoot, destination, JobGroupType::download, existing);
+        };
+    job.handOver = handOverOf(-1, QStringList(QStringLiteral("/:") + targetFolder), QString(), JobGroupType::download,
         srcRemote, destination, parentPathOf(*item));
-    co_await handOver(env, std::move(h));
-    co_return jobId;
+    job.followed = [env] { return settingsOf(env)->showDownloadJobs; };
+    if (settingsOf(env)->showDownloadJobs)
+        job.placeOn = placeOf(env, srcRemote, localRoot);
+    return runPlanned(env, std::move(job));
 }
 
 // What a transfer goes on with once the target folder has been read and, where names
@@ -519,6 +617,7 @@ FileOperationEnvironment FileOperationEnvironment::ofProcess(FileOperationPrompt
 {
     FileOperationEnvironment env;
     env.watcher = &jobStatusProvider();
+    env.queue = &fileJobQueueProvider();
     env.settings = [] { return settingsControllerProvider().state(); };
     env.connection = [] { return SelectedConnection::instance().value(); };
     env.remoteItem = [](const QString &name) { return fetchRemoteListProvider().getRemoteItem(name); };

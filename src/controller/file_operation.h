@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/file_job_queue.h"
 #include "controller/provider/job_status_notifier.h"
 #include "model/connection_info.h"
 #include "model/file_item.h"
@@ -59,6 +60,8 @@ struct FileOperationPrompts {
 struct FileOperationEnvironment {
     // Where started jobs are handed over; none: the jobs run unfollowed.
     QPointer<JobStatusNotifier> watcher;
+    // Where jobs on a remote wait for a place; none: every job starts at once.
+    QPointer<FileJobQueue> queue;
     std::function<SettingsStatePtr()> settings;
     // The selected connection (its engine's OS, whether it is the embedded engine, its
     // address); none when nothing is selected.
@@ -114,7 +117,9 @@ enum class LocalFilesUse { upload, download, desktopDrop };
 
 // The explorer's changes to files and folders as engine jobs: copy, move, delete, new
 // folder, rename, upload and download. Each operation issues one engine request per item,
-// in the items' order and without waiting in between, and hands every job that started to
+// in the items' order and without waiting in between (on a remote other than this
+// machine's disk, a job waits in the FileJobQueue while that remote has no place free,
+// shown as queued in the monitor), and hands every job that started to
 // the watcher with the folders it changes; the watcher shows the job in the transfer
 // monitor, runs the completion step and publishes each folder once the last job that
 // changes it has ended, and the tab views list the folder again.

@@ -1,26 +1,70 @@
 #include "model/file_list_sort.h"
 
+#include <QFuture>
+#include <QPromise>
 #include <QStringView>
+#include <QThreadPool>
+
+#include <QCoroFuture>
 
 #include <algorithm>
+#include <limits>
 #include <thread>
 #include <vector>
 
 namespace
 {
 
-// One entry's sort key, copied out of the item so the sort touches one flat array.
+// One entry's sort key, copied out of the item so the sort moves and compares a small flat
+// array. A text key holds the text's first eight UTF-16 code units after the prefix every
+// text shares, four to a word with the first unit highest, so two integer comparisons order
+// nearly every pair; only texts alike in all those units are compared as texts. A size key
+// is the size itself.
 struct Key {
-    QStringView text; // Name, ModTime or MimeType; views into the items' own strings
-    qint64 size = 0;
+    quint64 hi = 0;
+    quint64 lo = 0;
+    quint32 index = 0;
+    quint32 length = 0; // of the whole text
     bool isDir = false;
-    qsizetype index = 0;
 };
+
+constexpr qsizetype kUnitsInKey = 8;
 
 int compareText(QStringView a, QStringView b)
 {
     // Case-sensitive QStringView comparison is by UTF-16 code units.
     return a.compare(b, Qt::CaseSensitive);
+}
+
+// The length of the prefix all `texts` share.
+qsizetype sharedPrefix(const std::vector<QStringView> &texts)
+{
+    if (texts.empty())
+        return 0;
+    QStringView shared = texts.front();
+    for (const QStringView text : texts) {
+        qsizetype same = 0;
+        const qsizetype most = std::min(shared.size(), text.size());
+        while (same < most && shared[same] == text[same])
+            ++same;
+        shared.truncate(same);
+        if (shared.isEmpty())
+            break;
+    }
+    return shared.size();
+}
+
+void packText(Key &key, QStringView text, qsizetype from)
+{
+    quint64 words[2] = { 0, 0 };
+    for (qsizetype u = 0; u < kUnitsInKey; ++u) {
+        const qsizetype at = from + u;
+        const quint64 unit = at < text.size() ? text[at].unicode() : 0;
+        words[u / 4] |= unit << (16 * (3 - u % 4));
+    }
+    key.hi = words[0];
+    key.lo = words[1];
+    key.length = quint32(std::min<qsizetype>(text.size(), std::numeric_limits<quint32>::max()));
 }
 
 // A folder of 100,000 entries sorts in about 30 ms on one thread, on the GUI thread, at
@@ -53,34 +97,53 @@ void sortFileItems(FileItemList &items, std::optional<FileSort> sort)
 {
     if (sort && sort->column == ColumnId::icon)
         return;
-    std::vector<Key> keys;
-    keys.reserve(size_t(items.size()));
     const ColumnId column = sort ? sort->column : ColumnId::name;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const FileItem &item = *items[i];
-        Key key;
-        key.index = i;
-        key.isDir = item.IsDir;
-        key.size = item.Size;
-        switch (column) {
-        case ColumnId::dateModified: key.text = item.ModTime; break;
-        case ColumnId::type: key.text = item.MimeType; break;
-        default: key.text = item.Name; break;
+    const bool bySize = column == ColumnId::size;
+    const size_t count = size_t(items.size());
+    // Views into the items' own strings, read by the sort threads only for texts alike in
+    // their first units.
+    std::vector<QStringView> texts;
+    if (!bySize) {
+        texts.reserve(count);
+        for (const FileItemPtr &item : std::as_const(items)) {
+            switch (column) {
+            case ColumnId::dateModified: texts.push_back(item->ModTime); break;
+            case ColumnId::type: texts.push_back(item->MimeType); break;
+            default: texts.push_back(item->Name); break;
+            }
         }
-        keys.push_back(key);
+    }
+    const qsizetype shared = sharedPrefix(texts);
+    // A text no longer than this is whole in its key.
+    const quint32 inKey = quint32(std::min<qsizetype>(shared + kUnitsInKey, std::numeric_limits<quint32>::max()));
+    std::vector<Key> keys(count);
+    for (size_t i = 0; i < count; ++i) {
+        Key &key = keys[i];
+        key.index = quint32(i);
+        key.isDir = items[qsizetype(i)]->IsDir;
+        if (bySize)
+            key.hi = quint64(items[qsizetype(i)]->Size) ^ (quint64(1) << 63); // signed order as unsigned
+        else
+            packText(key, texts[i], shared);
     }
 
+    const bool foldersFirst = !sort || column == ColumnId::type;
     const bool descending = sort && !sort->ascending;
     auto byColumn = [&](const Key &a, const Key &b) {
-        if (!sort || column == ColumnId::type) {
-            if (a.isDir != b.isDir)
-                return a.isDir; // folders first in both directions
-        }
+        if (foldersFirst && a.isDir != b.isDir)
+            return a.isDir; // folders first in both directions
         const Key &x = descending ? b : a;
         const Key &y = descending ? a : b;
-        if (column == ColumnId::size)
-            return x.size < y.size;
-        return compareText(x.text, y.text) < 0;
+        if (x.hi != y.hi)
+            return x.hi < y.hi;
+        if (x.lo != y.lo)
+            return x.lo < y.lo;
+        if (bySize)
+            return false;
+        // Whole in their keys, equal units: the shorter is the other's prefix.
+        if (x.length <= inKey && y.length <= inKey)
+            return x.length < y.length;
+        return compareText(texts[x.index], texts[y.index]) < 0;
     };
     stableSortKeys(keys, byColumn);
 
@@ -89,4 +152,23 @@ void sortFileItems(FileItemList &items, std::optional<FileSort> sort)
     for (const Key &key : keys)
         sorted.append(std::move(items[key.index]));
     items = std::move(sorted);
+}
+
+QCoro::Task<FileItemList> sortFileItemsOffThread(FileItemList items, std::optional<FileSort> sort)
+{
+    // Below this a sort takes well under a millisecond: the hop would cost more.
+    constexpr qsizetype kOffThreadFrom = 5000;
+    if (items.size() < kOffThreadFrom) {
+        sortFileItems(items, sort);
+        co_return items;
+    }
+    auto promise = std::make_shared<QPromise<FileItemList>>();
+    QFuture<FileItemList> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, items = std::move(items), sort]() mutable {
+        sortFileItems(items, sort);
+        promise->addResult(std::move(items));
+        promise->finish();
+    });
+    co_return co_await future;
 }

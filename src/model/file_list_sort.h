@@ -2,6 +2,8 @@
 
 #include "model/file_item.h"
 
+#include <QCoroTask>
+
 #include <optional>
 
 // The columns of the explorer's file table; `icon` serves the drop confirmation's list.
@@ -20,3 +22,7 @@ struct FileSort {
 // their relative order. O(n log n) over a flat array of precomputed keys, so 100,000
 // entries never chase their shared pointers during the sort.
 void sortFileItems(FileItemList &items, std::optional<FileSort> sort);
+
+// sortFileItems on a worker of the global thread pool, for a big listing: the GUI thread
+// goes on meanwhile. Small listings are sorted at once.
+QCoro::Task<FileItemList> sortFileItemsOffThread(FileItemList items, std::optional<FileSort> sort);

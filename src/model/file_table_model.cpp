@@ -6,6 +6,7 @@
 #include "util/file_size_formatter.h"
 
 #include <QDateTime>
+#include <QThreadPool>
 
 namespace
 {
@@ -13,6 +14,16 @@ namespace
 bool isSyntheticName(const QString &name)
 {
     return name == QLatin1String(".") || name == QLatin1String("..");
+}
+
+// Big listings go away on a worker: a hundred thousand items take the GUI thread tens of
+// milliseconds to free. Their texts are shared with nothing the GUI thread changes.
+void releaseRows(FileItemList rows)
+{
+    constexpr qsizetype kReleaseOffThreadFrom = 10000;
+    if (rows.size() < kReleaseOffThreadFrom)
+        return;
+    QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable { rows.clear(); });
 }
 
 } // namespace
@@ -32,6 +43,12 @@ FileItemPtr FileTableModel::makeSyntheticRow(const FileItem &currentFolder)
 
 void FileTableModel::setListing(FileItemPtr currentFolder, FileItemList entries, std::optional<FileSort> sort)
 {
+    sortFileItems(entries, sort);
+    setOrderedListing(std::move(currentFolder), std::move(entries));
+}
+
+void FileTableModel::setOrderedListing(FileItemPtr currentFolder, FileItemList entries)
+{
     qint64 files = 0, folders = 0, total = 0;
     for (const FileItemPtr &item : std::as_const(entries)) {
         if (item->IsDir) {
@@ -41,13 +58,13 @@ void FileTableModel::setListing(FileItemPtr currentFolder, FileItemList entries,
             total += item->Size;
         }
     }
-    sortFileItems(entries, sort);
     FileItemPtr synthetic = makeSyntheticRow(*currentFolder);
     entries.prepend(std::move(synthetic));
 
     beginResetModel();
     m_currentFolder = std::move(currentFolder);
-    m_rows = std::move(entries);
+    std::swap(m_rows, entries);
+    releaseRows(std::move(entries));
     m_rowIndex.clear();
     m_numFiles = files;
     m_numFolders = folders;
@@ -70,6 +87,13 @@ void FileTableModel::sortShownRows(std::optional<FileSort> sort)
         return;
     FileItemList entries = entriesWithoutSyntheticRow();
     sortFileItems(entries, sort);
+    showOrderedRows(std::move(entries));
+}
+
+void FileTableModel::showOrderedRows(FileItemList entries)
+{
+    if (m_rows.isEmpty() || !isSyntheticName(m_rows.first()->Name) || entries.size() != m_rows.size() - 1)
+        return;
     entries.prepend(m_rows.first());
     beginResetModel();
     m_rows = std::move(entries);

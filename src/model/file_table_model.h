@@ -43,9 +43,14 @@ public:
     // puts the synthetic row of `currentFolder` in front and shows them: one model reset.
     // The selection keeps only entries still shown (a sort keeps it whole); the anchor stays.
     void setListing(FileItemPtr currentFolder, FileItemList entries, std::optional<FileSort> sort = std::nullopt);
+    // setListing of entries that are in display order already (ordered off the GUI thread).
+    void setOrderedListing(FileItemPtr currentFolder, FileItemList entries);
     // Reorders the shown rows (the synthetic row stays first) without a new listing: the same
     // objects, so the counts, the selection and the anchor stay. One model reset.
     void sortShownRows(std::optional<FileSort> sort);
+    // sortShownRows with the shown entries already reordered (entriesWithoutSyntheticRow(),
+    // ordered off the GUI thread); nothing when they are not the entries shown now.
+    void showOrderedRows(FileItemList entries);
     // Shows no rows (the loading state); counts and selection stay.
     void clearRows();
     // The rows without the synthetic one: what a header sort reorders without a new listing.

@@ -58,7 +58,8 @@ QList<JobStatsItemContent> buildTransferringRows(const JobStatsItemJobId &entry)
     if (info && !info->visible)
         return {};
     const StatsItem &stats = entry.stats;
-    const double speed = calculateSpeed(group, stats);
+    // A queued job has moved nothing: no speed to sample.
+    const double speed = entry.queued ? 0.0 : calculateSpeed(group, stats);
     JobStatsItemContent job;
     job.jobId = entry.jobId;
     job.jobTypeName = getJobGroupTypeName(group);
@@ -69,6 +70,7 @@ QList<JobStatsItemContent> buildTransferringRows(const JobStatsItemJobId &entry)
     job.speed = speed;
     job.isChild = false;
     job.expanded = entry.expanded;
+    job.queued = entry.queued;
 
     QList<JobStatsItemContent> rows;
     if (!entry.expanded || !stats.transferring) {

@@ -18,6 +18,7 @@ struct JobStatsItemContent {
     QString fileName; // empty on a job row
     bool isChild = false;
     bool expanded = true;
+    bool queued = false; // a job that waits for a place on its remote; not started yet
 
     QString getSrcRemotePath() const;
     QString getDstRemotePath() const;

@@ -47,6 +47,16 @@ QVariant TransferringTableModel::data(const QModelIndex &index, int role) const
     const int c = index.column();
     switch (role) {
     case Qt::DisplayRole:
+        if (row.queued) {
+            // Nothing has moved yet, and the engine has given it no id.
+            switch (c) {
+            case jobColumn: return row.jobTypeName;
+            case sourceColumn: return row.getSrcRemotePath();
+            case destinationColumn: return row.getDstRemotePath();
+            case timeLeftColumn: return texts().queued();
+            default: return QString();
+            }
+        }
         switch (c) {
         case jobColumn: return row.isChild ? QString() : row.jobTypeName;
         case sourceColumn: return row.getSrcRemotePath();

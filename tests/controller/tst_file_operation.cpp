@@ -11,7 +11,9 @@
 #include "controller/provider/job_status_notifier.h"
 #include "model/file_table_model.h"
 #include "model/job_group_info.h"
+#include "support/log_capture.h"
 #include "support/real_engine.h"
+#include "util/fire_and_forget.h"
 
 #include <QTest>
 
@@ -51,6 +53,8 @@ private Q_SLOTS:
     void unfollowedUploadsAndDownloads();
     void cancelledPickersStartNothing();
     void engineElsewhereRefusesUploadAndDownload();
+    void manyFilesToARemoteRunAFewAtATime();
+    void queuedJobsNeverStartOnAnotherEngine();
 
 private:
     QString dir(const QString &name) const { return m_engine.dataDir() + QLatin1Char('/') + name; }
@@ -59,7 +63,8 @@ private:
     // Runs the operation, then waits until the watcher follows nothing and the last
     // publication is 150 ms old.
     FileOperationResult run(QCoro::Task<FileOperationResult> operation);
-    FileOperation operation();
+    // With `queue`, jobs on a remote wait there for a place.
+    FileOperation operation(FileJobQueue *queue = nullptr);
 
     RealEngine m_engine;
     std::unique_ptr<JobStatsByJobIdNotifier> m_running;
@@ -115,10 +120,11 @@ void TestFileOperation::cleanup()
     m_running.reset();
 }
 
-FileOperation TestFileOperation::operation()
+FileOperation TestFileOperation::operation(FileJobQueue *queue)
 {
     FileOperationEnvironment env;
     env.watcher = m_watcher.get();
+    env.queue = queue;
     env.settings = [this] { return SettingsStatePtr(m_settings); };
     env.connection = [this] { return m_connection; };
     env.remoteItem = [](const QString &name) { return RemoteItem(name, QStringLiteral("alias")); };
@@ -493,6 +499,91 @@ void TestFileOperation::engineElsewhereRefusesUploadAndDownload()
     m_connection = ConnectionInfo(fields);
     QVERIFY(operation().engineSharesThisMachine());
     QVERIFY(!operation().refusalForLocalFiles(LocalFilesUse::desktopDrop));
+}
+
+// Eight files pasted into a folder of a remote with two places: never more than two
+// engine jobs at once, the others shown as queued rows meanwhile; every file arrives, every
+// job ends with its own completed row, and the folder reloads.
+void TestFileOperation::manyFilesToARemoteRunAFewAtATime()
+{
+    constexpr int kFiles = 8;
+    FileJobQueue queue(*m_running, 2);
+    QVERIFY(QDir().mkpath(dir("cloud/many")));
+    FileItemList items;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("disk/many/f%1.txt").arg(i);
+        writeFile(dir(name), QByteArray(1000 + i, char('a' + i)));
+        items.append(fileAt(QStringLiteral("/"), local(name)));
+    }
+    int mostRunning = 0;
+    int mostQueuedRows = 0;
+    // Where the first started job's row showed: the jobs that started at once stand above
+    // those queued after them, though their rows come with their first statistics.
+    qsizetype firstStartedAt = -1;
+    QObject::connect(m_running.get(), &JobStatsByJobIdNotifier::changed, &queue, [&] {
+        mostRunning = std::max(mostRunning, queue.running(QStringLiteral("cloud")));
+        const QList<JobStatsItemJobId> rows = m_running->value();
+        const auto queuedRows = std::count_if(rows.cbegin(), rows.cend(), [](const auto &row) { return row.queued; });
+        mostQueuedRows = std::max(mostQueuedRows, int(queuedRows));
+        const auto started = std::find_if(rows.cbegin(), rows.cend(), [](const auto &row) { return !row.queued; });
+        if (firstStartedAt < 0 && started != rows.cend())
+            firstStartedAt = started - rows.cbegin();
+    });
+
+    const FileOperationResult result = run(operation(&queue).copyFileItems(items, folderAt("cloud", "many")));
+
+    QCOMPARE(result.outcome, FileOperationResult::Outcome::started);
+    QCOMPARE(result.jobIds.size(), kFiles);
+    for (const qint64 id : result.jobIds) {
+        QVERIFY(id >= 0);
+        QTRY_VERIFY(m_completed->row(id));
+    }
+    QCOMPARE(mostRunning, 2);
+    QCOMPARE(mostQueuedRows, kFiles - 2);
+    QCOMPARE(firstStartedAt, 0);
+    for (int i = 0; i < kFiles; ++i)
+        QCOMPARE(readFile(dir(QStringLiteral("cloud/many/f%1.txt").arg(i))), QByteArray(1000 + i, char('a' + i)));
+    QTRY_VERIFY(m_running->value().isEmpty());
+    QCOMPARE(queue.running(QStringLiteral("cloud")), 0);
+    QVERIFY(m_published->paths.contains(QStringLiteral("cloud:many")));
+}
+
+// Jobs still queued when another engine is selected never start there: the remote of that
+// name on the other engine may be another storage.
+void TestFileOperation::queuedJobsNeverStartOnAnotherEngine()
+{
+    FileJobQueue queue(*m_running, 1);
+    QVERIFY(QDir().mkpath(dir("cloud/later")));
+    FileItemList items;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("disk/later/f%1.txt").arg(i);
+        writeFile(dir(name), "x");
+        items.append(fileAt(QStringLiteral("/"), local(name)));
+    }
+    // Another job holds the remote's one place.
+    FileJobQueue::PlacePtr held;
+    fireAndForget(
+        [](FileJobQueue *q, FileJobQueue::PlacePtr *out) -> QCoro::Task<> {
+            *out = co_await q->take(QStringLiteral("cloud"), JobGroupRegistration {});
+        }(&queue, &held),
+        QStringLiteral("take"));
+    QVERIFY(held);
+    LogCapture log;
+    QCoro::Task<FileOperationResult> paste = operation(&queue).copyFileItems(items, folderAt("cloud", "later"));
+    QTRY_COMPARE(queue.waiting(QStringLiteral("cloud")), 3);
+    m_connection->setRemoteAddress(QStringLiteral("http://127.0.0.1:1"));
+    held->release();
+
+    const FileOperationResult result = run(std::move(paste));
+
+    QCOMPARE(result.jobIds, (QList<qint64> { -1, -1, -1 }));
+    QVERIFY(tree(dir("cloud/later")).isEmpty());
+    QTRY_VERIFY(m_running->value().isEmpty());
+    QCOMPARE(queue.running(QStringLiteral("cloud")), 0);
+    QCOMPARE(
+        log.messages(QStringLiteral("warning"))
+            .count(QStringLiteral("A queued job for cloud was not started: the connection changed while it waited")),
+        3);
 }
 
 QTEST_GUILESS_MAIN(TestFileOperation)

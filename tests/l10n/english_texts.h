@@ -267,6 +267,7 @@ inline const EnglishText englishTexts[] = {
     { "progress", &AppLocalizations::progress, u"Progress" },
     { "percentage", &AppLocalizations::percentage, u"Percentage" },
     { "timeLeft", &AppLocalizations::timeLeft, u"Time left" },
+    { "queued", &AppLocalizations::queued, u"Queued" },
     { "jobId", &AppLocalizations::jobId, u"Job ID" },
     { "speed", &AppLocalizations::speed, u"Speed" },
     { "startedAt", &AppLocalizations::startedAt, u"Started at" },

@@ -118,9 +118,15 @@ void TestFileListSort::bigListingKeepsOneStableOrder_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<bool>("ascending");
-    QTest::newRow("name") << int(ColumnId::name) << true;
-    QTest::newRow("size descending") << int(ColumnId::size) << false;
-    QTest::newRow("type") << int(ColumnId::type) << true;
+    QTest::addColumn<QString>("namePrefix");
+    QTest::newRow("name") << int(ColumnId::name) << true << QString();
+    QTest::newRow("size descending") << int(ColumnId::size) << false << QString();
+    QTest::newRow("type") << int(ColumnId::type) << true << QString();
+    // Every name shares the prefix, and half go on alike well past it: their order is
+    // decided by units far in, and some names are the start of others.
+    QTest::newRow("names alike far in") << int(ColumnId::name) << true << QStringLiteral("holiday-2024-photo-");
+    QTest::newRow("names alike far in, descending")
+        << int(ColumnId::name) << false << QStringLiteral("holiday-2024-photo-");
 }
 
 // A big listing is sorted in parts and merged; the result is the one order a single stable
@@ -129,10 +135,14 @@ void TestFileListSort::bigListingKeepsOneStableOrder()
 {
     QFETCH(int, column);
     QFETCH(bool, ascending);
+    QFETCH(QString, namePrefix);
     const FileSort sort { ColumnId(column), ascending };
     FileItemList items;
     for (int i = 0; i < 60001; ++i) {
-        const QString name = QStringLiteral("n%1").arg((i * 7919) % 97);
+        QString name = QStringLiteral("n%1").arg((i * 7919) % 97);
+        if (!namePrefix.isEmpty())
+            name = namePrefix + (i % 2 ? QStringLiteral("aaaaaaaaaaaa") : QString()) + QString::number((i * 7919) % 997)
+                + (i % 3 ? QString() : QStringLiteral("\u00E9"));
         items.append(FileItem::create(std::nullopt, i % 5 == 0, QStringLiteral("type/%1").arg(i % 3), QString(), name,
             QString::number(i), (i * 31) % 13, QStringLiteral("/")));
     }

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void filesComeAndGoInsideTheirJob();
     void jobsThatChangeTheirOrderReset();
     void hiddenJobsHaveNoRows();
+    void queuedJobShowsWhatItWillDo();
     void completedTakesOneJobAtATime();
     void logInsertsNewEntriesAtTheFront();
     void cellRoles();
@@ -284,6 +285,41 @@ void TestJobTableModels::cellRoles()
     QCOMPARE(
         completed.headerData(CompletedTableModel::deleteColumn, Qt::Horizontal).toString(), QStringLiteral("Delete"));
     QVERIFY(JobStateLogTableModel::column(JobStateLogTableModel::detailsColumn).stretches);
+}
+
+// A job waiting for its place has moved nothing: its row names the job and its folders and
+// says it is queued; when it starts, the same row fills with its figures.
+void TestJobTableModels::queuedJobShowsWhatItWillDo()
+{
+    TransferringTableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const qint64 queuedId = -registerJob(); // the queue's ids are below zero
+    QCoro::waitFor(addJobGroupInfo({ .groupName = jobGroupName(queuedId),
+        .srcRemote = QStringLiteral("/"),
+        .srcPath = QStringLiteral("home/me"),
+        .dstRemote = QStringLiteral("sftp"),
+        .dstPath = QStringLiteral("in"),
+        .jobGroupType = JobGroupType::copy,
+        .startTime = QDateTime::currentDateTime(),
+        .visible = true }));
+    JobStatsItemJobId queued;
+    queued.jobId = queuedId;
+    queued.queued = true;
+    model.setEntries({ queued });
+    QCOMPARE(model.rowCount(), 1);
+    const auto cell = [&](int column) { return model.index(0, column).data(Qt::DisplayRole).toString(); };
+    QVERIFY(!cell(TransferringTableModel::jobColumn).isEmpty());
+    QVERIFY(cell(TransferringTableModel::destinationColumn).contains(QStringLiteral("sftp")));
+    QCOMPARE(cell(TransferringTableModel::timeLeftColumn), QStringLiteral("Queued"));
+    for (const int column : { TransferringTableModel::receivedSizeColumn, TransferringTableModel::speedColumn,
+             TransferringTableModel::percentageColumn })
+        QCOMPARE(cell(column), QString());
+
+    const qint64 started = registerJob();
+    model.setEntries({ running(started, 100, { file(QStringLiteral("src/x"), 100) }) });
+    QCOMPARE(model.jobIds(), QList<qint64> { started });
+    QVERIFY(model.index(0, TransferringTableModel::timeLeftColumn).data(Qt::DisplayRole).toString()
+        != QStringLiteral("Queued"));
 }
 
 QTEST_GUILESS_MAIN(TestJobTableModels)

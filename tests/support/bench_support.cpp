@@ -2,8 +2,10 @@
 
 #include "controller/api.h"
 #include "controller/engine_transport.h"
+#include "support/counting_proxy.h"
 
 #include <QEventLoop>
+#include <QThread>
 
 #include <QCoroTask>
 
@@ -11,9 +13,19 @@
 #include <mutex>
 
 StallMeter::StallMeter()
+    : m_thread(QThread::currentThreadId())
+    , m_lastCpu(threadCpuSeconds(m_thread))
 {
     m_timer.setInterval(10);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        const qint64 gap = m_clock.restart();
+        const double cpu = threadCpuSeconds(m_thread);
+        if (gap > m_longest) {
+            m_longest = gap;
+            m_longestCpuMs = qint64((cpu - m_lastCpu) * 1000.0);
+        }
+        m_lastCpu = cpu;
+    });
     m_clock.start();
     m_timer.start();
 }
@@ -21,7 +33,9 @@ StallMeter::StallMeter()
 void StallMeter::reset()
 {
     m_longest = 0;
+    m_longestCpuMs = 0;
     m_clock.restart();
+    m_lastCpu = threadCpuSeconds(m_thread);
 }
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)

@@ -18,11 +18,17 @@ public:
     StallMeter();
     void reset();
     qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed()); }
+    // What the event loop's thread ran during the longest gap: near the gap, the loop was
+    // busy; far below it, the thread waited for a core (a loaded machine) or for the disk.
+    qint64 longestCpuMs() const { return m_longestCpuMs; }
 
 private:
+    Qt::HANDLE m_thread;
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
+    double m_lastCpu = 0;
+    qint64 m_longestCpuMs = 0;
 };
 
 // Runs the event loop until `done` holds, checking every millisecond; the loop sleeps in

@@ -21,6 +21,12 @@ void JobStatsByJobIdNotifier::addActiveJobId(qint64 jobId)
         m_activeJobIds.insert(jobId, ++m_activations);
 }
 
+void JobStatsByJobIdNotifier::addActiveJobIdAt(qint64 jobId, quint64 activation)
+{
+    if (!m_activeJobIds.contains(jobId))
+        m_activeJobIds.insert(jobId, activation);
+}
+
 std::shared_ptr<AsyncMutex> JobStatsByJobIdNotifier::lockOf(qint64 jobId)
 {
     std::shared_ptr<AsyncMutex> &lock = m_jobLocks[jobId];
@@ -64,14 +70,7 @@ QCoro::Task<> JobStatsByJobIdNotifier::fetchJobStatusById(qint64 jobId)
         JobStatsItemJobId fresh;
         fresh.jobId = jobId;
         fresh.stats = stats;
-        // Every row's job is active (a removal takes both), so the rows stay sorted by
-        // activation.
-        const quint64 activation = m_activeJobIds.value(jobId);
-        publish(m_rows.replaceOrInsertWhere(std::move(fresh), [&](const QList<JobStatsItemJobId> &rows) {
-            return std::partition_point(rows.cbegin(), rows.cend(), [&](const JobStatsItemJobId &row) {
-                return m_activeJobIds.value(row.jobId) < activation;
-            }) - rows.cbegin();
-        }));
+        insertByActivation(std::move(fresh));
 
         const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
         if (!info)
@@ -115,6 +114,56 @@ QCoro::Task<> JobStatsByJobIdNotifier::removeFetchJobStatusById(qint64 jobId)
     m_jobLocks.remove(jobId);
     if (const std::optional<JobListChange> change = m_rows.remove(jobId))
         publish(change);
+}
+
+void JobStatsByJobIdNotifier::insertByActivation(JobStatsItemJobId row)
+{
+    // Every row's job is active (a removal takes both), so the rows stay sorted by
+    // activation.
+    const quint64 activation = m_activeJobIds.value(row.jobId);
+    publish(m_rows.replaceOrInsertWhere(std::move(row), [&](const QList<JobStatsItemJobId> &rows) {
+        return std::partition_point(rows.cbegin(), rows.cend(), [&](const JobStatsItemJobId &other) {
+            return m_activeJobIds.value(other.jobId) < activation;
+        }) - rows.cbegin();
+    }));
+}
+
+void JobStatsByJobIdNotifier::addQueuedJob(qint64 queuedId)
+{
+    if (m_activeJobIds.contains(queuedId))
+        return;
+    m_activeJobIds.insert(queuedId, ++m_activations);
+    JobStatsItemJobId row;
+    row.jobId = queuedId;
+    row.queued = true;
+    insertByActivation(std::move(row));
+}
+
+void JobStatsByJobIdNotifier::startQueuedJob(qint64 queuedId, qint64 jobId)
+{
+    const auto it = m_activeJobIds.find(queuedId);
+    if (it == m_activeJobIds.end())
+        return;
+    const quint64 activation = it.value();
+    m_activeJobIds.erase(it);
+    const JobStatsItemJobId *queued = m_rows.find(queuedId);
+    JobStatsItemJobId row;
+    row.jobId = jobId;
+    row.expanded = queued ? queued->expanded : true;
+    publish(m_rows.remove(queuedId));
+    // The job takes the queued row's place among the others.
+    m_activeJobIds.insert(jobId, activation);
+    if (!m_rows.find(jobId))
+        insertByActivation(std::move(row));
+}
+
+void JobStatsByJobIdNotifier::removeQueuedJob(qint64 queuedId)
+{
+    const auto it = m_activeJobIds.find(queuedId);
+    if (it == m_activeJobIds.end() || !m_rows.find(queuedId) || !m_rows.find(queuedId)->queued)
+        return;
+    m_activeJobIds.erase(it);
+    publish(m_rows.remove(queuedId));
 }
 
 void JobStatsByJobIdNotifier::toggleExpand(qint64 jobId)

@@ -44,6 +44,21 @@ public:
     QCoro::Task<> removeFetchJobStatusById(qint64 jobId);
     void toggleExpand(qint64 jobId);
 
+    // A place in the order of the rows for a job whose start has not answered yet: the row
+    // of a job made active with it (addActiveJobIdAt) stands where the job was asked for,
+    // ahead of jobs queued after it.
+    quint64 reserveActivation() { return ++m_activations; }
+    // addActiveJobId at a reserved place; an id already active keeps its own.
+    void addActiveJobIdAt(qint64 jobId, quint64 activation);
+    // A job that waits for a place (FileJobQueue), under its queued id: its row goes after
+    // the rows of the jobs made active before it.
+    void addQueuedJob(qint64 queuedId);
+    // The queued job started as the engine's `jobId`, followed by the watcher: its row is
+    // that job's now, in the same place, with empty statistics until the job's first.
+    void startQueuedJob(qint64 queuedId, qint64 jobId);
+    // The queued job's row goes (cancelled, or its start failed); nothing for another id.
+    void removeQueuedJob(qint64 queuedId);
+
 Q_SIGNALS:
     // Right after value() changed, before changed().
     void rowsChanged(const JobListChange &change);
@@ -51,6 +66,8 @@ Q_SIGNALS:
 
 private:
     void publish(const std::optional<JobListChange> &change);
+    // Inserts a row of an active job (not listed yet) at its activation's place. O(n).
+    void insertByActivation(JobStatsItemJobId row);
 
     // Made for an active job on its first refresh, dropped with its removal.
     std::shared_ptr<AsyncMutex> lockOf(qint64 jobId);

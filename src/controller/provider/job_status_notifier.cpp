@@ -17,7 +17,11 @@ JobStatusNotifier::JobStatusNotifier(
     , m_running(&running)
     , m_completed(&completed)
     , m_timing(timing)
+    , m_lookTimer(new QTimer(this))
 {
+    m_lookTimer->setSingleShot(true);
+    connect(m_lookTimer, &QTimer::timeout, this,
+        [this] { fireAndForget(fetchDueJobsStatus(), QStringLiteral("fetchDueJobsStatus")); });
 }
 
 JobStatusNotifier::~JobStatusNotifier()
@@ -52,6 +56,7 @@ QStringList JobStatusNotifier::unfollow(qint64 jobId, bool finished)
     const QStringList paths = it.value();
     m_followedPaths.erase(it);
     m_lastStatus.remove(jobId);
+    m_looks.remove(jobId);
     // Once per job, so the scan of the order list is no cost per poll.
     m_followOrder.removeOne(jobId);
     QStringList due;
@@ -113,7 +118,10 @@ QCoro::Task<> JobStatusNotifier::addJobStatusFetch(qint64 jobId, QStringList pat
                 m_pathHolders[path].append(jobId);
             m_followedPaths.insert(jobId, set);
             m_followOrder.append(jobId);
-            m_notAskedYet.append(jobId);
+            const Clock::time_point now = Clock::now();
+            const std::chrono::milliseconds firstLook
+                = options.othersWait ? m_timing.waitedLookInterval : m_timing.firstLookDelay;
+            m_looks.insert(jobId, Look { now, now + firstLook, options.othersWait, false });
             if (options.onJobFinished)
                 m_callbacks.insert(jobId, std::move(options.onJobFinished));
         }
@@ -121,20 +129,41 @@ QCoro::Task<> JobStatusNotifier::addJobStatusFetch(qint64 jobId, QStringList pat
     if (m_running)
         m_running->addActiveJobId(jobId);
     appLogDebug(QStringLiteral("Adding job: %1 for path: [%2]").arg(jobId).arg(paths.join(QStringLiteral(", "))));
-    if (!m_notAskedYet.isEmpty())
-        scheduleFirstLook();
+    scheduleLooks();
     co_await startFetchJobStatus();
 }
 
-void JobStatusNotifier::scheduleFirstLook()
+void JobStatusNotifier::scheduleLooks()
 {
-    if (m_firstLookScheduled)
+    if (m_roundOut || m_looks.isEmpty())
         return;
-    m_firstLookScheduled = true;
-    QTimer::singleShot(m_timing.firstLookDelay, this, [this] {
-        m_firstLookScheduled = false;
-        fireAndForget(fetchNewJobsStatus(), QStringLiteral("fetchNewJobsStatus"));
-    });
+    Clock::time_point earliest = Clock::time_point::max();
+    for (const Look &look : std::as_const(m_looks))
+        earliest = std::min(earliest, look.due);
+    const auto wait
+        = std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(earliest - Clock::now()));
+    if (!m_lookTimer->isActive() || m_lookTimer->remainingTimeAsDuration() > wait)
+        m_lookTimer->start(wait);
+}
+
+void JobStatusNotifier::looked(qint64 jobId)
+{
+    const auto it = m_looks.find(jobId);
+    if (it == m_looks.end())
+        return;
+    Look &look = it.value();
+    look.asked = true;
+    const Clock::time_point now = Clock::now();
+    const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(now - look.handedOver);
+    if (look.othersWait) {
+        look.due = now + std::clamp(age / 4, m_timing.waitedLookInterval, m_timing.pollInterval / 4);
+        return;
+    }
+    const std::chrono::milliseconds gap = std::max(age, m_timing.firstLookDelay);
+    if (age + gap >= m_timing.pollInterval)
+        m_looks.erase(it);
+    else
+        look.due = now + gap;
 }
 
 QCoro::Task<> JobStatusNotifier::startFetchJobStatus()
@@ -181,21 +210,21 @@ QCoro::Task<> JobStatusNotifier::removeJobStatusFetch(qint64 jobId)
 QCoro::Task<> JobStatusNotifier::fetchJobStatus()
 {
     // The previous round is still out: asking again now would only queue behind it. A
-    // first look is short, and the jobs it leaves out are due now.
+    // short round is short, and the jobs it leaves out are due now.
     if (m_roundOut) {
-        if (m_roundKind == RoundKind::newJobs)
+        if (m_roundKind == RoundKind::dueJobs)
             m_everyJobRoundDue = true;
         co_return;
     }
     co_await runRound(RoundKind::everyJob);
 }
 
-QCoro::Task<> JobStatusNotifier::fetchNewJobsStatus()
+QCoro::Task<> JobStatusNotifier::fetchDueJobsStatus()
 {
-    // A round that is out starts the first look when it ends.
-    if (m_roundOut || m_notAskedYet.isEmpty())
+    // A round that is out sets the looks again when it ends.
+    if (m_roundOut || m_looks.isEmpty())
         co_return;
-    co_await runRound(RoundKind::newJobs);
+    co_await runRound(RoundKind::dueJobs);
 }
 
 QCoro::Task<> JobStatusNotifier::runRound(RoundKind kind)
@@ -203,22 +232,29 @@ QCoro::Task<> JobStatusNotifier::runRound(RoundKind kind)
     QPointer<JobStatusNotifier> self(this);
     m_roundOut = true;
     m_roundKind = kind;
-    auto snapshot = std::make_shared<QList<qint64>>();
+    m_lookTimer->stop();
+    auto snapshot = std::make_shared<QList<RoundJob>>();
     {
         const std::shared_ptr<AsyncMutex> lock = m_mapLock;
         auto guard = co_await lock->lock();
         if (!self)
             co_return;
         if (kind == RoundKind::everyJob) {
-            *snapshot = followedJobIds();
+            snapshot->reserve(m_followOrder.size());
+            for (const qint64 jobId : std::as_const(m_followOrder))
+                snapshot->append({ jobId, true });
         } else {
-            snapshot->reserve(m_notAskedYet.size());
-            for (const qint64 jobId : std::as_const(m_notAskedYet))
-                if (isFollowed(jobId))
-                    snapshot->append(jobId);
+            // Looks due within a few milliseconds share this round rather than start one
+            // of their own right after it.
+            const Clock::time_point dueBy = Clock::now() + std::chrono::milliseconds(5);
+            for (const qint64 jobId : std::as_const(m_followOrder)) {
+                const auto look = m_looks.constFind(jobId);
+                if (look == m_looks.cend() || look->due > dueBy)
+                    continue;
+                // A waited-for job's row is refreshed by its first look and by the ticks.
+                snapshot->append({ jobId, !(look->othersWait && look->asked) });
+            }
         }
-        // Either round asks every job not asked yet.
-        m_notAskedYet.clear();
     }
     // The workers share one cursor over the snapshot; each is already running (tasks start
     // eagerly), so waiting for them in turn waits for the slowest.
@@ -249,22 +285,26 @@ QCoro::Task<> JobStatusNotifier::runRound(RoundKind kind)
     }
     if (std::exchange(m_everyJobRoundDue, false))
         fireAndForget(fetchJobStatus(), QStringLiteral("fetchJobStatus"));
-    else if (!m_notAskedYet.isEmpty())
-        scheduleFirstLook();
+    else
+        scheduleLooks();
 }
 
 QCoro::Task<> JobStatusNotifier::roundWorker(
-    std::shared_ptr<const QList<qint64>> ids, std::shared_ptr<qsizetype> next, std::shared_ptr<Refreshes> refreshes)
+    std::shared_ptr<const QList<RoundJob>> jobs, std::shared_ptr<qsizetype> next, std::shared_ptr<Refreshes> refreshes)
 {
     QPointer<JobStatusNotifier> self(this);
-    while (*next < ids->size()) {
-        const qint64 jobId = ids->at((*next)++);
+    while (*next < jobs->size()) {
+        const RoundJob job = jobs->at((*next)++);
+        const qint64 jobId = job.jobId;
         // Completed since the snapshot, or being completed: nothing to ask.
         if (!isFollowed(jobId) || m_finishing.contains(jobId))
             continue;
+        // Whatever the answer, its next look counts from now: a failing request is not
+        // asked again at once.
+        looked(jobId);
         QString failure;
         try {
-            co_await pollJob(jobId, refreshes);
+            co_await pollJob(jobId, job.refreshRows, refreshes);
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         } catch (...) {
@@ -277,7 +317,7 @@ QCoro::Task<> JobStatusNotifier::roundWorker(
     }
 }
 
-QCoro::Task<> JobStatusNotifier::pollJob(qint64 jobId, std::shared_ptr<Refreshes> refreshes)
+QCoro::Task<> JobStatusNotifier::pollJob(qint64 jobId, bool refreshRows, std::shared_ptr<Refreshes> refreshes)
 {
     QPointer<JobStatusNotifier> self(this);
     const API::JobStatusAnswer answer = co_await API::getJobStatusAnswer(jobId);
@@ -294,6 +334,9 @@ QCoro::Task<> JobStatusNotifier::pollJob(qint64 jobId, std::shared_ptr<Refreshes
     } else if (answer.httpStatus == 200) {
         if (isFollowed(jobId))
             m_lastStatus.insert(jobId, ending.status);
+        // An end is always refreshed: its counters are the job's last.
+        if (!refreshRows && !ending.status.finished.value_or(false))
+            co_return;
         // Only an engine that just answered for the job is asked for its statistics: one
         // that restarted answers zeros for a group it does not know, which would be
         // written over the job's counters. Started, not awaited, so the worker asks the

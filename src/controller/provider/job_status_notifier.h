@@ -34,10 +34,17 @@ struct FinishedPath {
 // The watcher's clocks and bounds; tests shorten the clocks.
 struct JobWatchTiming {
     std::chrono::milliseconds pollInterval { 1000 };
-    // A job just handed over is asked about this soon, before it joins the rounds: most
-    // jobs (a file copied, a folder made) end within moments, and their folders should
-    // reload then, not up to a second later. Hand-overs that come meanwhile share it.
+    // A job just handed over is asked about this soon, and again each time it has been
+    // followed twice as long (at 50, 100, 200, 400 and 800 ms), before the rounds take it
+    // over: most jobs (a file copied, a folder made) end within moments, and their folders
+    // should reload then, not up to a second later. Looks that fall due together share
+    // one short round.
     std::chrono::milliseconds firstLookDelay { 50 };
+    // A job that others wait for (JobFetchOptions::othersWait) is asked about this soon
+    // and then after a quarter of the time it has run, at most every quarter of the poll
+    // interval, until it ends: its end lets the next one start. These looks ask its status
+    // alone; the rounds refresh its rows.
+    std::chrono::milliseconds waitedLookInterval { 20 };
     // The jobs of one round asked about at once: enough to keep the engine's cores busy
     // over a few kept-alive connections, few enough not to flood it.
     int roundConcurrency = 16;
@@ -55,6 +62,9 @@ struct JobFetchOptions {
     bool jobGroupVisible = true;
     JobFinishedCallback onJobFinished;
     QString srcPath;
+    // Another job waits for this one's end before it starts (the file operations' queue):
+    // its end is looked for far more often than once a second.
+    bool othersWait = false;
 };
 
 // Follows engine jobs until the engine reports them finished: while at least one is
@@ -63,10 +73,10 @@ struct JobFetchOptions {
 // and for a finished job runs its completion callback and then publishes the folders it
 // changed. A tick that comes while the previous round is still out starts none, so each
 // job is asked about once a second and a slow engine is never asked faster than it
-// answers. A newly handed-over job gets a first look of its own soon after its hand-over
-// (a short round over the jobs not asked about yet, never beside another round); the
-// rounds of the ticks take it from then on. With nothing followed the timer is gone and
-// the watcher costs nothing.
+// answers. A newly handed-over job gets looks of its own in its first second, and a job
+// others wait for until it ends (short rounds over the jobs whose look is due, never
+// beside another round); the rounds of the ticks take a job from then on. With nothing
+// followed the timers are gone and the watcher costs nothing.
 //
 // A job the engine no longer knows ("job not found": it expired before its end was seen,
 // or the engine restarted) is judged from what its group still shows (ForgottenJobOutcome);
@@ -104,8 +114,8 @@ public:
     QCoro::Task<> startFetchJobStatus();
     // One round over every followed job (a tick).
     QCoro::Task<> fetchJobStatus();
-    // One round over the followed jobs not asked about yet.
-    QCoro::Task<> fetchNewJobsStatus();
+    // One round over the followed jobs whose own look is due.
+    QCoro::Task<> fetchDueJobsStatus();
     QCoro::Task<> stopFetchJobStatus();
     QCoro::Task<> removeJobStatusFetch(qint64 jobId);
     // Every followed job ends now as failed with `reason` (its engine has gone): callbacks
@@ -128,13 +138,30 @@ Q_SIGNALS:
 private:
     // The statistics and finished-transfer refreshes a round started; it ends once they have.
     using Refreshes = std::vector<QCoro::Task<>>;
-    enum class RoundKind { everyJob, newJobs };
+    using Clock = std::chrono::steady_clock;
+    enum class RoundKind { everyJob, dueJobs };
+    // A job's own looks, beside the rounds of the ticks.
+    struct Look {
+        Clock::time_point handedOver;
+        Clock::time_point due;
+        bool othersWait = false;
+        bool asked = false;
+    };
+    // One job of a round, and whether its rows are refreshed with its status.
+    struct RoundJob {
+        qint64 jobId = 0;
+        bool refreshRows = true;
+    };
     QCoro::Task<> runRound(RoundKind kind);
-    void scheduleFirstLook();
+    // Sets the look timer to the earliest due look; nothing while a round is out (its end
+    // calls this again).
+    void scheduleLooks();
+    // The job was asked about now and goes on: its next look, or none (the ticks take it).
+    void looked(qint64 jobId);
     // Takes the round's jobs one after another until none is left.
-    QCoro::Task<> roundWorker(std::shared_ptr<const QList<qint64>> ids, std::shared_ptr<qsizetype> next,
+    QCoro::Task<> roundWorker(std::shared_ptr<const QList<RoundJob>> jobs, std::shared_ptr<qsizetype> next,
         std::shared_ptr<Refreshes> refreshes);
-    QCoro::Task<> pollJob(qint64 jobId, std::shared_ptr<Refreshes> refreshes);
+    QCoro::Task<> pollJob(qint64 jobId, bool refreshRows, std::shared_ptr<Refreshes> refreshes);
     // None: the engine did not answer for the job's group; it is asked again next round.
     QCoro::Task<std::optional<std::pair<JobStatus, ForgottenJobOutcome>>> judgeForgottenJob(qint64 jobId);
     struct Ending {
@@ -177,11 +204,11 @@ private:
     QSet<qint64> m_finishing;
     bool m_roundOut = false;
     RoundKind m_roundKind = RoundKind::everyJob;
-    // A tick came while a first look was out: its round follows that one at once.
+    // A tick came while a short round was out: its round follows that one at once.
     bool m_everyJobRoundDue = false;
-    // Followed jobs not asked about yet, in hand-over order, and whether their look is set.
-    QList<qint64> m_notAskedYet;
-    bool m_firstLookScheduled = false;
+    // The followed jobs that have looks of their own: new ones, and those others wait for.
+    QHash<qint64, Look> m_looks;
+    QTimer *m_lookTimer = nullptr;
     QTimer *m_timer = nullptr;
     // Shared with running passes, so one that resumes after this object is gone still
     // unlocks a live mutex.

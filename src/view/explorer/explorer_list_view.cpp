@@ -231,7 +231,9 @@ QCoro::Task<> ExplorerListView::loadListChildren(std::optional<FileSort> sort)
     // A header sort reorders the rows shown without asking the engine.
     const bool reorder = sort && !m_model->rows().isEmpty();
     FolderListing listing;
-    if (!reorder) {
+    if (reorder) {
+        listing.items = m_model->entriesWithoutSyntheticRow();
+    } else {
         // A statement each: GCC 12 mishandles co_await inside a conditional expression.
         if (m_lister)
             listing = co_await m_lister(folder);
@@ -242,13 +244,18 @@ QCoro::Task<> ExplorerListView::loadListChildren(std::optional<FileSort> sort)
     // would stand under the newer folder's name, and pastes would land in the wrong place.
     if (!*alive || serial != m_listingSerial)
         co_return;
+    // Ordered on a worker: 100,000 entries take tens of milliseconds, which the window
+    // would otherwise stand still for.
+    FileItemList ordered = co_await sortFileItemsOffThread(std::move(listing.items), sort);
+    if (!*alive || serial != m_listingSerial)
+        co_return;
     try {
         if (reorder) {
-            m_model->sortShownRows(sort);
+            m_model->showOrderedRows(std::move(ordered));
         } else {
             // A folder that could not be listed shows its own synthetic row alone, so ".."
             // still leads up and nothing of the folder left behind stands under its name.
-            m_model->setListing(folder, std::move(listing.items), sort);
+            m_model->setOrderedListing(folder, std::move(ordered));
             // Another folder starts at its top; a reload of the same one keeps the reader's place.
             if (!sameLocation(folder, m_shownFolder))
                 m_table->scrollToTop();

@@ -1,6 +1,7 @@
 #include "view/jobs/jobs_tab_view.h"
 
 #include "controller/api_job_calls.h"
+#include "controller/file_job_queue.h"
 #include "l10n/localization_notifier.h"
 #include "model/job_table_roles.h"
 #include "util/fire_and_forget.h"
@@ -129,6 +130,11 @@ QCoro::Task<> JobsTabView::showCancellationDialog(qint64 jobId)
     options.cancelButtonText = texts->cancel();
     options.showCloseButton = false;
     const bool proceed = co_await showConfirmDialog(texts->cancellingJobMsg(), options);
-    if (proceed)
+    if (!proceed)
+        co_return;
+    // A queued job has no engine job yet: it leaves the queue and never starts.
+    if (FileJobQueue::isQueuedId(jobId))
+        fileJobQueueProvider().cancel(jobId);
+    else
         fireAndForget(API::cancelJob(jobId), QStringLiteral("cancelJob"));
 }

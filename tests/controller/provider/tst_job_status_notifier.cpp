@@ -87,6 +87,7 @@ private Q_SLOTS:
     void forgottenJobIsJudgedFromItsGroup();
     void roundsWaitForASlowEngine();
     void newJobsAreAskedAboutBeforeTheFirstTick();
+    void waitedForJobEndIsSeenSoon();
     void failedJobIsToldApartFromAFinishedOne();
     void engineRestartKeepsCountersThenFinishesTheJob();
     void unconsumedFinishedPathsAreBounded();
@@ -639,12 +640,47 @@ void TestJobStatusNotifier::newJobsAreAskedAboutBeforeTheFirstTick()
     QVERIFY(running > 0);
     QCoro::waitFor(watcher.addJobStatusFetch(running, { QStringLiteral("/:") + dir(QStringLiteral("long/dst")) },
         QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+    QElapsedTimer handedOver;
+    handedOver.start();
     QTRY_VERIFY_WITH_TIMEOUT(m_running->row(running), 10000);
     QCOMPARE(m_running->row(running)->stats.totalBytes, std::optional<qint64>(size));
-    QTest::qWait(300);
-    QCOMPARE(pollsOf(log, running), 1);
+    // Asked again as it goes on, each time after twice as long (50, 100, 200, 400 ms...):
+    // a few looks in its first second, not one every few milliseconds.
+    QTest::qWait(int(std::max<qint64>(0, 1000 - handedOver.elapsed())));
+    const int polls = pollsOf(log, running);
+    QVERIFY2(polls >= 3 && polls <= 6, qPrintable(QString::number(polls)));
     QCOMPARE(watcher.followedJobIds(), QList<qint64> { running });
     QVERIFY(QCoro::waitFor(API::cancelJob(running)));
+}
+
+// A job that others wait for has its end seen soon, though the tick is a minute away; its
+// looks in between ask its status alone.
+void TestJobStatusNotifier::waitedForJobEndIsSeenSoon()
+{
+    JobStatusNotifier watcher(*m_running, *m_completed, { .pollInterval = 60s, .firstLookDelay = 50ms });
+    LogCapture log;
+    slow("100k");
+    const int size = 400 * 1024; // about four seconds
+    const qint64 id = startCopy(QStringLiteral("waited"), size);
+    QVERIFY(id > 0);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 endSeenMs = -1;
+    QCoro::waitFor(watcher.addJobStatusFetch(id, { QStringLiteral("/:") + dir(QStringLiteral("waited/dst")) },
+        QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/"),
+        { .onJobFinished = [&](JobGroupInfoPtr) -> QCoro::Task<> {
+             endSeenMs = clock.elapsed();
+             co_return;
+         },
+            .othersWait = true }));
+    QTRY_VERIFY_WITH_TIMEOUT(endSeenMs >= 0, 20000);
+    QCOMPARE(readFile(dir(QStringLiteral("waited/dst/f.bin"))).size(), size);
+    // Its end falls about four seconds in; a quarter of its age later at most, it is seen
+    // (a job nobody waits for would be asked at 3.2 s, then at 6.4 s).
+    QVERIFY2(endSeenMs >= 3000 && endSeenMs < 6000, qPrintable(QString::number(endSeenMs)));
+    // Rows refreshed by its first look and at its end only.
+    QVERIFY2(pollsOf(log, id) <= 3, qPrintable(QString::number(pollsOf(log, id))));
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.isPolling(), 10000);
 }
 
 void TestJobStatusNotifier::failedJobIsToldApartFromAFinishedOne()

@@ -126,7 +126,10 @@ void TestExplorerJobListings::aPasteOf200FilesShowsThemAllWhenTheLastJobEnds()
 
 void TestExplorerJobListings::aFinishedJobLeavesTheFolderTheUserEntered()
 {
-    writeFile(m_tabs.diskPath(QStringLiteral("box"), QStringLiteral("slow/big.bin")), QByteArray(4 * 1024 * 1024, 'b'));
+    // Well past the limiter's first burst, so the copy runs for seconds and its end is not
+    // seen before the test has seen it start.
+    writeFile(
+        m_tabs.diskPath(QStringLiteral("box"), QStringLiteral("slow/big.bin")), QByteArray(16 * 1024 * 1024, 'b'));
     writeFile(m_tabs.diskPath(QStringLiteral("cloud"), QStringLiteral("parent/sub/inside.txt")), "inside");
     ExplorerView *source = m_tabs.open(QStringLiteral("box"), QStringLiteral("slow"), 0);
     ExplorerView *target = m_tabs.open(QStringLiteral("cloud"), QStringLiteral("parent"), 1);
