@@ -291,7 +291,7 @@ void TestJobTableModels::cellRoles()
 // says it is queued; when it starts, the same row fills with its figures.
 void TestJobTableModels::queuedJobShowsWhatItWillDo()
 {
-    TransferringTableModel model;
+    TransferringTableModel model(localizationProvider().value());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const qint64 queuedId = -registerJob(); // the queue's ids are below zero
     QCoro::waitFor(addJobGroupInfo({ .groupName = jobGroupName(queuedId),
