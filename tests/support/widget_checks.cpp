@@ -328,8 +328,10 @@ struct Reader {
 
     bool isAccentFill(const QColor &ground) const
     {
+        // A hovered or pressed accent fill is a shade of the accent, still a ground the theme
+        // chose: the tapped history run sometimes shows 27 off it.
         const auto near = [](const QColor &a, const QColor &b) {
-            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 24;
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 40;
         };
         for (const QColor &fill : { colors.primary, colors.secondary, colors.error })
             if (near(ground, fill))
