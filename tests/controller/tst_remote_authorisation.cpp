@@ -65,20 +65,23 @@ public:
         QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 ++m_connections;
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     socket->readAll();
                     socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
                     socket->disconnectFromHost();
+                    ++m_answered;
                 });
             }
         });
     }
     bool isListening() const { return m_server.isListening(); }
     int connections() const { return m_connections; }
+    int answered() const { return m_answered; }
 
 private:
     QTcpServer m_server;
     int m_connections = 0;
+    int m_answered = 0;
 };
 
 } // namespace
@@ -246,6 +249,10 @@ void TestRemoteAuthorisation::anotherEnginesSignInIsNotEndedFromHere()
     QCOMPARE(QCoro::waitFor(cancelPendingAuthorisation(connectionAt(QStringLiteral("http://127.0.0.1:5599")))),
         AuthorisationCancel::sentToLocalListener);
     QTRY_COMPARE(listener.connections(), 1);
+    // Answered before the listener goes: a request cut off unanswered is sent again, and would
+    // reach the next case's listener.
+    QTRY_COMPARE(listener.answered(), 1);
+    QTest::qWait(200);
 }
 
 void TestRemoteAuthorisation::newerEngineStopsTheSignInItself_data()
