@@ -168,6 +168,14 @@ std::optional<EngineReply> refusedForTheEmbeddedEngine(const QUrl &url, bool emb
     return refused;
 }
 
+// The reads the engine answers from memory at once: the job watcher sends a thousand and
+// more a second, and they may be written back to back on one connection.
+bool isQuickRead(const QString &endpoint)
+{
+    return endpoint == QLatin1String("job/status") || endpoint == QLatin1String("core/stats")
+        || endpoint == QLatin1String("core/transferred");
+}
+
 } // namespace
 
 EngineTarget currentTarget()
@@ -192,6 +200,7 @@ QCoro::Task<EngineReply> post(QString endpoint, Json args, RequestOptions option
     if (options.withBody)
         request.body = json::dumpUtf8(args);
     request.timeout = options.timeout;
+    request.quick = isQuickRead(endpoint);
     EngineReply reply = co_await EngineTransport::instance().send(std::move(request));
     // Only the selected engine's silence tells the engine manager anything.
     if (reply.outcome == EngineReply::Outcome::error && !reply.timedOut && reply.status == 0 && !options.target

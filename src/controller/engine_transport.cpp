@@ -1,5 +1,6 @@
 #include "controller/engine_transport.h"
 
+#include "controller/engine_pipeline.h"
 #include "util/redact.h"
 
 #include <QCoreApplication>
@@ -44,9 +45,8 @@ std::atomic<EngineTransport::FinishObserver> g_finishObserver { nullptr };
 
 } // namespace
 
-struct EngineTransport::Transfer {
-    EngineRequest request;
-    EngineReply reply;
+// Its request and reply come from PipelinedCall, which the pipeline carries.
+struct EngineTransport::Transfer : PipelinedCall {
     std::coroutine_handle<> waiter;
     Resumer *resumer = nullptr;
 
@@ -145,6 +145,8 @@ public:
         curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
         curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &Loop::onTimer);
         curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+        m_pipeline = std::make_unique<EnginePipeline>(
+            m_epoll, [this](PipelinedCall *call) { finishPipelined(static_cast<Transfer *>(call)); });
 #endif
         m_thread = std::thread([this] { run(); });
         // The thread must be gone before the process's static objects are: it redacts
@@ -172,6 +174,9 @@ public:
         wake();
         m_thread.join();
         // What the thread held is this thread's now.
+#ifdef __linux__
+        m_pipeline.reset();
+#endif
         for (auto &[t, transfer] : m_active) {
             curl_multi_remove_handle(m_multi, t->easy);
             curl_slist_free_all(t->headers);
@@ -185,16 +190,19 @@ public:
 
     void submit(std::shared_ptr<Transfer> transfer)
     {
-        bool first = false;
+        bool wakeNeeded = false;
         {
             const std::lock_guard lock(m_mutex);
             if (m_ended)
                 return;
-            // The loop takes every waiting request when it wakes: one wake-up for a burst.
-            first = m_incoming.empty();
             m_incoming.push_back(std::move(transfer));
+            // A loop at work takes what came meanwhile before it sleeps again; a sleeping one
+            // is woken once for a whole burst. A thousand replies a second, each followed by
+            // a new request, cost a write and a wake-up only when the loop really slept.
+            wakeNeeded = m_asleep && !m_woken;
+            m_woken = m_woken || wakeNeeded;
         }
-        if (first)
+        if (wakeNeeded)
             wake();
     }
 
@@ -226,16 +234,22 @@ private:
                 start(std::move(transfer));
             incoming.clear();
 #ifdef __linux__
+            m_pipeline->flush();
             runDueTimer();
             finishDone();
             expireWaiting();
             std::array<epoll_event, 64> ready {};
-            const int count = epoll_wait(m_epoll, ready.data(), int(ready.size()), waitMs());
+            const int count = epoll_wait(m_epoll, ready.data(), int(ready.size()), fallAsleep());
+            wakeUp();
             for (int i = 0; i < count; ++i) {
                 const epoll_event &event = ready[std::size_t(i)];
                 if (event.data.fd == m_wakeFd) {
                     std::uint64_t drained = 0;
                     [[maybe_unused]] const auto read = ::read(m_wakeFd, &drained, sizeof drained);
+                    continue;
+                }
+                if (m_pipeline->owns(event.data.fd)) {
+                    m_pipeline->onEvent(event.data.fd, event.events);
                     continue;
                 }
                 if (unparkIfIdle(event.data.fd))
@@ -251,14 +265,34 @@ private:
                 curl_multi_socket_action(m_multi, event.data.fd, mask, &running);
             }
             finishDone();
+            // Requests written again after a lost connection.
+            m_pipeline->flush();
 #else
             int running = 0;
             curl_multi_perform(m_multi, &running);
             finishDone();
             expireWaiting();
-            curl_multi_poll(m_multi, nullptr, 0, waitMs(), nullptr);
+            curl_multi_poll(m_multi, nullptr, 0, fallAsleep(), nullptr);
+            wakeUp();
 #endif
         }
+    }
+
+    // How long the loop may sleep now: not at all when requests came in while it worked.
+    int fallAsleep()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_incoming.empty() || m_ended)
+            return 0;
+        m_asleep = true;
+        return waitMs();
+    }
+
+    void wakeUp()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_asleep = false;
+        m_woken = false;
     }
 
     void finishDone()
@@ -342,6 +376,13 @@ private:
     void start(std::shared_ptr<Transfer> transfer)
     {
         Transfer &t = *transfer;
+#ifdef __linux__
+        if (EnginePipeline::accepts(t.request)) {
+            m_active.emplace(&t, std::move(transfer));
+            m_pipeline->submit(&t);
+            return;
+        }
+#endif
         CURL *easy = nullptr;
         if (!m_idleHandles.empty()) {
             // A handle of this loop's own keeps the options every request shares; the
@@ -531,11 +572,27 @@ private:
         resumer->enqueue(std::move(transfer));
     }
 
+#ifdef __linux__
+    void finishPipelined(Transfer *t)
+    {
+        if (const FinishObserver observer = g_finishObserver.load(std::memory_order_relaxed))
+            observer(
+                t->request.url, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t->submittedAt));
+        const auto it = m_active.find(t);
+        std::shared_ptr<Transfer> transfer = std::move(it->second);
+        m_active.erase(it);
+        Resumer *resumer = transfer->resumer;
+        resumer->enqueue(std::move(transfer));
+    }
+#endif
+
     CURLM *m_multi = nullptr;
     std::thread m_thread;
     std::mutex m_mutex;
     std::vector<std::shared_ptr<Transfer>> m_incoming; // guarded by m_mutex
     bool m_ended = false; // guarded by m_mutex
+    bool m_asleep = false; // guarded by m_mutex: the loop waits for events
+    bool m_woken = false; // guarded by m_mutex: a wake-up is on its way to the sleeping loop
     // The loop thread's own.
     std::unordered_map<Transfer *, std::shared_ptr<Transfer>> m_active;
     // The active transfers with a deadline (few: most requests have none), looked at on
@@ -553,6 +610,8 @@ private:
 #ifdef __linux__
     int m_epoll = -1;
     int m_wakeFd = -1;
+    // The status reads, written back to back on connections of their own.
+    std::unique_ptr<EnginePipeline> m_pipeline;
     // When libcurl wants to be called back without a socket event; none: not at all.
     std::optional<Clock::time_point> m_curlDeadline;
     // The sockets registered with epoll, with the events asked for, and those of them

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/engine_reply.h"
+#include "controller/engine_request.h"
 
 #include <QByteArray>
 
@@ -11,14 +12,6 @@
 
 namespace API
 {
-
-struct EngineRequest {
-    QByteArray url;
-    QByteArray authorization; // the whole header value, "Basic …"
-    std::optional<QByteArray> body; // none: no body and no Content-Type
-    // How long the response may take to start; reading its body is not timed.
-    std::optional<std::chrono::milliseconds> timeout;
-};
 
 // The engine requests' HTTP transport: one libcurl multi handle on a thread of its own
 // ("Engine requests"), whose connections stay open and are reused by later requests to
