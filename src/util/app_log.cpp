@@ -20,9 +20,30 @@ static void mirror(const QString &level, const QString &message)
         qCCritical(lcTarnwick).noquote() << message;
 }
 
+namespace
+{
+
+// The local time of a line. QDateTime::currentDateTime() has the C library look at the
+// time zone each time (a stat of /etc/localtime on Linux), which cost the job watcher's
+// debug lines more than the rest of their work at a thousand jobs. The zone's offset is
+// taken again at each new minute, where every change of a zone's offset falls.
+QDateTime localNow()
+{
+    thread_local qint64 offsetValidUntil = 0;
+    thread_local int offsetSeconds = 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now >= offsetValidUntil) {
+        offsetSeconds = QDateTime::fromMSecsSinceEpoch(now).offsetFromUtc();
+        offsetValidUntil = (now / 60000 + 1) * 60000;
+    }
+    return QDateTime::fromMSecsSinceEpoch(now, Qt::OffsetFromUTC, offsetSeconds);
+}
+
+} // namespace
+
 void AppLogger::write(const QString &level, const QString &message)
 {
-    AppLogEntry entry { level, message, QDateTime::currentDateTime() };
+    AppLogEntry entry { level, message, localNow() };
     if (m_history.size() >= kHistorySize)
         m_history.removeFirst();
     m_history.append(entry);

@@ -7,10 +7,14 @@
 
 #include <stdexcept>
 
+#include <time.h>
+
 class TestAppLog : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
+    void lineCarriesTheLocalTime();
     void levels_data();
     void levels();
     void unknownLevelThrowsAndWritesNothing();
@@ -19,6 +23,24 @@ private Q_SLOTS:
     void clearThenOneRow();
     void operationStatusText();
 };
+
+void TestAppLog::initTestCase()
+{
+    // A zone half an hour off the hour, before this process writes its first line.
+    qputenv("TZ", "IST-5:30");
+    tzset();
+}
+
+void TestAppLog::lineCarriesTheLocalTime()
+{
+    LogCapture log;
+    appLogInfo(QStringLiteral("now"));
+    const QDateTime local = QDateTime::currentDateTime();
+    const QDateTime stamped = log.entries().first().time;
+    QCOMPARE(stamped.offsetFromUtc(), 5 * 3600 + 30 * 60);
+    QCOMPARE(stamped.offsetFromUtc(), local.offsetFromUtc());
+    QVERIFY(qAbs(stamped.msecsTo(local)) < 2000);
+}
 
 void TestAppLog::levels_data()
 {
