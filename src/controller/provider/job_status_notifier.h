@@ -45,9 +45,12 @@ struct JobWatchTiming {
     // interval, until it ends: its end lets the next one start. These looks ask its status
     // alone; the rounds refresh its rows.
     std::chrono::milliseconds waitedLookInterval { 20 };
-    // The jobs of one round asked about at once: enough to keep the engine's cores busy
-    // over a few kept-alive connections, few enough not to flood it.
-    int roundConcurrency = 16;
+    // The jobs of one round asked about at once. The status reads go out back to back on a
+    // few kept connections, which the engine serves one request after another each, so
+    // many at once do not flood it; the more a burst holds, the fewer writes, reads and
+    // wake-ups each request costs (at 1,000 followed jobs: 16 at once cost twice the
+    // processor time of 256).
+    int roundConcurrency = 256;
     std::chrono::milliseconds removePathDelay { 100 };
     // Entries no consumer removed are dropped oldest first beyond this many.
     qsizetype finishedPathLimit = 256;
