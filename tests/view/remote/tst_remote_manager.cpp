@@ -1,8 +1,6 @@
 // ctest-labels: gui;engine
-#include "controller/api.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/new_remote_controller.h"
-#include "controller/selected_connection.h"
 #include "l10n/localization_notifier.h"
 #include "model/preferences.h"
 #include "support/fake_engine.h"
@@ -74,15 +72,6 @@ DialogOverlay *topOverlay(QWidget *window)
     return open.isEmpty() ? nullptr : open.last();
 }
 
-void selectFake(const FakeEngine &fake)
-{
-    ConnectionInfo::Fields f;
-    f.remoteAddress = fake.url();
-    f.useAccount = false;
-    SelectedConnection::instance().set(ConnectionInfo(f));
-    API::updateConnectionInfo();
-}
-
 bool usageShown(RemoteCardGrid *grid)
 {
     for (RemotePanel *card : grid->cards())
@@ -151,11 +140,7 @@ void TestRemoteManager::initTestCase()
 
 void TestRemoteManager::selectRealEngine()
 {
-    ConnectionInfo connection = m_engine.connection();
-    connection.setOs(QStringLiteral("linux"));
-    connection.setIsInternal(true);
-    SelectedConnection::instance().set(connection);
-    API::updateConnectionInfo();
+    m_engine.selectAsEmbedded();
     QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
 }
 
@@ -404,7 +389,7 @@ void TestRemoteManager::lateUsageAnswersAreDropped()
     QVERIFY(fake.listen());
     fake.script(QStringLiteral("operations/about"), 200, R"({"free":10,"used":1,"total":11})", 600);
     fake.script(QStringLiteral("operations/about"), 200, R"({"free":10,"used":2,"total":12})", 0);
-    selectFake(fake);
+    fake.select();
     {
         // Asked twice: the first, slower answer must not overwrite the second.
         RemotePanel card(RemoteItem(QStringLiteral("slow"), QStringLiteral("local")), {}, false, 0, m_window.get());
@@ -467,7 +452,7 @@ void TestRemoteManager::refusedDeleteKeepsTheCard()
     fake.script(QStringLiteral("config/get"), 200, R"({"type":"local"})");
     fake.script(QStringLiteral("operations/about"), 200, R"({"free":10,"used":5,"total":15})");
     fake.script(QStringLiteral("config/delete"), 500, R"({"error":"permission denied","status":500})");
-    selectFake(fake);
+    fake.select();
     QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
 
     RemoteManagerDialog *manager = openManager();
@@ -563,7 +548,7 @@ void TestRemoteManager::compactCardsOpenIntoTheirOwnPane()
     FakeEngine fake;
     QVERIFY(fake.listen());
     fake.script(QStringLiteral("config/listremotes"), 200, R"({"remotes":[]})");
-    selectFake(fake);
+    fake.select();
     QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
     QVERIFY(pane->addYourStorageCard());
     QVERIFY(!pane->remoteCards());
