@@ -4,6 +4,7 @@
 #include "l10n/localization_notifier.h"
 #include "model/preferences.h"
 #include "support/fake_engine.h"
+#include "support/open_dialogs.h"
 #include "support/real_engine.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/snack_bar.h"
@@ -64,12 +65,6 @@ QStringList cardNames(RemoteCardGrid *grid)
     for (RemotePanel *card : grid->cards())
         out << card->remote().remoteName;
     return out;
-}
-
-DialogOverlay *topOverlay(QWidget *window)
-{
-    const QList<DialogOverlay *> open = DialogOverlay::openOn(window);
-    return open.isEmpty() ? nullptr : open.last();
 }
 
 bool usageShown(RemoteCardGrid *grid)
@@ -424,7 +419,7 @@ void TestRemoteManager::deleteAsksFirstAndRemovesTheCard()
     RemotePanel *temp = manager->grid()->card(QStringLiteral("temp"));
     // Cancel leaves everything.
     temp->deleteButton()->click();
-    DialogOverlay *confirm = topOverlay(m_window.get());
+    DialogOverlay *confirm = innermostDialog(m_window.get());
     QVERIFY(confirm && confirm != m_overlay);
     QVERIFY(labelTexts(confirm).contains(QStringLiteral("Confirm Delete")));
     QVERIFY(labelTexts(confirm).contains(QStringLiteral("Are you sure you want to delete temp?")));
@@ -436,7 +431,7 @@ void TestRemoteManager::deleteAsksFirstAndRemovesTheCard()
     QVERIFY(m_engine.rc(QStringLiteral("config/listremotes"))["remotes"].dump().find("temp") != std::string::npos);
 
     temp->deleteButton()->click();
-    confirm = topOverlay(m_window.get());
+    confirm = innermostDialog(m_window.get());
     confirm->findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(!cardNames(manager->grid()).contains(QStringLiteral("temp")), 10000);
     QVERIFY(m_engine.rc(QStringLiteral("config/listremotes"))["remotes"].dump().find("temp") == std::string::npos);
@@ -459,7 +454,7 @@ void TestRemoteManager::refusedDeleteKeepsTheCard()
     RemotePanel *locked = manager->grid()->card(QStringLiteral("locked"));
     QVERIFY(locked);
     locked->deleteButton()->click();
-    topOverlay(m_window.get())->findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
+    innermostDialog(m_window.get())->findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
     QTRY_VERIFY(m_window->findChild<SnackBar *>());
     QCOMPARE(m_window->findChild<SnackBar *>()->message(), QStringLiteral("Failed to delete remote"));
     QCOMPARE(fake.requestsTo(QStringLiteral("config/delete")).size(), 1);
@@ -472,7 +467,7 @@ void TestRemoteManager::editAndTheNewRemoteTileOpenTheWizard()
 {
     RemoteManagerDialog *manager = openManager();
     manager->grid()->card(QStringLiteral("shortcut"))->editButton()->click();
-    DialogOverlay *wizard = topOverlay(m_window.get());
+    DialogOverlay *wizard = innermostDialog(m_window.get());
     QVERIFY(wizard && wizard != m_overlay);
     NewRemoteDialog *edit = wizard->findChild<NewRemoteDialog *>();
     QVERIFY(edit);
@@ -483,7 +478,7 @@ void TestRemoteManager::editAndTheNewRemoteTileOpenTheWizard()
     QTRY_VERIFY(wizard->isFinished());
 
     QTest::mouseClick(manager->newRemoteTile(), Qt::LeftButton);
-    wizard = topOverlay(m_window.get());
+    wizard = innermostDialog(m_window.get());
     QVERIFY(wizard && wizard != m_overlay);
     QVERIFY(!wizard->findChild<NewRemoteDialog *>()->state().isEditMode());
     QVERIFY(labelTexts(wizard).contains(QStringLiteral("New Remote")));
@@ -553,7 +548,7 @@ void TestRemoteManager::compactCardsOpenIntoTheirOwnPane()
     QVERIFY(pane->addYourStorageCard());
     QVERIFY(!pane->remoteCards());
     QTest::mouseClick(pane->addYourStorageCard(), Qt::LeftButton);
-    DialogOverlay *wizard = topOverlay(m_window.get());
+    DialogOverlay *wizard = innermostDialog(m_window.get());
     QVERIFY(wizard && wizard->findChild<NewRemoteDialog *>());
     QVERIFY(labelTexts(wizard).contains(QStringLiteral("New Remote")));
     wizard->dismiss();
@@ -568,13 +563,13 @@ void TestRemoteManager::ribbonAndPaneOpenTheViews()
     menu.show();
     menu.selectMenu(1);
     QTest::mouseClick(menu.button(QStringLiteral("remoteManager"))->iconButton(), Qt::LeftButton);
-    DialogOverlay *opened = topOverlay(m_window.get());
+    DialogOverlay *opened = innermostDialog(m_window.get());
     QVERIFY(opened && opened->findChild<RemoteManagerDialog *>());
     QVERIFY(labelTexts(opened).contains(QStringLiteral("Remote Manager")));
     opened->dismiss();
     QTRY_VERIFY(opened->isFinished());
     QTest::mouseClick(menu.button(QStringLiteral("newRemote"))->iconButton(), Qt::LeftButton);
-    opened = topOverlay(m_window.get());
+    opened = innermostDialog(m_window.get());
     QVERIFY(opened && opened->findChild<NewRemoteDialog *>());
     QVERIFY(labelTexts(opened).contains(QStringLiteral("New Remote")));
     opened->dismiss();
@@ -585,7 +580,7 @@ void TestRemoteManager::ribbonAndPaneOpenTheViews()
     pane->setGeometry(0, 0, 600, 600);
     pane->show();
     pane->handleMenuSelection(QStringLiteral("New Remote"));
-    opened = topOverlay(m_window.get());
+    opened = innermostDialog(m_window.get());
     QVERIFY(opened && opened->findChild<NewRemoteDialog *>());
     QVERIFY(pane->state()->tabs().isEmpty());
     opened->dismiss();
