@@ -10,12 +10,10 @@
 // time is left out of app_cpu_s); gui_stall_ms_max: the longest gap between ticks of a
 // 10 ms timer on the event loop. To stderr: where the time goes (phases, requests by
 // endpoint) and the check of every file on disk with its size.
-#include "controller/api.h"
 #include "controller/api_listing.h"
 #include "controller/explorer_view_state.h"
 #include "controller/file_operation.h"
 #include "controller/provider/job_status_notifier.h"
-#include "controller/selected_connection.h"
 #include "l10n/localization_notifier.h"
 #include "model/file_table_model.h"
 #include "model/job_group_info.h"
@@ -164,14 +162,7 @@ int main(int argc, char **argv)
 
     CountingProxyThread proxyThread(engine.port());
     CountingProxy *proxy = &proxyThread.proxy();
-    ConnectionInfo::Fields fields;
-    fields.displayName = QStringLiteral("bench");
-    fields.remoteAddress = QStringLiteral("http://127.0.0.1:%1").arg(proxy->port());
-    fields.userName = engine.user();
-    fields.password = engine.password();
-    fields.os = QStringLiteral("linux");
-    SelectedConnection::instance().set(ConnectionInfo(fields));
-    API::updateConnectionInfo();
+    selectThroughProxy(engine, *proxy, QStringLiteral("bench"));
 
     // The source table: listed, then every row selected.
     FileTableModel sourceTable(localizationProvider().value());

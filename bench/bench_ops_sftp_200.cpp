@@ -14,13 +14,11 @@
 // with its size and MD5 sum, and every job has a row in the Completed list.
 // To stderr, per direction: SSH connections the server accepted, engine processor time,
 // requests by endpoint, the most engine jobs running at once, and the checks.
-#include "controller/api.h"
 #include "controller/api_job_calls.h"
 #include "controller/api_listing.h"
 #include "controller/file_job_queue.h"
 #include "controller/file_operation.h"
 #include "controller/provider/job_status_notifier.h"
-#include "controller/selected_connection.h"
 #include "model/job_group_info.h"
 #include "support/bench_support.h"
 #include "support/counting_proxy.h"
@@ -327,14 +325,7 @@ int main(int argc, char **argv)
 
     CountingProxyThread proxyThread(engine.port());
     CountingProxy *proxy = &proxyThread.proxy();
-    ConnectionInfo::Fields fields;
-    fields.displayName = QStringLiteral("bench");
-    fields.remoteAddress = QStringLiteral("http://127.0.0.1:%1").arg(proxy->port());
-    fields.userName = engine.user();
-    fields.password = engine.password();
-    fields.os = QStringLiteral("linux");
-    SelectedConnection::instance().set(ConnectionInfo(fields));
-    API::updateConnectionInfo();
+    selectThroughProxy(engine, *proxy, QStringLiteral("bench"));
     // The explorer's own file operation, with the process's queue; or, to see where the time
     // goes, one that lets as many jobs run on the server at once as the argument says (0:
     // every job at once, as without a queue).

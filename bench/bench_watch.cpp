@@ -5,10 +5,8 @@
 //
 //   watch_<jobs> requests_per_s=<n> cpu_pct=<n>
 //   idle requests=<n> timer_events=<n> events=<n> seconds=<n>
-#include "controller/api.h"
 #include "controller/api_job_calls.h"
 #include "controller/provider/job_status_notifier.h"
-#include "controller/selected_connection.h"
 #include "support/counting_proxy.h"
 #include "support/real_engine.h"
 
@@ -100,13 +98,7 @@ int main(int argc, char **argv)
     // The proxy runs on a thread of its own, so its forwarding is taken out of the figure.
     CountingProxyThread proxyThread(engine.port());
     CountingProxy &proxy = proxyThread.proxy();
-    ConnectionInfo::Fields fields;
-    fields.displayName = QStringLiteral("bench");
-    fields.remoteAddress = QStringLiteral("http://127.0.0.1:%1").arg(proxy.port());
-    fields.userName = engine.user();
-    fields.password = engine.password();
-    SelectedConnection::instance().set(ConnectionInfo(fields));
-    API::updateConnectionInfo();
+    selectThroughProxy(engine, proxy, QStringLiteral("bench"));
     // N × 400 KB at 100 KB/s in total: the copies outlast the measurement.
     engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "100k" } });
 

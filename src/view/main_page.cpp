@@ -19,6 +19,7 @@
 #include "util/fire_and_forget.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialogs.h"
+#include "view/components/guarded_call.h"
 #include "view/explorer/explorer_panel_view.h"
 #include "view/frameless_resizer.h"
 #include "view/jobs/jobs_tab_bar_view.h"
@@ -285,10 +286,7 @@ QCoro::Task<> MainPage::initializeControllers(QPointer<MainPage> page)
         co_await page->m_hooks.startEngineServices();
         co_return;
     }
-    QTimer::singleShot(0, page, [page] {
-        if (page)
-            showNoConnectionDialog(page);
-    });
+    QTimer::singleShot(0, page, guardedCall(page.data(), &MainPage::showNoConnectionDialog));
 }
 
 DialogOverlay *MainPage::showNoConnectionDialog(QWidget *context)
@@ -318,10 +316,7 @@ DialogOverlay *MainPage::showNoConnectionDialog(QWidget *context)
             viewOpeners::showConnectionManager(where);
     });
     // The application log opens over this dialog, which stays.
-    QObject::connect(log, &QPushButton::clicked, overlay, [where] {
-        if (where)
-            openLogView(where);
-    });
+    QObject::connect(log, &QPushButton::clicked, overlay, guardedCall(context, &openLogView));
     QObject::connect(close, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });
     return overlay;
 }

@@ -1,7 +1,6 @@
 // ctest-labels: engine
 #include "controller/api.h"
 #include "controller/api_listing.h"
-#include "controller/selected_connection.h"
 #include "support/fake_engine.h"
 #include "support/real_engine.h"
 #include "util/app_log.h"
@@ -40,15 +39,6 @@ void writeFile(const QString &path, const QByteArray &content)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
-}
-
-void selectFake(const FakeEngine &fake)
-{
-    ConnectionInfo::Fields f;
-    f.remoteAddress = fake.url();
-    f.useAccount = false;
-    SelectedConnection::instance().set(ConnectionInfo(f));
-    API::updateConnectionInfo();
 }
 
 } // namespace
@@ -194,7 +184,7 @@ void TestApiListing::parentWithoutRemoteSendsNothing()
 {
     FakeEngine fake;
     QVERIFY(fake.listen());
-    selectFake(fake);
+    fake.select();
     const FileItemPtr parent = folder(QString(), QStringLiteral("x"));
     parent->Remote.reset();
     QVERIFY(QCoro::waitFor(fetchChildFileItems(parent, false)).isEmpty());
@@ -224,7 +214,7 @@ void TestApiListing::malformedAnswersGiveAnEmptyList()
     FakeEngine fake;
     QVERIFY(fake.listen());
     fake.script(QStringLiteral("operations/list"), 200, answer);
-    selectFake(fake);
+    fake.select();
     QVERIFY(QCoro::waitFor(fetchChildFileItems(folder(QStringLiteral("C:/"), QString()), dirsOnly)).isEmpty());
     const QStringList lines = debugLines();
     QCOMPARE(lines.size(), 1);
@@ -271,7 +261,7 @@ void TestApiListing::aFailedListingSaysWhy()
     response.body = answer;
     response.dropConnection = drop;
     fake.script(QStringLiteral("operations/list"), response);
-    selectFake(fake);
+    fake.select();
     const FolderListing listing
         = QCoro::waitFor(API::fetchFolderListing(folder(QStringLiteral("box"), QStringLiteral("x")), false));
     QVERIFY(listing.items.isEmpty());

@@ -11,6 +11,7 @@
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "support/fake_engine.h"
+#include "support/process_command_line.h"
 #include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/sync_http.h"
@@ -63,7 +64,6 @@ private:
     QString script(const QString &name, const QString &body) const;
     QString configFile() const;
     void track(qint64 pid) { m_pids.append(pid); }
-    static QStringList commandLine(qint64 pid);
     static QByteArray environment(qint64 pid);
     static QString logText();
     static int versionStatus(int port, const RcCredential &pair);
@@ -121,17 +121,6 @@ QString TestRcloneManager::configFile() const
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     return path;
-}
-
-QStringList TestRcloneManager::commandLine(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    f.open(QIODevice::ReadOnly);
-    QStringList out;
-    for (const QByteArray &part : f.readAll().split('\0'))
-        if (!part.isEmpty())
-            out.append(QString::fromUtf8(part));
-    return out;
 }
 
 QByteArray TestRcloneManager::environment(qint64 pid)
@@ -202,7 +191,7 @@ void TestRcloneManager::startRetriesWithoutDirectoryMarkersOnTheFirstFreePort()
     QVERIFY(manager.processId() > 0);
     QCOMPARE(manager.engineOs(), QStringLiteral("linux"));
 
-    const QStringList args = commandLine(manager.processId());
+    const QStringList args = processCommandLine(manager.processId());
     QCOMPARE(args.mid(1),
         QStringList({ "rcd", QStringLiteral("--rc-addr=127.0.0.1:%1").arg(base + 2), "--config=" + config,
             "--max-stats-groups=10000", "--no-check-certificate", "--ftp-no-check-certificate" }));
@@ -391,17 +380,17 @@ void TestRcloneManager::restartKeepsPortAndRenewsTheSelection()
         manager.restart(true, logFile, QStringLiteral("INFO"), QStringLiteral("--no-check-certificate"), {}, {})));
     track(manager.processId());
     QCOMPARE(manager.port(), port);
-    QVERIFY(commandLine(manager.processId()).contains(QStringLiteral("--log-file=") + logFile));
+    QVERIFY(processCommandLine(manager.processId()).contains(QStringLiteral("--log-file=") + logFile));
     // A limit of the user's own is the only one.
     QVERIFY(QCoro::waitFor(
         manager.restart(false, {}, {}, QStringLiteral("--no-check-certificate;--max-stats-groups=50"), {}, {})));
     track(manager.processId());
-    const QStringList limited = commandLine(manager.processId());
+    const QStringList limited = processCommandLine(manager.processId());
     QCOMPARE(limited.filter(QStringLiteral("--max-stats-groups")), QStringList { "--max-stats-groups=50" });
     QVERIFY(QCoro::waitFor(
         manager.restart(true, logFile, QStringLiteral("INFO"), QStringLiteral("--no-check-certificate"), {}, {})));
     track(manager.processId());
-    QVERIFY(commandLine(manager.processId()).contains(QStringLiteral("--log-level=INFO")));
+    QVERIFY(processCommandLine(manager.processId()).contains(QStringLiteral("--log-level=INFO")));
     const auto selected = connectionControllerProvider().currentConnection();
     QVERIFY(selected && selected->isInternal());
     QCOMPARE(selected->os(), QStringLiteral("linux"));

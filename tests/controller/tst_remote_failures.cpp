@@ -1,7 +1,6 @@
 #include "controller/api.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/new_remote_controller.h"
-#include "controller/selected_connection.h"
 #include "support/fake_engine.h"
 #include "util/app_log.h"
 
@@ -14,15 +13,6 @@
 // switch of connection, broken answers.
 namespace
 {
-
-void select(const FakeEngine &fake)
-{
-    ConnectionInfo::Fields f;
-    f.remoteAddress = fake.url();
-    f.useAccount = false;
-    SelectedConnection::instance().set(ConnectionInfo(f));
-    API::updateConnectionInfo();
-}
 
 QStringList lines(const QString &level)
 {
@@ -78,7 +68,7 @@ void TestRemoteFailures::storageUsageTimeOutReachesTheCaller()
     FakeEngine fake;
     QVERIFY(fake.listen());
     fake.script(QStringLiteral("operations/about"), 200, R"({"free":1})", 1500);
-    select(fake);
+    fake.select();
     const auto saved = API::timeouts().storageUsage;
     API::timeouts().storageUsage = std::chrono::milliseconds(200);
     const StorageUsage usage = QCoro::waitFor(fetchRemoteListProvider().fetchRemoteAbout(QStringLiteral("slow")));
@@ -98,7 +88,7 @@ void TestRemoteFailures::malformedAboutIsUnknown()
     fake.script(QStringLiteral("operations/about"), 200, R"({"free":1.5})");
     fake.script(QStringLiteral("operations/about"), 200, R"({"error":"no"})");
     fake.script(QStringLiteral("operations/about"), 200, R"({"free":)");
-    select(fake);
+    fake.select();
     for (int i = 0; i < 3; ++i) {
         const StorageUsage usage = QCoro::waitFor(fetchRemoteListProvider().fetchRemoteAbout(QStringLiteral("r")));
         QCOMPARE(usage.outcome, StorageUsage::Outcome::unknown);
@@ -123,9 +113,9 @@ void TestRemoteFailures::lateRemoteListOfTheOldEngineIsDropped()
 
     FetchRemoteList &list = fetchRemoteListProvider();
     QSignalSpy changed(&list, &FetchRemoteList::changed);
-    select(oldEngine);
+    oldEngine.select();
     QCoro::Task<> slow = list.fetchAllRemoteDetails();
-    select(newEngine);
+    newEngine.select();
     QCoro::waitFor(list.fetchAllRemoteDetails());
     QCOMPARE(names(list.remoteItems()), QStringList({ "new=s3" }));
     QCoro::waitFor(std::move(slow));
@@ -142,7 +132,7 @@ void TestRemoteFailures::failedConfigGetKeepsTheRemoteByName()
     fake.script(QStringLiteral("config/get"), 200, R"({"type":"s3","provider":"AWS"})");
     fake.script(QStringLiteral("config/get"), 500, R"({"error":"boom"})");
     fake.script(QStringLiteral("config/get"), 200, R"({"type":"sftp"})");
-    select(fake);
+    fake.select();
     FetchRemoteList &list = fetchRemoteListProvider();
     QSignalSpy changed(&list, &FetchRemoteList::changed);
     QCoro::waitFor(list.init());
@@ -164,7 +154,7 @@ void TestRemoteFailures::malformedConfigIsNotQuoted()
     FakeEngine fake;
     QVERIFY(fake.listen());
     fake.script(QStringLiteral("config/get"), 200, R"({"pass":"o-IVtRmLYs2kKllo0GtCFPE6RLtQPeE",)");
-    select(fake);
+    fake.select();
     const Json details = QCoro::waitFor(fetchRemoteListProvider().fetchRemoteDetails(QStringLiteral("x")));
     QVERIFY(details.is_object() && details.empty());
     QCOMPARE(lines(QStringLiteral("error")).size(), 1);
@@ -196,7 +186,7 @@ void TestRemoteFailures::brokenNameListEmptiesTheList()
     fake.script(QStringLiteral("config/listremotes"), 200, R"({"remotes":["a"]})");
     fake.script(QStringLiteral("config/listremotes"), status, answer);
     fake.script(QStringLiteral("config/get"), 200, R"({"type":"s3"})");
-    select(fake);
+    fake.select();
     FetchRemoteList &list = fetchRemoteListProvider();
     QCoro::waitFor(list.init());
     QCOMPARE(list.remoteItems().size(), 1);
@@ -216,9 +206,9 @@ void TestRemoteFailures::lateCatalogueOfTheOldEngineIsDropped()
     oldEngine.script(QStringLiteral("config/providers"), 200, kCatalogueA, 600);
     newEngine.script(QStringLiteral("config/providers"), 200, kCatalogueB);
     NewRemoteController &controller = NewRemoteController::instance();
-    select(oldEngine);
+    oldEngine.select();
     QCoro::Task<> slow = controller.fetchProviders();
-    select(newEngine);
+    newEngine.select();
     QCoro::waitFor(controller.fetchProviders());
     QCoro::waitFor(std::move(slow));
     QCOMPARE(controller.providers().size(), 1);
@@ -234,7 +224,7 @@ void TestRemoteFailures::malformedCatalogueKeepsThePrevious()
     fake.script(QStringLiteral("config/providers"), 200,
         R"({"providers":[{"Name":"b","Description":"B","Options":[{"Name":"x","Required":"yes"}]}]})");
     fake.script(QStringLiteral("config/providers"), 503, "busy");
-    select(fake);
+    fake.select();
     NewRemoteController &controller = NewRemoteController::instance();
     QCoro::waitFor(controller.init());
     QCOMPARE(controller.providers()[0].Name, QStringLiteral("a"));
@@ -256,7 +246,7 @@ void TestRemoteFailures::failedChangesReportFalse()
     fake.script(QStringLiteral("config/create"), 500, R"({"error":"x"})");
     fake.script(QStringLiteral("config/update"), 500, R"({"error":"x"})");
     fake.script(QStringLiteral("config/delete"), FakeEngine::Response { 200, "", 0, "application/json", true });
-    select(fake);
+    fake.select();
     NewRemoteController &controller = NewRemoteController::instance();
     ProviderItem item;
     item.Name = QStringLiteral("local");

@@ -1,5 +1,9 @@
 #include "counting_proxy.h"
 
+#include "controller/api.h"
+#include "controller/selected_connection.h"
+#include "support/real_engine.h"
+
 #include <QMutexLocker>
 #include <QTcpSocket>
 
@@ -85,6 +89,17 @@ CountingProxyThread::~CountingProxyThread()
 double CountingProxyThread::cpuSeconds() const
 {
     return threadCpuSeconds(m_handle);
+}
+
+ConnectionInfo selectThroughProxy(const RealEngine &engine, const CountingProxy &proxy, const QString &displayName)
+{
+    ConnectionInfo::Fields fields = engine.connection(displayName).fields();
+    fields.remoteAddress = QStringLiteral("http://127.0.0.1:%1").arg(proxy.port());
+    fields.os = QStringLiteral("linux");
+    const ConnectionInfo connection(fields);
+    SelectedConnection::instance().set(connection);
+    API::updateConnectionInfo();
+    return connection;
 }
 
 double processCpuSeconds()

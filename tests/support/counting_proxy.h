@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/connection_info.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QObject>
@@ -8,6 +10,8 @@
 #include <QThread>
 
 #include <atomic>
+
+class RealEngine;
 
 // A loopback forwarder in front of an engine that counts the HTTP requests sent through
 // it, in all and by endpoint. Benchmarks run it on a thread of their own, so that its
@@ -53,6 +57,10 @@ private:
     CountingProxy *m_proxy = nullptr;
     Qt::HANDLE m_handle = nullptr;
 };
+
+// `engine`'s connection with its requests sent through `proxy`, made the selected connection
+// of the process. The engine runs on this machine, so its OS is named and never asked for.
+ConnectionInfo selectThroughProxy(const RealEngine &engine, const CountingProxy &proxy, const QString &displayName);
 
 // Process and thread processor time, in seconds (0 where the platform does not tell).
 double processCpuSeconds();

@@ -1,5 +1,8 @@
 #include "support/fake_engine.h"
 
+#include "controller/api.h"
+#include "controller/selected_connection.h"
+
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -17,6 +20,15 @@ FakeEngine::~FakeEngine()
     for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
         socket->disconnect(this);
     m_server.close();
+}
+
+void FakeEngine::select() const
+{
+    ConnectionInfo::Fields f;
+    f.remoteAddress = url();
+    f.useAccount = false;
+    SelectedConnection::instance().set(ConnectionInfo(f));
+    API::updateConnectionInfo();
 }
 
 bool FakeEngine::listen()

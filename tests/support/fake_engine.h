@@ -41,6 +41,9 @@ public:
     bool listen(int port); // on 127.0.0.1, that port
     int port() const { return m_server.serverPort(); }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+    // Makes this endpoint, without an account, the selected connection of the process and
+    // rebuilds API's shared address and authorization.
+    void select() const;
 
     // Appends one answer for "/<endpoint>" (the last one repeats).
     void script(const QString &endpoint, Response response);

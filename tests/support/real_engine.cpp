@@ -169,6 +169,15 @@ void RealEngine::select() const
     API::updateConnectionInfo();
 }
 
+void RealEngine::selectAsEmbedded() const
+{
+    ConnectionInfo embedded = connection();
+    embedded.setOs(QStringLiteral("linux"));
+    embedded.setIsInternal(true);
+    SelectedConnection::instance().set(embedded);
+    API::updateConnectionInfo();
+}
+
 Json RealEngine::rc(const QString &endpoint, const Json &body, int *status) const
 {
     const QByteArray auth

@@ -59,6 +59,8 @@ public:
     // Makes this engine the selected connection of the process and rebuilds API's
     // shared address and authorization.
     void select() const;
+    // The same as the process's embedded engine, on this (Linux) machine.
+    void selectAsEmbedded() const;
 
     // A blocking call for arranging and checking engine state; *status gets the HTTP
     // status (0 when nothing answered). Returns the parsed body, or null.

@@ -15,6 +15,7 @@
 #include "model/preferences.h"
 #include "model/saved_job_group.h"
 #include "model/sync_info.h"
+#include "support/open_dialogs.h"
 #include "support/sync_job_fixture.h"
 #include "view/app_style.h"
 #include "view/app_theme.h"
@@ -54,8 +55,8 @@ const QString kConnection = QStringLiteral("Test Engine");
 // The card of the dialog open on `window`: its texts are the screen's own.
 QWidget *dialogCard(QWidget *window)
 {
-    const QList<DialogOverlay *> open = DialogOverlay::openOn(window);
-    return open.isEmpty() ? nullptr : open.last()->body();
+    DialogOverlay *innermost = innermostDialog(window);
+    return innermost ? innermost->body() : nullptr;
 }
 
 bool waitFor(const std::function<bool()> &done, int ms = 15000)

@@ -5,6 +5,7 @@
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "support/log_capture.h"
+#include "support/open_dialogs.h"
 #include "util/launch_url.h"
 #include "view/components/custom_buttons.h"
 #include "view/components/dialog_overlay.h"
@@ -54,15 +55,6 @@ QStringList buttonNames(const MainMenuBar &menu)
     for (RibbonButton *button : menu.currentRow()->buttons())
         names << button->objectName();
     return names;
-}
-
-bool dialogSays(QWidget *window, const QString &text)
-{
-    for (DialogOverlay *overlay : DialogOverlay::openOn(window))
-        for (QLabel *label : overlay->findChildren<QLabel *>())
-            if (label->text().contains(text))
-                return true;
-    return false;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "model/preferences.h"
 #include "model/sync_info.h"
 #include "support/log_capture.h"
+#include "support/open_dialogs.h"
 #include "support/process_state.h"
 #include "support/real_engine.h"
 #include "view/components/custom_dialog.h"
@@ -63,16 +64,6 @@ StandardDialog *noConnectionDialog(QWidget *window)
         if (overlay->body()->objectName() == QLatin1String("noConnectionDialog"))
             return static_cast<StandardDialog *>(overlay->body());
     return nullptr;
-}
-
-// Whether an open dialog says `text` anywhere in its labels.
-bool dialogSays(QWidget *window, const QString &text)
-{
-    for (DialogOverlay *overlay : DialogOverlay::openOn(window))
-        for (QLabel *label : overlay->findChildren<QLabel *>())
-            if (label->text().contains(text))
-                return true;
-    return false;
 }
 
 // Whether the task fails with std::runtime_error; QCoro::waitFor would hang on a task that

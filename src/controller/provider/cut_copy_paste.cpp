@@ -43,32 +43,31 @@ void CutCopyPaste::publish(CopyCutPasteState next)
     Q_EMIT changed();
 }
 
+void CutCopyPaste::publishWith(bool CopyCutPasteState::*flag)
+{
+    CopyCutPasteState next = m_state;
+    next.*flag = true;
+    publish(next);
+}
+
 void CutCopyPaste::setCopyPressed()
 {
-    auto next = m_state;
-    next.isCopyPressed = true;
-    publish(next);
+    publishWith(&CopyCutPasteState::isCopyPressed);
 }
 
 void CutCopyPaste::setCutPressed()
 {
-    auto next = m_state;
-    next.isCutPressed = true;
-    publish(next);
+    publishWith(&CopyCutPasteState::isCutPressed);
 }
 
 void CutCopyPaste::setPastePressed()
 {
-    auto next = m_state;
-    next.isPastePressed = true;
-    publish(next);
+    publishWith(&CopyCutPasteState::isPastePressed);
 }
 
 void CutCopyPaste::setCopyWaiting()
 {
-    auto next = m_state;
-    next.isCopyWaiting = true;
-    publish(next);
+    publishWith(&CopyCutPasteState::isCopyWaiting);
 }
 
 void CutCopyPaste::resetState()

@@ -61,6 +61,8 @@ Q_SIGNALS:
 private:
     using QObject::QObject;
     void publish(CopyCutPasteState next);
+    // The requests as they stand with `flag` set as well.
+    void publishWith(bool CopyCutPasteState::*flag);
 
     FileItemList m_items;
     bool m_isCut = false;

@@ -193,20 +193,13 @@ AboutBoxFrame *TarnwickAboutDialog::buildMainAboutDialog(QWidget *)
 
     auto *links = new QVBoxLayout;
     links->setContentsMargins(20, 8, 20, 16);
-    QPointer<AboutBoxFrame> self(box);
     // Grey links, dark or light enough to read on the box.
     const AppColorScheme &scheme = appThemeProvider().value().colors();
     const QString grey = legibleOn(scheme.surface, QColor(0x80, 0x80, 0x80)).name();
     links->addWidget(linkLabel(anchor(QStringLiteral("#rclone"), QStringLiteral("About Rclone"), grey),
-        "aboutRcloneLink", [self](const QString &) {
-            if (self)
-                showAboutRcloneDialog(self);
-        }));
-    links->addWidget(linkLabel(
-        anchor(QStringLiteral("#qt"), QStringLiteral("About Qt"), grey), "aboutQtLink", [self](const QString &) {
-            if (self)
-                showAboutQtDialog(self);
-        }));
+        "aboutRcloneLink", [box](const QString &) { showAboutRcloneDialog(box); }));
+    links->addWidget(linkLabel(anchor(QStringLiteral("#qt"), QStringLiteral("About Qt"), grey), "aboutQtLink",
+        [box](const QString &) { showAboutQtDialog(box); }));
     column->addLayout(links);
 
     const AppColorScheme &colors = appThemeProvider().value().colors();

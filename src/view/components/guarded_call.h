@@ -12,7 +12,8 @@
 // (a closed dialog, say) has gone, so the call holds the widget by QPointer and does
 // nothing then.
 
-// `method` of `object` with `args`, while the object lives.
+// `method` of `object` (or a function that takes the object first) with `args`, while the
+// object lives.
 template <typename Object, typename Method, typename... Args>
 auto guardedCall(Object *object, Method method, Args... args)
 {

@@ -371,9 +371,23 @@ QCoro::Task<> ExplorerActions::paste(ExplorerCommandTarget *from, FileItemPtr ta
 
 // ---- New folder, rename, delete, reload ----
 
-QCoro::Task<> ExplorerActions::newFolder(ExplorerCommandTarget *from, FileItemPtr folder)
+QCoro::Task<std::optional<QString>> ExplorerActions::askName(
+    QPointer<QWidget> context, explorerDialogs::NameDialog dialog)
 {
     const QPointer<ExplorerActions> self(this);
+    QPointer<DialogOverlay> overlay = explorerDialogs::openNameDialog(context, dialog);
+    m_openDialog = overlay;
+    const QVariant name = co_await DialogOverlay::result(overlay);
+    if (!self)
+        co_return std::nullopt;
+    Q_EMIT handled();
+    if (!name.isValid())
+        co_return std::nullopt;
+    co_return name.toString();
+}
+
+QCoro::Task<> ExplorerActions::newFolder(ExplorerCommandTarget *from, FileItemPtr folder)
+{
     const QPointer<QWidget> fromView(contextOf(from));
     if (!folder) {
         Q_EMIT handled();
@@ -384,21 +398,15 @@ QCoro::Task<> ExplorerActions::newFolder(ExplorerCommandTarget *from, FileItemPt
     spec.hint = QStringLiteral("Directory Name");
     spec.actionText = QStringLiteral("Create");
     spec.check = [folder](QString typed) { return checkNameNow(std::move(typed), folder); };
-    QPointer<DialogOverlay> overlay = explorerDialogs::openNameDialog(fromView, spec);
-    m_openDialog = overlay;
-    const QVariant name = co_await DialogOverlay::result(overlay);
-    if (!self)
-        co_return;
-    Q_EMIT handled();
-    if (!name.isValid())
+    const std::optional<QString> name = co_await askName(fromView, std::move(spec));
+    if (!name)
         co_return;
     FileOperation op = windowFileOperation();
-    co_await op.createDirectory(folder, name.toString());
+    co_await op.createDirectory(folder, *name);
 }
 
 QCoro::Task<> ExplorerActions::rename(ExplorerCommandTarget *from, FileItemPtr item)
 {
-    const QPointer<ExplorerActions> self(this);
     const QPointer<QWidget> fromView(contextOf(from));
     // The "." row stands for the listed root, which is never renamed.
     if (!item || FileOperation::isListedRoot(*item)) {
@@ -416,13 +424,8 @@ QCoro::Task<> ExplorerActions::rename(ExplorerCommandTarget *from, FileItemPtr i
                                             : FileItem::create(QString(), true, QString(), QString(), QString(),
                                                 enginePaths::getParentPath(item->Path), -1, item->Remote);
     spec.check = [folder](QString typed) { return checkNameNow(std::move(typed), folder); };
-    QPointer<DialogOverlay> overlay = explorerDialogs::openNameDialog(fromView, spec);
-    m_openDialog = overlay;
-    const QVariant name = co_await DialogOverlay::result(overlay);
-    if (!self)
-        co_return;
-    Q_EMIT handled();
-    if (!name.isValid())
+    const std::optional<QString> name = co_await askName(fromView, std::move(spec));
+    if (!name)
         co_return;
     // The table shows its progress only where the rename's end reloads it: when it lists the
     // folder that holds the item. Renamed from the tree, the item may be anywhere else.
@@ -437,7 +440,7 @@ QCoro::Task<> ExplorerActions::rename(ExplorerCommandTarget *from, FileItemPtr i
     if (table)
         table->setLoading();
     FileOperation op = windowFileOperation();
-    const FileOperationResult result = co_await op.renameFileItem(item, name.toString());
+    const FileOperationResult result = co_await op.renameFileItem(item, *name);
     // No job to end and reload it: the table shows its rows again.
     const bool started = result.outcome == FileOperationResult::Outcome::started
         && std::any_of(result.jobIds.cbegin(), result.jobIds.cend(), [](qint64 id) { return id >= 0; });

@@ -4,6 +4,7 @@
 #include "model/file_item.h"
 #include "model/menu_action.h"
 #include "view/explorer/explorer_command_target.h"
+#include "view/explorer/explorer_dialogs.h"
 
 #include <QList>
 #include <QObject>
@@ -11,6 +12,8 @@
 #include <QPointer>
 
 #include <QCoroTask>
+
+#include <optional>
 
 class DialogOverlay;
 class ExplorerListView;
@@ -99,6 +102,9 @@ private:
     // Copy or move `items` into `folder`, asking first when `confirm` is set.
     QCoro::Task<FileOperationResult> transfer(
         QPointer<QWidget> context, FileItemList items, FileItemPtr folder, bool copy, bool confirm);
+    // The name typed into `dialog` over `context`, the command then handled; none when the
+    // dialog was cancelled or this handler went meanwhile.
+    QCoro::Task<std::optional<QString>> askName(QPointer<QWidget> context, explorerDialogs::NameDialog dialog);
     // A popup or a dialog opened: it takes the pointer from every view.
     static bool takesThePointer(const QObject *object);
     void releasePointer();

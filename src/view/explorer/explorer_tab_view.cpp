@@ -312,11 +312,8 @@ void ExplorerView::onFolderSelectedByListView(FileItemPtr folder)
 {
     if (!folder)
         return;
-    m_state->setSelectedFolder(folder);
-    if (m_onFolderChanged)
-        m_onFolderChanged(folder);
-    m_tree->setSelectedFolder(folder);
-    m_table->setFolder(folder, false);
+    // As if the tree had chosen it, which then opens its way down to it.
+    onFolderSelectedByTreeView(folder);
     m_tree->folderSelected(folder);
 }
 

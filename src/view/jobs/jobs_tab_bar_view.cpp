@@ -184,15 +184,8 @@ void JobsTabBarView::rebuildTopRow(int tabCount)
         m_clearButton->setIcon(tintedSvgIcon(kTrash, colors.text, QSize(20, 20)));
         const bool completed = m_selectedIndex == 1;
         m_clearButton->setToolTip(completed ? texts->clearCompletedJobs() : texts->clearAllLogs());
-        QPointer<JobsTabBarView> self(this);
-        connect(m_clearButton, &QToolButton::clicked, this, [self, completed] {
-            if (!self)
-                return;
-            if (completed)
-                self->clearCompleted();
-            else
-                self->clearJobStateLogs();
-        });
+        connect(m_clearButton, &QToolButton::clicked, this,
+            completed ? &JobsTabBarView::clearCompleted : &JobsTabBarView::clearJobStateLogs);
         m_stripRow->insertWidget(tabCount, m_clearButton, 0, Qt::AlignVCenter);
     }
 }

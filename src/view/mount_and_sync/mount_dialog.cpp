@@ -19,6 +19,7 @@
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialog_title_row.h"
 #include "view/components/dialogs.h"
+#include "view/components/guarded_call.h"
 #include "view/components/remote_icon.h"
 #include "view/mount_and_sync/browse_folder_select_dialog.h"
 
@@ -631,13 +632,9 @@ DialogOverlay *MountDialog::open(QWidget *context, int paneIndex, bool barrierDi
     auto *container = new CustomContainerInDlg(kContainerWidth, std::nullopt, QMargins(16, 16, 16, 16), dialogBody);
     auto *cancel = new CustomFilledButton([] {}, std::nullopt, texts->cancel());
     cancel->setObjectName(QStringLiteral("mountCancelButton"));
-    QPointer<MountDialog> alive(dialogBody);
-    auto *mountButton = new CustomFilledButton(
-        [alive] {
-            if (alive)
-                fireAndForget(alive->mount(), QStringLiteral("MountDialog mount"));
-        },
-        std::nullopt, texts->mount());
+    auto *mountButton
+        = new CustomFilledButton(guardedTask(dialogBody, &MountDialog::mount, QStringLiteral("MountDialog mount")),
+            std::nullopt, texts->mount());
     mountButton->setObjectName(QStringLiteral("mountButton"));
     QObject::connect(&localizationProvider(), &LocalizationNotifier::changed, title, [title, cancel, mountButton] {
         const auto now = localizationProvider().value();

@@ -3,20 +3,16 @@
 
 #include "controller/explorer_panel_view_state.h"
 #include "controller/fetch_remote_list.h"
+#include "view/components/guarded_call.h"
 #include "view/remote/remote_card_grid.h"
 
-#include <QPointer>
 #include <QScrollArea>
 
 CompactRemoteCards::CompactRemoteCards(int panelIndex, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("compactRemoteCards"));
-    QPointer<CompactRemoteCards> self(this);
-    m_grid = new RemoteCardGrid(true, panelIndex, [self] {
-        if (self)
-            self->rebuild();
-    });
+    m_grid = new RemoteCardGrid(true, panelIndex, guardedCall(this, &CompactRemoteCards::rebuild));
     // The cards stand on the pane's own ground.
     m_scroll = cardScroll(m_grid, this);
     connect(&fetchRemoteListProvider(), &FetchRemoteList::changed, this, &CompactRemoteCards::rebuild);

@@ -634,10 +634,7 @@ QCoro::Task<> NewRemoteDialog::loadStoredConfiguration()
         refresh(false);
         if (row) {
             // Laid out first, so that the middle is where the row really stands.
-            QTimer::singleShot(1, this, [self, row] {
-                if (self)
-                    self->m_providerList->scrollToRow(*row);
-            });
+            QTimer::singleShot(1, this, [this, row] { m_providerList->scrollToRow(*row); });
         }
     }
     Q_EMIT storedConfigurationApplied();

@@ -8,6 +8,7 @@
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialog_title_row.h"
+#include "view/components/guarded_call.h"
 #include "view/remote/new_remote_tile.h"
 #include "view/remote/remote_card_grid.h"
 
@@ -27,11 +28,7 @@ RemoteManagerDialog::RemoteManagerDialog(QWidget *parent)
     setObjectName(QStringLiteral("RemoteManagerDialog"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    QPointer<RemoteManagerDialog> self(this);
-    m_grid = new RemoteCardGrid(false, 0, [self] {
-        if (self)
-            self->rebuild();
-    });
+    m_grid = new RemoteCardGrid(false, 0, guardedCall(this, &RemoteManagerDialog::rebuild));
     m_grid->setColumnCount(3);
     m_tile = new NewRemoteTile;
     m_grid->setTrailingTile(m_tile);

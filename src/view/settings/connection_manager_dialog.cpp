@@ -392,9 +392,8 @@ void ConnectionManagerDialog::openEditor(std::optional<ConnectionInfo> edited)
     QPointer<DialogOverlay> editor = NewConnectionDialog::open(this, std::move(edited));
     if (!editor)
         return;
-    QPointer<ConnectionManagerDialog> self(this);
-    connect(editor, &DialogOverlay::finished, this, [self](const QVariant &result) {
-        if (self && result.toBool())
-            self->redraw();
+    connect(editor, &DialogOverlay::finished, this, [this](const QVariant &result) {
+        if (result.toBool())
+            redraw();
     });
 }

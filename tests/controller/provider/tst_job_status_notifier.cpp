@@ -6,7 +6,6 @@
 
 #include "controller/api_job_calls.h"
 #include "controller/provider/job_status_notifier.h"
-#include "controller/selected_connection.h"
 #include "controller/selected_engine_paths.h"
 #include "model/transferred_job_content.h"
 #include "support/fake_engine.h"
@@ -571,11 +570,7 @@ void TestJobStatusNotifier::roundsWaitForASlowEngine()
         answerMs);
     fake.script(QStringLiteral("core/stats"), 200, R"({"errors":0,"transfers":0,"totalTransfers":1})");
     fake.script(QStringLiteral("core/transferred"), 200, R"({"transferred":[]})");
-    ConnectionInfo::Fields fields;
-    fields.remoteAddress = fake.url();
-    fields.useAccount = false;
-    SelectedConnection::instance().set(ConnectionInfo(fields));
-    API::updateConnectionInfo();
+    fake.select();
 
     const int jobs = 12;
     const int concurrency = 4;

@@ -1,6 +1,7 @@
 // ctest-labels: gui
 #include "controller/provider/alert_notifier.h"
 #include "l10n/localization_notifier.h"
+#include "support/open_dialogs.h"
 #include "view/app_theme.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialogs.h"
@@ -128,11 +129,6 @@ namespace
 {
 enum class Answer { proceed, enter, closeIcon, escape, clickOutside, windowGone };
 
-DialogOverlay *openConfirm(QWidget *window)
-{
-    const auto open = DialogOverlay::openOn(window);
-    return open.isEmpty() ? nullptr : open.last();
-}
 } // namespace
 
 void TestDialogs::confirmResults_data()
@@ -162,7 +158,7 @@ void TestDialogs::confirmResults()
         { .proceedButtonText = QStringLiteral("Delete"),
             .showCloseButton = showCloseButton,
             .title = QStringLiteral("Confirm") });
-    DialogOverlay *overlay = openConfirm(m_window);
+    DialogOverlay *overlay = innermostDialog(m_window);
     QVERIFY(overlay);
     QCOMPARE(
         overlay->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(), QStringLiteral("Delete <b>x</b>?"));
@@ -221,7 +217,7 @@ void TestDialogs::enterPressesTheDefaultOrTheFocusedButton()
 void TestDialogs::confirmDefaultsToLocalizedTexts()
 {
     auto task = showConfirmDialog(QStringLiteral("Go on?"));
-    DialogOverlay *overlay = openConfirm(m_window);
+    DialogOverlay *overlay = innermostDialog(m_window);
     QVERIFY(overlay);
     const auto texts = localizationProvider().value();
     QCOMPARE(overlay->findChild<QLabel *>(QStringLiteral("confirmTitle"))->text(), texts->warning());

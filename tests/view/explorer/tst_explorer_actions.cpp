@@ -3,6 +3,7 @@
 #include "controller/settings_controller.h"
 #include "model/file_table_model.h"
 #include "model/preferences.h"
+#include "support/open_dialogs.h"
 #include "support/real_engine.h"
 #include "view/components/dialog_overlay.h"
 #include "view/explorer/explorer_actions.h"
@@ -20,19 +21,6 @@
 
 namespace
 {
-
-// The drop confirmation the command handler opened: its title and the names it lists.
-QStringList confirmationOf(DialogOverlay *overlay)
-{
-    QStringList out;
-    if (!overlay)
-        return out;
-    out << overlay->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text();
-    const auto *table = overlay->findChild<QTableWidget *>(QStringLiteral("dropItemTable"));
-    for (int row = 0; row < table->rowCount(); ++row)
-        out << table->item(row, 1)->text();
-    return out;
-}
 
 void pointerEnters(QWidget *widget)
 {
@@ -163,7 +151,7 @@ void TestExplorerActions::onlyTheViewUnderThePointerActs()
     pointerEnters(m_list);
     QTRY_VERIFY(actions.openDialog());
     // A keyboard paste of a copy: a copy of the tree's folder into the table's folder.
-    QCOMPARE(confirmationOf(actions.openDialog()),
+    QCOMPARE(dropConfirmationOf(actions.openDialog()),
         (QStringList { "Are you sure you want to copy 1 item(s) to /?", m_folder->Name }));
     QVERIFY(!clipboard.hasItems());
     QVERIFY(!clipboard.state().isPastePressed);

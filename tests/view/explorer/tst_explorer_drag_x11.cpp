@@ -3,11 +3,9 @@
 // window manager, the pointer and Ctrl driven through the server (XTest), so that every drag
 // runs through the platform's drag protocol (XDND) between real windows, over a real engine,
 // with the files checked on disk. Saves pictures of drags in progress (screenshots/).
-#include "controller/api.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/provider/cut_copy_paste.h"
 #include "controller/provider/drag_target_notifier.h"
-#include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
 #include "model/file_table_model.h"
 #include "model/folder_tree_model.h"
@@ -207,11 +205,7 @@ void TestExplorerDragX11::initTestCase()
             &status);
         QCOMPARE(status, 200);
     }
-    ConnectionInfo connection = m_engine.connection();
-    connection.setOs(QStringLiteral("linux"));
-    connection.setIsInternal(true);
-    SelectedConnection::instance().set(connection);
-    API::updateConnectionInfo();
+    m_engine.selectAsEmbedded();
     QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
 }
 

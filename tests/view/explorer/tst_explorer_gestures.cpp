@@ -8,6 +8,7 @@
 #include "model/folder_tree_model.h"
 #include "model/preferences.h"
 #include "support/explorer_tabs.h"
+#include "support/open_dialogs.h"
 #include "support/x_desktop.h"
 #include "view/components/dialog_overlay.h"
 #include "view/explorer/explorer_list_view.h"
@@ -58,12 +59,6 @@ QPoint entryOnScreen(QMenu *menu, const QString &text)
         if (action->text() == text)
             return menu->mapToGlobal(menu->actionGeometry(action).center());
     return QPoint(-1, -1);
-}
-
-DialogOverlay *openDialogOn(QWidget *window)
-{
-    const QList<DialogOverlay *> open = DialogOverlay::openOn(window);
-    return open.isEmpty() ? nullptr : open.last();
 }
 
 } // namespace
@@ -133,7 +128,7 @@ void TestExplorerGestures::rightClickOutsideTheSelectionDeletesTheClickedRowOnly
     QCOMPARE(table->model()->selectedItems(), FileItemList { rowNamed(table, QStringLiteral("scratchB.txt")) });
     QVERIFY(m_desktop->click(entryOnScreen(menu, QStringLiteral("Delete"))));
     DialogOverlay *dialog = nullptr;
-    QTRY_VERIFY(dialog = openDialogOn(view->window()));
+    QTRY_VERIFY(dialog = innermostDialog(view->window()));
     // The confirmation names what it deletes.
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("deleteNames"))->text(), QStringLiteral("scratchB.txt"));
     auto *remove = dialog->findChild<QPushButton *>(QStringLiteral("deleteButton"));

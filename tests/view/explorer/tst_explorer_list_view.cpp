@@ -3,6 +3,7 @@
 #include "controller/settings_controller.h"
 #include "model/file_table_model.h"
 #include "model/preferences.h"
+#include "support/open_dialogs.h"
 #include "support/real_engine.h"
 #include "util/engine_paths.h"
 #include "view/components/dialog_overlay.h"
@@ -62,19 +63,6 @@ QList<int> selectedRows(const FileTableModel &model)
         if (model.isSelected(row))
             rows.append(row);
     return rows;
-}
-
-// The drop confirmation the command handler opened: its title and the names it lists.
-QStringList confirmationOf(DialogOverlay *overlay)
-{
-    QStringList out;
-    if (!overlay)
-        return out;
-    out << overlay->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text();
-    const auto *table = overlay->findChild<QTableWidget *>(QStringLiteral("dropItemTable"));
-    for (int row = 0; row < table->rowCount(); ++row)
-        out << table->item(row, 1)->text();
-    return out;
 }
 
 } // namespace
@@ -558,7 +546,7 @@ void TestExplorerListView::keyboardCopyAndPasteUnderThePointer()
     list->onDataRowSingleTap(1);
     clipboard.setPastePressed();
     QTRY_VERIFY(actions.openDialog());
-    QCOMPARE(confirmationOf(actions.openDialog()),
+    QCOMPARE(dropConfirmationOf(actions.openDialog()),
         (QStringList { "Are you sure you want to copy 1 item(s) to Docs?", list->model()->itemAt(5)->Name }));
     QVERIFY(!clipboard.hasItems());
     QVERIFY(!clipboard.state().isPastePressed);
@@ -583,7 +571,7 @@ void TestExplorerListView::keyboardCopyAndPasteUnderThePointer()
     list->onDataRowSingleTap(5);
     clipboard.setPastePressed();
     QTRY_VERIFY(actions.openDialog());
-    QCOMPARE(confirmationOf(actions.openDialog()),
+    QCOMPARE(dropConfirmationOf(actions.openDialog()),
         (QStringList { "Are you sure you want to move 1 item(s) to /?", list->model()->itemAt(6)->Name }));
     actions.openDialog()->dismiss();
     QTRY_VERIFY(!actions.openDialog());

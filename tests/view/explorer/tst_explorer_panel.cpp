@@ -4,7 +4,6 @@
 #include "controller/explorer_view_state.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/provider/job_status_notifier.h"
-#include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
 #include "model/file_table_model.h"
 #include "model/preferences.h"
@@ -88,11 +87,7 @@ void TestExplorerPanel::initTestCase()
         QCOMPARE(status, 200);
     }
     qputenv("HOME", m_engine.home().toLocal8Bit());
-    ConnectionInfo connection = m_engine.connection();
-    connection.setOs(QStringLiteral("linux"));
-    connection.setIsInternal(true);
-    SelectedConnection::instance().set(connection);
-    API::updateConnectionInfo();
+    m_engine.selectAsEmbedded();
     QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
     QCOMPARE(fetchRemoteListProvider().remoteItems().size(), 2);
 }

@@ -2,10 +2,8 @@
 // Saves pictures of the explorer's dialogs, menus and drag label for people to look at;
 // asserts nothing about pixels. Run it under `xvfb-run -a` with QT_QPA_PLATFORM=xcb for the
 // platform's own font rendering.
-#include "controller/api.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/provider/cut_copy_paste.h"
-#include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
 #include "model/file_table_model.h"
 #include "model/folder_tree_model.h"
@@ -63,11 +61,7 @@ void TestExplorerScreenshots::initTestCase()
         Json { { "name", "box" }, { "type", "alias" }, { "parameters", { { "remote", box.toStdString() } } } },
         &status);
     QCOMPARE(status, 200);
-    ConnectionInfo connection = m_engine.connection();
-    connection.setOs(QStringLiteral("linux"));
-    connection.setIsInternal(true);
-    SelectedConnection::instance().set(connection);
-    API::updateConnectionInfo();
+    m_engine.selectAsEmbedded();
     QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
     m_outDir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QVERIFY(QDir().mkpath(m_outDir));

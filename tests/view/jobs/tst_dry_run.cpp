@@ -2,10 +2,8 @@
 // The dry run against Debian's real engine on local folders: what it reports for a job
 // and its children, that nothing changes on disk, Cancel, a log with an error, a command
 // that fails, and a bidirectional dry run.
-#include "controller/api.h"
 #include "controller/api_status_calls.h"
 #include "controller/dry_run.h"
-#include "controller/selected_connection.h"
 #include "support/counting_proxy.h"
 #include "support/log_capture.h"
 #include "support/real_engine.h"
@@ -79,14 +77,7 @@ void TestDryRun::initTestCase()
 {
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
     m_proxy = std::make_unique<CountingProxyThread>(m_engine.port());
-    ConnectionInfo::Fields fields;
-    fields.displayName = QStringLiteral("counted");
-    fields.remoteAddress = QStringLiteral("http://127.0.0.1:%1").arg(m_proxy->proxy().port());
-    fields.userName = m_engine.user();
-    fields.password = m_engine.password();
-    fields.os = QStringLiteral("linux");
-    SelectedConnection::instance().set(ConnectionInfo(fields));
-    API::updateConnectionInfo();
+    selectThroughProxy(m_engine, m_proxy->proxy(), QStringLiteral("counted"));
 }
 
 void TestDryRun::init()

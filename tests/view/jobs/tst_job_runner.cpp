@@ -120,15 +120,7 @@ void TestJobRunner::initTestCase()
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
     // Every request goes through the counter, so a test can tell what was sent.
     m_proxy = std::make_unique<CountingProxyThread>(m_engine.port());
-    ConnectionInfo::Fields fields;
-    fields.displayName = QStringLiteral("counted");
-    fields.remoteAddress = QStringLiteral("http://127.0.0.1:%1").arg(m_proxy->proxy().port());
-    fields.userName = m_engine.user();
-    fields.password = m_engine.password();
-    fields.os = QStringLiteral("linux");
-    m_counted = ConnectionInfo(fields);
-    SelectedConnection::instance().set(m_counted);
-    API::updateConnectionInfo();
+    m_counted = selectThroughProxy(m_engine, m_proxy->proxy(), QStringLiteral("counted"));
 }
 
 void TestJobRunner::init()

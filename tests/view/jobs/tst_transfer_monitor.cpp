@@ -10,6 +10,7 @@
 #include "controller/settings_controller.h"
 #include "model/preferences.h"
 #include "support/log_capture.h"
+#include "support/open_dialogs.h"
 #include "support/real_engine.h"
 #include "view/components/custom_tab_item.h"
 #include "view/components/dialog_overlay.h"
@@ -45,12 +46,6 @@ struct ManualClock {
         return [now = now] { return *now; };
     }
 };
-
-DialogOverlay *openDialog(QWidget *window)
-{
-    const QList<DialogOverlay *> open = DialogOverlay::openOn(window);
-    return open.isEmpty() ? nullptr : open.last();
-}
 
 // Clicks the button glyph of a cell.
 void clickCell(JobsTableView *table, const QModelIndex &index, int glyph = 18)
@@ -277,8 +272,8 @@ void TestTransferMonitor::cancelAsksFirst()
 
     // Cancel and a click beside the dialog leave the job running.
     clickCell(transfer->table(), model->index(0, TransferringTableModel::cancelColumn));
-    QTRY_VERIFY(openDialog(panel));
-    DialogOverlay *dialog = openDialog(panel);
+    QTRY_VERIFY(innermostDialog(panel));
+    DialogOverlay *dialog = innermostDialog(panel);
     QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage")));
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(),
         QStringLiteral("Cancelling the job will cancel all tasks associated with the same Job ID. Do you wish to "
@@ -287,11 +282,11 @@ void TestTransferMonitor::cancelAsksFirst()
     QVERIFY(cancel);
     QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
     QTest::mouseClick(cancel, Qt::LeftButton);
-    QTRY_VERIFY(!openDialog(panel));
+    QTRY_VERIFY(!innermostDialog(panel));
     clickCell(transfer->table(), model->index(0, TransferringTableModel::cancelColumn));
-    QTRY_VERIFY(openDialog(panel));
-    QTest::mouseClick(openDialog(panel), Qt::LeftButton, {}, QPoint(2, 2));
-    QTRY_VERIFY(!openDialog(panel));
+    QTRY_VERIFY(innermostDialog(panel));
+    QTest::mouseClick(innermostDialog(panel), Qt::LeftButton, {}, QPoint(2, 2));
+    QTRY_VERIFY(!innermostDialog(panel));
     QTest::qWait(300);
     QCOMPARE(stopRequests(), 0);
     QCOMPARE(model->jobRow(id), 0);
@@ -299,11 +294,11 @@ void TestTransferMonitor::cancelAsksFirst()
 
     // Proceed sends one stop; the job ends, and Completed says it failed.
     clickCell(transfer->table(), model->index(0, TransferringTableModel::cancelColumn));
-    QTRY_VERIFY(openDialog(panel));
-    QPushButton *proceed = openDialog(panel)->findChild<QPushButton *>(QStringLiteral("proceedButton"));
+    QTRY_VERIFY(innermostDialog(panel));
+    QPushButton *proceed = innermostDialog(panel)->findChild<QPushButton *>(QStringLiteral("proceedButton"));
     QCOMPARE(proceed->text(), QStringLiteral("Proceed"));
     QTest::mouseClick(proceed, Qt::LeftButton);
-    QTRY_VERIFY(!openDialog(panel));
+    QTRY_VERIFY(!innermostDialog(panel));
     QTRY_VERIFY_WITH_TIMEOUT(m_running->value().isEmpty(), 15000);
     QCOMPARE(stopRequests(), 1);
     CompletedTableModel *done = panel->contents().at(1)->view()->state()->completedModel();

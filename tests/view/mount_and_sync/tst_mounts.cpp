@@ -10,7 +10,6 @@
 #include "controller/mount_controller.h"
 #include "controller/mount_requests.h"
 #include "controller/secret_store.h"
-#include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
@@ -99,11 +98,7 @@ void TestMounts::initTestCase()
     QCOMPARE(status, 200);
     // The embedded engine of a user whose home is a fresh folder.
     qputenv("HOME", m_home.path().toLocal8Bit());
-    ConnectionInfo connection = m_engine.connection();
-    connection.setOs(QStringLiteral("linux"));
-    connection.setIsInternal(true);
-    SelectedConnection::instance().set(connection);
-    API::updateConnectionInfo();
+    m_engine.selectAsEmbedded();
     QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
     QCoro::waitFor(MountController::instance().fetchMountOptions());
     QVERIFY(MountController::instance().mountOptions());

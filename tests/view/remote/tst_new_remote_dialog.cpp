@@ -5,6 +5,7 @@
 #include "controller/selected_connection.h"
 #include "l10n/localization_notifier.h"
 #include "support/auth_port_lock.h"
+#include "support/open_dialogs.h"
 #include "support/real_engine.h"
 #include "util/app_log.h"
 #include "view/components/dialog_overlay.h"
@@ -64,13 +65,6 @@ QStringList backendNames(const NewRemoteDialog &wizard)
     for (int row = 0; row < wizard.state().shownList().size(); ++row)
         out << wizard.state().shownBackend(row).Name;
     return out;
-}
-
-// The overlays open on the window, innermost last.
-DialogOverlay *topOverlay(QWidget *window)
-{
-    const QList<DialogOverlay *> open = DialogOverlay::openOn(window);
-    return open.isEmpty() ? nullptr : open.last();
 }
 
 } // namespace
@@ -258,7 +252,7 @@ void TestNewRemoteDialog::refusedCreateKeepsTheWizardAndItsValues()
     wizard->nameField()->setText(QStringLiteral("bad name?"));
     QVERIFY(!saveAndWait(wizard));
     QVERIFY(m_overlay && !m_overlay->isFinished());
-    DialogOverlay *alert = topOverlay(m_window.get());
+    DialogOverlay *alert = innermostDialog(m_window.get());
     QVERIFY(alert && alert != m_overlay);
     const QStringList texts = [alert] {
         QStringList out;
@@ -393,7 +387,7 @@ void TestNewRemoteDialog::pickingAnExampleSwitchesTheProviderOptions()
     QVERIFY(provider->suffixButton());
     QCOMPARE(provider->field()->echoMode(), QLineEdit::Normal);
     provider->suffixButton()->click();
-    DialogOverlay *sheet = topOverlay(m_window.get());
+    DialogOverlay *sheet = innermostDialog(m_window.get());
     QVERIFY(sheet && sheet != m_overlay);
     QWidget *minio = nullptr;
     for (QWidget *entry : sheet->findChildren<QWidget *>(QStringLiteral("sheetEntry")))
@@ -432,7 +426,7 @@ void TestNewRemoteDialog::sheetsOfBooleanOptions()
     QVERIFY(copyLinks->suffixButton());
     // A bool without examples: the true/false sheet.
     copyLinks->suffixButton()->click();
-    DialogOverlay *sheet = topOverlay(m_window.get());
+    DialogOverlay *sheet = innermostDialog(m_window.get());
     QVERIFY(sheet && sheet != m_overlay);
     QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("copy_links"));
     QStringList values;
@@ -447,7 +441,7 @@ void TestNewRemoteDialog::sheetsOfBooleanOptions()
     OptionRow *nounc = wizard->optionRow(QStringLiteral("nounc"));
     QVERIFY(nounc && nounc->suffixButton());
     nounc->suffixButton()->click();
-    sheet = topOverlay(m_window.get());
+    sheet = innermostDialog(m_window.get());
     QVERIFY(!sheet->findChild<QLabel *>(QStringLiteral("sheetTitle")));
     QVERIFY(!sheet->findChildren<QWidget *>(QStringLiteral("sheetEntry")).isEmpty());
     // Escape closes the sheet and leaves the value.
@@ -582,7 +576,7 @@ void TestNewRemoteDialog::cancelledSignInEndsTheSaveAndLeavesNoRemote()
     QVERIFY(!wizard->isLoading());
     QVERIFY(finished.wait(15000));
     QCOMPARE(finished.first().first().toBool(), false);
-    DialogOverlay *alert = topOverlay(m_window.get());
+    DialogOverlay *alert = innermostDialog(m_window.get());
     QVERIFY(alert && alert != m_overlay);
     QStringList texts;
     for (QLabel *label : alert->findChildren<QLabel *>())

@@ -1,11 +1,10 @@
 // ctest-labels: gui;engine
-#include "controller/api.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/new_remote_controller.h"
-#include "controller/selected_connection.h"
 #include "l10n/localization_notifier.h"
 #include "model/preferences.h"
 #include "support/fake_engine.h"
+#include "support/open_dialogs.h"
 #include "support/real_engine.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/snack_bar.h"
@@ -66,21 +65,6 @@ QStringList cardNames(RemoteCardGrid *grid)
     for (RemotePanel *card : grid->cards())
         out << card->remote().remoteName;
     return out;
-}
-
-DialogOverlay *topOverlay(QWidget *window)
-{
-    const QList<DialogOverlay *> open = DialogOverlay::openOn(window);
-    return open.isEmpty() ? nullptr : open.last();
-}
-
-void selectFake(const FakeEngine &fake)
-{
-    ConnectionInfo::Fields f;
-    f.remoteAddress = fake.url();
-    f.useAccount = false;
-    SelectedConnection::instance().set(ConnectionInfo(f));
-    API::updateConnectionInfo();
 }
 
 bool usageShown(RemoteCardGrid *grid)
@@ -151,11 +135,7 @@ void TestRemoteManager::initTestCase()
 
 void TestRemoteManager::selectRealEngine()
 {
-    ConnectionInfo connection = m_engine.connection();
-    connection.setOs(QStringLiteral("linux"));
-    connection.setIsInternal(true);
-    SelectedConnection::instance().set(connection);
-    API::updateConnectionInfo();
+    m_engine.selectAsEmbedded();
     QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
 }
 
@@ -404,7 +384,7 @@ void TestRemoteManager::lateUsageAnswersAreDropped()
     QVERIFY(fake.listen());
     fake.script(QStringLiteral("operations/about"), 200, R"({"free":10,"used":1,"total":11})", 600);
     fake.script(QStringLiteral("operations/about"), 200, R"({"free":10,"used":2,"total":12})", 0);
-    selectFake(fake);
+    fake.select();
     {
         // Asked twice: the first, slower answer must not overwrite the second.
         RemotePanel card(RemoteItem(QStringLiteral("slow"), QStringLiteral("local")), {}, false, 0, m_window.get());
@@ -439,7 +419,7 @@ void TestRemoteManager::deleteAsksFirstAndRemovesTheCard()
     RemotePanel *temp = manager->grid()->card(QStringLiteral("temp"));
     // Cancel leaves everything.
     temp->deleteButton()->click();
-    DialogOverlay *confirm = topOverlay(m_window.get());
+    DialogOverlay *confirm = innermostDialog(m_window.get());
     QVERIFY(confirm && confirm != m_overlay);
     QVERIFY(labelTexts(confirm).contains(QStringLiteral("Confirm Delete")));
     QVERIFY(labelTexts(confirm).contains(QStringLiteral("Are you sure you want to delete temp?")));
@@ -451,7 +431,7 @@ void TestRemoteManager::deleteAsksFirstAndRemovesTheCard()
     QVERIFY(m_engine.rc(QStringLiteral("config/listremotes"))["remotes"].dump().find("temp") != std::string::npos);
 
     temp->deleteButton()->click();
-    confirm = topOverlay(m_window.get());
+    confirm = innermostDialog(m_window.get());
     confirm->findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(!cardNames(manager->grid()).contains(QStringLiteral("temp")), 10000);
     QVERIFY(m_engine.rc(QStringLiteral("config/listremotes"))["remotes"].dump().find("temp") == std::string::npos);
@@ -467,14 +447,14 @@ void TestRemoteManager::refusedDeleteKeepsTheCard()
     fake.script(QStringLiteral("config/get"), 200, R"({"type":"local"})");
     fake.script(QStringLiteral("operations/about"), 200, R"({"free":10,"used":5,"total":15})");
     fake.script(QStringLiteral("config/delete"), 500, R"({"error":"permission denied","status":500})");
-    selectFake(fake);
+    fake.select();
     QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
 
     RemoteManagerDialog *manager = openManager();
     RemotePanel *locked = manager->grid()->card(QStringLiteral("locked"));
     QVERIFY(locked);
     locked->deleteButton()->click();
-    topOverlay(m_window.get())->findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
+    innermostDialog(m_window.get())->findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
     QTRY_VERIFY(m_window->findChild<SnackBar *>());
     QCOMPARE(m_window->findChild<SnackBar *>()->message(), QStringLiteral("Failed to delete remote"));
     QCOMPARE(fake.requestsTo(QStringLiteral("config/delete")).size(), 1);
@@ -487,7 +467,7 @@ void TestRemoteManager::editAndTheNewRemoteTileOpenTheWizard()
 {
     RemoteManagerDialog *manager = openManager();
     manager->grid()->card(QStringLiteral("shortcut"))->editButton()->click();
-    DialogOverlay *wizard = topOverlay(m_window.get());
+    DialogOverlay *wizard = innermostDialog(m_window.get());
     QVERIFY(wizard && wizard != m_overlay);
     NewRemoteDialog *edit = wizard->findChild<NewRemoteDialog *>();
     QVERIFY(edit);
@@ -498,7 +478,7 @@ void TestRemoteManager::editAndTheNewRemoteTileOpenTheWizard()
     QTRY_VERIFY(wizard->isFinished());
 
     QTest::mouseClick(manager->newRemoteTile(), Qt::LeftButton);
-    wizard = topOverlay(m_window.get());
+    wizard = innermostDialog(m_window.get());
     QVERIFY(wizard && wizard != m_overlay);
     QVERIFY(!wizard->findChild<NewRemoteDialog *>()->state().isEditMode());
     QVERIFY(labelTexts(wizard).contains(QStringLiteral("New Remote")));
@@ -563,12 +543,12 @@ void TestRemoteManager::compactCardsOpenIntoTheirOwnPane()
     FakeEngine fake;
     QVERIFY(fake.listen());
     fake.script(QStringLiteral("config/listremotes"), 200, R"({"remotes":[]})");
-    selectFake(fake);
+    fake.select();
     QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
     QVERIFY(pane->addYourStorageCard());
     QVERIFY(!pane->remoteCards());
     QTest::mouseClick(pane->addYourStorageCard(), Qt::LeftButton);
-    DialogOverlay *wizard = topOverlay(m_window.get());
+    DialogOverlay *wizard = innermostDialog(m_window.get());
     QVERIFY(wizard && wizard->findChild<NewRemoteDialog *>());
     QVERIFY(labelTexts(wizard).contains(QStringLiteral("New Remote")));
     wizard->dismiss();
@@ -583,13 +563,13 @@ void TestRemoteManager::ribbonAndPaneOpenTheViews()
     menu.show();
     menu.selectMenu(1);
     QTest::mouseClick(menu.button(QStringLiteral("remoteManager"))->iconButton(), Qt::LeftButton);
-    DialogOverlay *opened = topOverlay(m_window.get());
+    DialogOverlay *opened = innermostDialog(m_window.get());
     QVERIFY(opened && opened->findChild<RemoteManagerDialog *>());
     QVERIFY(labelTexts(opened).contains(QStringLiteral("Remote Manager")));
     opened->dismiss();
     QTRY_VERIFY(opened->isFinished());
     QTest::mouseClick(menu.button(QStringLiteral("newRemote"))->iconButton(), Qt::LeftButton);
-    opened = topOverlay(m_window.get());
+    opened = innermostDialog(m_window.get());
     QVERIFY(opened && opened->findChild<NewRemoteDialog *>());
     QVERIFY(labelTexts(opened).contains(QStringLiteral("New Remote")));
     opened->dismiss();
@@ -600,7 +580,7 @@ void TestRemoteManager::ribbonAndPaneOpenTheViews()
     pane->setGeometry(0, 0, 600, 600);
     pane->show();
     pane->handleMenuSelection(QStringLiteral("New Remote"));
-    opened = topOverlay(m_window.get());
+    opened = innermostDialog(m_window.get());
     QVERIFY(opened && opened->findChild<NewRemoteDialog *>());
     QVERIFY(pane->state()->tabs().isEmpty());
     opened->dismiss();

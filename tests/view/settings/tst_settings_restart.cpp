@@ -11,6 +11,7 @@
 #include "l10n/localization_notifier.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
+#include "support/process_command_line.h"
 #include "support/real_engine.h"
 #include "util/engine_paths.h"
 #include "view/components/dialog_overlay.h"
@@ -39,7 +40,6 @@ private Q_SLOTS:
     void restartWithFlagsTheEngineRefusesComesBackWithThePreviousOnes();
 
 private:
-    static QStringList commandLine(qint64 pid);
     QString alertText() const;
     // Restart in the settings dialog, then Proceed in its question.
     void pressRestart();
@@ -47,17 +47,6 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<QWidget> m_window;
 };
-
-QStringList TestSettingsRestart::commandLine(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    f.open(QIODevice::ReadOnly);
-    QStringList out;
-    for (const QByteArray &part : f.readAll().split('\0'))
-        if (!part.isEmpty())
-            out.append(QString::fromUtf8(part));
-    return out;
-}
 
 void TestSettingsRestart::pressRestart()
 {
@@ -173,7 +162,7 @@ void TestSettingsRestart::restartUsesTheNewLogSettingsAndRenewsTheSelection()
     const qint64 pid = manager.processId();
     QVERIFY(pid > 0 && pid != firstPid);
     QVERIFY(!engine_process::isRunning(firstPid));
-    const QStringList args = commandLine(pid);
+    const QStringList args = processCommandLine(pid);
     QVERIFY2(args.contains(QStringLiteral("--log-file=") + QDir(logs).filePath(QStringLiteral("engine.log"))),
         qPrintable(args.join(u' ')));
     QVERIFY(args.contains(QStringLiteral("--log-level=DEBUG")));
@@ -201,7 +190,7 @@ void TestSettingsRestart::restartWithAFlagTheEngineRefusesSaysItRunsWithoutIt()
     QTRY_COMPARE_WITH_TIMEOUT(
         alertText(), texts->rcloneRestartedWithoutFlag(QStringLiteral("--s3-directory-markers")), 30000);
     QVERIFY(alertText() != texts->rcloneRestarted());
-    const QStringList args = commandLine(RcloneManager::instance().processId());
+    const QStringList args = processCommandLine(RcloneManager::instance().processId());
     QVERIFY(!args.isEmpty());
     QVERIFY(!args.contains(QStringLiteral("--s3-directory-markers")));
 }
@@ -230,7 +219,7 @@ void TestSettingsRestart::restartWithFlagsTheEngineRefusesComesBackWithThePrevio
     // The engine runs again, with the flags it had.
     QVERIFY(manager.port() != -1);
     QVERIFY(manager.processId() != before);
-    const QStringList args = commandLine(manager.processId());
+    const QStringList args = processCommandLine(manager.processId());
     QVERIFY(args.contains(QStringLiteral("--no-check-certificate")));
     QVERIFY(!args.contains(QStringLiteral("--bwlimit 5M")));
     QCOMPARE(manager.refusedFlag(), QStringLiteral("--bwlimit 5M"));
