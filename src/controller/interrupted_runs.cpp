@@ -54,7 +54,7 @@ QCoro::Task<Look> lookAt(const SyncRunRecord &record, const SyncRunRecord::Engin
 QCoro::Task<SettledRuns> settleInterruptedRuns(InterruptedRunsEnvironment env)
 {
     SettledRuns settled;
-    const QList<History> running = co_await History::getRunning();
+    const QList<History> running = co_await History::getRunning(Database::instance());
     if (running.isEmpty())
         co_return settled;
     const QString database = Database::instance().filePath();
@@ -65,7 +65,7 @@ QCoro::Task<SettledRuns> settleInterruptedRuns(InterruptedRunsEnvironment env)
         if (record && record->database != database)
             record.reset();
         if (record && record->closedRow) {
-            co_await History::update(*record->closedRow);
+            co_await History::update(Database::instance(), *record->closedRow);
             env.records->remove(historyId);
             appLogInfo(QStringLiteral("Run %1 of job %2 closed as \"%3\", as it ended")
                            .arg(historyId)
@@ -85,7 +85,7 @@ QCoro::Task<SettledRuns> settleInterruptedRuns(InterruptedRunsEnvironment env)
             continue;
         }
         if (look.state == EngineJob::running && env.runner) {
-            Job job = co_await Job::get(record->jobId);
+            Job job = co_await Job::get(Database::instance(), record->jobId);
             if (!job.id.value())
                 job.id = record->jobId;
             co_await env.runner->adoptRun(std::move(job), record->engineJobId, historyId);
@@ -107,7 +107,7 @@ QCoro::Task<SettledRuns> settleInterruptedRuns(InterruptedRunsEnvironment env)
             closed.status = QStringLiteral("error");
             ++settled.interrupted;
         }
-        co_await History::update(closed);
+        co_await History::update(Database::instance(), closed);
         if (env.records)
             env.records->remove(historyId);
         if (look.state != EngineJob::finished)

@@ -240,7 +240,7 @@ QCoro::Task<> JobManager::readJobs()
     QPointer<JobManager> self(this);
     QList<Job> jobs;
     try {
-        jobs = co_await Job::getAll();
+        jobs = co_await Job::getAll(Database::instance());
     } catch (const std::exception &e) {
         appLogError(QStringLiteral("readJobs - Error: ") + QString::fromUtf8(e.what()));
         if (!self)
@@ -282,7 +282,7 @@ QCoro::Task<> JobManager::rereadAllJobs()
         m_rereadAgain = false;
         QList<Job> jobs;
         try {
-            jobs = co_await Job::getAll();
+            jobs = co_await Job::getAll(Database::instance());
         } catch (const std::exception &e) {
             appLogError(QStringLiteral("Job.getAll - Error: ") + QString::fromUtf8(e.what()));
             if (self)
@@ -361,7 +361,7 @@ QCoro::Task<> JobManager::duplicate()
     m_duplicating = true;
     QString failure;
     try {
-        co_await group.store();
+        co_await group.store(Database::instance());
     } catch (const DatabaseError &e) {
         failure = e.text();
     }
@@ -400,7 +400,7 @@ QCoro::Task<> JobManager::deleteJobs(QList<qint64> ids)
     QPointer<JobManager> self(this);
     QString failure;
     try {
-        co_await Job::removeWithHistory(ids);
+        co_await Job::removeWithHistory(Database::instance(), ids);
     } catch (const DatabaseError &e) {
         failure = e.text();
     }
@@ -436,7 +436,7 @@ QCoro::Task<QList<Job>> JobManager::readChildJobs(Job parent)
 {
     QList<Job> children;
     for (const qint64 id : childJobIds(parent)) {
-        Job child = co_await Job::get(id);
+        Job child = co_await Job::get(Database::instance(), id);
         // An id that names no stored job (a row removed by hand) is no destination.
         if (child.id.value())
             children.append(std::move(child));
@@ -546,7 +546,7 @@ QCoro::Task<> JobManager::runBisync(Job job)
 {
     QPointer<JobManager> self(this);
     const auto texts = localizationProvider().value();
-    const History latest = co_await History::getLatestHistoryOfJob(job.id.valueOr(-1));
+    const History latest = co_await History::getLatestHistoryOfJob(Database::instance(), job.id.valueOr(-1));
     if (!self)
         co_return;
     // Only a pair that never ran needs the question here. After a failed run the engine
@@ -617,7 +617,7 @@ QCoro::Task<> JobManager::openHistory(int row)
         const qint64 parentId = pressed.parentId.valueOr(QString()).toLongLong(&ok);
         Job parent;
         if (ok)
-            parent = co_await Job::get(parentId);
+            parent = co_await Job::get(Database::instance(), parentId);
         if (!self)
             co_return;
         // A child whose parent is not stored still has its own runs to show.
