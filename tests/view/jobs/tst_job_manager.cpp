@@ -150,6 +150,7 @@ void TestJobManager::init()
     m_watcher = std::make_unique<JobStatusNotifier>(*m_running, *m_completed, kFast);
     m_settings = std::make_shared<SettingsState>();
     JobRunnerEnvironment runnerEnv;
+    runnerEnv.database = &Database::instance();
     runnerEnv.watcher = m_watcher.get();
     runnerEnv.settings = [this] { return SettingsStatePtr(m_settings); };
     runnerEnv.fsString = [](const QString &remote, const QString &path) {

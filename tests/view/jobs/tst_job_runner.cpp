@@ -163,6 +163,7 @@ void TestJobRunner::cleanup()
 JobRunnerEnvironment TestJobRunner::environment()
 {
     JobRunnerEnvironment env;
+    env.database = &Database::instance();
     env.watcher = m_watcher.get();
     env.settings = [this] { return SettingsStatePtr(m_settings); };
     env.alert = m_alert.get();
@@ -793,6 +794,7 @@ void TestJobRunner::interruptedRunsAreSettled()
     runs.records = records;
     JobRunner runner(runs);
     InterruptedRunsEnvironment env;
+    env.database = &Database::instance();
     env.records = records;
     env.engine = [engine] { return engine; };
     env.runner = &runner;
@@ -851,6 +853,7 @@ void TestJobRunner::runningRowOfAKilledRunIsErrorAfterTheNextStart()
     auto records = std::make_shared<SyncRunRecords>([&prefs]() -> QSettings & { return prefs; });
     QCOMPARE(records->all().size(), 1);
     InterruptedRunsEnvironment env;
+    env.database = &Database::instance();
     env.records = records;
     env.engine = [&engine] { return SyncRunRecord::Engine { engine.url(), 0 }; };
     env.runner = m_runner.get();
