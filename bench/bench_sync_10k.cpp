@@ -106,7 +106,7 @@ int main(int argc, char **argv)
     };
     JobRunner runner(std::move(env));
     Job job = syncFixture::localJob(QStringLiteral("bench"), source, appTarget, SyncJobConfig {});
-    job.id = QCoro::waitFor(Job::insert(job));
+    job.id = QCoro::waitFor(Job::insert(Database::instance(), job));
     bool finished = false;
     History row;
     QObject::connect(&runner, &JobRunner::runFinished, [&](qint64, qint64, const History &closed) {

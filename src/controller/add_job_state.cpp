@@ -135,7 +135,7 @@ QCoro::Task<bool> AddJobState::loadJobData(std::shared_ptr<AddJobState> state)
         const QList<qint64> ids = list ? childJobIds(*list) : QList<qint64>();
         QList<Job> children;
         for (qint64 id : ids) {
-            Job child = co_await Job::get(id);
+            Job child = co_await Job::get(Database::instance(), id);
             if (!child.id.value())
                 break;
             children.append(std::move(child));

@@ -296,7 +296,7 @@ QCoro::Task<> ConnectionController::editConnection(ConnectionInfo oldConnection,
     newConnection.toJson(); // takes the editor's texts into the fields
     const QString oldName = oldConnection.displayName();
     const QString newName = newConnection.displayName();
-    co_await Job::updateConnectionName(oldName, newName);
+    co_await Job::updateConnectionName(Database::instance(), oldName, newName);
     const qsizetype index = m_connections.indexOf(oldConnection);
     if (index < 0)
         co_return;
@@ -323,7 +323,7 @@ QCoro::Task<bool> ConnectionController::removeConnection(ConnectionInfo connecti
     // same: its saved jobs stay in the file.
     bool jobsDeleted = true;
     try {
-        co_await Job::deleteJobByConnectionName(name);
+        co_await Job::deleteJobByConnectionName(Database::instance(), name);
     } catch (const DatabaseError &e) {
         jobsDeleted = false;
         appLogError(QStringLiteral("The saved jobs of %1 were not deleted: the job database could not be read (%2)")

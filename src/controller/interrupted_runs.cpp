@@ -14,6 +14,7 @@ InterruptedRunsEnvironment InterruptedRunsEnvironment::ofProcess()
 {
     InterruptedRunsEnvironment env;
     const JobRunnerEnvironment runs = JobRunnerEnvironment::ofProcess();
+    env.database = runs.database;
     env.records = runs.records;
     env.engine = runs.engine;
     env.runner = &jobRunner();
@@ -54,10 +55,10 @@ QCoro::Task<Look> lookAt(const SyncRunRecord &record, const SyncRunRecord::Engin
 QCoro::Task<SettledRuns> settleInterruptedRuns(InterruptedRunsEnvironment env)
 {
     SettledRuns settled;
-    const QList<History> running = co_await History::getRunning();
+    const QList<History> running = co_await History::getRunning(*env.database);
     if (running.isEmpty())
         co_return settled;
-    const QString database = Database::instance().filePath();
+    const QString database = env.database->filePath();
     const SyncRunRecord::Engine now = env.engine ? env.engine() : SyncRunRecord::Engine {};
     for (const History &row : running) {
         const qint64 historyId = row.id.valueOr(-1);
@@ -65,7 +66,7 @@ QCoro::Task<SettledRuns> settleInterruptedRuns(InterruptedRunsEnvironment env)
         if (record && record->database != database)
             record.reset();
         if (record && record->closedRow) {
-            co_await History::update(*record->closedRow);
+            co_await History::update(*env.database, *record->closedRow);
             env.records->remove(historyId);
             appLogInfo(QStringLiteral("Run %1 of job %2 closed as \"%3\", as it ended")
                            .arg(historyId)
@@ -85,7 +86,7 @@ QCoro::Task<SettledRuns> settleInterruptedRuns(InterruptedRunsEnvironment env)
             continue;
         }
         if (look.state == EngineJob::running && env.runner) {
-            Job job = co_await Job::get(record->jobId);
+            Job job = co_await Job::get(*env.database, record->jobId);
             if (!job.id.value())
                 job.id = record->jobId;
             co_await env.runner->adoptRun(std::move(job), record->engineJobId, historyId);
@@ -107,7 +108,7 @@ QCoro::Task<SettledRuns> settleInterruptedRuns(InterruptedRunsEnvironment env)
             closed.status = QStringLiteral("error");
             ++settled.interrupted;
         }
-        co_await History::update(closed);
+        co_await History::update(*env.database, closed);
         if (env.records)
             env.records->remove(historyId);
         if (look.state != EngineJob::finished)

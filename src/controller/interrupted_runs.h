@@ -9,17 +9,20 @@
 #include <functional>
 #include <memory>
 
+class Database;
 class JobRunner;
 
 // What a start of the application needs to settle the runs an earlier process left open.
 struct InterruptedRunsEnvironment {
+    // The job database whose "running" rows are settled; never null.
+    Database *database = nullptr;
     std::shared_ptr<SyncRunRecords> records;
     // The engine in use now, as a run's record names its engine.
     std::function<SyncRunRecord::Engine()> engine;
     // Follows a run whose engine job still runs; none: such a row stays as it is.
     QPointer<JobRunner> runner;
 
-    // The process's records, engine and runner.
+    // The process's job database, records, engine and runner.
     static InterruptedRunsEnvironment ofProcess();
 };
 

@@ -100,6 +100,7 @@ TwoWayEnd readTwoWayEnd(const JobGroupInfoPtr &info, bool viaCommandLine)
 JobRunnerEnvironment JobRunnerEnvironment::ofProcess()
 {
     JobRunnerEnvironment env;
+    env.database = &Database::instance();
     env.watcher = &jobStatusProvider();
     env.settings = [] { return settingsControllerProvider().state(); };
     env.alert = &globalAlertProvider();
@@ -226,7 +227,7 @@ QCoro::Task<RunStart> JobRunner::startRun(Job job, SyncRunPlan plan)
     row.startTime = localNow(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     row.status = QStringLiteral("running");
     try {
-        out.historyId = co_await History::insert(row);
+        out.historyId = co_await History::insert(*env.database, row);
     } catch (const DatabaseError &e) {
         out.refusal = e.text();
     }
@@ -282,7 +283,7 @@ QCoro::Task<RunStart> JobRunner::startRun(Job job, SyncRunPlan plan)
         record.engineJobId = out.engineJobId;
         if (env.engine)
             record.engine = env.engine();
-        record.database = Database::instance().filePath();
+        record.database = env.database->filePath();
         env.records->add(record);
     }
     if (!self)
@@ -343,7 +344,7 @@ QCoro::Task<bool> JobRunner::closeRow(JobRunnerEnvironment environment, History 
     for (qsizetype attempt = 0;; ++attempt) {
         QString failure;
         try {
-            co_await History::update(row);
+            co_await History::update(*environment.database, row);
         } catch (const DatabaseError &e) {
             failure = e.text();
         }
@@ -389,7 +390,7 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
 
     std::optional<History> stored;
     try {
-        stored = co_await History::getHistory(historyId);
+        stored = co_await History::getHistory(*environment.database, historyId);
     } catch (const DatabaseError &e) {
         appLogError(QStringLiteral("Failed to read run %1 - Error: %2").arg(historyId).arg(e.text()));
         // Closed from what is known of it, as soon as the database takes it again.
@@ -441,7 +442,7 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
         stamp.id = jobId;
         stamp.lastExecution = localNow(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         try {
-            co_await Job::update(stamp);
+            co_await Job::update(*environment.database, stamp);
         } catch (const DatabaseError &e) {
             appLogError(
                 QStringLiteral("Failed to stamp the last execution of job %1 - Error: %2").arg(jobId).arg(e.text()));

@@ -24,8 +24,12 @@
 #include <optional>
 #include <utility>
 
+class Database;
+
 // Everything a sync run reads of the rest of the process; tests give their own.
 struct JobRunnerEnvironment {
+    // Where each run's history row is kept and its job's last execution stamped; never null.
+    Database *database = nullptr;
     // Where started runs are followed; none: a run starts and its history row stays
     // "running".
     QPointer<JobStatusNotifier> watcher;
@@ -45,7 +49,7 @@ struct JobRunnerEnvironment {
     // The version that engine's connection recorded ("v1.60.1-DEV"); empty when unknown.
     std::function<QString()> engineVersion;
 
-    // The process's watcher, settings, global alert and selected engine.
+    // The process's job database, watcher, settings, global alert and selected engine.
     static JobRunnerEnvironment ofProcess();
 };
 

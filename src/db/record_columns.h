@@ -55,24 +55,23 @@ template <typename Record> Record fromRow(const QVariantMap &row)
 // temporary of a co_await expression twice, so no closure is built inside a coroutine.
 
 // Inserts the set fields, replacing a row that conflicts; completes with the new id.
-template <typename Record> QCoro::Task<qint64> insert(const QString &table, const Record &record)
+template <typename Record> QCoro::Task<qint64> insert(Database &database, const QString &table, const Record &record)
 {
-    return Database::instance().run<qint64>([table, row = toRow(record)](QSqlDatabase &db) {
+    return database.run<qint64>([table, row = toRow(record)](QSqlDatabase &db) {
         return sql::insertOrReplace(db, table, names<Record>(), row);
     });
 }
 
 // Writes the set fields into the row whose id is the record's.
-template <typename Record> QCoro::Task<> update(const QString &table, const Record &record)
+template <typename Record> QCoro::Task<> update(Database &database, const QString &table, const Record &record)
 {
-    return Database::instance().run<void>([table, row = toRow(record), id = record.id.toVariant()](QSqlDatabase &db) {
-        sql::updateById(db, table, names<Record>(), row, id);
-    });
+    return database.run<void>([table, row = toRow(record), id = record.id.toVariant()](
+                                  QSqlDatabase &db) { sql::updateById(db, table, names<Record>(), row, id); });
 }
 
-inline QCoro::Task<> execute(const QString &statement, const QVariantList &args)
+inline QCoro::Task<> execute(Database &database, const QString &statement, const QVariantList &args)
 {
-    return Database::instance().run<void>([statement, args](QSqlDatabase &db) { sql::execute(db, statement, args); });
+    return database.run<void>([statement, args](QSqlDatabase &db) { sql::execute(db, statement, args); });
 }
 
 } // namespace recordColumns

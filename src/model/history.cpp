@@ -50,60 +50,60 @@ size_t qHash(const History &history, size_t seed)
 
 // The queries return the database task itself: GCC 12 destroys a temporary of a
 // co_await expression twice, so no closure is built inside a coroutine here.
-QCoro::Task<qint64> History::insert(History record)
+QCoro::Task<qint64> History::insert(Database &database, History record)
 {
-    return recordColumns::insert(kTable, record);
+    return recordColumns::insert(database, kTable, record);
 }
 
-QCoro::Task<> History::update(History record)
+QCoro::Task<> History::update(Database &database, History record)
 {
-    return recordColumns::update(kTable, record);
+    return recordColumns::update(database, kTable, record);
 }
 
-QCoro::Task<std::optional<History>> History::getHistory(qint64 id)
+QCoro::Task<std::optional<History>> History::getHistory(Database &database, qint64 id)
 {
-    return Database::instance().run<std::optional<History>>([id](QSqlDatabase &db) {
+    return database.run<std::optional<History>>([id](QSqlDatabase &db) {
         const auto rows = selectRows(db, QStringLiteral("SELECT * FROM history WHERE id = ?"), { id });
         return rows.isEmpty() ? std::nullopt : std::optional<History>(rows.first());
     });
 }
 
-QCoro::Task<History> History::getLatestHistoryOfJob(qint64 jobId)
+QCoro::Task<History> History::getLatestHistoryOfJob(Database &database, qint64 jobId)
 {
-    return Database::instance().run<History>([jobId](QSqlDatabase &db) {
+    return database.run<History>([jobId](QSqlDatabase &db) {
         const auto rows = selectRows(
             db, QStringLiteral("SELECT * FROM history WHERE jobId = ? ORDER BY id DESC LIMIT 1"), { jobId });
         return rows.isEmpty() ? History() : rows.first();
     });
 }
 
-QCoro::Task<QList<History>> History::getHistoryOfJob(qint64 jobId)
+QCoro::Task<QList<History>> History::getHistoryOfJob(Database &database, qint64 jobId)
 {
-    return Database::instance().run<QList<History>>([jobId](QSqlDatabase &db) {
+    return database.run<QList<History>>([jobId](QSqlDatabase &db) {
         return selectRows(db, QStringLiteral("SELECT * FROM history WHERE jobId = ?"), { jobId });
     });
 }
 
-QCoro::Task<QList<History>> History::getRunning()
+QCoro::Task<QList<History>> History::getRunning(Database &database)
 {
-    return Database::instance().run<QList<History>>([](QSqlDatabase &db) {
+    return database.run<QList<History>>([](QSqlDatabase &db) {
         return selectRows(
             db, QStringLiteral("SELECT * FROM history WHERE status = ? ORDER BY id"), { QStringLiteral("running") });
     });
 }
 
-QCoro::Task<> History::remove(qint64 id)
+QCoro::Task<> History::remove(Database &database, qint64 id)
 {
-    return recordColumns::execute(QStringLiteral("DELETE FROM history WHERE id = ?"), { id });
+    return recordColumns::execute(database, QStringLiteral("DELETE FROM history WHERE id = ?"), { id });
 }
 
-QCoro::Task<> History::deleteAll(qint64 jobId)
+QCoro::Task<> History::deleteAll(Database &database, qint64 jobId)
 {
-    return recordColumns::execute(QStringLiteral("DELETE FROM history WHERE jobId = ?"), { jobId });
+    return recordColumns::execute(database, QStringLiteral("DELETE FROM history WHERE jobId = ?"), { jobId });
 }
 
-QCoro::Task<> History::updateJobId(qint64 oldJobId, qint64 newJobId)
+QCoro::Task<> History::updateJobId(Database &database, qint64 oldJobId, qint64 newJobId)
 {
     return recordColumns::execute(
-        QStringLiteral("UPDATE history SET jobId = ? WHERE jobId = ?"), { newJobId, oldJobId });
+        database, QStringLiteral("UPDATE history SET jobId = ? WHERE jobId = ?"), { newJobId, oldJobId });
 }

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class Database;
+
 // One run of a saved job, one row of the table "history". A new record has no field set.
 struct History {
     ColumnField<qint64> id;
@@ -40,17 +42,17 @@ struct History {
 
     friend bool operator==(const History &, const History &) = default;
 
-    static QCoro::Task<qint64> insert(History record);
-    static QCoro::Task<> update(History record);
-    static QCoro::Task<std::optional<History>> getHistory(qint64 id);
+    static QCoro::Task<qint64> insert(Database &database, History record);
+    static QCoro::Task<> update(Database &database, History record);
+    static QCoro::Task<std::optional<History>> getHistory(Database &database, qint64 id);
     // The run with the highest id; no field set when the job has none.
-    static QCoro::Task<History> getLatestHistoryOfJob(qint64 jobId);
-    static QCoro::Task<QList<History>> getHistoryOfJob(qint64 jobId);
+    static QCoro::Task<History> getLatestHistoryOfJob(Database &database, qint64 jobId);
+    static QCoro::Task<QList<History>> getHistoryOfJob(Database &database, qint64 jobId);
     // Every row whose status is "running", oldest first.
-    static QCoro::Task<QList<History>> getRunning();
-    static QCoro::Task<> remove(qint64 id);
-    static QCoro::Task<> deleteAll(qint64 jobId);
-    static QCoro::Task<> updateJobId(qint64 oldJobId, qint64 newJobId);
+    static QCoro::Task<QList<History>> getRunning(Database &database);
+    static QCoro::Task<> remove(Database &database, qint64 id);
+    static QCoro::Task<> deleteAll(Database &database, qint64 jobId);
+    static QCoro::Task<> updateJobId(Database &database, qint64 oldJobId, qint64 newJobId);
 };
 
 size_t qHash(const History &history, size_t seed = 0);

@@ -40,17 +40,17 @@ size_t qHash(const Job &job, size_t seed)
 
 // The queries return the database task itself: GCC 12 destroys a temporary of a
 // co_await expression twice, so no closure is built inside a coroutine here.
-QCoro::Task<Job> Job::get(qint64 id)
+QCoro::Task<Job> Job::get(Database &database, qint64 id)
 {
-    return Database::instance().run<Job>([id](QSqlDatabase &db) {
+    return database.run<Job>([id](QSqlDatabase &db) {
         const auto rows = sql::select(db, QStringLiteral("SELECT * FROM job WHERE id = ?"), { id });
         return rows.isEmpty() ? Job() : Job::fromRow(rows.first());
     });
 }
 
-QCoro::Task<QList<Job>> Job::getAll()
+QCoro::Task<QList<Job>> Job::getAll(Database &database)
 {
-    return Database::instance().run<QList<Job>>([](QSqlDatabase &db) {
+    return database.run<QList<Job>>([](QSqlDatabase &db) {
         QList<Job> jobs;
         for (const QVariantMap &row : sql::select(db, QStringLiteral("SELECT * FROM job")))
             jobs.append(Job::fromRow(row));
@@ -58,24 +58,24 @@ QCoro::Task<QList<Job>> Job::getAll()
     });
 }
 
-QCoro::Task<qint64> Job::insert(Job job)
+QCoro::Task<qint64> Job::insert(Database &database, Job job)
 {
-    return recordColumns::insert(kTable, job);
+    return recordColumns::insert(database, kTable, job);
 }
 
-QCoro::Task<> Job::update(Job job)
+QCoro::Task<> Job::update(Database &database, Job job)
 {
-    return recordColumns::update(kTable, job);
+    return recordColumns::update(database, kTable, job);
 }
 
-QCoro::Task<> Job::remove(qint64 id)
+QCoro::Task<> Job::remove(Database &database, qint64 id)
 {
-    return recordColumns::execute(QStringLiteral("DELETE FROM job WHERE id = ?"), { id });
+    return recordColumns::execute(database, QStringLiteral("DELETE FROM job WHERE id = ?"), { id });
 }
 
-QCoro::Task<> Job::removeWithHistory(QList<qint64> ids)
+QCoro::Task<> Job::removeWithHistory(Database &database, QList<qint64> ids)
 {
-    return Database::instance().run<void>([ids](QSqlDatabase &db) {
+    return database.run<void>([ids](QSqlDatabase &db) {
         sql::transaction(db, [&] {
             for (const qint64 id : ids) {
                 sql::execute(db, QStringLiteral("DELETE FROM job WHERE id = ?"), { id });
@@ -85,25 +85,25 @@ QCoro::Task<> Job::removeWithHistory(QList<qint64> ids)
     });
 }
 
-QCoro::Task<> Job::updateParentId(qint64 jobId, qint64 parentId)
+QCoro::Task<> Job::updateParentId(Database &database, qint64 jobId, qint64 parentId)
 {
     return recordColumns::execute(
-        QStringLiteral("UPDATE job SET parentId = ? WHERE id = ?"), { QString::number(parentId), jobId });
+        database, QStringLiteral("UPDATE job SET parentId = ? WHERE id = ?"), { QString::number(parentId), jobId });
 }
 
-QCoro::Task<> Job::deleteChildJobs(qint64 parentId)
+QCoro::Task<> Job::deleteChildJobs(Database &database, qint64 parentId)
 {
-    return recordColumns::execute(QStringLiteral("DELETE FROM job WHERE isChildJob = ? AND parentId = ?"),
+    return recordColumns::execute(database, QStringLiteral("DELETE FROM job WHERE isChildJob = ? AND parentId = ?"),
         { QStringLiteral("true"), QString::number(parentId) });
 }
 
-QCoro::Task<> Job::deleteJobByConnectionName(QString name)
+QCoro::Task<> Job::deleteJobByConnectionName(Database &database, QString name)
 {
-    return recordColumns::execute(QStringLiteral("DELETE FROM job WHERE connectionName = ?"), { name });
+    return recordColumns::execute(database, QStringLiteral("DELETE FROM job WHERE connectionName = ?"), { name });
 }
 
-QCoro::Task<> Job::updateConnectionName(QString oldName, QString newName)
+QCoro::Task<> Job::updateConnectionName(Database &database, QString oldName, QString newName)
 {
     return recordColumns::execute(
-        QStringLiteral("UPDATE job SET connectionName = ? WHERE connectionName = ?"), { newName, oldName });
+        database, QStringLiteral("UPDATE job SET connectionName = ? WHERE connectionName = ?"), { newName, oldName });
 }

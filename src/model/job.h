@@ -9,6 +9,8 @@
 
 #include <QCoroTask>
 
+class Database;
+
 // A saved sync job, one row of the table "job". A new record has no field set; queries
 // write only the fields that are set. The job editor decides what the texts hold.
 struct Job {
@@ -60,20 +62,20 @@ struct Job {
 
     friend bool operator==(const Job &, const Job &) = default;
 
-    // Every query runs on the database thread in the order issued; a failing statement
-    // throws DatabaseError to the awaiting caller.
-    static QCoro::Task<Job> get(qint64 id); // no field set when there is no such row
-    static QCoro::Task<QList<Job>> getAll();
-    static QCoro::Task<qint64> insert(Job job); // replaces a row that conflicts; the new id
-    static QCoro::Task<> update(Job job); // the set fields, where id is the job's id
-    static QCoro::Task<> remove(qint64 id);
+    // Every query runs on the thread of the database it is given, in the order issued; a
+    // failing statement throws DatabaseError to the awaiting caller.
+    static QCoro::Task<Job> get(Database &database, qint64 id); // no field set when there is no such row
+    static QCoro::Task<QList<Job>> getAll(Database &database);
+    static QCoro::Task<qint64> insert(Database &database, Job job); // replaces a row that conflicts; the new id
+    static QCoro::Task<> update(Database &database, Job job); // the set fields, where id is the job's id
+    static QCoro::Task<> remove(Database &database, qint64 id);
     // Deletes the jobs and every run of theirs in one transaction: a database that refuses
     // any of it is left as it was.
-    static QCoro::Task<> removeWithHistory(QList<qint64> ids);
-    static QCoro::Task<> updateParentId(qint64 jobId, qint64 parentId);
-    static QCoro::Task<> deleteChildJobs(qint64 parentId);
-    static QCoro::Task<> deleteJobByConnectionName(QString name);
-    static QCoro::Task<> updateConnectionName(QString oldName, QString newName);
+    static QCoro::Task<> removeWithHistory(Database &database, QList<qint64> ids);
+    static QCoro::Task<> updateParentId(Database &database, qint64 jobId, qint64 parentId);
+    static QCoro::Task<> deleteChildJobs(Database &database, qint64 parentId);
+    static QCoro::Task<> deleteJobByConnectionName(Database &database, QString name);
+    static QCoro::Task<> updateConnectionName(Database &database, QString oldName, QString newName);
 };
 
 // By id only.

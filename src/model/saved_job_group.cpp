@@ -13,11 +13,11 @@ QString jobIdListText(const QList<qint64> &ids)
     return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
-QCoro::Task<SavedJobGroup::Ids> SavedJobGroup::store() const
+QCoro::Task<SavedJobGroup::Ids> SavedJobGroup::store(Database &database) const
 {
     // The whole save is one piece of database work: nothing else can run between its
     // statements, and the transaction undoes them all when one fails.
-    return Database::instance().run<Ids>([group = *this](QSqlDatabase &db) {
+    return database.run<Ids>([group = *this](QSqlDatabase &db) {
         Ids ids;
         sql::transaction(db, [&] {
             if (group.storedId)

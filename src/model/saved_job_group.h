@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class Database;
+
 // The rows of one saved sync job as the editor stores them: the parent row (the first
 // destination) and one child row per further destination, in destination order. store()
 // writes them in one transaction, so a failure or a quit half-way leaves the stored job
@@ -30,7 +32,7 @@ struct SavedJobGroup {
     // writes the parent with the child ids in anotherAddTargetList (an update of the stored
     // row, or an insert) and sets each child's parentId. Throws DatabaseError; then nothing
     // has changed.
-    QCoro::Task<Ids> store() const;
+    QCoro::Task<Ids> store(Database &database) const;
 };
 
 // A compact JSON array of ids, such as [12,13]; [] for none.

@@ -366,9 +366,9 @@ void TestAddJobState::loadsStoredJobWithExtraDestinations()
     writer.filterSettings.toggleChecked(writer.filterSettings.othersIndex(), 0);
     writer.extraDestinations = { { QStringLiteral("drive"), QStringLiteral("/m1"), std::nullopt },
         { QStringLiteral("usb"), QStringLiteral("/m2"), std::nullopt } };
-    const SavedJobGroup::Ids ids
-        = QCoro::waitFor(writer.savedJobGroup(writer.buildConfigJson(), QDateTime::currentDateTime()).store());
-    const Job stored = QCoro::waitFor(Job::get(ids.parentId));
+    const SavedJobGroup::Ids ids = QCoro::waitFor(
+        writer.savedJobGroup(writer.buildConfigJson(), QDateTime::currentDateTime()).store(Database::instance()));
+    const Job stored = QCoro::waitFor(Job::get(Database::instance(), ids.parentId));
 
     auto state = std::make_shared<AddJobState>(newState(SyncJobDlgType::edit, stored));
     QVERIFY(QCoro::waitFor(AddJobState::loadJobData(state)));
@@ -395,7 +395,7 @@ void TestAddJobState::loadingEndsAtMissingChild()
     Job child = parent;
     child.dstRemote = QStringLiteral("kept");
     child.dstPath = QStringLiteral("/k");
-    const qint64 childId = QCoro::waitFor(Job::insert(child));
+    const qint64 childId = QCoro::waitFor(Job::insert(Database::instance(), child));
     parent.anotherAddTargetList = QStringLiteral("[%1,999999,%1]").arg(childId);
     auto state = std::make_shared<AddJobState>(newState(SyncJobDlgType::edit, parent));
     QVERIFY(QCoro::waitFor(AddJobState::loadJobData(state)));

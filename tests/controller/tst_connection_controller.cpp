@@ -61,7 +61,7 @@ private:
     QStringList jobConnections()
     {
         QStringList out;
-        for (const Job &j : QCoro::waitFor(Job::getAll()))
+        for (const Job &j : QCoro::waitFor(Job::getAll(Database::instance())))
             out.append(j.title.valueOr({}) + QLatin1Char('@') + j.connectionName.valueOr({}));
         return out;
     }
@@ -132,8 +132,8 @@ void TestConnectionController::renameMovesJobsSecretAndSelection()
     const ConnectionInfo a = external(QStringLiteral("A"), QStringLiteral("pw-a"), QStringLiteral("linux"));
     QCoro::waitFor(m_store.addConnection(a));
     QTRY_COMPARE(m_store.currentConnection().value_or(ConnectionInfo()).displayName(), QStringLiteral("A"));
-    QCoro::waitFor(Job::insert(jobOf(QStringLiteral("A"), QStringLiteral("one"))));
-    QCoro::waitFor(Job::insert(jobOf(QStringLiteral("B"), QStringLiteral("two"))));
+    QCoro::waitFor(Job::insert(Database::instance(), jobOf(QStringLiteral("A"), QStringLiteral("one"))));
+    QCoro::waitFor(Job::insert(Database::instance(), jobOf(QStringLiteral("B"), QStringLiteral("two"))));
 
     ConnectionInfo renamed = ConnectionInfo::copy(a);
     renamed.displayNameController = QStringLiteral("A2");
@@ -156,9 +156,10 @@ void TestConnectionController::removeDeletesOnlyItsJobs()
     QCoro::waitFor(m_store.addConnection(a));
     QCoro::waitFor(m_store.addConnection(b));
     QTRY_COMPARE(m_store.currentConnection().value_or(ConnectionInfo()).displayName(), QStringLiteral("A"));
-    QCoro::waitFor(Job::insert(jobOf(QStringLiteral("A"), QStringLiteral("one"))));
-    QCoro::waitFor(Job::insert(jobOf(QStringLiteral("B"), QStringLiteral("two"))));
-    QCoro::waitFor(Job::insert(jobOf(QStringLiteral("Embedded Rclone"), QStringLiteral("three"))));
+    QCoro::waitFor(Job::insert(Database::instance(), jobOf(QStringLiteral("A"), QStringLiteral("one"))));
+    QCoro::waitFor(Job::insert(Database::instance(), jobOf(QStringLiteral("B"), QStringLiteral("two"))));
+    QCoro::waitFor(
+        Job::insert(Database::instance(), jobOf(QStringLiteral("Embedded Rclone"), QStringLiteral("three"))));
 
     QCoro::waitFor(m_store.removeConnection(b));
 

@@ -136,7 +136,7 @@ void TestDatabase::init()
 
 void TestDatabase::newFileHasBothTablesAtVersion5()
 {
-    QVERIFY(QCoro::waitFor(Job::getAll()).isEmpty());
+    QVERIFY(QCoro::waitFor(Job::getAll(Database::instance())).isEmpty());
     const bool foreignKeys = QCoro::waitFor(Database::instance().run<bool>([](QSqlDatabase &db) {
         return sql::select(db, QStringLiteral("PRAGMA foreign_keys"))
                    .value(0)
@@ -167,7 +167,7 @@ void TestDatabase::upgradesVersion1()
         side.exec(QStringLiteral("INSERT INTO job (title, type) VALUES ('a', 7), ('b', 8)"));
         side.exec(QStringLiteral("PRAGMA user_version = 1"));
     }
-    const QList<Job> jobs = QCoro::waitFor(Job::getAll());
+    const QList<Job> jobs = QCoro::waitFor(Job::getAll(Database::instance()));
     QCOMPARE(titles(jobs), QStringList({ "a", "b" }));
     for (const Job &j : jobs) {
         QCOMPARE(j.anotherAddTargetList.value(), std::optional<QString>(QStringLiteral("[]")));
@@ -192,7 +192,7 @@ void TestDatabase::upgradesVersion4()
         side.exec(QStringLiteral("PRAGMA user_version = 4"));
     }
     QStringList names;
-    for (const Job &j : QCoro::waitFor(Job::getAll()))
+    for (const Job &j : QCoro::waitFor(Job::getAll(Database::instance())))
         names.append(j.connectionName.valueOr(QStringLiteral("<null>")));
     QCOMPARE(names, QStringList({ "Embedded Rclone", "Embedded Rclone", "internal rclone 2", "Work", "<null>" }));
 }
@@ -205,7 +205,7 @@ void TestDatabase::newerFileIsSetAsideNotDeleted()
         side.exec(QStringLiteral("INSERT INTO job (title) VALUES ('precious')"));
         side.exec(QStringLiteral("PRAGMA user_version = 7"));
     }
-    QVERIFY(QCoro::waitFor(Job::getAll()).isEmpty());
+    QVERIFY(QCoro::waitFor(Job::getAll(Database::instance())).isEmpty());
     const QString kept = m_dir->filePath(QStringLiteral("tarnwick.db.v7.bak"));
     QVERIFY(QFile::exists(kept));
     SideConnection old(kept);
@@ -224,30 +224,30 @@ void TestDatabase::failedOpenReachesTheCaller()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
     Database::instance().setFolder(blocker);
-    QVERIFY(!QCoro::waitFor(failureOf(Job::getAll())).isEmpty());
+    QVERIFY(!QCoro::waitFor(failureOf(Job::getAll(Database::instance()))).isEmpty());
     // A later query with a usable folder opens normally.
     Database::instance().setFolder(m_dir->path());
-    QVERIFY(QCoro::waitFor(Job::getAll()).isEmpty());
+    QVERIFY(QCoro::waitFor(Job::getAll(Database::instance())).isEmpty());
 }
 
 void TestDatabase::insertAddsOrReplaces()
 {
-    const qint64 first = QCoro::waitFor(Job::insert(job(QStringLiteral("one"))));
-    const qint64 second = QCoro::waitFor(Job::insert(job(QStringLiteral("two"))));
+    const qint64 first = QCoro::waitFor(Job::insert(Database::instance(), job(QStringLiteral("one"))));
+    const qint64 second = QCoro::waitFor(Job::insert(Database::instance(), job(QStringLiteral("two"))));
     QVERIFY(first > 0);
     QVERIFY(second > first);
 
     Job replacement;
     replacement.id = first;
     replacement.title = QStringLiteral("one again");
-    QCOMPARE(QCoro::waitFor(Job::insert(replacement)), first);
-    const Job stored = QCoro::waitFor(Job::get(first));
+    QCOMPARE(QCoro::waitFor(Job::insert(Database::instance(), replacement)), first);
+    const Job stored = QCoro::waitFor(Job::get(Database::instance(), first));
     QCOMPARE(stored.title.value(), std::optional<QString>(QStringLiteral("one again")));
     // A replaced row is a new row: what the record does not set is NULL.
     QVERIFY(!stored.connectionName.value());
-    QCOMPARE(QCoro::waitFor(Job::getAll()).size(), 2);
+    QCOMPARE(QCoro::waitFor(Job::getAll(Database::instance())).size(), 2);
 
-    const Job missing = QCoro::waitFor(Job::get(999));
+    const Job missing = QCoro::waitFor(Job::get(Database::instance(), 999));
     QCOMPARE(missing, Job());
     QVERIFY(!missing.id.isSet());
 }
@@ -257,14 +257,14 @@ void TestDatabase::updateWritesOnlySetFields()
     Job original = job(QStringLiteral("keep"));
     original.lastExecution = QStringLiteral("2026-01-01 10:00:00");
     original.srcPath = QStringLiteral("src");
-    const qint64 id = QCoro::waitFor(Job::insert(original));
+    const qint64 id = QCoro::waitFor(Job::insert(Database::instance(), original));
 
     Job change;
     change.id = id;
     change.lastExecution = QStringLiteral("2026-12-15 20:00:00");
-    QCoro::waitFor(Job::update(change));
+    QCoro::waitFor(Job::update(Database::instance(), change));
 
-    const Job stored = QCoro::waitFor(Job::get(id));
+    const Job stored = QCoro::waitFor(Job::get(Database::instance(), id));
     QCOMPARE(stored.lastExecution.value(), std::optional<QString>(QStringLiteral("2026-12-15 20:00:00")));
     QCOMPARE(stored.title.value(), std::optional<QString>(QStringLiteral("keep")));
     QCOMPARE(stored.srcPath.value(), std::optional<QString>(QStringLiteral("src")));
@@ -274,13 +274,14 @@ void TestDatabase::updateWritesOnlySetFields()
     Job clear;
     clear.id = id;
     clear.srcPath.set(std::nullopt);
-    QCoro::waitFor(Job::update(clear));
-    QVERIFY(!QCoro::waitFor(Job::get(id)).srcPath.value());
+    QCoro::waitFor(Job::update(Database::instance(), clear));
+    QVERIFY(!QCoro::waitFor(Job::get(Database::instance(), id)).srcPath.value());
 
-    QCoro::waitFor(Job::updateParentId(id, 42));
-    QCOMPARE(QCoro::waitFor(Job::get(id)).parentId.value(), std::optional<QString>(QStringLiteral("42")));
-    QCoro::waitFor(Job::remove(id));
-    QVERIFY(QCoro::waitFor(Job::getAll()).isEmpty());
+    QCoro::waitFor(Job::updateParentId(Database::instance(), id, 42));
+    QCOMPARE(QCoro::waitFor(Job::get(Database::instance(), id)).parentId.value(),
+        std::optional<QString>(QStringLiteral("42")));
+    QCoro::waitFor(Job::remove(Database::instance(), id));
+    QVERIFY(QCoro::waitFor(Job::getAll(Database::instance())).isEmpty());
 }
 
 void TestDatabase::deleteChildJobsMatchesTextParentId()
@@ -291,24 +292,29 @@ void TestDatabase::deleteChildJobsMatchesTextParentId()
         j.parentId = parent;
         return j;
     };
-    QCoro::waitFor(Job::insert(child(QStringLiteral("c1"), QStringLiteral("true"), QStringLiteral("12"))));
-    QCoro::waitFor(Job::insert(child(QStringLiteral("c2"), QStringLiteral("true"), QStringLiteral("12"))));
-    QCoro::waitFor(Job::insert(child(QStringLiteral("other parent"), QStringLiteral("true"), QStringLiteral("120"))));
-    QCoro::waitFor(Job::insert(child(QStringLiteral("not a child"), QStringLiteral("false"), QStringLiteral("12"))));
-    QCoro::waitFor(Job::deleteChildJobs(12));
-    QCOMPARE(titles(QCoro::waitFor(Job::getAll())), QStringList({ "other parent", "not a child" }));
+    QCoro::waitFor(
+        Job::insert(Database::instance(), child(QStringLiteral("c1"), QStringLiteral("true"), QStringLiteral("12"))));
+    QCoro::waitFor(
+        Job::insert(Database::instance(), child(QStringLiteral("c2"), QStringLiteral("true"), QStringLiteral("12"))));
+    QCoro::waitFor(Job::insert(
+        Database::instance(), child(QStringLiteral("other parent"), QStringLiteral("true"), QStringLiteral("120"))));
+    QCoro::waitFor(Job::insert(
+        Database::instance(), child(QStringLiteral("not a child"), QStringLiteral("false"), QStringLiteral("12"))));
+    QCoro::waitFor(Job::deleteChildJobs(Database::instance(), 12));
+    QCOMPARE(titles(QCoro::waitFor(Job::getAll(Database::instance()))), QStringList({ "other parent", "not a child" }));
 }
 
 void TestDatabase::connectionNamesAreBoundNotSpliced()
 {
     const QString tricky = QStringLiteral("x' OR '1'='1");
-    QCoro::waitFor(Job::insert(job(QStringLiteral("tricky"), tricky)));
-    QCoro::waitFor(Job::insert(job(QStringLiteral("irish"), QStringLiteral("O'Brien"))));
-    QCoro::waitFor(Job::insert(job(QStringLiteral("plain"), QStringLiteral("Work"))));
+    QCoro::waitFor(Job::insert(Database::instance(), job(QStringLiteral("tricky"), tricky)));
+    QCoro::waitFor(Job::insert(Database::instance(), job(QStringLiteral("irish"), QStringLiteral("O'Brien"))));
+    QCoro::waitFor(Job::insert(Database::instance(), job(QStringLiteral("plain"), QStringLiteral("Work"))));
 
-    QCoro::waitFor(Job::updateConnectionName(QStringLiteral("O'Brien"), QStringLiteral("O'Brien \"2\"")));
-    QCoro::waitFor(Job::deleteJobByConnectionName(tricky));
-    const QList<Job> left = QCoro::waitFor(Job::getAll());
+    QCoro::waitFor(
+        Job::updateConnectionName(Database::instance(), QStringLiteral("O'Brien"), QStringLiteral("O'Brien \"2\"")));
+    QCoro::waitFor(Job::deleteJobByConnectionName(Database::instance(), tricky));
+    const QList<Job> left = QCoro::waitFor(Job::getAll(Database::instance()));
     QCOMPARE(titles(left), QStringList({ "irish", "plain" }));
     QCOMPARE(left.at(0).connectionName.value(), std::optional<QString>(QStringLiteral("O'Brien \"2\"")));
     QCOMPARE(left.at(1).connectionName.value(), std::optional<QString>(QStringLiteral("Work")));
@@ -319,10 +325,10 @@ void TestDatabase::queriesRunInTheOrderIssued()
     // Started without awaiting; the read issued last sees every write before it.
     std::vector<QCoro::Task<qint64>> inserts;
     for (int i = 0; i < 20; ++i)
-        inserts.push_back(Job::insert(job(QString::number(i))));
-    auto removal = Job::deleteJobByConnectionName(QStringLiteral("Embedded Rclone"));
-    auto late = Job::insert(job(QStringLiteral("late")));
-    const QList<Job> jobs = QCoro::waitFor(Job::getAll());
+        inserts.push_back(Job::insert(Database::instance(), job(QString::number(i))));
+    auto removal = Job::deleteJobByConnectionName(Database::instance(), QStringLiteral("Embedded Rclone"));
+    auto late = Job::insert(Database::instance(), job(QStringLiteral("late")));
+    const QList<Job> jobs = QCoro::waitFor(Job::getAll(Database::instance()));
     QCOMPARE(titles(jobs), QStringList({ "late" }));
     for (auto &task : inserts)
         QVERIFY(QCoro::waitFor(std::move(task)) > 0);
@@ -337,13 +343,14 @@ void TestDatabase::historyQueries()
         h.status = status;
         return h;
     };
-    const qint64 a = QCoro::waitFor(History::insert(run(1, QStringLiteral("completed"))));
-    const qint64 b = QCoro::waitFor(History::insert(run(1, QStringLiteral("running"))));
-    QCoro::waitFor(History::insert(run(2, QStringLiteral("error"))));
+    const qint64 a = QCoro::waitFor(History::insert(Database::instance(), run(1, QStringLiteral("completed"))));
+    const qint64 b = QCoro::waitFor(History::insert(Database::instance(), run(1, QStringLiteral("running"))));
+    QCoro::waitFor(History::insert(Database::instance(), run(2, QStringLiteral("error"))));
 
-    QCOMPARE(QCoro::waitFor(History::getLatestHistoryOfJob(1)).id.value(), std::optional<qint64>(b));
-    QCOMPARE(QCoro::waitFor(History::getLatestHistoryOfJob(99)), History());
-    QVERIFY(!QCoro::waitFor(History::getHistory(999)));
+    QCOMPARE(
+        QCoro::waitFor(History::getLatestHistoryOfJob(Database::instance(), 1)).id.value(), std::optional<qint64>(b));
+    QCOMPARE(QCoro::waitFor(History::getLatestHistoryOfJob(Database::instance(), 99)), History());
+    QVERIFY(!QCoro::waitFor(History::getHistory(Database::instance(), 999)));
 
     History close;
     close.id = b;
@@ -351,8 +358,8 @@ void TestDatabase::historyQueries()
     close.elapsedTime = 12;
     close.numFiles = 3;
     close.numBytes = 4096;
-    QCoro::waitFor(History::update(close));
-    const auto stored = QCoro::waitFor(History::getHistory(b));
+    QCoro::waitFor(History::update(Database::instance(), close));
+    const auto stored = QCoro::waitFor(History::getHistory(Database::instance(), b));
     QVERIFY(stored);
     QCOMPARE(stored->status.value(), std::optional<QString>(QStringLiteral("completed")));
     QCOMPARE(stored->numBytes.value(), std::optional<qint64>(4096));
@@ -362,13 +369,13 @@ void TestDatabase::historyQueries()
                        "completed, numFiles: 3, numBytes: 4096}")
             .arg(b));
 
-    QCoro::waitFor(History::updateJobId(1, 5));
-    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(5)).size(), 2);
-    QCoro::waitFor(History::remove(a));
-    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(5)).size(), 1);
-    QCoro::waitFor(History::deleteAll(5));
-    QVERIFY(QCoro::waitFor(History::getHistoryOfJob(5)).isEmpty());
-    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(2)).size(), 1);
+    QCoro::waitFor(History::updateJobId(Database::instance(), 1, 5));
+    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(Database::instance(), 5)).size(), 2);
+    QCoro::waitFor(History::remove(Database::instance(), a));
+    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(Database::instance(), 5)).size(), 1);
+    QCoro::waitFor(History::deleteAll(Database::instance(), 5));
+    QVERIFY(QCoro::waitFor(History::getHistoryOfJob(Database::instance(), 5)).isEmpty());
+    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(Database::instance(), 2)).size(), 1);
 }
 
 void TestDatabase::rowToRecord()

@@ -185,16 +185,16 @@ bool ScreenGallery::setUp(QString *error)
     child.isChildJob = QStringLiteral("true");
     group.children = { child };
     group.previousChildIds = { std::nullopt };
-    const SavedJobGroup::Ids ids = QCoro::waitFor(group.store());
-    m_parentJob = QCoro::waitFor(Job::get(ids.parentId));
-    m_childJob = QCoro::waitFor(Job::get(ids.childIds.value(0)));
+    const SavedJobGroup::Ids ids = QCoro::waitFor(group.store(Database::instance()));
+    m_parentJob = QCoro::waitFor(Job::get(Database::instance(), ids.parentId));
+    m_childJob = QCoro::waitFor(Job::get(Database::instance(), ids.childIds.value(0)));
     for (const History &h :
         { run(ids.parentId, QStringLiteral("2024-06-02T22:00:05.120"), 3725, "completed", qint64(21367399014), 1204),
             run(ids.parentId, QStringLiteral("2024-06-09T22:00:04.881"), 12, "error", 0, 0),
             run(ids.parentId, QStringLiteral("2024-06-16T22:00:05.007"), 0, "running", 0, 0),
             run(ids.childIds.value(0), QStringLiteral("2024-06-02T22:00:07.310"), 431, "completed", qint64(21474836480),
                 1204) })
-        QCoro::waitFor(History::insert(h));
+        QCoro::waitFor(History::insert(Database::instance(), h));
 
     SavedJobGroup both;
     SyncJobConfig twoWay;
@@ -208,7 +208,8 @@ bool ScreenGallery::setUp(QString *error)
     both.parent.dstRemote = QStringLiteral("nas");
     both.parent.connectionName = kConnection;
     both.parent.created = QStringLiteral("2024-05-03 18:02:44");
-    m_bothWays = QCoro::waitFor(Job::get(QCoro::waitFor(both.store()).parentId));
+    m_bothWays
+        = QCoro::waitFor(Job::get(Database::instance(), QCoro::waitFor(both.store(Database::instance())).parentId));
 
     // The monitor: finished transfers, a log row, and a slowed copy that runs for the whole test.
     m_running = std::make_unique<JobStatsByJobIdNotifier>();

@@ -1,6 +1,7 @@
 #include "view/jobs/job_history_dlg.h"
 
 #include "controller/fetch_remote_list.h"
+#include "db/database.h"
 #include "l10n/localization_notifier.h"
 #include "model/history.h"
 #include "util/fire_and_forget.h"
@@ -120,7 +121,7 @@ DialogOverlay *JobHistoryDlg::confirmDeleteAll()
     QPointer<JobHistoryDlg> self(this);
     return openConfirmDelete(this, texts->deleteAllHistory(historyTabLabel(job)), [self, jobId = job.id.valueOr(-1)] {
         // Not awaited: the store runs the deletion before the reads issued after it.
-        fireAndForget(History::deleteAll(jobId), QStringLiteral("History.deleteAll"));
+        fireAndForget(History::deleteAll(Database::instance(), jobId), QStringLiteral("History.deleteAll"));
         if (self)
             for (HistoryTabContent *tab : std::as_const(self->m_tabs))
                 tab->reloadHistory();

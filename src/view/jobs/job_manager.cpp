@@ -69,6 +69,7 @@ Job duplicateOf(const Job &source, const QString &title, const QString &now, con
 JobManagerEnvironment JobManagerEnvironment::ofProcess()
 {
     JobManagerEnvironment env;
+    env.database = &Database::instance();
     env.runner = &jobRunner();
     env.running = &jobStatsByJobIdProvider();
     env.completed = &coreTransferredJobProvider();
@@ -240,7 +241,7 @@ QCoro::Task<> JobManager::readJobs()
     QPointer<JobManager> self(this);
     QList<Job> jobs;
     try {
-        jobs = co_await Job::getAll();
+        jobs = co_await Job::getAll(*m_environment.database);
     } catch (const std::exception &e) {
         appLogError(QStringLiteral("readJobs - Error: ") + QString::fromUtf8(e.what()));
         if (!self)
@@ -282,7 +283,7 @@ QCoro::Task<> JobManager::rereadAllJobs()
         m_rereadAgain = false;
         QList<Job> jobs;
         try {
-            jobs = co_await Job::getAll();
+            jobs = co_await Job::getAll(*m_environment.database);
         } catch (const std::exception &e) {
             appLogError(QStringLiteral("Job.getAll - Error: ") + QString::fromUtf8(e.what()));
             if (self)
@@ -361,7 +362,7 @@ QCoro::Task<> JobManager::duplicate()
     m_duplicating = true;
     QString failure;
     try {
-        co_await group.store();
+        co_await group.store(*m_environment.database);
     } catch (const DatabaseError &e) {
         failure = e.text();
     }
@@ -400,7 +401,7 @@ QCoro::Task<> JobManager::deleteJobs(QList<qint64> ids)
     QPointer<JobManager> self(this);
     QString failure;
     try {
-        co_await Job::removeWithHistory(ids);
+        co_await Job::removeWithHistory(*m_environment.database, ids);
     } catch (const DatabaseError &e) {
         failure = e.text();
     }
@@ -418,7 +419,7 @@ void JobManager::showDatabaseFailure(const QString &reason)
 {
     const auto texts = localizationProvider().value();
     showAlertDialog(texts->ok(),
-        texts->jobDatabaseLeftAsIs(QDir::toNativeSeparators(Database::instance().filePath()), reason), this,
+        texts->jobDatabaseLeftAsIs(QDir::toNativeSeparators(m_environment.database->filePath()), reason), this,
         texts->error());
 }
 
@@ -434,9 +435,11 @@ QList<qint64> JobManager::runningEngineJobs() const
 
 QCoro::Task<QList<Job>> JobManager::readChildJobs(Job parent)
 {
+    // The manager may be gone while the children are read.
+    Database *const database = m_environment.database;
     QList<Job> children;
     for (const qint64 id : childJobIds(parent)) {
-        Job child = co_await Job::get(id);
+        Job child = co_await Job::get(*database, id);
         // An id that names no stored job (a row removed by hand) is no destination.
         if (child.id.value())
             children.append(std::move(child));
@@ -546,7 +549,7 @@ QCoro::Task<> JobManager::runBisync(Job job)
 {
     QPointer<JobManager> self(this);
     const auto texts = localizationProvider().value();
-    const History latest = co_await History::getLatestHistoryOfJob(job.id.valueOr(-1));
+    const History latest = co_await History::getLatestHistoryOfJob(*m_environment.database, job.id.valueOr(-1));
     if (!self)
         co_return;
     // Only a pair that never ran needs the question here. After a failed run the engine
@@ -617,7 +620,7 @@ QCoro::Task<> JobManager::openHistory(int row)
         const qint64 parentId = pressed.parentId.valueOr(QString()).toLongLong(&ok);
         Job parent;
         if (ok)
-            parent = co_await Job::get(parentId);
+            parent = co_await Job::get(*m_environment.database, parentId);
         if (!self)
             co_return;
         // A child whose parent is not stored still has its own runs to show.

@@ -921,7 +921,7 @@ QCoro::Task<bool> SyncJobDlg::storeJob(bool callRefresh)
     QString failure;
     SavedJobGroup::Ids ids;
     try {
-        ids = co_await group.store();
+        ids = co_await group.store(Database::instance());
     } catch (const DatabaseError &error) {
         failure = error.text();
     }

@@ -311,7 +311,7 @@ QCoro::Task<> ConnectionManagerDialog::deleteConnection(ConnectionInfo connectio
     // saved jobs stay in the file.
     bool databaseRead = true;
     try {
-        const QList<Job> all = co_await Job::getAll();
+        const QList<Job> all = co_await Job::getAll(Database::instance());
         for (const Job &job : all)
             if (job.connectionName.valueOr({}) == name)
                 ++jobs;

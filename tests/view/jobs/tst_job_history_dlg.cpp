@@ -101,15 +101,15 @@ void TestJobHistoryDlg::init()
     for (const History &h : { run(parent, QStringLiteral("2024-05-01T10:00:00.000"), 3725, "completed", 7200, 3),
              run(parent, QStringLiteral("2024-05-02T10:00:00.000"), 10, "error", 0, 0),
              run(child, QStringLiteral("2024-05-03T10:00:00.000"), 1, "completed", 1024, 1) })
-        QCoro::waitFor(History::insert(h));
+        QCoro::waitFor(History::insert(Database::instance(), h));
 }
 
 void TestJobHistoryDlg::cleanup()
 {
     m_window.reset();
     for (const Job &job : std::as_const(m_jobs)) {
-        QCoro::waitFor(History::deleteAll(*job.id.value()));
-        QCoro::waitFor(Job::remove(*job.id.value()));
+        QCoro::waitFor(History::deleteAll(Database::instance(), *job.id.value()));
+        QCoro::waitFor(Job::remove(Database::instance(), *job.id.value()));
     }
 }
 
@@ -123,7 +123,7 @@ qint64 TestJobHistoryDlg::addJob(const QString &title, qint64 type, const QStrin
     job.dstRemote = QStringLiteral("nas");
     job.dstPath = dstPath;
     job.configJson = QStringLiteral("{}");
-    const qint64 id = QCoro::waitFor(Job::insert(job));
+    const qint64 id = QCoro::waitFor(Job::insert(Database::instance(), job));
     job.id = id;
     m_jobs.append(job);
     return id;
@@ -258,13 +258,13 @@ void TestJobHistoryDlg::deleteOneRunRereadsThatTab()
     QCOMPARE(first->model()->rowCount(), 1);
     QVERIFY(*first->model()->rowAt(0)->id.value() != doomed);
     QCOMPARE(dlg->tabs()[1]->readCount(), 1);
-    QCOMPARE(QCoro::waitFor(History::getHistory(doomed)), std::nullopt);
+    QCOMPARE(QCoro::waitFor(History::getHistory(Database::instance(), doomed)), std::nullopt);
 }
 
 void TestJobHistoryDlg::theRereadKeepsTheUsersSort()
 {
-    QCoro::waitFor(
-        History::insert(run(*m_jobs[0].id.value(), QStringLiteral("2024-05-04T10:00:00.000"), 5, "completed", 1, 1)));
+    QCoro::waitFor(History::insert(Database::instance(),
+        run(*m_jobs[0].id.value(), QStringLiteral("2024-05-04T10:00:00.000"), 5, "completed", 1, 1)));
     JobHistoryDlg *dlg = open(m_jobs, 0);
     waitRead(dlg);
     HistoryTabContent *first = dlg->tabs()[0];
@@ -303,8 +303,8 @@ void TestJobHistoryDlg::deleteAllOnTheSecondTabOnly()
     QTRY_COMPARE(DialogOverlay::openOn(m_window.get()).size(), 1);
     QCOMPARE(dlg->tabs()[1]->model()->rowCount(), 0);
     QCOMPARE(dlg->tabs()[0]->model()->rowCount(), 2);
-    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(*m_jobs[1].id.value())).size(), 0);
-    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(*m_jobs[0].id.value())).size(), 2);
+    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(Database::instance(), *m_jobs[1].id.value())).size(), 0);
+    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(Database::instance(), *m_jobs[0].id.value())).size(), 2);
 }
 
 void TestJobHistoryDlg::cancelKeepsEveryRun()
@@ -317,7 +317,7 @@ void TestJobHistoryDlg::cancelKeepsEveryRun()
     QTRY_COMPARE(DialogOverlay::openOn(m_window.get()).size(), 1);
     QTest::qWait(100);
     QCOMPARE(dlg->tabs()[0]->readCount(), 1);
-    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(*m_jobs[0].id.value())).size(), 2);
+    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(Database::instance(), *m_jobs[0].id.value())).size(), 2);
 }
 
 QTEST_MAIN(TestJobHistoryDlg)

@@ -150,6 +150,7 @@ void TestJobManager::init()
     m_watcher = std::make_unique<JobStatusNotifier>(*m_running, *m_completed, kFast);
     m_settings = std::make_shared<SettingsState>();
     JobRunnerEnvironment runnerEnv;
+    runnerEnv.database = &Database::instance();
     runnerEnv.watcher = m_watcher.get();
     runnerEnv.settings = [this] { return SettingsStatePtr(m_settings); };
     runnerEnv.fsString = [](const QString &remote, const QString &path) {
@@ -162,8 +163,8 @@ void TestJobManager::init()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     for (const Job &job : storedJobs()) {
-        QCoro::waitFor(History::deleteAll(*job.id.value()));
-        QCoro::waitFor(Job::remove(*job.id.value()));
+        QCoro::waitFor(History::deleteAll(Database::instance(), *job.id.value()));
+        QCoro::waitFor(Job::remove(Database::instance(), *job.id.value()));
     }
     for (const QString &name : { QStringLiteral("src"), QStringLiteral("dst"), QStringLiteral("dst2") }) {
         QDir(dir(name)).removeRecursively();
@@ -226,7 +227,7 @@ Job TestJobManager::storeParent(
     job.connectionName = connection;
     job.created = created;
     job.lastUpdated = created;
-    job.id = QCoro::waitFor(Job::insert(job));
+    job.id = QCoro::waitFor(Job::insert(Database::instance(), job));
     return job;
 }
 
@@ -241,7 +242,7 @@ QList<Job> TestJobManager::storeChildren(Job &parent, const QStringList &dsts)
         child.anotherAddTargetList.unset();
         child.isChildJob = QStringLiteral("true");
         child.parentId = QString::number(*parent.id.value());
-        child.id = QCoro::waitFor(Job::insert(child));
+        child.id = QCoro::waitFor(Job::insert(Database::instance(), child));
         ids.append(QString::number(*child.id.value()));
         children.append(child);
     }
@@ -249,13 +250,13 @@ QList<Job> TestJobManager::storeChildren(Job &parent, const QStringList &dsts)
     Job update;
     update.id = *parent.id.value();
     update.anotherAddTargetList = *parent.anotherAddTargetList.value();
-    QCoro::waitFor(Job::update(update));
+    QCoro::waitFor(Job::update(Database::instance(), update));
     return children;
 }
 
 QList<Job> TestJobManager::storedJobs()
 {
-    return QCoro::waitFor(Job::getAll());
+    return QCoro::waitFor(Job::getAll(Database::instance()));
 }
 
 void TestJobManager::select(JobManager *manager, qint64 jobId)
@@ -408,7 +409,7 @@ void TestJobManager::duplicateStoresTheCopies()
     History run;
     run.jobId = *original.id.value();
     run.status = QStringLiteral("completed");
-    QCoro::waitFor(History::insert(run));
+    QCoro::waitFor(History::insert(Database::instance(), run));
 
     JobManager *manager = open();
     select(manager, *original.id.value());
@@ -444,7 +445,7 @@ void TestJobManager::duplicateStoresTheCopies()
     QVERIFY(parent.created.value() != original.created.value());
     QCOMPARE(parent.created.value(), parent.lastUpdated.value());
     // The run history stays with the original.
-    QVERIFY(!QCoro::waitFor(History::getLatestHistoryOfJob(*parent.id.value())).id.value());
+    QVERIFY(!QCoro::waitFor(History::getLatestHistoryOfJob(Database::instance(), *parent.id.value())).id.value());
     QVERIFY(manager->model()->rowOf(*parent.id.value()) >= 0);
 }
 
@@ -457,7 +458,7 @@ void TestJobManager::deleteRemovesChildrenAndHistory()
         History run;
         run.jobId = *job.id.value();
         run.status = QStringLiteral("completed");
-        QCoro::waitFor(History::insert(run));
+        QCoro::waitFor(History::insert(Database::instance(), run));
     }
     JobManager *manager = open();
     select(manager, *doomed.id.value());
@@ -476,8 +477,8 @@ void TestJobManager::deleteRemovesChildrenAndHistory()
     QCOMPARE(rowIds(manager->model()), QList<qint64>({ *kept.id.value() }));
     QCOMPARE(storedJobs().size(), 1);
     for (const Job &job : { doomed, children[0], children[1] })
-        QVERIFY(QCoro::waitFor(History::getHistoryOfJob(*job.id.value())).isEmpty());
-    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(*kept.id.value())).size(), 1);
+        QVERIFY(QCoro::waitFor(History::getHistoryOfJob(Database::instance(), *job.id.value())).isEmpty());
+    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(Database::instance(), *kept.id.value())).size(), 1);
 }
 
 void TestJobManager::unusableDatabaseIsToldAndLeftAsItIs()
@@ -487,7 +488,7 @@ void TestJobManager::unusableDatabaseIsToldAndLeftAsItIs()
     History run;
     run.jobId = *kept.id.value();
     run.status = QStringLiteral("completed");
-    QCoro::waitFor(History::insert(run));
+    QCoro::waitFor(History::insert(Database::instance(), run));
 
     // A Delete the database refuses: the user is told where and why, and nothing goes.
     JobManager *manager = open();
@@ -503,7 +504,7 @@ void TestJobManager::unusableDatabaseIsToldAndLeftAsItIs()
         QVERIFY2(label("alertMessage").contains(QStringLiteral("readonly")), qPrintable(label("alertMessage")));
         QCOMPARE(rowIds(manager->model()), QList<qint64>({ *kept.id.value() }));
         QCOMPARE(storedJobs().size(), 1);
-        QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(*kept.id.value())).size(), 1);
+        QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(Database::instance(), *kept.id.value())).size(), 1);
         dismissAll();
         Database::instance().setFolder(m_dbDir.path());
     }
@@ -664,7 +665,7 @@ void TestJobManager::doubleClickOnRunStartsOnce()
     QVERIFY(run->isEnabled());
     QTRY_COMPARE(started.size(), 2); // the parent and its child
     QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 20000);
-    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(*job.id.value())).size(), 1);
+    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(Database::instance(), *job.id.value())).size(), 1);
     QCOMPARE(started.size(), 2);
 }
 
@@ -748,11 +749,11 @@ void TestJobManager::resyncQuestion()
         History older;
         older.jobId = *job.id.value();
         older.status = latest == QLatin1String("error") ? QStringLiteral("completed") : QStringLiteral("error");
-        QCoro::waitFor(History::insert(older));
+        QCoro::waitFor(History::insert(Database::instance(), older));
         History newest;
         newest.jobId = *job.id.value();
         newest.status = latest;
-        QCoro::waitFor(History::insert(newest));
+        QCoro::waitFor(History::insert(Database::instance(), newest));
     }
     if (!latest.isEmpty()) {
         // The pair has been synchronised before, as its history says.
@@ -780,8 +781,8 @@ void TestJobManager::resyncQuestion()
         return;
     }
     QVERIFY(finished.wait(20000));
-    QCOMPARE(
-        QCoro::waitFor(History::getLatestHistoryOfJob(*job.id.value())).status.value(), QStringLiteral("completed"));
+    QCOMPARE(QCoro::waitFor(History::getLatestHistoryOfJob(Database::instance(), *job.id.value())).status.value(),
+        QStringLiteral("completed"));
     QVERIFY(QFile::exists(dir("dst/left.txt")));
     QVERIFY(QFile::exists(dir("src/right.txt")));
 }

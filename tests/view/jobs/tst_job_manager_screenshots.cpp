@@ -43,7 +43,7 @@ private:
 Job TestJobManagerScreenshots::store(Job job)
 {
     job.connectionName = QStringLiteral("Test Engine");
-    job.id = QCoro::waitFor(Job::insert(job));
+    job.id = QCoro::waitFor(Job::insert(Database::instance(), job));
     return job;
 }
 
@@ -89,7 +89,7 @@ void TestJobManagerScreenshots::initTestCase()
     Job link;
     link.id = *photos.id.value();
     link.anotherAddTargetList = QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']');
-    QCoro::waitFor(Job::update(link));
+    QCoro::waitFor(Job::update(Database::instance(), link));
     m_expanded = *photos.id.value();
 
     SyncJobConfig both;

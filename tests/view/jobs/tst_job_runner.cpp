@@ -155,6 +155,7 @@ void TestJobRunner::cleanup()
 JobRunnerEnvironment TestJobRunner::environment()
 {
     JobRunnerEnvironment env;
+    env.database = &Database::instance();
     env.watcher = m_watcher.get();
     env.settings = [this] { return SettingsStatePtr(m_settings); };
     env.alert = m_alert.get();
@@ -167,7 +168,7 @@ JobRunnerEnvironment TestJobRunner::environment()
 
 qint64 TestJobRunner::store(Job job)
 {
-    return QCoro::waitFor(Job::insert(std::move(job)));
+    return QCoro::waitFor(Job::insert(Database::instance(), std::move(job)));
 }
 
 QString TestJobRunner::completedStatus(qint64 engineJobId) const
@@ -223,7 +224,7 @@ void TestJobRunner::oneWayRunCopiesWhatTheJobAllows()
     QSignalSpy started(m_runner.get(), &JobRunner::runStarted);
     bool wasRunning = false;
     connect(m_runner.get(), &JobRunner::runStarted, this, [&](qint64, qint64, qint64 historyId) {
-        const std::optional<History> row = QCoro::waitFor(History::getHistory(historyId));
+        const std::optional<History> row = QCoro::waitFor(History::getHistory(Database::instance(), historyId));
         wasRunning = row && row->status.value() == QStringLiteral("running") && row->jobId.value() == id
             && row->startTime.value().value_or(QString()).contains(QLatin1Char('T'));
     });
@@ -242,7 +243,7 @@ void TestJobRunner::oneWayRunCopiesWhatTheJobAllows()
     QCOMPARE(group->jobManagerJobId, std::optional<qint64>(id));
     QCOMPARE(group->jobGroupType, JobGroupType::sync);
     QCOMPARE(group->visible, true);
-    const Job stored = QCoro::waitFor(Job::get(id));
+    const Job stored = QCoro::waitFor(Job::get(Database::instance(), id));
     QVERIFY(!stored.lastExecution.valueOr(QString()).isEmpty());
     QCOMPARE(m_alert->value().show, false);
 }
@@ -610,7 +611,7 @@ void TestJobRunner::refusedStartClosesItsRowAndTellsTheReason()
         QStringLiteral("The job was not started for /:") + dir("dst") + QStringLiteral(": ") + reason);
     QCOMPARE(DialogOverlay::openOn(m_window.get()).size(), 1);
     // The run's row says so.
-    const QList<History> rows = QCoro::waitFor(History::getHistoryOfJob(*job.id.value()));
+    const QList<History> rows = QCoro::waitFor(History::getHistoryOfJob(Database::instance(), *job.id.value()));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().status.value(), QStringLiteral("error"));
     QCOMPARE(rows.first().numFiles.value(), 0);
@@ -640,7 +641,7 @@ void TestJobRunner::unusableDatabaseStartsNothing()
     const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
     Database::instance().setFolder(folder);
     Job job = localJob(QStringLiteral("unrecorded"), dir("src"), dir("dst"), SyncJobConfig {});
-    job.id = QCoro::waitFor(Job::insert(job));
+    job.id = QCoro::waitFor(Job::insert(Database::instance(), job));
     // Closed, so that the next query opens the file as it is now.
     Database::instance().setFolder(folder);
     const QString file = QDir(folder).filePath(Database::kFileName);
@@ -688,7 +689,7 @@ void TestJobRunner::refusedCloseIsTriedAgain()
     env.closeRetryDelays = { 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms };
     JobRunner runner(env);
     Job job = localJob(QStringLiteral("closing"), dir("src"), dir("dst"), SyncJobConfig {});
-    job.id = QCoro::waitFor(Job::insert(job));
+    job.id = QCoro::waitFor(Job::insert(Database::instance(), job));
     QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "200k" } }));
     const auto unslowed = qScopeGuard([] {
         QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "off" } }));
@@ -706,7 +707,8 @@ void TestJobRunner::refusedCloseIsTriedAgain()
     // It takes writes again: the row is closed by a later attempt.
     readOnly.reset();
     Database::instance().setFolder(folder);
-    QTRY_COMPARE_WITH_TIMEOUT(QCoro::waitFor(History::getHistory(start.historyId))->status.valueOr(QString()),
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QCoro::waitFor(History::getHistory(Database::instance(), start.historyId))->status.valueOr(QString()),
         QStringLiteral("completed"), 15000);
     QCOMPARE(filesUnder(dir("dst")), QStringList { "a.txt" });
 }
@@ -744,12 +746,12 @@ void TestJobRunner::interruptedRunsAreSettled()
 
     writeFile(dir("src/a.txt"), 64 * 1024);
     Job job = localJob(QStringLiteral("cut off"), dir("src"), dir("dst"), SyncJobConfig {});
-    job.id = QCoro::waitFor(Job::insert(job));
+    job.id = QCoro::waitFor(Job::insert(Database::instance(), job));
     History open;
     open.jobId = *job.id.value();
     open.startTime = QStringLiteral("2024-03-05T14:07:09.000");
     open.status = QStringLiteral("running");
-    const qint64 historyId = QCoro::waitFor(History::insert(open));
+    const qint64 historyId = QCoro::waitFor(History::insert(Database::instance(), open));
     SyncRunRecord kept;
     kept.historyId = historyId;
     kept.jobId = *job.id.value();
@@ -784,15 +786,17 @@ void TestJobRunner::interruptedRunsAreSettled()
     runs.records = records;
     JobRunner runner(runs);
     InterruptedRunsEnvironment env;
+    env.database = &Database::instance();
     env.records = records;
     env.engine = [engine] { return engine; };
     env.runner = &runner;
     const SettledRuns settled = QCoro::waitFor(settleInterruptedRuns(env));
     QCOMPARE(settled.followed, record == QLatin1String("running") ? 1 : 0);
     QFETCH(QString, status);
-    QTRY_COMPARE_WITH_TIMEOUT(QCoro::waitFor(History::getHistory(historyId))->status.valueOr(QString()), status, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QCoro::waitFor(History::getHistory(Database::instance(), historyId))->status.valueOr(QString()), status, 30000);
     QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "off" } }));
-    const History row = *QCoro::waitFor(History::getHistory(historyId));
+    const History row = *QCoro::waitFor(History::getHistory(Database::instance(), historyId));
     if (status == QLatin1String("completed"))
         QCOMPARE(row.numFiles.value(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(records->all().isEmpty(), 10000);
@@ -829,7 +833,8 @@ void TestJobRunner::runningRowOfAKilledRunIsErrorAfterTheNextStart()
     app.kill();
     QVERIFY(app.waitForFinished(10000));
     Database::instance().setFolder(folder);
-    QCOMPARE(QCoro::waitFor(History::getHistory(historyId))->status.valueOr(QString()), QStringLiteral("running"));
+    QCOMPARE(QCoro::waitFor(History::getHistory(Database::instance(), historyId))->status.valueOr(QString()),
+        QStringLiteral("running"));
 
     // Its engine goes too, and comes back without the job.
     const int port = engine.port();
@@ -840,12 +845,14 @@ void TestJobRunner::runningRowOfAKilledRunIsErrorAfterTheNextStart()
     auto records = std::make_shared<SyncRunRecords>([&prefs]() -> QSettings & { return prefs; });
     QCOMPARE(records->all().size(), 1);
     InterruptedRunsEnvironment env;
+    env.database = &Database::instance();
     env.records = records;
     env.engine = [&engine] { return SyncRunRecord::Engine { engine.url(), 0 }; };
     env.runner = m_runner.get();
     const SettledRuns settled = QCoro::waitFor(settleInterruptedRuns(env));
     QCOMPARE(settled.interrupted, 1);
-    QCOMPARE(QCoro::waitFor(History::getHistory(historyId))->status.valueOr(QString()), QStringLiteral("error"));
+    QCOMPARE(QCoro::waitFor(History::getHistory(Database::instance(), historyId))->status.valueOr(QString()),
+        QStringLiteral("error"));
     QVERIFY(records->all().isEmpty());
     // The proxy of the other tests leads to their own engine again.
     SelectedConnection::instance().set(m_counted);

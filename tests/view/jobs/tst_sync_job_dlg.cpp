@@ -57,7 +57,7 @@ QString shownMessage(QWidget *window)
 QList<Job> jobsTitled(const QString &title)
 {
     QList<Job> out;
-    for (const Job &job : QCoro::waitFor(Job::getAll()))
+    for (const Job &job : QCoro::waitFor(Job::getAll(Database::instance())))
         if (job.title.value() == title)
             out.append(job);
     return out;
@@ -182,15 +182,15 @@ Job TestSyncJobDlg::storeJobWithTwoChildren(const QString &title)
         group.children.append(child);
         group.previousChildIds.append(std::nullopt);
     }
-    const SavedJobGroup::Ids ids = QCoro::waitFor(group.store());
+    const SavedJobGroup::Ids ids = QCoro::waitFor(group.store(Database::instance()));
     for (qint64 childId : ids.childIds) {
         History run;
         run.jobId = childId;
         run.startTime = QStringLiteral("2024-05-01T09:30:00.000");
         run.status = QStringLiteral("completed");
-        QCoro::waitFor(History::insert(run));
+        QCoro::waitFor(History::insert(Database::instance(), run));
     }
-    return QCoro::waitFor(Job::get(ids.parentId));
+    return QCoro::waitFor(Job::get(Database::instance(), ids.parentId));
 }
 
 void TestSyncJobDlg::buttonBarByForm_data()
@@ -227,10 +227,10 @@ void TestSyncJobDlg::buttonBarByForm()
     QTest::mouseClick(dlg->previousButton(), Qt::LeftButton);
     QCOMPARE(dlg->state().currentStep, 2);
     // Cancel stores nothing.
-    const int before = int(QCoro::waitFor(Job::getAll()).size());
+    const int before = int(QCoro::waitFor(Job::getAll(Database::instance())).size());
     QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!m_overlay);
-    QCOMPARE(int(QCoro::waitFor(Job::getAll()).size()), before);
+    QCOMPARE(int(QCoro::waitFor(Job::getAll(Database::instance())).size()), before);
 }
 
 void TestSyncJobDlg::seedsSourceFromPane()
@@ -353,7 +353,7 @@ void TestSyncJobDlg::saveInAddFormStoresParentAndChildren()
     QCOMPARE(refreshed, 1);
 
     const qint64 parentId = stored.first().first().toLongLong();
-    const Job parent = QCoro::waitFor(Job::get(parentId));
+    const Job parent = QCoro::waitFor(Job::get(Database::instance(), parentId));
     const QList<Job> rows = jobsTitled(QStringLiteral("Added"));
     QCOMPARE(rows.size(), 3);
     QList<qint64> childIds;
@@ -368,7 +368,7 @@ void TestSyncJobDlg::saveInAddFormStoresParentAndChildren()
     QCOMPARE(parent.type.value(), std::optional<qint64>(Job::kOneWaySync));
     QVERIFY(!parent.lastExecution.value());
     QVERIFY(parent.created.value().value_or(QString()) >= before);
-    const Job second = QCoro::waitFor(Job::get(childIds[1]));
+    const Job second = QCoro::waitFor(Job::get(Database::instance(), childIds[1]));
     QCOMPARE(second.parentId.value(), std::optional<QString>(QString::number(parentId)));
     QCOMPARE(second.dstRemote.value(), std::optional<QString>(QStringLiteral("drive")));
     QCOMPARE(second.dstPath.value(), std::optional<QString>(QStringLiteral("/two")));
@@ -412,7 +412,7 @@ void TestSyncJobDlg::editReplacesChildrenAndMovesHistory()
 
     const QList<Job> rows = jobsTitled(QStringLiteral("Edited"));
     QCOMPARE(rows.size(), 3);
-    const Job parent = QCoro::waitFor(Job::get(*stored.id.value()));
+    const Job parent = QCoro::waitFor(Job::get(Database::instance(), *stored.id.value()));
     QList<qint64> newIds;
     for (const Job &row : rows)
         if (row.isChildJob.value() == QStringLiteral("true"))
@@ -425,9 +425,9 @@ void TestSyncJobDlg::editReplacesChildrenAndMovesHistory()
     QCOMPARE(parent.created.value(), parent.lastUpdated.value());
     QCOMPARE(parent.lastExecution.value(), stored.lastExecution.value());
     for (int i = 0; i < 2; ++i) {
-        QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(oldIds[i])).size(), 0);
-        QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(newIds[i])).size(), 1);
-        QCOMPARE(QCoro::waitFor(Job::get(newIds[i])).parentId.value(),
+        QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(Database::instance(), oldIds[i])).size(), 0);
+        QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(Database::instance(), newIds[i])).size(), 1);
+        QCOMPARE(QCoro::waitFor(Job::get(Database::instance(), newIds[i])).parentId.value(),
             std::optional<QString>(QString::number(*stored.id.value())));
     }
 }
@@ -448,9 +448,9 @@ void TestSyncJobDlg::editRemovingOneDestinationLeavesOne()
     QCOMPARE(rows.size(), 2);
     const Job child = rows[0].isChildJob.value() == QStringLiteral("true") ? rows[0] : rows[1];
     QCOMPARE(child.dstPath.value(), std::optional<QString>(QStringLiteral("/second")));
-    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(*child.id.value())).size(), 1);
-    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(secondOld)).size(), 0);
-    QCOMPARE(QCoro::waitFor(Job::get(*stored.id.value())).anotherAddTargetList.value(),
+    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(Database::instance(), *child.id.value())).size(), 1);
+    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(Database::instance(), secondOld)).size(), 0);
+    QCOMPARE(QCoro::waitFor(Job::get(Database::instance(), *stored.id.value())).anotherAddTargetList.value(),
         QStringLiteral("[%1]").arg(*child.id.value()));
 }
 
@@ -458,7 +458,8 @@ void TestSyncJobDlg::interruptedSaveLeavesJobUnchanged()
 {
     const Job stored = storeJobWithTwoChildren(QStringLiteral("Interrupted"));
     const QList<Job> before = jobsTitled(QStringLiteral("Interrupted"));
-    const QList<History> historyBefore = QCoro::waitFor(History::getHistoryOfJob(*before[1].id.value()));
+    const QList<History> historyBefore
+        = QCoro::waitFor(History::getHistoryOfJob(Database::instance(), *before[1].id.value()));
     SyncJobDlg *dlg = open(SyncJobDlgType::edit, stored);
     QVERIFY(dlg);
     m_picks = {};
@@ -484,14 +485,14 @@ void TestSyncJobDlg::interruptedSaveLeavesJobUnchanged()
     QVERIFY2(shownMessage(m_window.get()).contains(QStringLiteral("injected failure")),
         qPrintable(shownMessage(m_window.get())));
     QCOMPARE(jobsTitled(QStringLiteral("Interrupted")), before);
-    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(*before[1].id.value())), historyBefore);
+    QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(Database::instance(), *before[1].id.value())), historyBefore);
 }
 
 void TestSyncJobDlg::refusedInputStoresNothing()
 {
     SyncJobDlg *dlg = open(SyncJobDlgType::add);
     QVERIFY(dlg);
-    const int before = int(QCoro::waitFor(Job::getAll()).size());
+    const int before = int(QCoro::waitFor(Job::getAll(Database::instance())).size());
     dlg->jobNameField()->clear();
     QCoro::waitFor(dlg->save());
     QCOMPARE(shownMessage(m_window.get()), QStringLiteral("Job name cannot be empty. Please enter a job name."));
@@ -504,7 +505,7 @@ void TestSyncJobDlg::refusedInputStoresNothing()
     QCoro::waitFor(dlg->save());
     QCOMPARE(shownMessage(m_window.get()), QStringLiteral("Number of equality checkers: Enter a whole number"));
     QVERIFY(m_overlay);
-    QCOMPARE(int(QCoro::waitFor(Job::getAll()).size()), before);
+    QCOMPARE(int(QCoro::waitFor(Job::getAll(Database::instance())).size()), before);
 }
 
 void TestSyncJobDlg::limitTheEngineWouldRefuseStoresAndRunsNothing_data()
@@ -533,7 +534,7 @@ void TestSyncJobDlg::limitTheEngineWouldRefuseStoresAndRunsNothing()
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(QString, message);
-    const int before = int(QCoro::waitFor(Job::getAll()).size());
+    const int before = int(QCoro::waitFor(Job::getAll(Database::instance())).size());
     const auto setLimit = [&](SyncJobDlg *dlg) {
         FilterSettings &limits = dlg->state().filterSettings;
         if (field == QLatin1String("size")) {
@@ -554,7 +555,7 @@ void TestSyncJobDlg::limitTheEngineWouldRefuseStoresAndRunsNothing()
     QCoro::waitFor(dlg->save());
     QCOMPARE(shownMessage(m_window.get()), message);
     QVERIFY(m_overlay);
-    QCOMPARE(int(QCoro::waitFor(Job::getAll()).size()), before);
+    QCOMPARE(int(QCoro::waitFor(Job::getAll(Database::instance())).size()), before);
     for (DialogOverlay *overlay : DialogOverlay::openOn(m_window.get()))
         overlay->finish(false);
     QTRY_VERIFY(!m_overlay);
@@ -575,7 +576,7 @@ void TestSyncJobDlg::limitTheEngineWouldRefuseStoresAndRunsNothing()
     QVERIFY(m_overlay);
     QTest::qWait(100);
     QCOMPARE(started.size(), 0);
-    QCOMPARE(int(QCoro::waitFor(Job::getAll()).size()), before);
+    QCOMPARE(int(QCoro::waitFor(Job::getAll(Database::instance())).size()), before);
 }
 
 void TestSyncJobDlg::runTheEngineRefusesKeepsTheEditorOpenWithTheReason()

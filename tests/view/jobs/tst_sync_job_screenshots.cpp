@@ -69,8 +69,8 @@ void TestSyncJobScreenshots::initTestCase()
     child.isChildJob = QStringLiteral("true");
     group.children = { child };
     group.previousChildIds = { std::nullopt };
-    const SavedJobGroup::Ids ids = QCoro::waitFor(group.store());
-    m_job = QCoro::waitFor(Job::get(ids.parentId));
+    const SavedJobGroup::Ids ids = QCoro::waitFor(group.store(Database::instance()));
+    m_job = QCoro::waitFor(Job::get(Database::instance(), ids.parentId));
 
     m_outDir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QVERIFY(QDir().mkpath(m_outDir));

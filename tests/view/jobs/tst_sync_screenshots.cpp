@@ -70,11 +70,11 @@ void TestSyncScreenshots::initTestCase()
         data + QStringLiteral("/backup/photos"), SyncJobConfig {});
     parent.dstRemote = QStringLiteral("nas");
     parent.dstPath = QStringLiteral("/backup/photos");
-    parent.id = QCoro::waitFor(Job::insert(parent));
+    parent.id = QCoro::waitFor(Job::insert(Database::instance(), parent));
     Job child = parent;
     child.id.unset();
     child.dstPath = QStringLiteral("/mirror");
-    child.id = QCoro::waitFor(Job::insert(child));
+    child.id = QCoro::waitFor(Job::insert(Database::instance(), child));
     m_jobs = { parent, child };
     const char *statuses[] = { "completed", "completed", "error", "running" };
     for (int i = 0; i < 4; ++i) {
@@ -87,7 +87,7 @@ void TestSyncScreenshots::initTestCase()
             h.numBytes = qint64(i + 1) * 52428800;
             h.numFiles = qint64(i + 1) * 120;
         }
-        QCoro::waitFor(History::insert(h));
+        QCoro::waitFor(History::insert(Database::instance(), h));
     }
     m_outDir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QVERIFY(QDir().mkpath(m_outDir));

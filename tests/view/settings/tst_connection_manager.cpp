@@ -50,7 +50,7 @@ private:
     QStringList jobConnections()
     {
         QStringList out;
-        for (const Job &j : QCoro::waitFor(Job::getAll()))
+        for (const Job &j : QCoro::waitFor(Job::getAll(Database::instance())))
             out.append(j.connectionName.valueOr({}));
         return out;
     }
@@ -169,7 +169,7 @@ void TestConnectionManager::deleteAsksFirstOnlyWhenTheConnectionHasJobs()
     Job job;
     job.title = QStringLiteral("nightly");
     job.connectionName = QStringLiteral("Office");
-    QCoro::waitFor(Job::insert(job));
+    QCoro::waitFor(Job::insert(Database::instance(), job));
 
     ConnectionManagerDialog *manager = openManager();
     QWidget *office = nullptr;
