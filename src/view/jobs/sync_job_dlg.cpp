@@ -874,7 +874,7 @@ std::optional<QString> SyncJobDlg::configJsonOrReport()
         const QString configJson = m_state->buildConfigJson();
         // The limits as the engine will read them: a size of "abc" would be sent as "abcM",
         // which it refuses only once the run starts.
-        SyncRunValues::read(configJson, SyncConfigReader::runner).withEngineLimits();
+        SyncJobConfig::fromConfigJson(configJson, SyncConfigReader::runner).options.withEngineLimits();
         return configJson;
     } catch (const SyncJobConfigError &error) {
         const auto texts = localizationProvider().value();
