@@ -62,10 +62,10 @@ AddJobState::AddJobState(
 
 void AddJobState::initializeControllers()
 {
-    transfersController = QString::number(transfers);
-    multiThreadStreamsController = QString::number(multiThreadStreams);
-    checkersController = QString::number(numEqualityCheckers);
-    retriesController = QString::number(retries);
+    transfersController = QString::number(options.transfers);
+    multiThreadStreamsController = QString::number(options.multiThreadStreams);
+    checkersController = QString::number(options.checkers);
+    retriesController = QString::number(options.retries);
 }
 
 void AddJobState::initializeNewJob(const QDateTime &now)
@@ -102,7 +102,7 @@ bool AddJobState::loadStoredFields()
     loadConfigJson(job.configJson.value());
     // The user's own rules go back under "Others" now; their marks once the whole tree
     // is in place.
-    filterSettings.restoreRules(excludeRules, {});
+    filterSettings.restoreRules(options.excludeRules, {});
     jobNameController = job.title.valueOr(QString());
     initializeControllers();
     return true;
@@ -118,7 +118,7 @@ void AddJobState::applyChildJobs(const QList<Job> &children)
 
 void AddJobState::restoreCheckMarks()
 {
-    filterSettings.checkEnabledExcludeRules(excludeRulesEnabled);
+    filterSettings.checkEnabledExcludeRules(options.excludeRulesEnabled);
     filterSettings.updateIndeterminateState();
 }
 
@@ -152,37 +152,21 @@ QCoro::Task<bool> AddJobState::loadJobData(std::shared_ptr<AddJobState> state)
 
 QString AddJobState::buildConfigJson()
 {
-    const int newTransfers = parsedField(transfersController, NumberFieldError::Field::transfers);
-    const int newStreams = parsedField(multiThreadStreamsController, NumberFieldError::Field::multiThreadStreams);
-    const int newCheckers = parsedField(checkersController, NumberFieldError::Field::checkers);
-    const int newRetries = parsedField(retriesController, NumberFieldError::Field::retries);
-    transfers = newTransfers;
-    multiThreadStreams = newStreams;
-    numEqualityCheckers = newCheckers;
-    retries = newRetries;
-    excludeRules = filterSettings.userRules();
-    excludeRulesEnabled = filterSettings.getEnabledFilterRules();
-
-    SyncJobConfig config;
-    config.source = source;
-    config.sourcePath = sourcePathController;
-    config.target = target;
-    config.targetPath = targetPathController;
-    config.syncDirection = syncDirection;
-    config.options.createEmptyDir = createEmptyDir;
-    config.options.transfers = transfers;
-    config.options.multiThreadStreams = multiThreadStreams;
-    config.options.checkers = numEqualityCheckers;
-    config.options.resync = resyncEnabled;
-    config.options.checkSum = checkSumEnabled;
-    config.options.force = forceSync;
-    config.options.retries = retries;
-    config.options.maxSize = { filterSettings.maxSizeController, filterSettings.maxSizeEnabled };
-    config.options.maxAge = { filterSettings.maxAgeController, filterSettings.maxAgeEnabled };
-    config.options.maxDepth = { filterSettings.maxDepthController, filterSettings.maxDepthEnabled };
-    config.options.excludeRules = excludeRules;
-    config.options.excludeRulesEnabled = excludeRulesEnabled;
-    return config.toConfigJson();
+    SyncOptions written = options;
+    written.transfers = parsedField(transfersController, NumberFieldError::Field::transfers);
+    written.multiThreadStreams = parsedField(multiThreadStreamsController, NumberFieldError::Field::multiThreadStreams);
+    written.checkers = parsedField(checkersController, NumberFieldError::Field::checkers);
+    written.retries = parsedField(retriesController, NumberFieldError::Field::retries);
+    written.excludeRules = filterSettings.userRules();
+    written.excludeRulesEnabled = filterSettings.getEnabledFilterRules();
+    options = std::move(written);
+    return SyncJobConfig { .source = source,
+        .sourcePath = sourcePathController,
+        .target = target,
+        .targetPath = targetPathController,
+        .syncDirection = syncDirection,
+        .options = options }
+        .toConfigJson();
 }
 
 bool AddJobState::loadConfigJson(const std::optional<QString> &text)
@@ -190,29 +174,13 @@ bool AddJobState::loadConfigJson(const std::optional<QString> &text)
     appLogDebug(QStringLiteral("configJson: ") + text.value_or(QStringLiteral("null")));
     if (!text)
         return false;
-    const SyncJobConfig config = SyncJobConfig::fromConfigJson(*text);
-    source = config.source.value_or(QString());
-    sourcePathController = config.sourcePath;
-    target = config.target.value_or(QString());
-    targetPathController = config.targetPath;
+    SyncJobConfig config = SyncJobConfig::fromConfigJson(*text);
+    source = std::move(config.source);
+    sourcePathController = std::move(config.sourcePath);
+    target = std::move(config.target);
+    targetPathController = std::move(config.targetPath);
     syncDirection = config.syncDirection;
-    const SyncOptions &o = config.options;
-    createEmptyDir = o.createEmptyDir;
-    transfers = o.transfers;
-    multiThreadStreams = o.multiThreadStreams;
-    numEqualityCheckers = o.checkers;
-    resyncEnabled = o.resync;
-    checkSumEnabled = o.checkSum;
-    forceSync = o.force;
-    retries = o.retries;
-    filterSettings.maxSizeController = o.maxSize.text;
-    filterSettings.maxSizeEnabled = o.maxSize.enabled;
-    filterSettings.maxAgeController = o.maxAge.text;
-    filterSettings.maxAgeEnabled = o.maxAge.enabled;
-    filterSettings.maxDepthController = o.maxDepth.text;
-    filterSettings.maxDepthEnabled = o.maxDepth.enabled;
-    excludeRules = o.excludeRules;
-    excludeRulesEnabled = o.excludeRulesEnabled;
+    options = std::move(config.options);
     return true;
 }
 
@@ -295,11 +263,12 @@ void AddJobState::previousStep()
 
 void AddJobState::restoreDefault()
 {
-    transfersController = QStringLiteral("4");
-    multiThreadStreamsController = QStringLiteral("4");
-    checkersController = QStringLiteral("8");
-    retriesController = QStringLiteral("3");
-    checkSumEnabled = false;
+    const SyncOptions defaults;
+    transfersController = QString::number(defaults.transfers);
+    multiThreadStreamsController = QString::number(defaults.multiThreadStreams);
+    checkersController = QString::number(defaults.checkers);
+    retriesController = QString::number(defaults.retries);
+    options.checkSum = defaults.checkSum;
 }
 
 bool AddJobState::isJobNameCharacter(QChar c)
