@@ -105,7 +105,7 @@ int main(int argc, char **argv)
         return enginePaths::makeFsString(remote, path, QStringLiteral("linux"), { QStringLiteral("/") });
     };
     JobRunner runner(std::move(env));
-    Job job = syncFixture::localJob(QStringLiteral("bench"), source, appTarget, SyncJobConfig {});
+    Job job = syncFixture::localJob(QStringLiteral("bench"), source, appTarget, SyncOptions {});
     job.id = QCoro::waitFor(Job::insert(Database::instance(), job));
     bool finished = false;
     History row;

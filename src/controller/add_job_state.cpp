@@ -62,10 +62,10 @@ AddJobState::AddJobState(
 
 void AddJobState::initializeControllers()
 {
-    transfersController = QString::number(transfers);
-    multiThreadStreamsController = QString::number(multiThreadStreams);
-    checkersController = QString::number(numEqualityCheckers);
-    retriesController = QString::number(retries);
+    transfersController = QString::number(options.transfers);
+    multiThreadStreamsController = QString::number(options.multiThreadStreams);
+    checkersController = QString::number(options.checkers);
+    retriesController = QString::number(options.retries);
 }
 
 void AddJobState::initializeNewJob(const QDateTime &now)
@@ -102,7 +102,7 @@ bool AddJobState::loadStoredFields()
     loadConfigJson(job.configJson.value());
     // The user's own rules go back under "Others" now; their marks once the whole tree
     // is in place.
-    filterSettings.restoreRules(excludeRules, {});
+    filterSettings.restoreRules(options.excludeRules, {});
     jobNameController = job.title.valueOr(QString());
     initializeControllers();
     return true;
@@ -118,7 +118,7 @@ void AddJobState::applyChildJobs(const QList<Job> &children)
 
 void AddJobState::restoreCheckMarks()
 {
-    filterSettings.checkEnabledExcludeRules(excludeRulesEnabled);
+    filterSettings.checkEnabledExcludeRules(options.excludeRulesEnabled);
     filterSettings.updateIndeterminateState();
 }
 
@@ -152,40 +152,21 @@ QCoro::Task<bool> AddJobState::loadJobData(std::shared_ptr<AddJobState> state)
 
 QString AddJobState::buildConfigJson()
 {
-    const int newTransfers = parsedField(transfersController, NumberFieldError::Field::transfers);
-    const int newStreams = parsedField(multiThreadStreamsController, NumberFieldError::Field::multiThreadStreams);
-    const int newCheckers = parsedField(checkersController, NumberFieldError::Field::checkers);
-    const int newRetries = parsedField(retriesController, NumberFieldError::Field::retries);
-    transfers = newTransfers;
-    multiThreadStreams = newStreams;
-    numEqualityCheckers = newCheckers;
-    retries = newRetries;
-    excludeRules = filterSettings.userRules();
-    excludeRulesEnabled = filterSettings.getEnabledFilterRules();
-
-    SyncJobConfig config;
-    config.source = source;
-    config.sourcePath = sourcePathController;
-    config.target = target;
-    config.targetPath = targetPathController;
-    config.syncDirection = syncDirection;
-    config.createEmptyDir = createEmptyDir;
-    config.transfers = transfers;
-    config.multiThreadStreams = multiThreadStreams;
-    config.numEqualityCheckers = numEqualityCheckers;
-    config.resyncEnabled = resyncEnabled;
-    config.checkSumEnabled = checkSumEnabled;
-    config.forceSync = forceSync;
-    config.retries = retries;
-    config.maxSize = filterSettings.maxSizeController;
-    config.maxSizeEnabled = filterSettings.maxSizeEnabled;
-    config.maxAge = filterSettings.maxAgeController;
-    config.maxAgeEnabled = filterSettings.maxAgeEnabled;
-    config.maxDepth = filterSettings.maxDepthController;
-    config.maxDepthEnabled = filterSettings.maxDepthEnabled;
-    config.excludeRules = excludeRules;
-    config.excludeRulesEnabled = excludeRulesEnabled;
-    return config.toConfigJson();
+    SyncOptions written = options;
+    written.transfers = parsedField(transfersController, NumberFieldError::Field::transfers);
+    written.multiThreadStreams = parsedField(multiThreadStreamsController, NumberFieldError::Field::multiThreadStreams);
+    written.checkers = parsedField(checkersController, NumberFieldError::Field::checkers);
+    written.retries = parsedField(retriesController, NumberFieldError::Field::retries);
+    written.excludeRules = filterSettings.userRules();
+    written.excludeRulesEnabled = filterSettings.getEnabledFilterRules();
+    options = std::move(written);
+    return SyncJobConfig { .source = source,
+        .sourcePath = sourcePathController,
+        .target = target,
+        .targetPath = targetPathController,
+        .syncDirection = syncDirection,
+        .options = options }
+        .toConfigJson();
 }
 
 bool AddJobState::loadConfigJson(const std::optional<QString> &text)
@@ -193,28 +174,13 @@ bool AddJobState::loadConfigJson(const std::optional<QString> &text)
     appLogDebug(QStringLiteral("configJson: ") + text.value_or(QStringLiteral("null")));
     if (!text)
         return false;
-    const SyncJobConfig config = SyncJobConfig::fromConfigJson(*text);
-    source = config.source.value_or(QString());
-    sourcePathController = config.sourcePath;
-    target = config.target.value_or(QString());
-    targetPathController = config.targetPath;
+    SyncJobConfig config = SyncJobConfig::fromConfigJson(*text);
+    source = std::move(config.source);
+    sourcePathController = std::move(config.sourcePath);
+    target = std::move(config.target);
+    targetPathController = std::move(config.targetPath);
     syncDirection = config.syncDirection;
-    createEmptyDir = config.createEmptyDir;
-    transfers = config.transfers;
-    multiThreadStreams = config.multiThreadStreams;
-    numEqualityCheckers = config.numEqualityCheckers;
-    resyncEnabled = config.resyncEnabled;
-    checkSumEnabled = config.checkSumEnabled;
-    forceSync = config.forceSync;
-    retries = config.retries;
-    filterSettings.maxSizeController = config.maxSize;
-    filterSettings.maxSizeEnabled = config.maxSizeEnabled;
-    filterSettings.maxAgeController = config.maxAge;
-    filterSettings.maxAgeEnabled = config.maxAgeEnabled;
-    filterSettings.maxDepthController = config.maxDepth;
-    filterSettings.maxDepthEnabled = config.maxDepthEnabled;
-    excludeRules = config.excludeRules;
-    excludeRulesEnabled = config.excludeRulesEnabled;
+    options = std::move(config.options);
     return true;
 }
 
@@ -297,11 +263,12 @@ void AddJobState::previousStep()
 
 void AddJobState::restoreDefault()
 {
-    transfersController = QStringLiteral("4");
-    multiThreadStreamsController = QStringLiteral("4");
-    checkersController = QStringLiteral("8");
-    retriesController = QStringLiteral("3");
-    checkSumEnabled = false;
+    const SyncOptions defaults;
+    transfersController = QString::number(defaults.transfers);
+    multiThreadStreamsController = QString::number(defaults.multiThreadStreams);
+    checkersController = QString::number(defaults.checkers);
+    retriesController = QString::number(defaults.retries);
+    options.checkSum = defaults.checkSum;
 }
 
 bool AddJobState::isJobNameCharacter(QChar c)

@@ -6,6 +6,7 @@
 #include "model/saved_job_group.h"
 #include "model/sync_info.h"
 #include "model/sync_job_dlg_type.h"
+#include "model/sync_options.h"
 
 #include <QDateTime>
 #include <QList>
@@ -79,26 +80,20 @@ public:
     QString sourcePathController;
     QString targetPathController;
     QList<DestinationEntry> extraDestinations;
-    bool checkSumEnabled = false;
-    bool resyncEnabled = false;
-    bool forceSync = false;
-    // The limits, their flags, the rule field and the exclude-rule tree of step 3.
-    FilterSettings filterSettings;
     int syncDirection = 0; // 0 one-way, 1 bidirectional
-    bool createEmptyDir = true;
-    int transfers = 4;
-    int multiThreadStreams = 4;
-    int numEqualityCheckers = 8;
-    int retries = 3;
+    // The job's options; the widgets bind to them. Their four numbers and two rule lists
+    // are those of the number fields and the tree below as last written or loaded.
+    SyncOptions options;
+    // The number fields of step 2, parsed into the options when the configuration is
+    // written.
     QString transfersController;
     QString multiThreadStreamsController;
     QString checkersController;
     QString retriesController;
-    // As last written or loaded.
-    QStringList excludeRules;
-    QStringList excludeRulesEnabled;
+    // The rule field and the exclude-rule tree of step 3.
+    FilterSettings filterSettings;
 
-    // The four number fields get the text of their integers.
+    // The four number fields get the text of the options' numbers.
     void initializeControllers();
     // "Job_" and the local time as "yyyy-MM-dd_HH-mm-ss".
     void initializeNewJob(const QDateTime &now);
@@ -112,8 +107,8 @@ public:
     static QCoro::Task<bool> loadJobData(std::shared_ptr<AddJobState> state);
 
     // The configuration text of the fields (the 21 keys in order). Parses the number
-    // fields first: throws NumberFieldError, changing nothing, for one that holds no whole
-    // number.
+    // fields into the options first: throws NumberFieldError, changing nothing, for one
+    // that holds no whole number.
     QString buildConfigJson();
     // Sets the fields from a stored text (the editor's defaults for missing keys); false
     // for no text. Throws SyncJobConfigError for a text that is no JSON object or a key of
@@ -129,8 +124,8 @@ public:
 
     void nextStep();
     void previousStep();
-    // The four number fields back to 4, 4, 8 and 3 and the checksum off; resync and force
-    // stay as they are.
+    // The four number fields back to the editor's defaults (4, 4, 8 and 3) and the checksum
+    // off; resync and force stay as they are.
     void restoreDefault();
     // Bidirection is for one destination only, and extra destinations for one-way jobs.
     bool bidirectionAllowed() const { return extraDestinations.isEmpty(); }

@@ -157,7 +157,7 @@ qint64 decodeJobId(const Json &answer)
     return id;
 }
 
-Json syncConfigJson(const SyncJobOptions &o)
+Json syncConfigJson(const SyncOptions &o)
 {
     Json config = Json::object();
     config["Transfers"] = o.transfers;
@@ -165,27 +165,27 @@ Json syncConfigJson(const SyncJobOptions &o)
     config["MultiThreadStreams"] = o.multiThreadStreams;
     config["Retries"] = o.retries;
     config["CheckSum"] = o.checkSum;
-    if (o.maxDepth) {
+    if (const std::optional<QString> maxDepth = o.maxDepth.applied()) {
         // The engine refuses MaxDepth as a string ("cannot unmarshal string … of type
         // int"); a depth that is no whole number fails the start rather than run unlimited.
         bool ok = false;
-        const qint64 depth = o.maxDepth->trimmed().toLongLong(&ok);
+        const qint64 depth = maxDepth->trimmed().toLongLong(&ok);
         if (!ok)
-            throw DecodeError(QStringLiteral("maximum depth is not a whole number: ") + *o.maxDepth);
+            throw DecodeError(QStringLiteral("maximum depth is not a whole number: ") + *maxDepth);
         config["MaxDepth"] = depth;
     }
     return config;
 }
 
-Json syncFilterJson(const SyncJobOptions &o)
+Json syncFilterJson(const SyncOptions &o)
 {
     Json filter = Json::object();
-    if (o.maxAge)
-        filter["MaxAge"] = o.maxAge->toStdString();
-    if (o.maxSize)
-        filter["MaxSize"] = (*o.maxSize + QLatin1Char('M')).toStdString();
+    if (const std::optional<QString> maxAge = o.maxAge.applied())
+        filter["MaxAge"] = maxAge->toStdString();
+    if (const std::optional<QString> maxSize = o.maxSize.applied())
+        filter["MaxSize"] = (*maxSize + QLatin1Char('M')).toStdString();
     Json rules = Json::array();
-    for (const QString &pattern : o.excludePatterns)
+    for (const QString &pattern : o.excludeRulesEnabled)
         rules.push_back(pattern.toStdString());
     filter["ExcludeRule"] = std::move(rules);
     return filter;
@@ -294,7 +294,7 @@ QCoro::Task<qint64> deleteEmptyDirectoryJob(QString fs, QString remote)
     co_return co_await startJob(std::move(job), fsBody(fs, remote, false));
 }
 
-QCoro::Task<JobStart> syncSync(QString srcFs, QString dstFs, SyncJobOptions options)
+QCoro::Task<JobStart> syncSync(QString srcFs, QString dstFs, SyncOptions options)
 {
     appLogDebug(syncLine("syncSyncJob", srcFs, dstFs));
     const QString endpoint = QStringLiteral("sync/sync");
@@ -302,7 +302,7 @@ QCoro::Task<JobStart> syncSync(QString srcFs, QString dstFs, SyncJobOptions opti
     Json body = Json::object();
     body["srcFs"] = srcFs.toStdString();
     body["dstFs"] = dstFs.toStdString();
-    body["createEmptySrcDirs"] = options.createEmptySrcDirs;
+    body["createEmptySrcDirs"] = options.createEmptyDir;
     body["_async"] = true;
     QString invalid;
     try {
@@ -318,13 +318,12 @@ QCoro::Task<JobStart> syncSync(QString srcFs, QString dstFs, SyncJobOptions opti
     co_return co_await startJobWithReason(StartJob(endpoint, log), std::move(body));
 }
 
-QCoro::Task<qint64> syncSyncJob(QString srcFs, QString dstFs, SyncJobOptions options)
+QCoro::Task<qint64> syncSyncJob(QString srcFs, QString dstFs, SyncOptions options)
 {
     co_return (co_await syncSync(std::move(srcFs), std::move(dstFs), std::move(options))).jobId;
 }
 
-QCoro::Task<JobStart> syncBisync(
-    QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync, int maxDelete)
+QCoro::Task<JobStart> syncBisync(QString srcFs, QString dstFs, SyncOptions options, int maxDelete)
 {
     appLogDebug(syncLine("syncBisyncJob", srcFs, dstFs));
     const QString endpoint = QStringLiteral("sync/bisync");
@@ -332,12 +331,12 @@ QCoro::Task<JobStart> syncBisync(
     Json body = Json::object();
     body["path1"] = srcFs.toStdString();
     body["path2"] = dstFs.toStdString();
-    body["resync"] = resync;
+    body["resync"] = options.resync;
     // The engine's own default; rclone 1.60 over rc fails every call without it
     // ("unknown check-sync mode for bisync").
     body["checkSync"] = "true";
-    body["createEmptySrcDirs"] = options.createEmptySrcDirs;
-    body["force"] = force;
+    body["createEmptySrcDirs"] = options.createEmptyDir;
+    body["force"] = options.force;
     body["maxDelete"] = maxDelete;
     body["_async"] = true;
     QString invalid;
@@ -356,11 +355,9 @@ QCoro::Task<JobStart> syncBisync(
     co_return co_await startJobWithReason(std::move(job), std::move(body));
 }
 
-QCoro::Task<qint64> syncBisyncJob(
-    QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync, int maxDelete)
+QCoro::Task<qint64> syncBisyncJob(QString srcFs, QString dstFs, SyncOptions options, int maxDelete)
 {
-    co_return (co_await syncBisync(std::move(srcFs), std::move(dstFs), std::move(options), force, resync, maxDelete))
-        .jobId;
+    co_return (co_await syncBisync(std::move(srcFs), std::move(dstFs), std::move(options), maxDelete)).jobId;
 }
 
 QCoro::Task<qint64> bisyncCommandJob(QStringList arguments)

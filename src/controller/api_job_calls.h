@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/job_group_type.h"
+#include "model/sync_options.h"
 #include "util/json.h"
 
 #include <QString>
@@ -42,35 +43,21 @@ QCoro::Task<qint64> deleteDirectoryJob(QString fs, QString remote);
 // Removes an empty folder; one that is not there (any more) counts as removed (0).
 QCoro::Task<qint64> deleteEmptyDirectoryJob(QString fs, QString remote);
 
-// The options a saved sync job passes to sync/sync and sync/bisync (and core/command).
-struct SyncJobOptions {
-    bool checkSum = false;
-    int checkers = 8;
-    QStringList excludePatterns;
-    bool createEmptySrcDirs = false;
-    std::optional<QString> maxAge; // "30d", "12h30m45s": passed unchanged
-    std::optional<QString> maxDepth; // a whole number, as typed
-    std::optional<QString> maxSize; // in MiB, "M" is appended
-    int multiThreadStreams = 4;
-    int retries = 3;
-    int transfers = 4;
-};
-
 // The engine's own limit for the files a two-way run may delete on one side, in percent.
 constexpr int kBisyncMaxDelete = 50;
 
-QCoro::Task<qint64> syncSyncJob(QString srcFs, QString dstFs, SyncJobOptions options);
+// A saved job's run: its options as the engine takes them (SyncOptions::withEngineLimits);
+// the limits go out only while they apply, resync and force only to sync/bisync.
+QCoro::Task<qint64> syncSyncJob(QString srcFs, QString dstFs, SyncOptions options);
 // "maxDelete" is always sent: a call without it allows no deletion at all on every engine.
-QCoro::Task<qint64> syncBisyncJob(
-    QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync, int maxDelete = kBisyncMaxDelete);
+QCoro::Task<qint64> syncBisyncJob(QString srcFs, QString dstFs, SyncOptions options, int maxDelete = kBisyncMaxDelete);
 // A two-way run through the engine's command line: "core/command" "bisync" with
 // `arguments`, as an engine job that the watcher can follow. Its status's "output" is
 // {"error": true when the command failed, "result": its log} once it has ended.
 QCoro::Task<qint64> bisyncCommandJob(QStringList arguments);
 // The same starts, with the reason of a refusal.
-QCoro::Task<JobStart> syncSync(QString srcFs, QString dstFs, SyncJobOptions options);
-QCoro::Task<JobStart> syncBisync(
-    QString srcFs, QString dstFs, SyncJobOptions options, bool force, bool resync, int maxDelete = kBisyncMaxDelete);
+QCoro::Task<JobStart> syncSync(QString srcFs, QString dstFs, SyncOptions options);
+QCoro::Task<JobStart> syncBisync(QString srcFs, QString dstFs, SyncOptions options, int maxDelete = kBisyncMaxDelete);
 QCoro::Task<JobStart> bisyncCommand(QStringList arguments);
 
 // True when the engine stopped the job. Writes no job-state row.
@@ -81,7 +68,7 @@ QCoro::Task<bool> cancelJob(qint64 jobId);
 qint64 decodeJobId(const Json &answer);
 // "_config" and "_filter" of a sync body. Throws DecodeError when the maximum depth is
 // no whole number.
-Json syncConfigJson(const SyncJobOptions &options);
-Json syncFilterJson(const SyncJobOptions &options);
+Json syncConfigJson(const SyncOptions &options);
+Json syncFilterJson(const SyncOptions &options);
 
 } // namespace API

@@ -217,7 +217,7 @@ QString coreCommandName(const CoreCommandRequest &r)
 
 QStringList coreCommandArguments(const CoreCommandRequest &r)
 {
-    const SyncJobOptions &o = r.options;
+    const SyncOptions &o = r.options;
     QStringList args { r.srcFs, r.dstFs, QStringLiteral("--transfers=%1").arg(o.transfers),
         QStringLiteral("--multi-thread-streams=%1").arg(o.multiThreadStreams),
         QStringLiteral("--checkers=%1").arg(o.checkers), QStringLiteral("--retries=%1").arg(o.retries),
@@ -226,25 +226,25 @@ QStringList coreCommandArguments(const CoreCommandRequest &r)
         args << QStringLiteral("--config=") + r.configPath;
     if (r.dryRun)
         args << QStringLiteral("--dry-run");
-    if (r.bidirectional && r.resync)
+    if (r.bidirectional && o.resync)
         args << QStringLiteral("--resync");
     if (o.checkSum)
         args << QStringLiteral("--checksum");
-    if (r.bidirectional && r.force)
+    if (r.bidirectional && o.force)
         args << QStringLiteral("--force");
     if (r.bidirectional && r.maxDelete)
         args << QStringLiteral("--max-delete=%1").arg(*r.maxDelete);
     if (r.statsAtEnd)
         args << QStringLiteral("--stats-log-level=NOTICE");
-    if (o.createEmptySrcDirs)
+    if (o.createEmptyDir)
         args << QStringLiteral("--create-empty-src-dirs");
-    if (o.maxAge)
-        args << QStringLiteral("--max-age=") + *o.maxAge;
-    if (o.maxDepth)
-        args << QStringLiteral("--max-depth=") + *o.maxDepth;
-    if (o.maxSize)
-        args << QStringLiteral("--max-size=") + *o.maxSize + QLatin1Char('M');
-    for (const QString &pattern : o.excludePatterns)
+    if (o.maxAge.enabled)
+        args << QStringLiteral("--max-age=") + o.maxAge.text;
+    if (o.maxDepth.enabled)
+        args << QStringLiteral("--max-depth=") + o.maxDepth.text;
+    if (o.maxSize.enabled)
+        args << QStringLiteral("--max-size=") + o.maxSize.text + QLatin1Char('M');
+    for (const QString &pattern : o.excludeRulesEnabled)
         args << QStringLiteral("--exclude=") + pattern;
     return args;
 }

@@ -53,12 +53,10 @@ QCoro::Task<QString> getEngineVersion();
 struct CoreCommandRequest {
     QString srcFs;
     QString dstFs;
-    SyncJobOptions options;
+    SyncOptions options; // "--resync" and "--force" only when bidirectional
     QString configPath; // empty: no "--config="
     bool bidirectional = false;
     bool dryRun = false;
-    bool force = false; // bidirectional only
-    bool resync = false; // bidirectional only
     std::optional<int> maxDelete; // bidirectional only: "--max-delete="
     // The log ends with the run's statistics ("--stats-log-level=NOTICE").
     bool statsAtEnd = false;

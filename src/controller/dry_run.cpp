@@ -144,8 +144,8 @@ QCoro::Task<DryRunOutcome> DryRunSession::run(Job job, QList<Job> children)
                 version = co_await env.engineVersion();
         }
         // rclone bisync before 1.64 fails every run given this flag ("unknown flag").
-        if (setup.bidirectional && setup.options.createEmptySrcDirs && !bisyncKnowsCreateEmptySrcDirs(*version))
-            setup.options.createEmptySrcDirs = false;
+        if (setup.bidirectional && setup.options.createEmptyDir && !bisyncKnowsCreateEmptySrcDirs(*version))
+            setup.options.createEmptyDir = false;
         if (!configPath) {
             configPath = QString();
             // An engine that has no "config/paths" would only log its refusal for every job;
@@ -164,8 +164,6 @@ QCoro::Task<DryRunOutcome> DryRunSession::run(Job job, QList<Job> children)
         request.configPath = *configPath;
         request.bidirectional = setup.bidirectional;
         request.dryRun = true;
-        request.force = setup.force;
-        request.resync = setup.resync;
         if (env.jobStarting)
             env.jobStarting(int(i));
         ++outcome.commandsSent;

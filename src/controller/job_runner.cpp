@@ -134,25 +134,12 @@ SyncRunPlan SyncRunPlan::of(const Job &job, SyncConfigReader reader,
     const QString &configJson = required(job.configJson, "configJson");
 
     SyncRunPlan plan;
-    plan.values = SyncRunValues::read(configJson, reader).withEngineLimits();
+    plan.options = SyncJobConfig::fromConfigJson(configJson, reader).options.withEngineLimits();
     plan.srcFs = fsString(srcRemote, srcPath).first;
     std::tie(plan.dstFs, plan.dstLocal) = fsString(dstRemote, dstPath);
     plan.bidirectional = job.type.valueOr(Job::kOneWaySync) == Job::kBidirectionalSync;
-
-    const SyncRunValues &v = plan.values;
-    API::SyncJobOptions &o = plan.options;
-    o.checkSum = v.checkSum;
-    o.checkers = v.checkers;
-    o.excludePatterns = v.excludeRules;
-    o.createEmptySrcDirs = v.createEmptyDir;
-    o.maxAge = v.maxAge;
-    o.maxDepth = v.maxDepth;
-    o.maxSize = v.maxSize;
-    o.multiThreadStreams = v.multiThreadStreams;
-    o.retries = v.retries;
-    o.transfers = v.transfers;
-    plan.resync = plan.bidirectional && (v.resync || withResync);
-    plan.force = plan.bidirectional && v.force;
+    plan.options.resync = plan.bidirectional && (plan.options.resync || withResync);
+    plan.options.force = plan.bidirectional && plan.options.force;
     return plan;
 }
 
@@ -190,13 +177,10 @@ SyncRunPlan JobRunner::planOf(const Job &job, bool withResync, bool withForce) c
 {
     SyncRunPlan plan = SyncRunPlan::of(job, SyncConfigReader::runner, m_environment.fsString, withResync);
     if (plan.bidirectional) {
-        plan.force = plan.force || withForce;
+        plan.options.force = plan.options.force || withForce;
         const QString version = m_environment.engineVersion ? m_environment.engineVersion() : QString();
         // Unknown engines too: the command line honours the limit on every version.
         plan.viaCommandLine = !bisyncRcHonoursMaxDelete(version);
-        // The command line of bisync before 1.64 refuses the flag and fails every run.
-        if (plan.viaCommandLine && !bisyncKnowsCreateEmptySrcDirs(version))
-            plan.options.createEmptySrcDirs = false;
     }
     return plan;
 }
@@ -218,7 +202,8 @@ QCoro::Task<RunStart> JobRunner::startRun(Job job, SyncRunPlan plan)
     out.jobId = job.id.valueOr(-1);
     appLogDebug(QStringLiteral("srcFs = ") + plan.srcFs);
     appLogDebug(QStringLiteral("dstFs = ") + plan.dstFs);
-    appLogDebug(QStringLiteral("createEmptySrcDirs = ") + QLatin1String(plan.values.createEmptyDir ? "true" : "false"));
+    appLogDebug(
+        QStringLiteral("createEmptySrcDirs = ") + QLatin1String(plan.options.createEmptyDir ? "true" : "false"));
 
     // The row first: a run that no row records could be neither followed nor stopped, and a
     // second Run would start a second sync onto the same destination.
@@ -247,19 +232,20 @@ QCoro::Task<RunStart> JobRunner::startRun(Job job, SyncRunPlan plan)
         request.srcFs = plan.srcFs;
         request.dstFs = plan.dstFs;
         request.options = plan.options;
-        // The command's own engine reads the configuration from the environment unless told.
         const QString version = env.engineVersion ? env.engineVersion() : QString();
+        // The command line of bisync before 1.64 refuses the flag and fails every run.
+        if (!bisyncKnowsCreateEmptySrcDirs(version))
+            request.options.createEmptyDir = false;
+        // The command's own engine reads the configuration from the environment unless told.
         if (mayAnswerConfigPaths(version))
             request.configPath = co_await API::getConfigPath();
         request.bidirectional = true;
-        request.force = plan.force;
-        request.resync = plan.resync;
         request.maxDelete = API::kBisyncMaxDelete;
         request.statsAtEnd = true;
         QStringList arguments = API::coreCommandArguments(request);
         answer = co_await API::bisyncCommand(std::move(arguments));
     } else if (plan.bidirectional) {
-        answer = co_await API::syncBisync(plan.srcFs, plan.dstFs, plan.options, plan.force, plan.resync);
+        answer = co_await API::syncBisync(plan.srcFs, plan.dstFs, plan.options);
     } else {
         answer = co_await API::syncSync(plan.srcFs, plan.dstFs, plan.options);
     }

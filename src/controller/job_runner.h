@@ -59,10 +59,9 @@ struct SyncRunPlan {
     QString dstFs;
     bool dstLocal = false;
     bool bidirectional = false;
-    SyncRunValues values; // the limits already in the engine's forms
-    API::SyncJobOptions options;
-    bool resync = false; // bidirectional only
-    bool force = false; // bidirectional only
+    // The limits already in the engine's forms; resync and force set only on a
+    // bidirectional job.
+    SyncOptions options;
     // A bidirectional run goes through the engine's command line, where the deletion limit
     // holds (over rc engines before 1.63 allow no deletion at all).
     bool viaCommandLine = false;

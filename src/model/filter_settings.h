@@ -20,11 +20,11 @@ struct FilterTreeNode {
 // data (":/assets/data/filter_categories.json"); "Others" is not among them.
 const QList<FilterTreeNode> &builtInFilterCategories();
 
-// The fields of the sync-job editor's "Filtering Settings" step: the three limits with their
-// flags, the text of the rule field, and the exclude-rule tree with its check marks. A plain
-// record the editor state owns; the page binds its widgets to these members. Nodes are named
-// by position: a category by its index in filterTreeRoots, a rule by its category's index and
-// its own.
+// The exclude-rule tree of the sync-job editor's "Filtering Settings" step with its check
+// marks, and the text of the rule field (the step's limits are job options, SyncOptions). A
+// plain record the editor state owns; the page binds its widgets to these members. Nodes are
+// named by position: a category by its index in filterTreeRoots, a rule by its category's
+// index and its own.
 class FilterSettings
 {
 public:
@@ -34,12 +34,6 @@ public:
     // The built-in categories with their initial marks, then an empty "Others".
     FilterSettings();
 
-    bool maxSizeEnabled = false;
-    bool maxAgeEnabled = false;
-    bool maxDepthEnabled = false;
-    QString maxSizeController; // megabytes, as typed
-    QString maxAgeController; // the engine's duration form, as typed
-    QString maxDepthController; // digits
     QString filterRuleController; // the text of the field for a new rule
 
     // Seven categories; "Others" is always the last.

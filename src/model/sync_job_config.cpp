@@ -9,20 +9,6 @@
 namespace
 {
 
-// The defaults of the two run readers; the editor's are the members' initialisers.
-struct ReaderDefaults {
-    std::optional<bool> createEmptyDir; // nullopt: the key is required
-    int transfers;
-    int multiThreadStreams;
-    int checkers;
-    int retries;
-    bool excludeRulesRequired;
-    bool enabledLimitTextRequired; // "maxAge" and "maxSize" while their flag is on
-};
-
-constexpr ReaderDefaults kRunnerDefaults { std::nullopt, 4, 0, 8, 3, false, false };
-constexpr ReaderDefaults kDryRunDefaults { false, 4, 4, 8, 1, true, true };
-
 SyncJobConfigError formatError(const QString &message)
 {
     return SyncJobConfigError(SyncJobConfigError::Kind::format, QStringLiteral("configJson: ") + message);
@@ -116,6 +102,24 @@ Json optionalText(const std::optional<QString> &text)
 
 } // namespace
 
+// The editor's defaults are the initialisers of SyncOptions.
+const SyncConfigReader SyncConfigReader::editor { .defaults = {},
+    .readsEndpoints = true,
+    .readsUserRules = true,
+    .maxSizeText = LimitText::kept,
+    .maxAgeText = LimitText::kept,
+    .maxDepthText = LimitText::kept };
+const SyncConfigReader SyncConfigReader::runner {
+    .defaults = { .transfers = 4, .multiThreadStreams = 0, .checkers = 8, .retries = 3 },
+    .createEmptyDirRequired = true,
+};
+const SyncConfigReader SyncConfigReader::dryRun {
+    .defaults = { .createEmptyDir = false, .transfers = 4, .multiThreadStreams = 4, .checkers = 8, .retries = 1 },
+    .excludeRulesEnabledRequired = true,
+    .maxSizeText = LimitText::required,
+    .maxAgeText = LimitText::required,
+};
+
 QString SyncJobConfig::toConfigJson() const
 {
     Json o = Json::object();
@@ -124,114 +128,81 @@ QString SyncJobConfig::toConfigJson() const
     o["target"] = optionalText(target);
     o["targetPath"] = targetPath.toStdString();
     o["syncDirection"] = syncDirection;
-    o["createEmptyDir"] = createEmptyDir;
-    o["transfers"] = transfers;
-    o["multiThreadStreams"] = multiThreadStreams;
-    o["numEqualityCheckers"] = numEqualityCheckers;
-    o["resyncEnabled"] = resyncEnabled;
-    o["checkSumEnabled"] = checkSumEnabled;
-    o["forceSync"] = forceSync;
-    o["retries"] = retries;
-    o["maxSize"] = maxSize.toStdString();
-    o["maxSizeEnabled"] = maxSizeEnabled;
-    o["maxAge"] = maxAge.toStdString();
-    o["maxAgeEnabled"] = maxAgeEnabled;
-    o["maxDepth"] = maxDepth.toStdString();
-    o["maxDepthEnabled"] = maxDepthEnabled;
-    o["excludeRules"] = textsJson(excludeRules);
-    o["excludeRulesEnabled"] = textsJson(excludeRulesEnabled);
+    o["createEmptyDir"] = options.createEmptyDir;
+    o["transfers"] = options.transfers;
+    o["multiThreadStreams"] = options.multiThreadStreams;
+    o["numEqualityCheckers"] = options.checkers;
+    o["resyncEnabled"] = options.resync;
+    o["checkSumEnabled"] = options.checkSum;
+    o["forceSync"] = options.force;
+    o["retries"] = options.retries;
+    o["maxSize"] = options.maxSize.text.toStdString();
+    o["maxSizeEnabled"] = options.maxSize.enabled;
+    o["maxAge"] = options.maxAge.text.toStdString();
+    o["maxAgeEnabled"] = options.maxAge.enabled;
+    o["maxDepth"] = options.maxDepth.text.toStdString();
+    o["maxDepthEnabled"] = options.maxDepth.enabled;
+    o["excludeRules"] = textsJson(options.excludeRules);
+    o["excludeRulesEnabled"] = textsJson(options.excludeRulesEnabled);
     return json::dump(o);
 }
 
-SyncJobConfig SyncJobConfig::fromConfigJson(const QString &text)
+SyncJobConfig SyncJobConfig::fromConfigJson(const QString &text, const SyncConfigReader &reader)
 {
+    using LimitText = SyncConfigReader::LimitText;
     const Json object = parseObject(text);
     const Reader r(object);
     SyncJobConfig c;
-    c.source = r.text("source").value_or(QString());
-    c.sourcePath = r.text("sourcePath").value_or(QString());
-    c.target = r.text("target").value_or(QString());
-    c.targetPath = r.text("targetPath").value_or(QString());
-    c.syncDirection = r.integer("syncDirection").value_or(c.syncDirection);
-    c.createEmptyDir = r.flag("createEmptyDir").value_or(c.createEmptyDir);
-    c.transfers = r.integer("transfers").value_or(c.transfers);
-    c.multiThreadStreams = r.integer("multiThreadStreams").value_or(c.multiThreadStreams);
-    c.numEqualityCheckers = r.integer("numEqualityCheckers").value_or(c.numEqualityCheckers);
-    c.resyncEnabled = r.flag("resyncEnabled").value_or(false);
-    c.checkSumEnabled = r.flag("checkSumEnabled").value_or(false);
-    c.forceSync = r.flag("forceSync").value_or(false);
-    c.retries = r.integer("retries").value_or(c.retries);
-    c.maxSize = r.text("maxSize").value_or(QString());
-    c.maxSizeEnabled = r.flag("maxSizeEnabled").value_or(false);
-    c.maxAge = r.text("maxAge").value_or(QString());
-    c.maxAgeEnabled = r.flag("maxAgeEnabled").value_or(false);
-    c.maxDepth = r.text("maxDepth").value_or(QString());
-    c.maxDepthEnabled = r.flag("maxDepthEnabled").value_or(false);
-    c.excludeRules = r.texts("excludeRules").value_or(QStringList());
-    c.excludeRulesEnabled = r.texts("excludeRulesEnabled").value_or(QStringList());
-    return c;
-}
-
-SyncRunValues SyncRunValues::read(const QString &configJson, SyncConfigReader reader)
-{
-    const ReaderDefaults &d = reader == SyncConfigReader::runner ? kRunnerDefaults : kDryRunDefaults;
-    const Json object = parseObject(configJson);
-    const Reader r(object);
-    SyncRunValues v;
+    if (reader.readsEndpoints) {
+        c.source = r.text("source").value_or(QString());
+        c.sourcePath = r.text("sourcePath").value_or(QString());
+        c.target = r.text("target").value_or(QString());
+        c.targetPath = r.text("targetPath").value_or(QString());
+        c.syncDirection = r.integer("syncDirection").value_or(c.syncDirection);
+    }
+    const SyncOptions &d = reader.defaults;
+    SyncOptions &o = c.options;
     const std::optional<bool> createEmptyDir = r.flag("createEmptyDir");
-    if (!createEmptyDir && !d.createEmptyDir)
+    if (!createEmptyDir && reader.createEmptyDirRequired)
         throw missing("createEmptyDir");
-    v.createEmptyDir = createEmptyDir ? *createEmptyDir : *d.createEmptyDir;
-    v.transfers = r.integer("transfers").value_or(d.transfers);
-    v.multiThreadStreams = r.integer("multiThreadStreams").value_or(d.multiThreadStreams);
-    v.checkers = r.integer("numEqualityCheckers").value_or(d.checkers);
-    v.retries = r.integer("retries").value_or(d.retries);
-    v.resync = r.flag("resyncEnabled").value_or(false);
-    v.checkSum = r.flag("checkSumEnabled").value_or(false);
-    v.force = r.flag("forceSync").value_or(false);
+    o.createEmptyDir = createEmptyDir.value_or(d.createEmptyDir);
+    o.transfers = r.integer("transfers").value_or(d.transfers);
+    o.multiThreadStreams = r.integer("multiThreadStreams").value_or(d.multiThreadStreams);
+    o.checkers = r.integer("numEqualityCheckers").value_or(d.checkers);
+    o.retries = r.integer("retries").value_or(d.retries);
+    o.resync = r.flag("resyncEnabled").value_or(d.resync);
+    o.checkSum = r.flag("checkSumEnabled").value_or(d.checkSum);
+    o.force = r.flag("forceSync").value_or(d.force);
+    if (reader.readsUserRules)
+        o.excludeRules = r.texts("excludeRules").value_or(d.excludeRules);
     const std::optional<QStringList> rules = r.texts("excludeRulesEnabled");
-    if (!rules && d.excludeRulesRequired)
+    if (!rules && reader.excludeRulesEnabledRequired)
         throw missing("excludeRulesEnabled");
-    v.excludeRules = rules.value_or(QStringList());
+    o.excludeRulesEnabled = rules.value_or(d.excludeRulesEnabled);
 
-    const auto limit = [&](const char *key, const char *flagKey, bool textRequired) -> std::optional<QString> {
-        if (!r.flag(flagKey).value_or(false))
-            return std::nullopt;
-        const std::optional<QString> text = r.text(key);
-        if (!text && textRequired)
-            throw missing(key);
-        return text;
+    const auto limit = [&](const char *key, const char *flagKey, LimitText mode, const SyncOptions::Limit &fallback) {
+        SyncOptions::Limit out = fallback;
+        out.enabled = r.flag(flagKey).value_or(fallback.enabled);
+        if (mode == LimitText::kept) {
+            out.text = r.text(key).value_or(fallback.text);
+            return out;
+        }
+        if (!out.enabled)
+            return out;
+        const std::optional<QString> stored = r.text(key);
+        if (!stored) {
+            if (mode == LimitText::required)
+                throw missing(key);
+            out.enabled = false;
+            return out;
+        }
+        out.text = *stored;
+        return out;
     };
-    v.maxAge = limit("maxAge", "maxAgeEnabled", d.enabledLimitTextRequired);
-    v.maxDepth = limit("maxDepth", "maxDepthEnabled", false);
-    v.maxSize = limit("maxSize", "maxSizeEnabled", d.enabledLimitTextRequired);
-    return v;
-}
-
-SyncRunValues SyncRunValues::withEngineLimits() const
-{
-    SyncRunValues out = *this;
-    if (maxAge) {
-        // Every engine takes whole hours, minutes and seconds; 1.60 refuses "1d12h".
-        out.maxAge = engineDuration(*maxAge);
-        if (!out.maxAge)
-            throw SyncJobConfigError(SyncJobConfigError::Kind::invalidMaxAge,
-                QStringLiteral("the maximum age '%1' is no duration").arg(*maxAge), *maxAge);
-    }
-    if (maxSize) {
-        out.maxSize = engineSize(*maxSize);
-        if (!out.maxSize)
-            throw SyncJobConfigError(SyncJobConfigError::Kind::invalidMaxSize,
-                QStringLiteral("the maximum size '%1' is no number of megabytes").arg(*maxSize), *maxSize);
-    }
-    if (maxDepth) {
-        const std::optional<qint64> depth = engineDepth(*maxDepth);
-        if (!depth)
-            throw SyncJobConfigError(SyncJobConfigError::Kind::invalidMaxDepth,
-                QStringLiteral("the maximum depth '%1' is no whole number").arg(*maxDepth), *maxDepth);
-        out.maxDepth = QString::number(*depth);
-    }
-    return out;
+    o.maxAge = limit("maxAge", "maxAgeEnabled", reader.maxAgeText, d.maxAge);
+    o.maxDepth = limit("maxDepth", "maxDepthEnabled", reader.maxDepthText, d.maxDepth);
+    o.maxSize = limit("maxSize", "maxSizeEnabled", reader.maxSizeText, d.maxSize);
+    return c;
 }
 
 std::optional<QString> engineSize(const QString &typed)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/sync_options.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,76 +34,54 @@ private:
     QString m_value;
 };
 
-// The options of a saved sync job as the job's configJson column holds them: one compact
-// JSON object of 21 keys in a fixed order. The members carry the editor's defaults; the
-// job runner and the dry run read the same text with defaults of their own
-// (SyncRunValues).
+// How one program part reads a stored configuration: the editor, the job runner and the
+// dry run each take other defaults for a missing key (or null), and require or leave
+// unread other keys.
+struct SyncConfigReader {
+    // What a limit's stored text is to the reader.
+    enum class LimitText {
+        kept, // read whatever its flag says, a missing one empty: the editor shows it again
+        noLimit, // read only while its flag is on; a missing one means no limit
+        required, // read only while its flag is on; a missing one fails the reading
+    };
+
+    SyncOptions defaults; // of the keys it reads
+    // "source", "sourcePath", "target", "targetPath" and "syncDirection"; a run takes its
+    // endpoints and direction from the job's columns instead.
+    bool readsEndpoints = false;
+    bool createEmptyDirRequired = false;
+    bool readsUserRules = false; // "excludeRules"
+    bool excludeRulesEnabledRequired = false;
+    LimitText maxSizeText = LimitText::noLimit;
+    LimitText maxAgeText = LimitText::noLimit;
+    LimitText maxDepthText = LimitText::noLimit;
+
+    static const SyncConfigReader editor;
+    // "createEmptyDir" required; 0 multi-thread streams and 3 retries by default.
+    static const SyncConfigReader runner;
+    // "excludeRulesEnabled" required, and an enabled age or size limit's text; 1 retry.
+    static const SyncConfigReader dryRun;
+};
+
+// A saved sync job's configJson column: one compact JSON object of 21 keys in a fixed
+// order, the endpoints (which serve the editor alone) and the options.
 struct SyncJobConfig {
     std::optional<QString> source; // null while the editor never had a source
     QString sourcePath;
     std::optional<QString> target;
     QString targetPath;
     int syncDirection = 0; // 0 one-way, 1 bidirectional
-    bool createEmptyDir = true;
-    int transfers = 4;
-    int multiThreadStreams = 4;
-    int numEqualityCheckers = 8;
-    bool resyncEnabled = false;
-    bool checkSumEnabled = false;
-    bool forceSync = false;
-    int retries = 3;
-    // The three limits as typed, kept while their flag is off so the editor shows them again.
-    QString maxSize; // megabytes
-    bool maxSizeEnabled = false;
-    QString maxAge; // "2y30d12h30m45s"
-    bool maxAgeEnabled = false;
-    QString maxDepth;
-    bool maxDepthEnabled = false;
-    QStringList excludeRules; // the user's own patterns, checked or not
-    QStringList excludeRulesEnabled; // the patterns in force
+    SyncOptions options;
 
     // The 21 keys in order, compact.
     QString toConfigJson() const;
-    // The editor's reading: a missing or null key keeps the default above (an empty text
-    // for the four endpoint keys). Throws SyncJobConfigError (format) for a text that is
-    // no JSON object or a key of another type.
-    static SyncJobConfig fromConfigJson(const QString &text);
+    // The text as `reader` reads it: a missing or null key takes its default (an empty text
+    // for the editor's four endpoint keys); what it does not read keeps the initialisers
+    // above. Throws SyncJobConfigError (format) for a text that is no JSON object, a key of
+    // another type or a key that `reader` requires.
+    static SyncJobConfig fromConfigJson(const QString &text, const SyncConfigReader &reader = SyncConfigReader::editor);
 
     friend bool operator==(const SyncJobConfig &, const SyncJobConfig &) = default;
-};
-
-// Which program part reads a stored configuration: their defaults differ, and each
-// requires other keys.
-enum class SyncConfigReader {
-    runner, // "createEmptyDir" required; 0 multi-thread streams and 3 retries by default
-    dryRun, // "excludeRulesEnabled" required, and an enabled age or size limit's text
-};
-
-// What one run takes of a job's configuration, read once when the run starts.
-struct SyncRunValues {
-    bool createEmptyDir = false;
-    int transfers = 4;
-    int multiThreadStreams = 4;
-    int checkers = 8;
-    int retries = 1;
-    bool resync = false;
-    bool checkSum = false;
-    bool force = false;
-    QStringList excludeRules; // "excludeRulesEnabled"
-    // Only while their flag is on; the texts as stored.
-    std::optional<QString> maxAge;
-    std::optional<QString> maxDepth;
-    std::optional<QString> maxSize;
-
-    // Throws SyncJobConfigError (format) for a text that is no JSON object, a key of the
-    // wrong type or a key that `reader` requires.
-    static SyncRunValues read(const QString &configJson, SyncConfigReader reader);
-    // The enabled limits in the forms every engine takes (engineDuration, engineSize,
-    // engineDepth). Throws SyncJobConfigError (invalidMaxAge, invalidMaxSize or
-    // invalidMaxDepth) for the first one the engine would refuse.
-    SyncRunValues withEngineLimits() const;
-
-    friend bool operator==(const SyncRunValues &, const SyncRunValues &) = default;
 };
 
 // A typed maximum age in the one form every engine accepts for "MaxAge" and "--max-age":

@@ -139,6 +139,9 @@ void TestAddJobState::newJobNameAndNumberFields()
     QCOMPARE(state.multiThreadStreamsController, QStringLiteral("4"));
     QCOMPARE(state.checkersController, QStringLiteral("8"));
     QCOMPARE(state.retriesController, QStringLiteral("3"));
+    // The three limits start off and empty.
+    for (const SyncOptions::Limit &limit : { state.options.maxSize, state.options.maxAge, state.options.maxDepth })
+        QCOMPARE(limit, SyncOptions::Limit {});
     QCOMPARE(state.currentStep, 1);
     // The pane seeding never touched: no source remote at all, written as null.
     QVERIFY(!state.source);
@@ -155,30 +158,30 @@ void TestAddJobState::defaultConfigurationText()
                        "\"maxDepth\":\"\",\"maxDepthEnabled\":false,\"excludeRules\":[],\"excludeRulesEnabled\":["
                        "\".gdoc\",\".gdraw\",\".gjam\",\".gform\",\".gscript\",\".gsheet\",\".gslides\",\".gtable\","
                        "\".boxnote\",\".webdoc\"]}"));
-    QCOMPARE(state.excludeRulesEnabled, kDefaultRulesInForce);
+    QCOMPARE(state.options.excludeRulesEnabled, kDefaultRulesInForce);
 }
 
 void TestAddJobState::emptyTextOpensWithDefaults()
 {
     AddJobState state = newState(SyncJobDlgType::edit);
     state.syncDirection = 1;
-    state.createEmptyDir = false;
-    state.retries = 9;
+    state.options.createEmptyDir = false;
+    state.options.retries = 9;
     QVERIFY(state.loadConfigJson(QStringLiteral("{}")));
     QCOMPARE(state.source, std::optional<QString>(QString()));
     QCOMPARE(state.syncDirection, 0);
-    QVERIFY(state.createEmptyDir);
-    QCOMPARE(state.transfers, 4);
-    QCOMPARE(state.multiThreadStreams, 4);
-    QCOMPARE(state.numEqualityCheckers, 8);
-    QCOMPARE(state.retries, 3);
-    QVERIFY(state.excludeRules.isEmpty());
-    QVERIFY(state.excludeRulesEnabled.isEmpty());
+    QVERIFY(state.options.createEmptyDir);
+    QCOMPARE(state.options.transfers, 4);
+    QCOMPARE(state.options.multiThreadStreams, 4);
+    QCOMPARE(state.options.checkers, 8);
+    QCOMPARE(state.options.retries, 3);
+    QVERIFY(state.options.excludeRules.isEmpty());
+    QVERIFY(state.options.excludeRulesEnabled.isEmpty());
 
     // No text at all changes nothing.
-    state.retries = 7;
+    state.options.retries = 7;
     QVERIFY(!state.loadConfigJson(std::nullopt));
-    QCOMPARE(state.retries, 7);
+    QCOMPARE(state.options.retries, 7);
 }
 
 void TestAddJobState::configurationRoundTrip()
@@ -189,35 +192,34 @@ void TestAddJobState::configurationRoundTrip()
     written.target = QStringLiteral("/");
     written.targetPathController = QStringLiteral("/home/ann/backup");
     written.syncDirection = 1;
-    written.createEmptyDir = false;
+    written.options.createEmptyDir = false;
     written.transfersController = QStringLiteral(" 16 ");
     written.retriesController = QStringLiteral("-1");
-    written.resyncEnabled = true;
-    written.filterSettings.maxAgeController = QStringLiteral("30d");
-    written.filterSettings.maxDepthEnabled = true;
-    written.filterSettings.maxDepthController = QStringLiteral("3");
+    written.options.resync = true;
+    written.options.maxAge.text = QStringLiteral("30d");
+    written.options.maxDepth = { QStringLiteral("3"), true };
     written.filterSettings.filterRuleController = QStringLiteral("*.iso");
     written.filterSettings.addRule();
     written.filterSettings.toggleChecked(written.filterSettings.othersIndex(), 0);
     const QString text = written.buildConfigJson();
-    QCOMPARE(written.transfers, 16);
-    QCOMPARE(written.retries, -1);
+    QCOMPARE(written.options.transfers, 16);
+    QCOMPARE(written.options.retries, -1);
 
     AddJobState read = newState(SyncJobDlgType::edit);
     QVERIFY(read.loadConfigJson(text));
     QCOMPARE(read.source, written.source);
     QCOMPARE(read.targetPathController, written.targetPathController);
     QCOMPARE(read.syncDirection, 1);
-    QVERIFY(!read.createEmptyDir);
-    QCOMPARE(read.transfers, 16);
-    QCOMPARE(read.retries, -1);
-    QVERIFY(read.resyncEnabled);
+    QVERIFY(!read.options.createEmptyDir);
+    QCOMPARE(read.options.transfers, 16);
+    QCOMPARE(read.options.retries, -1);
+    QVERIFY(read.options.resync);
     // The age text stays although its flag is off.
-    QCOMPARE(read.filterSettings.maxAgeController, QStringLiteral("30d"));
-    QVERIFY(!read.filterSettings.maxAgeEnabled);
-    QVERIFY(read.filterSettings.maxDepthEnabled);
-    QCOMPARE(read.excludeRules, QStringList { QStringLiteral("*.iso") });
-    QCOMPARE(read.excludeRulesEnabled, kDefaultRulesInForce + QStringList { QStringLiteral("*.iso") });
+    QCOMPARE(read.options.maxAge.text, QStringLiteral("30d"));
+    QVERIFY(!read.options.maxAge.enabled);
+    QVERIFY(read.options.maxDepth.enabled);
+    QCOMPARE(read.options.excludeRules, QStringList { QStringLiteral("*.iso") });
+    QCOMPARE(read.options.excludeRulesEnabled, kDefaultRulesInForce + QStringList { QStringLiteral("*.iso") });
 }
 
 void TestAddJobState::numberFieldThatIsNoWholeNumber_data()
@@ -249,8 +251,8 @@ void TestAddJobState::numberFieldThatIsNoWholeNumber()
         QCOMPARE(error.field(), field);
     }
     // Nothing was taken over, not even the fields before the bad one.
-    QCOMPARE(state.multiThreadStreams, 4);
-    QVERIFY(state.excludeRulesEnabled.isEmpty());
+    QCOMPARE(state.options.multiThreadStreams, 4);
+    QVERIFY(state.options.excludeRulesEnabled.isEmpty());
 }
 
 void TestAddJobState::jobNameFilter_data()
@@ -297,16 +299,16 @@ void TestAddJobState::restoreDefaultKeepsResyncAndForce()
     state.multiThreadStreamsController = QString();
     state.checkersController = QStringLiteral("1");
     state.retriesController = QStringLiteral("0");
-    state.checkSumEnabled = true;
-    state.resyncEnabled = true;
-    state.forceSync = true;
+    state.options.checkSum = true;
+    state.options.resync = true;
+    state.options.force = true;
     state.restoreDefault();
     QCOMPARE(QStringList({ state.transfersController, state.multiThreadStreamsController, state.checkersController,
                  state.retriesController }),
         QStringList({ "4", "4", "8", "3" }));
-    QVERIFY(!state.checkSumEnabled);
-    QVERIFY(state.resyncEnabled);
-    QVERIFY(state.forceSync);
+    QVERIFY(!state.options.checkSum);
+    QVERIFY(state.options.resync);
+    QVERIFY(state.options.force);
 }
 
 void TestAddJobState::recordsOfTheActions()

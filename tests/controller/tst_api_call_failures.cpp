@@ -84,8 +84,8 @@ static QList<StartCase> startCases()
             "Failed to delete directory. Status Code: ", [] { return API::deleteEmptyDirectoryJob("gdrive:", "x"); } },
         { "sync/sync", "Sync",
             "Failed to sync/sync. Status Code: ", [] { return API::syncSyncJob("gdrive:a", "/tmp/a", {}); } },
-        { "sync/bisync", "Sync", "Failed to sync/bisync. Status Code: ",
-            [] { return API::syncBisyncJob("gdrive:a", "/tmp/a", {}, false, false); } },
+        { "sync/bisync", "Sync",
+            "Failed to sync/bisync. Status Code: ", [] { return API::syncBisyncJob("gdrive:a", "/tmp/a", {}); } },
     };
 }
 
@@ -171,22 +171,25 @@ void TestApiCallFailures::syncBodies()
     m_fake->script("sync/move", 200, "{\"jobid\":4}");
     m_fake->script("operations/copyfile", 200, "{\"jobid\":5}");
 
-    API::SyncJobOptions plain;
+    SyncOptions plain;
+    plain.createEmptyDir = false;
     QCOMPARE(QCoro::waitFor(API::syncSyncJob("a:", "b:", plain)), 1);
     QCOMPARE(json::dump(lastBody("sync/sync")),
         QStringLiteral("{\"srcFs\":\"a:\",\"dstFs\":\"b:\",\"createEmptySrcDirs\":false,\"_async\":true,"
                        "\"_config\":{\"Transfers\":4,\"Checkers\":8,\"MultiThreadStreams\":4,\"Retries\":3,"
                        "\"CheckSum\":false},\"_filter\":{\"ExcludeRule\":[]}}"));
 
-    API::SyncJobOptions limited;
+    SyncOptions limited;
     limited.checkSum = true;
-    limited.createEmptySrcDirs = true;
-    limited.excludePatterns = { "*.tmp", "cache/**" };
-    limited.maxAge = "30d";
-    limited.maxDepth = "3";
-    limited.maxSize = "100";
+    limited.createEmptyDir = true;
+    limited.excludeRulesEnabled = { "*.tmp", "cache/**" };
+    limited.maxAge = { "30d", true };
+    limited.maxDepth = { "3", true };
+    limited.maxSize = { "100", true };
     limited.transfers = 2;
-    QCOMPARE(QCoro::waitFor(API::syncBisyncJob("a:", "b:", limited, true, true)), 2);
+    limited.force = true;
+    limited.resync = true;
+    QCOMPARE(QCoro::waitFor(API::syncBisyncJob("a:", "b:", limited)), 2);
     // MaxDepth goes as a JSON integer: the engine refuses it as a string. checkSync is
     // the engine's default, without which rclone 1.60 fails every bisync; without
     // maxDelete every engine allows no deletion at all.
@@ -213,8 +216,8 @@ void TestApiCallFailures::syncBodies()
 
 void TestApiCallFailures::depthThatIsNoNumberIsNotSent()
 {
-    API::SyncJobOptions options;
-    options.maxDepth = "deep";
+    SyncOptions options;
+    options.maxDepth = { "deep", true };
     QCOMPARE(QCoro::waitFor(API::syncSyncJob("a:", "b:", options)), -1);
     QVERIFY(m_fake->requestsTo("sync/sync").isEmpty());
     QCOMPARE(rows().first().operationStatus, OperationStatus::exception);
@@ -308,9 +311,10 @@ void TestApiCallFailures::coreCommandArguments()
     r.options.checkers = 8;
     r.options.retries = 3;
     r.options.checkSum = true;
-    r.options.excludePatterns = { "a", "b" };
-    r.force = true;
-    r.resync = true;
+    r.options.excludeRulesEnabled = { "a", "b" };
+    r.options.force = true;
+    r.options.resync = true;
+    r.options.createEmptyDir = false;
     r.dryRun = !run;
     if (run) {
         r.maxDelete = 50;
@@ -321,10 +325,10 @@ void TestApiCallFailures::coreCommandArguments()
     QCOMPARE(API::coreCommandName(r), bidirectional ? QStringLiteral("bisync") : QStringLiteral("sync"));
 
     r.configPath = "/home/u/rclone.conf";
-    r.options.createEmptySrcDirs = true;
-    r.options.maxAge = "2y";
-    r.options.maxDepth = "2";
-    r.options.maxSize = "50";
+    r.options.createEmptyDir = true;
+    r.options.maxAge = { "2y", true };
+    r.options.maxDepth = { "2", true };
+    r.options.maxSize = { "50", true };
     r.maxDelete.reset();
     r.statsAtEnd = false;
     r.dryRun = true;

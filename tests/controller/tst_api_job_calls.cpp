@@ -173,10 +173,11 @@ void TestApiJobCalls::oneWaySyncWithExcludeSizeAndDepth()
     writeFile(dir("sync/src/sub/deep.txt"), "deep");
     writeFile(dir("sync/dst/stale.txt"), "stale");
 
-    API::SyncJobOptions options;
-    options.excludePatterns = { QStringLiteral("*.log") };
-    options.maxSize = QStringLiteral("1");
-    options.maxDepth = QStringLiteral("1");
+    SyncOptions options;
+    options.createEmptyDir = false;
+    options.excludeRulesEnabled = { QStringLiteral("*.log") };
+    options.maxSize = { QStringLiteral("1"), true };
+    options.maxDepth = { QStringLiteral("1"), true };
     const qint64 id = QCoro::waitFor(API::syncSyncJob(dir("sync/src"), dir("sync/dst"), options));
     QVERIFY2(id > 0, qPrintable(logLines().join('\n')));
     const JobStatus status = waitForJob(id);
@@ -189,7 +190,8 @@ void TestApiJobCalls::bidirectionalSyncWithResyncThenWithout()
 {
     writeFile(dir("bisync/one/a.txt"), "a");
     writeFile(dir("bisync/two/b.txt"), "b");
-    qint64 id = QCoro::waitFor(API::syncBisyncJob(dir("bisync/one"), dir("bisync/two"), {}, false, true));
+    qint64 id = QCoro::waitFor(API::syncBisyncJob(
+        dir("bisync/one"), dir("bisync/two"), SyncOptions { .createEmptyDir = false, .resync = true }));
     QVERIFY2(id > 0, qPrintable(logLines().join('\n')));
     JobStatus status = waitForJob(id);
     QVERIFY2(status.success.value_or(false), qPrintable(status.error.value_or(QString())));
@@ -200,7 +202,8 @@ void TestApiJobCalls::bidirectionalSyncWithResyncThenWithout()
 
     // After the resync, an ordinary run carries a new file across.
     writeFile(dir("bisync/one/c.txt"), "c");
-    id = QCoro::waitFor(API::syncBisyncJob(dir("bisync/one"), dir("bisync/two"), {}, false, false));
+    id = QCoro::waitFor(
+        API::syncBisyncJob(dir("bisync/one"), dir("bisync/two"), SyncOptions { .createEmptyDir = false }));
     QVERIFY(id > 0);
     status = waitForJob(id);
     QVERIFY2(status.success.value_or(false), qPrintable(status.error.value_or(QString())));

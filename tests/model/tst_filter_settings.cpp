@@ -199,9 +199,7 @@ void TestFilterSettings::newTree()
     QCOMPARE(marks(settings), QStringLiteral("....xx."));
     QCOMPARE(settings.getEnabledFilterRules(), kDefaultRules);
     QVERIFY(settings.userRules().isEmpty());
-    QVERIFY(!settings.maxSizeEnabled && !settings.maxAgeEnabled && !settings.maxDepthEnabled);
-    QVERIFY(settings.maxSizeController.isEmpty() && settings.maxAgeController.isEmpty()
-        && settings.maxDepthController.isEmpty() && settings.filterRuleController.isEmpty());
+    QVERIFY(settings.filterRuleController.isEmpty());
 }
 
 void TestFilterSettings::steps_data()

@@ -12,38 +12,30 @@ QString limit(const std::optional<QString> &v)
     return v ? QStringLiteral("'%1'").arg(*v) : QStringLiteral("-");
 }
 
-QString summary(bool createEmptyDir, int transfers, int streams, int checkers, int retries, bool resync, bool checkSum,
-    bool force, const QStringList &rules, const std::optional<QString> &age, const std::optional<QString> &depth,
-    const std::optional<QString> &size)
+QString summary(const SyncOptions &o)
 {
     return QStringLiteral("empty=%1 transfers=%2 streams=%3 checkers=%4 retries=%5 resync=%6 sum=%7 force=%8 "
                           "rules=[%9] age=%10 depth=%11 size=%12")
-        .arg(int(createEmptyDir))
-        .arg(transfers)
-        .arg(streams)
-        .arg(checkers)
-        .arg(retries)
-        .arg(int(resync))
-        .arg(int(checkSum))
-        .arg(int(force))
-        .arg(rules.join(QLatin1Char(',')), limit(age), limit(depth), limit(size));
+        .arg(int(o.createEmptyDir))
+        .arg(o.transfers)
+        .arg(o.multiThreadStreams)
+        .arg(o.checkers)
+        .arg(o.retries)
+        .arg(int(o.resync))
+        .arg(int(o.checkSum))
+        .arg(int(o.force))
+        .arg(o.excludeRulesEnabled.join(QLatin1Char(',')), limit(o.maxAge.applied()), limit(o.maxDepth.applied()),
+            limit(o.maxSize.applied()));
 }
 
 // What a reader makes of the text, in one line, or "error: " and the reason.
 QString readWith(const QString &reader, const QString &text)
 {
+    const SyncConfigReader &r = reader == QLatin1String("editor") ? SyncConfigReader::editor
+        : reader == QLatin1String("runner")                       ? SyncConfigReader::runner
+                                                                  : SyncConfigReader::dryRun;
     try {
-        if (reader == QLatin1String("editor")) {
-            const SyncJobConfig c = SyncJobConfig::fromConfigJson(text);
-            const auto on = [](bool flag, const QString &t) { return flag ? std::optional(t) : std::nullopt; };
-            return summary(c.createEmptyDir, c.transfers, c.multiThreadStreams, c.numEqualityCheckers, c.retries,
-                c.resyncEnabled, c.checkSumEnabled, c.forceSync, c.excludeRulesEnabled, on(c.maxAgeEnabled, c.maxAge),
-                on(c.maxDepthEnabled, c.maxDepth), on(c.maxSizeEnabled, c.maxSize));
-        }
-        const SyncRunValues v = SyncRunValues::read(
-            text, reader == QLatin1String("runner") ? SyncConfigReader::runner : SyncConfigReader::dryRun);
-        return summary(v.createEmptyDir, v.transfers, v.multiThreadStreams, v.checkers, v.retries, v.resync, v.checkSum,
-            v.force, v.excludeRules, v.maxAge, v.maxDepth, v.maxSize);
+        return summary(SyncJobConfig::fromConfigJson(text, r).options);
     } catch (const SyncJobConfigError &e) {
         return QStringLiteral("error: ") + e.text();
     }
@@ -66,7 +58,7 @@ private Q_SLOTS:
 void TestSyncJobConfig::writtenWithEveryDefaultAndReadBack()
 {
     SyncJobConfig config;
-    config.excludeRulesEnabled = { QStringLiteral("*.gdoc"), QStringLiteral("*.boxnote") };
+    config.options.excludeRulesEnabled = { QStringLiteral("*.gdoc"), QStringLiteral("*.boxnote") };
     const QString text = config.toConfigJson();
     QCOMPARE(text,
         QStringLiteral(R"({"source":null,"sourcePath":"","target":null,"targetPath":"","syncDirection":0,)"
@@ -91,20 +83,19 @@ void TestSyncJobConfig::everyKeyTravels()
     c.target = QStringLiteral("box");
     c.targetPath = QStringLiteral("/backup");
     c.syncDirection = 1;
-    c.createEmptyDir = false;
-    c.transfers = 16;
-    c.multiThreadStreams = 0;
-    c.numEqualityCheckers = 2;
-    c.resyncEnabled = true;
-    c.checkSumEnabled = true;
-    c.forceSync = true;
-    c.retries = 7;
-    c.maxSize = QStringLiteral("100");
-    c.maxAge = QStringLiteral("2y30d");
-    c.maxAgeEnabled = true;
-    c.maxDepth = QStringLiteral("3");
-    c.excludeRules = { QStringLiteral("*.iso"), QStringLiteral("\"quoted\"") };
-    c.excludeRulesEnabled = { QStringLiteral("*.iso") };
+    c.options.createEmptyDir = false;
+    c.options.transfers = 16;
+    c.options.multiThreadStreams = 0;
+    c.options.checkers = 2;
+    c.options.resync = true;
+    c.options.checkSum = true;
+    c.options.force = true;
+    c.options.retries = 7;
+    c.options.maxSize.text = QStringLiteral("100");
+    c.options.maxAge = { QStringLiteral("2y30d"), true };
+    c.options.maxDepth.text = QStringLiteral("3");
+    c.options.excludeRules = { QStringLiteral("*.iso"), QStringLiteral("\"quoted\"") };
+    c.options.excludeRulesEnabled = { QStringLiteral("*.iso") };
     const QString text = c.toConfigJson();
     // Compact: no blank or line break between tokens.
     QVERIFY(!text.contains(QLatin1String("\": ")) && !text.contains(QLatin1String(", \"")));
@@ -179,6 +170,19 @@ void TestSyncJobConfig::readers_data()
     QTest::newRow("enabled depth without text dry run")
         << "dryRun" << depthWithout
         << "empty=0 transfers=4 streams=4 checkers=8 retries=1 resync=0 sum=0 force=0 rules=[] age=- depth=- size=''";
+
+    // A run reads neither the endpoints, nor the user's own rules, nor a limit's text while
+    // the limit is off: a wrong type there fails the editor alone.
+    const QString unread = QStringLiteral(R"({"createEmptyDir":true,"excludeRulesEnabled":[],"source":5,)"
+                                          R"("syncDirection":"1","excludeRules":"*.iso","maxAge":30})");
+    QTest::newRow("unread by a run editor")
+        << "editor" << unread << "error: configJson: type 'number' is not a subtype of type 'String' of 'source'";
+    QTest::newRow("unread by a run runner")
+        << "runner" << unread
+        << "empty=1 transfers=4 streams=0 checkers=8 retries=3 resync=0 sum=0 force=0 rules=[] age=- depth=- size=-";
+    QTest::newRow("unread by a run dry run")
+        << "dryRun" << unread
+        << "empty=1 transfers=4 streams=4 checkers=8 retries=1 resync=0 sum=0 force=0 rules=[] age=- depth=- size=-";
 
     // Wrong types and texts that are no object fail every reader.
     for (const char *reader : { "editor", "runner", "dryRun" }) {

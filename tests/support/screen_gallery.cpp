@@ -15,6 +15,7 @@
 #include "model/preferences.h"
 #include "model/saved_job_group.h"
 #include "model/sync_info.h"
+#include "model/sync_job_config.h"
 #include "support/open_dialogs.h"
 #include "support/sync_job_fixture.h"
 #include "view/app_style.h"
@@ -169,12 +170,14 @@ bool ScreenGallery::setUp(QString *error)
     config.sourcePath = QStringLiteral("/home/ana/Pictures/2024/Holidays in the mountains");
     config.target = QStringLiteral("nas");
     config.targetPath = QStringLiteral("/backup/photos");
-    config.maxSizeEnabled = true;
-    config.maxSize = QStringLiteral("500");
-    config.excludeRules = { QStringLiteral("*.tmp") };
-    config.excludeRulesEnabled = { QStringLiteral(".gdoc"), QStringLiteral("*.tmp") };
+    config.options.maxSize = { QStringLiteral("500"), true };
+    config.options.excludeRules = { QStringLiteral("*.tmp") };
+    config.options.excludeRulesEnabled = { QStringLiteral(".gdoc"), QStringLiteral("*.tmp") };
     group.parent = syncFixture::localJob(QStringLiteral("Photos (weekly)"),
-        QStringLiteral("/home/ana/Pictures/2024/Holidays in the mountains"), QStringLiteral("/backup/photos"), config);
+        QStringLiteral("/home/ana/Pictures/2024/Holidays in the mountains"), QStringLiteral("/backup/photos"),
+        config.options);
+    // The editor shows the endpoints the text holds.
+    group.parent.configJson = config.toConfigJson();
     group.parent.dstRemote = QStringLiteral("nas");
     group.parent.connectionName = kConnection;
     group.parent.created = QStringLiteral("2024-05-01 09:30:12");
@@ -204,7 +207,8 @@ bool ScreenGallery::setUp(QString *error)
     twoWay.targetPath = QStringLiteral("/notes");
     twoWay.syncDirection = 1;
     both.parent = syncFixture::localJob(QStringLiteral("Notes"), QStringLiteral("/home/ana/Notes"),
-        QStringLiteral("/notes"), twoWay, Job::kBidirectionalSync);
+        QStringLiteral("/notes"), twoWay.options, Job::kBidirectionalSync);
+    both.parent.configJson = twoWay.toConfigJson();
     both.parent.dstRemote = QStringLiteral("nas");
     both.parent.connectionName = kConnection;
     both.parent.created = QStringLiteral("2024-05-03 18:02:44");

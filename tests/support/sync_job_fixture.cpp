@@ -1,5 +1,7 @@
 #include "support/sync_job_fixture.h"
 
+#include "model/sync_job_config.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -8,7 +10,7 @@
 namespace syncFixture
 {
 
-Job localJob(const QString &title, const QString &src, const QString &dst, const SyncJobConfig &config, qint64 type)
+Job localJob(const QString &title, const QString &src, const QString &dst, const SyncOptions &options, qint64 type)
 {
     Job job;
     job.title = title;
@@ -17,7 +19,8 @@ Job localJob(const QString &title, const QString &src, const QString &dst, const
     job.srcPath = src;
     job.dstRemote = QStringLiteral("/");
     job.dstPath = dst;
-    job.configJson = config.toConfigJson();
+    job.configJson
+        = SyncJobConfig { .syncDirection = type == Job::kBidirectionalSync ? 1 : 0, .options = options }.toConfigJson();
     job.isChildJob = QStringLiteral("false");
     return job;
 }

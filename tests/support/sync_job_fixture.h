@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/job.h"
-#include "model/sync_job_config.h"
+#include "model/sync_options.h"
 
 #include <QDateTime>
 #include <QString>
@@ -13,8 +13,9 @@ namespace syncFixture
 {
 
 // A job from the local root "/" to the local root "/": `src` and `dst` are absolute
-// folders. `type` Job::kOneWaySync or Job::kBidirectionalSync; id unset.
-Job localJob(const QString &title, const QString &src, const QString &dst, const SyncJobConfig &config,
+// folders, `options` written into its configJson. `type` Job::kOneWaySync or
+// Job::kBidirectionalSync; id unset.
+Job localJob(const QString &title, const QString &src, const QString &dst, const SyncOptions &options,
     qint64 type = Job::kOneWaySync);
 
 // Writes `size` bytes under `path` (folders made), its modification time `modified`

@@ -4,6 +4,7 @@
 #include "l10n/localization_notifier.h"
 #include "model/filter_settings.h"
 #include "model/filter_tree_model.h"
+#include "model/sync_options.h"
 #include "view/jobs/filter_tree_view.h"
 
 #include <QCheckBox>
@@ -51,9 +52,10 @@ QHBoxLayout *limitRow(QCheckBox *box, QLineEdit *field, QWidget *trailing = null
 
 } // namespace
 
-FilterSettingsPage::FilterSettingsPage(FilterSettings *settings, QWidget *parent)
+FilterSettingsPage::FilterSettingsPage(FilterSettings *settings, SyncOptions *options, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
+    , m_options(options)
     , m_model(new FilterTreeModel(settings, this))
 {
     setObjectName(QStringLiteral("filterSettingsPage"));
@@ -74,14 +76,14 @@ FilterSettingsPage::FilterSettingsPage(FilterSettings *settings, QWidget *parent
 
     m_maxSizeBox = new QCheckBox;
     m_maxSizeBox->setObjectName(QStringLiteral("maxSizeEnabledBox"));
-    m_maxSizeField = limitField(settings->maxSizeController, "maxSizeField");
+    m_maxSizeField = limitField(options->maxSize.text, "maxSizeField");
     auto *megabytes = new QLabel(QStringLiteral("MB"));
     megabytes->setObjectName(QStringLiteral("maxSizeUnitLabel"));
     layout->addLayout(limitRow(m_maxSizeBox, m_maxSizeField, megabytes));
 
     m_maxAgeBox = new QCheckBox;
     m_maxAgeBox->setObjectName(QStringLiteral("maxAgeEnabledBox"));
-    m_maxAgeField = limitField(settings->maxAgeController, "maxAgeField");
+    m_maxAgeField = limitField(options->maxAge.text, "maxAgeField");
     layout->addLayout(limitRow(m_maxAgeBox, m_maxAgeField));
 
     m_sampleLabel = textLabel({}, { .name = "maxAgeSampleLabel" });
@@ -95,7 +97,7 @@ FilterSettingsPage::FilterSettingsPage(FilterSettings *settings, QWidget *parent
 
     m_maxDepthBox = new QCheckBox;
     m_maxDepthBox->setObjectName(QStringLiteral("maxDepthEnabledBox"));
-    m_maxDepthField = limitField(settings->maxDepthController, "maxDepthField");
+    m_maxDepthField = limitField(options->maxDepth.text, "maxDepthField");
     m_maxDepthField->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_maxDepthField));
     layout->addLayout(limitRow(m_maxDepthBox, m_maxDepthField));
@@ -129,29 +131,26 @@ FilterSettingsPage::FilterSettingsPage(FilterSettings *settings, QWidget *parent
 
     m_scrollArea->setWidget(content);
 
-    const auto bindFlag = [this](QCheckBox *box, bool FilterSettings::*flag) {
-        box->setChecked(m_settings->*flag);
-        connect(box, &QCheckBox::toggled, this, [this, flag](bool checked) {
-            m_settings->*flag = checked;
-            Q_EMIT changed();
-        });
-    };
-    bindFlag(m_maxSizeBox, &FilterSettings::maxSizeEnabled);
-    bindFlag(m_maxAgeBox, &FilterSettings::maxAgeEnabled);
-    bindFlag(m_maxDepthBox, &FilterSettings::maxDepthEnabled);
-
-    const auto bindText = [this](QLineEdit *field, QString FilterSettings::*text) {
+    const auto bindText = [this](QLineEdit *field, QString *text) {
         connect(field, &QLineEdit::textChanged, this, [this, text](const QString &value) {
-            if (m_settings->*text != value) {
-                m_settings->*text = value;
+            if (*text != value) {
+                *text = value;
                 Q_EMIT changed();
             }
         });
     };
-    bindText(m_maxSizeField, &FilterSettings::maxSizeController);
-    bindText(m_maxAgeField, &FilterSettings::maxAgeController);
-    bindText(m_maxDepthField, &FilterSettings::maxDepthController);
-    bindText(m_ruleField, &FilterSettings::filterRuleController);
+    const auto bindLimit = [this, &bindText](QCheckBox *box, QLineEdit *field, SyncOptions::Limit *limit) {
+        box->setChecked(limit->enabled);
+        connect(box, &QCheckBox::toggled, this, [this, limit](bool checked) {
+            limit->enabled = checked;
+            Q_EMIT changed();
+        });
+        bindText(field, &limit->text);
+    };
+    bindLimit(m_maxSizeBox, m_maxSizeField, &options->maxSize);
+    bindLimit(m_maxAgeBox, m_maxAgeField, &options->maxAge);
+    bindLimit(m_maxDepthBox, m_maxDepthField, &options->maxDepth);
+    bindText(m_ruleField, &settings->filterRuleController);
 
     connect(m_addButton, &QPushButton::clicked, this, &FilterSettingsPage::addRule);
     connect(m_model, &FilterTreeModel::treeChanged, this, &FilterSettingsPage::changed);
@@ -164,12 +163,12 @@ void FilterSettingsPage::reload()
     const QSignalBlocker blockers[] = { QSignalBlocker(m_maxSizeBox), QSignalBlocker(m_maxAgeBox),
         QSignalBlocker(m_maxDepthBox), QSignalBlocker(m_maxSizeField), QSignalBlocker(m_maxAgeField),
         QSignalBlocker(m_maxDepthField), QSignalBlocker(m_ruleField) };
-    m_maxSizeBox->setChecked(m_settings->maxSizeEnabled);
-    m_maxAgeBox->setChecked(m_settings->maxAgeEnabled);
-    m_maxDepthBox->setChecked(m_settings->maxDepthEnabled);
-    m_maxSizeField->setText(m_settings->maxSizeController);
-    m_maxAgeField->setText(m_settings->maxAgeController);
-    m_maxDepthField->setText(m_settings->maxDepthController);
+    m_maxSizeBox->setChecked(m_options->maxSize.enabled);
+    m_maxAgeBox->setChecked(m_options->maxAge.enabled);
+    m_maxDepthBox->setChecked(m_options->maxDepth.enabled);
+    m_maxSizeField->setText(m_options->maxSize.text);
+    m_maxAgeField->setText(m_options->maxAge.text);
+    m_maxDepthField->setText(m_options->maxDepth.text);
     m_ruleField->setText(m_settings->filterRuleController);
     m_model->reload();
 }

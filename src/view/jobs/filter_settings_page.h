@@ -10,22 +10,25 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QTreeView;
+struct SyncOptions;
 
 // Step 3 of the sync-job editor, "Filtering Settings": the three limits, the exclude-rule
-// tree and the field that adds a rule under "Others". It edits the FilterSettings it is given,
-// which must outlive it; the expansion state of the tree lives in the page.
+// tree and the field that adds a rule under "Others". It edits the limits of the options and
+// the FilterSettings it is given, which must outlive it; the expansion state of the tree lives
+// in the page.
 class FilterSettingsPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit FilterSettingsPage(FilterSettings *settings, QWidget *parent = nullptr);
+    FilterSettingsPage(FilterSettings *settings, SyncOptions *options, QWidget *parent = nullptr);
 
     QTreeView *treeView() const { return m_tree; }
     FilterTreeModel *treeModel() const { return m_model; }
     QPushButton *addButton() const { return m_addButton; }
     QLineEdit *ruleField() const { return m_ruleField; }
 
-    // Re-reads every field from the settings (after the editor loaded a stored job).
+    // Re-reads every field from the settings and the options (after the editor loaded a
+    // stored job).
     void reload();
 
 Q_SIGNALS:
@@ -41,6 +44,7 @@ private:
     void addRule();
 
     FilterSettings *m_settings;
+    SyncOptions *m_options;
     FilterTreeModel *m_model;
     QScrollArea *m_scrollArea = nullptr;
     QCheckBox *m_maxSizeBox = nullptr;

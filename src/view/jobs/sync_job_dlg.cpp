@@ -319,7 +319,7 @@ QWidget *SyncJobDlg::buildFrame()
     const QMargins inside(kMargin, kMargin, kMargin, kMargin);
     m_storageScroll = pageScroll("configureStoragePage");
     m_advancedScroll = pageScroll("advancedSettingsPage");
-    m_filterPage = new FilterSettingsPage(&m_state->filterSettings);
+    m_filterPage = new FilterSettingsPage(&m_state->filterSettings, &m_state->options);
     m_filterPage->setObjectName(QStringLiteral("filteringSettingsPage"));
     m_pages->addWidget(new CustomContainerInDlg(std::nullopt, std::nullopt, inside, m_storageScroll));
     m_pages->addWidget(new CustomContainerInDlg(std::nullopt, std::nullopt, inside, m_advancedScroll));
@@ -550,8 +550,8 @@ QWidget *SyncJobDlg::buildConfigureStorage()
 
     auto *createEmpty = new QCheckBox(asWritten(texts->createEmptyDir()));
     createEmpty->setObjectName(QStringLiteral("createEmptyDirBox"));
-    createEmpty->setChecked(state.createEmptyDir);
-    connect(createEmpty, &QCheckBox::toggled, this, [this](bool on) { m_state->createEmptyDir = on; });
+    createEmpty->setChecked(state.options.createEmptyDir);
+    connect(createEmpty, &QCheckBox::toggled, this, [this](bool on) { m_state->options.createEmptyDir = on; });
     column->addWidget(createEmpty);
 
     // Select and Remove show their labels in boxes of 65 pixels; a longer label (German,
@@ -642,12 +642,12 @@ QWidget *SyncJobDlg::buildAdvancedSettings()
     column->addWidget(textLabel(texts->safetyAndIntegrity() + QLatin1Char(':'), { .pixelSize = 16, .bold = true }));
     if (state.syncDirection == 1)
         column->addWidget(buildCheckSetting(
-            texts->resyncToVerifyPathsAreValid(), texts->resyncSubTitle(), &state.resyncEnabled, &m_resyncBox));
+            texts->resyncToVerifyPathsAreValid(), texts->resyncSubTitle(), &state.options.resync, &m_resyncBox));
     column->addWidget(buildCheckSetting(texts->enableChecksumToCompareFiles(),
-        texts->checkForFileChangesWithSizeAndChecksumIfAvailable(), &state.checkSumEnabled, &m_checkSumBox));
+        texts->checkForFileChangesWithSizeAndChecksumIfAvailable(), &state.options.checkSum, &m_checkSumBox));
     if (state.syncDirection == 1)
         column->addWidget(
-            buildCheckSetting(texts->forceSync(), texts->forceSyncSubTitle(), &state.forceSync, &m_forceBox));
+            buildCheckSetting(texts->forceSync(), texts->forceSyncSubTitle(), &state.options.force, &m_forceBox));
 
     column->addSpacing(35 - column->spacing());
     column->addWidget(textLabel(texts->errorControl() + QLatin1Char(':'), { .pixelSize = 16, .bold = true }));
@@ -874,7 +874,7 @@ std::optional<QString> SyncJobDlg::configJsonOrReport()
         const QString configJson = m_state->buildConfigJson();
         // The limits as the engine will read them: a size of "abc" would be sent as "abcM",
         // which it refuses only once the run starts.
-        SyncRunValues::read(configJson, SyncConfigReader::runner).withEngineLimits();
+        m_state->options.withEngineLimits();
         return configJson;
     } catch (const SyncJobConfigError &error) {
         const auto texts = localizationProvider().value();

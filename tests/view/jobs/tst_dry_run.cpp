@@ -119,7 +119,7 @@ void TestDryRun::twoChildrenGiveThreeBlocksAndChangeNothing()
     writeFile(dir("src/skip.tmp"), 5);
     writeFile(dir("dst/one/old.txt"), 7); // a sync would delete it
     writeFile(dir("dst/two/a.txt"), 1024);
-    SyncJobConfig config;
+    SyncOptions config;
     config.excludeRulesEnabled = { QStringLiteral("*.tmp") };
     const Job parent = localJob(QStringLiteral("preview"), dir("src"), dir("dst/one"), config);
     const QList<Job> children { localJob(QStringLiteral("preview"), dir("src"), dir("dst/two"), config),
@@ -164,7 +164,7 @@ void TestDryRun::twoChildrenGiveThreeBlocksAndChangeNothing()
 void TestDryRun::cancelDuringTheSecondSendsNoThird()
 {
     writeFile(dir("src/a.txt"), 10);
-    const SyncJobConfig config;
+    const SyncOptions config;
     const Job parent = localJob(QStringLiteral("stop"), dir("src"), dir("dst/one"), config);
     const QList<Job> children { localJob(QStringLiteral("stop"), dir("src"), dir("dst/two"), config),
         localJob(QStringLiteral("stop"), dir("src"), dir("dst/three"), config) };
@@ -190,7 +190,7 @@ void TestDryRun::cancelDuringTheSecondSendsNoThird()
 void TestDryRun::anErrorLineShowsThatJobsLog()
 {
     writeFile(dir("src/a.txt"), 10);
-    const SyncJobConfig config;
+    const SyncOptions config;
     const Job parent = localJob(QStringLiteral("half"), dir("src"), dir("dst/one"), config);
     // The first child's source is missing: its log has an error line.
     const QList<Job> children { localJob(QStringLiteral("half"), dir("missing"), dir("dst/two"), config),
@@ -210,7 +210,7 @@ void TestDryRun::aFailureToldInPlainTextShowsItsReason()
     writeFile(dir("src/a.txt"), 10);
     // A destination inside the source: the log's own lines say no more than "Fatal error
     // received", the reason comes after them as plain text.
-    const Job job = localJob(QStringLiteral("overlapping"), dir("src"), dir("src/inside"), SyncJobConfig {});
+    const Job job = localJob(QStringLiteral("overlapping"), dir("src"), dir("src/inside"), SyncOptions {});
     const DryRunOutcome outcome = QCoro::waitFor(dryRunSync(m_window.get(), job, {}, environment()));
     QCOMPARE(int(outcome.end), int(DryRunOutcome::End::errorLog));
     QTRY_COMPARE(overlays().size(), 1);
@@ -224,9 +224,8 @@ void TestDryRun::aFailureToldInPlainTextShowsItsReason()
 
 void TestDryRun::unusableJobShowsWhy()
 {
-    SyncJobConfig config;
-    config.maxAge = QStringLiteral("soon");
-    config.maxAgeEnabled = true;
+    SyncOptions config;
+    config.maxAge = { QStringLiteral("soon"), true };
     const Job job = localJob(QStringLiteral("bad age"), dir("src"), dir("dst"), config);
     const qint64 before = commands();
     const DryRunOutcome outcome = QCoro::waitFor(dryRunSync(m_window.get(), job, {}, environment()));
@@ -244,12 +243,10 @@ void TestDryRun::bidirectionalDryRunOnThisEngine()
     writeFile(dir("src/a.txt"), 10);
     QVERIFY(QDir().mkpath(dir("src/empty")));
     writeFile(dir("dst/b.txt"), 20);
-    SyncJobConfig config;
-    config.syncDirection = 1;
-    config.resyncEnabled = true;
+    SyncOptions config;
+    config.resync = true;
     config.createEmptyDir = true; // rclone bisync 1.60 has no flag for it
-    config.maxAge = QStringLiteral("1d12h");
-    config.maxAgeEnabled = true;
+    config.maxAge = { QStringLiteral("1d12h"), true };
     const Job job = localJob(QStringLiteral("both"), dir("src"), dir("dst"), config, Job::kBidirectionalSync);
     const QStringList before = filesUnder(dir("dst"), true);
     QString progressTitle;
@@ -268,7 +265,7 @@ void TestDryRun::bidirectionalDryRunOnThisEngine()
 void TestDryRun::detailsShowTheLog()
 {
     writeFile(dir("src/a.txt"), 10);
-    const Job job = localJob(QStringLiteral("look"), dir("src"), dir("dst"), SyncJobConfig {});
+    const Job job = localJob(QStringLiteral("look"), dir("src"), dir("dst"), SyncOptions {});
     const DryRunOutcome outcome = QCoro::waitFor(dryRunSync(m_window.get(), job, {}, environment()));
     QCOMPARE(int(outcome.end), int(DryRunOutcome::End::report));
     QTRY_COMPARE(overlays().size(), 1);

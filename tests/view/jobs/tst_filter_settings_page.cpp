@@ -5,6 +5,7 @@
 #include "model/filter_settings.h"
 #include "model/filter_tree_model.h"
 #include "model/settings_state.h"
+#include "model/sync_options.h"
 #include "view/jobs/filter_settings_page.h"
 #include "view/jobs/filter_tree_view.h"
 
@@ -37,6 +38,7 @@ private:
     void click(const QRect &rect);
 
     std::unique_ptr<FilterSettings> m_settings;
+    std::unique_ptr<SyncOptions> m_options;
     std::unique_ptr<FilterSettingsPage> m_page;
 };
 
@@ -44,7 +46,8 @@ void TestFilterSettingsPage::init()
 {
     localizationProvider().setLocale(localeOf(UILanguage::english));
     m_settings = std::make_unique<FilterSettings>();
-    m_page = std::make_unique<FilterSettingsPage>(m_settings.get());
+    m_options = std::make_unique<SyncOptions>();
+    m_page = std::make_unique<FilterSettingsPage>(m_settings.get(), m_options.get());
     m_page->resize(568, 568);
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
@@ -54,6 +57,7 @@ void TestFilterSettingsPage::cleanup()
 {
     m_page.reset();
     m_settings.reset();
+    m_options.reset();
 }
 
 QModelIndex TestFilterSettingsPage::category(const QString &name) const
@@ -96,8 +100,8 @@ void TestFilterSettingsPage::limitsBindToTheSettings()
     auto *depthBox = m_page->findChild<QCheckBox *>(QStringLiteral("maxDepthEnabledBox"));
     QVERIFY(sizeBox && depthBox);
     QTest::mouseClick(sizeBox, Qt::LeftButton, {}, QPoint(8, sizeBox->height() / 2));
-    QVERIFY(m_settings->maxSizeEnabled);
-    QVERIFY(!m_settings->maxDepthEnabled);
+    QVERIFY(m_options->maxSize.enabled);
+    QVERIFY(!m_options->maxDepth.enabled);
     QCOMPARE(changed.size(), 1);
 
     auto *size = m_page->findChild<QLineEdit *>(QStringLiteral("maxSizeField"));
@@ -107,9 +111,9 @@ void TestFilterSettingsPage::limitsBindToTheSettings()
     QTest::keyClicks(age, QStringLiteral("2y30d"));
     QTest::keyClicks(depth, QStringLiteral("a1b2"));
     // Only the depth field filters what is typed.
-    QCOMPARE(m_settings->maxSizeController, QStringLiteral("1.5x"));
-    QCOMPARE(m_settings->maxAgeController, QStringLiteral("2y30d"));
-    QCOMPARE(m_settings->maxDepthController, QStringLiteral("12"));
+    QCOMPARE(m_options->maxSize.text, QStringLiteral("1.5x"));
+    QCOMPARE(m_options->maxAge.text, QStringLiteral("2y30d"));
+    QCOMPARE(m_options->maxDepth.text, QStringLiteral("12"));
     QVERIFY(changed.size() > 1);
 
     auto *area = m_page->findChild<QScrollArea *>();
@@ -200,8 +204,7 @@ void TestFilterSettingsPage::addAndRemoveRules()
 
 void TestFilterSettingsPage::reloadShowsRestoredRules()
 {
-    m_settings->maxAgeEnabled = true;
-    m_settings->maxAgeController = QStringLiteral("1d");
+    m_options->maxAge = { QStringLiteral("1d"), true };
     m_settings->restoreRules({ QStringLiteral("*.bak") }, { QStringLiteral("*.bak") });
     QSignalSpy changed(m_page.get(), &FilterSettingsPage::changed);
     m_page->reload();

@@ -6,6 +6,7 @@
 #include "l10n/localization_notifier.h"
 #include "model/filter_settings.h"
 #include "model/settings_state.h"
+#include "model/sync_options.h"
 #include "view/app_theme.h"
 #include "view/jobs/filter_settings_page.h"
 #include "view/jobs/filter_tree_view.h"
@@ -59,16 +60,16 @@ void TestFilterSettingsScreenshots::page()
     QApplication::setPalette(paletteFor(appThemeProvider().value().colors()));
 
     FilterSettings settings;
-    settings.maxSizeEnabled = true;
-    settings.maxSizeController = QStringLiteral("500");
-    settings.maxAgeController = QStringLiteral("2y30d");
+    SyncOptions options;
+    options.maxSize = { QStringLiteral("500"), true };
+    options.maxAge.text = QStringLiteral("2y30d");
     settings.restoreRules({ QStringLiteral("*.mp3") }, { QStringLiteral("*.mp3"), QStringLiteral(".gdoc") });
 
     QWidget window;
     window.setAutoFillBackground(true);
     auto *column = new QVBoxLayout(&window);
     column->setContentsMargins(16, 16, 16, 16);
-    auto *page = new FilterSettingsPage(&settings, &window);
+    auto *page = new FilterSettingsPage(&settings, &options, &window);
     column->addWidget(page);
     window.resize(600, 568);
     window.show();

@@ -220,9 +220,7 @@ JobManager *TestJobManager::open()
 Job TestJobManager::storeParent(
     const QString &title, const QString &dst, qint64 type, const QString &connection, const QString &created)
 {
-    SyncJobConfig config;
-    config.syncDirection = type == Job::kBidirectionalSync ? 1 : 0;
-    Job job = localJob(title, dir(QStringLiteral("src")), dst, config, type);
+    Job job = localJob(title, dir(QStringLiteral("src")), dst, SyncOptions {}, type);
     job.anotherAddTargetList = QStringLiteral("[]");
     job.connectionName = connection;
     job.created = created;

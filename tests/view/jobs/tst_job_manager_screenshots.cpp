@@ -67,7 +67,7 @@ void TestJobManagerScreenshots::initTestCase()
     SyncItemsInfo::instance().localRoots = { QStringLiteral("/") };
 
     Job photos = localJob(QStringLiteral("Photos of the family, every year since 2009"),
-        QStringLiteral("/home/ana/Pictures"), QStringLiteral("/backup/photos"), SyncJobConfig {});
+        QStringLiteral("/home/ana/Pictures"), QStringLiteral("/backup/photos"), SyncOptions {});
     photos.dstRemote = QStringLiteral("nas");
     photos.created = QStringLiteral("2024-05-01 09:30:12");
     photos.lastExecution = QStringLiteral("2024-06-02 22:00:05");
@@ -92,17 +92,15 @@ void TestJobManagerScreenshots::initTestCase()
     QCoro::waitFor(Job::update(Database::instance(), link));
     m_expanded = *photos.id.value();
 
-    SyncJobConfig both;
-    both.syncDirection = 1;
-    Job notes = localJob(QStringLiteral("Notes"), QStringLiteral("/home/ana/Notes"), QStringLiteral("/notes"), both,
-        Job::kBidirectionalSync);
+    Job notes = localJob(QStringLiteral("Notes"), QStringLiteral("/home/ana/Notes"), QStringLiteral("/notes"),
+        SyncOptions {}, Job::kBidirectionalSync);
     notes.dstRemote = QStringLiteral("nas");
     notes.created = QStringLiteral("2024-05-03 18:02:44");
     notes.anotherAddTargetList = QStringLiteral("[]");
     m_selected = *store(notes).id.value();
 
     Job music = localJob(
-        QStringLiteral("Music"), QStringLiteral("/home/ana/Music"), QStringLiteral("/music"), SyncJobConfig {});
+        QStringLiteral("Music"), QStringLiteral("/home/ana/Music"), QStringLiteral("/music"), SyncOptions {});
     music.dstRemote = QStringLiteral("archive");
     music.created = QStringLiteral("2024-05-04 07:15:00");
     music.lastExecution = QStringLiteral("2024-05-30 07:15:41");

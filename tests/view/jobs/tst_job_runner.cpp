@@ -210,14 +210,12 @@ void TestJobRunner::oneWayRunCopiesWhatTheJobAllows()
     writeFile(dir("src/old.txt"), 10, now.addDays(-3)); // older than 1d12h
     writeFile(dir("dst/stale.txt"), 5); // not in the source: a sync removes it
 
-    SyncJobConfig config;
-    config.maxSize = QStringLiteral("2");
-    config.maxSizeEnabled = true;
-    config.maxAge = QStringLiteral("1d12h"); // refused by rclone 1.60 as typed
-    config.maxAgeEnabled = true;
-    config.maxDepth = QStringLiteral("1"); // off: sub/b.txt still goes
-    config.excludeRulesEnabled = { QStringLiteral("*.tmp"), QStringLiteral("cache/**") };
-    Job job = localJob(QStringLiteral("docs"), dir("src"), dir("dst"), config);
+    SyncOptions options;
+    options.maxSize = { QStringLiteral("2"), true };
+    options.maxAge = { QStringLiteral("1d12h"), true }; // refused by rclone 1.60 as typed
+    options.maxDepth.text = QStringLiteral("1"); // off: sub/b.txt still goes
+    options.excludeRulesEnabled = { QStringLiteral("*.tmp"), QStringLiteral("cache/**") };
+    Job job = localJob(QStringLiteral("docs"), dir("src"), dir("dst"), options);
     const qint64 id = store(job);
     job.id = id;
 
@@ -252,7 +250,7 @@ void TestJobRunner::unsavedJobRecordsItsRunUnderMinusOne()
 {
     writeFile(dir("src/a.txt"), 10);
     m_settings->showSyncJobs = false;
-    Job job = localJob(QStringLiteral("editor run"), dir("src"), dir("dst"), SyncJobConfig {});
+    Job job = localJob(QStringLiteral("editor run"), dir("src"), dir("dst"), SyncOptions {});
     job.id = -1;
     const FinishedRun run = runAndWait(job);
     QCOMPARE(run.jobId, -1);
@@ -267,7 +265,7 @@ void TestJobRunner::unsavedJobRecordsItsRunUnderMinusOne()
 
 void TestJobRunner::runWithoutSourceClosesAsError()
 {
-    Job job = localJob(QStringLiteral("gone"), dir("no-such-folder"), dir("dst"), SyncJobConfig {});
+    Job job = localJob(QStringLiteral("gone"), dir("no-such-folder"), dir("dst"), SyncOptions {});
     job.id = store(job);
     const FinishedRun run = runAndWait(job);
     // Debian's engine counts no error in the statistics for this; the job's status says it.
@@ -280,12 +278,12 @@ void TestJobRunner::runWithoutSourceClosesAsError()
 void TestJobRunner::parentWithTwoChildrenStartsThreeAndShowsOneNotice()
 {
     writeFile(dir("src/a.txt"), 10);
-    const SyncJobConfig config;
-    Job parent = localJob(QStringLiteral("fan out"), dir("src"), dir("dst/one"), config);
+    const SyncOptions options;
+    Job parent = localJob(QStringLiteral("fan out"), dir("src"), dir("dst/one"), options);
     parent.id = store(parent);
     QList<Job> children;
     for (const char *name : { "dst/two", "dst/three" }) {
-        Job child = localJob(QStringLiteral("fan out"), dir("src"), dir(QLatin1String(name)), config);
+        Job child = localJob(QStringLiteral("fan out"), dir("src"), dir(QLatin1String(name)), options);
         child.isChildJob = QStringLiteral("true");
         child.parentId = QString::number(*parent.id.value());
         child.id = store(child);
@@ -322,29 +320,26 @@ void TestJobRunner::unusableJobStartsNothing_data()
     QTest::addColumn<bool>("childBroken"); // the parent is fine, its second child is not
     QTest::addColumn<QString>("message");
 
-    SyncJobConfig badAge;
-    badAge.maxAge = QStringLiteral("3 weeks");
-    badAge.maxAgeEnabled = true;
+    const auto configJson
+        = [](const SyncOptions &options) { return SyncJobConfig { .options = options }.toConfigJson(); };
+    SyncOptions badAge;
+    badAge.maxAge = { QStringLiteral("3 weeks"), true };
     QTest::newRow("maximum age that is no duration")
-        << badAge.toConfigJson() << false
+        << configJson(badAge) << false
         << "The maximum age \"3 weeks\" is no duration: use whole numbers followed by y, d, h, m or s, such as 30d or "
            "12h30m.";
-    SyncJobConfig badSize;
-    badSize.maxSize = QStringLiteral("abc");
-    badSize.maxSizeEnabled = true;
-    QTest::newRow("maximum size that is no number")
-        << badSize.toConfigJson() << true
-        << "The maximum size \"abc\" is no number of megabytes: use a number such as 100 or 1.5.";
-    SyncJobConfig emptySize;
-    emptySize.maxSizeEnabled = true;
-    QTest::newRow("maximum size left empty")
-        << emptySize.toConfigJson() << false
-        << "The maximum size \"\" is no number of megabytes: use a number such as 100 or 1.5.";
-    SyncJobConfig badDepth;
-    badDepth.maxDepth = QStringLiteral("1.5");
-    badDepth.maxDepthEnabled = true;
+    SyncOptions badSize;
+    badSize.maxSize = { QStringLiteral("abc"), true };
+    QTest::newRow("maximum size that is no number") << configJson(
+        badSize) << true << "The maximum size \"abc\" is no number of megabytes: use a number such as 100 or 1.5.";
+    SyncOptions emptySize;
+    emptySize.maxSize.enabled = true;
+    QTest::newRow("maximum size left empty") << configJson(
+        emptySize) << false << "The maximum size \"\" is no number of megabytes: use a number such as 100 or 1.5.";
+    SyncOptions badDepth;
+    badDepth.maxDepth = { QStringLiteral("1.5"), true };
     QTest::newRow("maximum depth that is no whole number")
-        << badDepth.toConfigJson() << false << "The maximum depth \"1.5\" is no whole number.";
+        << configJson(badDepth) << false << "The maximum depth \"1.5\" is no whole number.";
     QTest::newRow("no createEmptyDir") << "{}" << false << "configJson: 'createEmptyDir' is missing";
     QTest::newRow("not an object") << "[1]" << true << "configJson: not a JSON object but array";
 }
@@ -355,7 +350,7 @@ void TestJobRunner::unusableJobStartsNothing()
     QFETCH(bool, childBroken);
     QFETCH(QString, message);
     writeFile(dir("src/a.txt"), 10);
-    Job parent = localJob(QStringLiteral("bad"), dir("src"), dir("dst/one"), SyncJobConfig {});
+    Job parent = localJob(QStringLiteral("bad"), dir("src"), dir("dst/one"), SyncOptions {});
     parent.id = 1;
     Job good = parent;
     good.dstPath = dir("dst/two");
@@ -385,9 +380,7 @@ void TestJobRunner::bidirectionalResyncThenNormalRun()
     writeFile(dir("src/keep1.txt"), 100);
     writeFile(dir("src/keep2.txt"), 100);
     writeFile(dir("dst/right.txt"), 200);
-    SyncJobConfig config;
-    config.syncDirection = 1;
-    Job job = localJob(QStringLiteral("both ways"), dir("src"), dir("dst"), config, Job::kBidirectionalSync);
+    Job job = localJob(QStringLiteral("both ways"), dir("src"), dir("dst"), SyncOptions {}, Job::kBidirectionalSync);
     job.id = store(job);
 
     // A fresh pair needs a resync first; the caller asks for it.
@@ -412,10 +405,9 @@ void TestJobRunner::failedBisyncAlertsOnceWithoutARerun()
 {
     writeFile(dir("src/left.txt"), 100);
     QVERIFY(QDir().mkpath(dir("dst/fresh")));
-    SyncJobConfig config;
-    config.syncDirection = 1;
     // A pair bisync never saw, without resync: the engine refuses to guess.
-    Job job = localJob(QStringLiteral("first time"), dir("src"), dir("dst/fresh"), config, Job::kBidirectionalSync);
+    Job job
+        = localJob(QStringLiteral("first time"), dir("src"), dir("dst/fresh"), SyncOptions {}, Job::kBidirectionalSync);
     job.id = store(job);
     const QHash<QString, qint64> before = m_proxy->proxy().byEndpoint();
     const FinishedRun run = runAndWait(job);
@@ -444,9 +436,7 @@ void TestJobRunner::twoWayDeletionsUnderTheLimitCarryOver()
     const QStringList six { "a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt" };
     for (const QString &name : six)
         writeFile(dir("src/") + name, 100);
-    SyncJobConfig config;
-    config.syncDirection = 1;
-    Job job = localJob(QStringLiteral("both ways"), dir("src"), dir("dst"), config, Job::kBidirectionalSync);
+    Job job = localJob(QStringLiteral("both ways"), dir("src"), dir("dst"), SyncOptions {}, Job::kBidirectionalSync);
     job.id = store(job);
     QCOMPARE(runAndWait(job, true).row.status.value(), QStringLiteral("completed"));
     QCOMPARE(filesUnder(dir("dst")), six);
@@ -487,9 +477,7 @@ void TestJobRunner::twoWayOverTheLimitStopsAndOffersForce()
 {
     for (const char *name : { "a.txt", "b.txt", "c.txt", "d.txt" })
         writeFile(dir("src/") + QLatin1String(name), 100);
-    SyncJobConfig config;
-    config.syncDirection = 1;
-    Job job = localJob(QStringLiteral("guarded"), dir("src"), dir("dst"), config, Job::kBidirectionalSync);
+    Job job = localJob(QStringLiteral("guarded"), dir("src"), dir("dst"), SyncOptions {}, Job::kBidirectionalSync);
     job.id = store(job);
     QCOMPARE(runAndWait(job, true).row.status.value(), QStringLiteral("completed"));
 
@@ -549,9 +537,7 @@ void TestJobRunner::twoWayFormFollowsTheRecordedVersion()
     QFETCH(QString, endpoint);
     m_engineVersion = version;
     writeFile(dir("src/a.txt"), 10);
-    SyncJobConfig config;
-    config.syncDirection = 1;
-    Job job = localJob(QStringLiteral("versions"), dir("src"), dir("dst"), config, Job::kBidirectionalSync);
+    Job job = localJob(QStringLiteral("versions"), dir("src"), dir("dst"), SyncOptions {}, Job::kBidirectionalSync);
     job.id = store(job);
     const QHash<QString, qint64> before = m_proxy->proxy().byEndpoint();
     QCOMPARE(runAndWait(job, true).row.status.value(), QStringLiteral("completed"));
@@ -590,10 +576,10 @@ void TestJobRunner::collectRunResultReadsErrorLines()
 void TestJobRunner::refusedStartClosesItsRowAndTellsTheReason()
 {
     writeFile(dir("src/a.txt"), 10);
-    SyncJobConfig config;
+    SyncOptions options;
     // The engine refuses the start itself: its filter cannot be read.
-    config.excludeRulesEnabled = { QStringLiteral("[a") };
-    Job job = localJob(QStringLiteral("refused"), dir("src"), dir("dst"), config);
+    options.excludeRulesEnabled = { QStringLiteral("[a") };
+    Job job = localJob(QStringLiteral("refused"), dir("src"), dir("dst"), options);
     job.id = store(job);
     QSignalSpy started(m_runner.get(), &JobRunner::runStarted);
     QSignalSpy refused(m_runner.get(), &JobRunner::runRefused);
@@ -640,7 +626,7 @@ void TestJobRunner::unusableDatabaseStartsNothing()
     }
     const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
     Database::instance().setFolder(folder);
-    Job job = localJob(QStringLiteral("unrecorded"), dir("src"), dir("dst"), SyncJobConfig {});
+    Job job = localJob(QStringLiteral("unrecorded"), dir("src"), dir("dst"), SyncOptions {});
     job.id = QCoro::waitFor(Job::insert(Database::instance(), job));
     // Closed, so that the next query opens the file as it is now.
     Database::instance().setFolder(folder);
@@ -688,7 +674,7 @@ void TestJobRunner::refusedCloseIsTriedAgain()
     JobRunnerEnvironment env = environment();
     env.closeRetryDelays = { 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms };
     JobRunner runner(env);
-    Job job = localJob(QStringLiteral("closing"), dir("src"), dir("dst"), SyncJobConfig {});
+    Job job = localJob(QStringLiteral("closing"), dir("src"), dir("dst"), SyncOptions {});
     job.id = QCoro::waitFor(Job::insert(Database::instance(), job));
     QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "200k" } }));
     const auto unslowed = qScopeGuard([] {
@@ -745,7 +731,7 @@ void TestJobRunner::interruptedRunsAreSettled()
     const SyncRunRecord::Engine engine { m_engine.url(), 4242 };
 
     writeFile(dir("src/a.txt"), 64 * 1024);
-    Job job = localJob(QStringLiteral("cut off"), dir("src"), dir("dst"), SyncJobConfig {});
+    Job job = localJob(QStringLiteral("cut off"), dir("src"), dir("dst"), SyncOptions {});
     job.id = QCoro::waitFor(Job::insert(Database::instance(), job));
     History open;
     open.jobId = *job.id.value();
@@ -760,7 +746,7 @@ void TestJobRunner::interruptedRunsAreSettled()
     if (record == QLatin1String("finished") || record == QLatin1String("running")) {
         if (record == QLatin1String("running"))
             QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "100k" } }));
-        const API::JobStart started = QCoro::waitFor(API::syncSync(dir("src"), dir("dst"), API::SyncJobOptions {}));
+        const API::JobStart started = QCoro::waitFor(API::syncSync(dir("src"), dir("dst"), SyncOptions {}));
         QVERIFY(started.jobId > 0);
         kept.engineJobId = started.jobId;
         if (record == QLatin1String("finished"))
@@ -892,9 +878,7 @@ void TestJobRunner::sftpFolderPickedIsTheOneWritten()
 
     writeFile(dir("src/a.txt"), 100);
     writeFile(dir("src/sub/b.txt"), 200);
-    SyncJobConfig config;
-    config.syncDirection = type == Job::kBidirectionalSync ? 1 : 0;
-    Job job = localJob(QStringLiteral("to the server"), dir("src"), QString(), config, type);
+    Job job = localJob(QStringLiteral("to the server"), dir("src"), QString(), SyncOptions {}, type);
     job.dstRemote = QStringLiteral("server");
     job.dstPath = AddJobState::pickedPath(picked);
     job.id = store(job);

@@ -6,11 +6,11 @@
 #include "controller/job_runner.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
-#include "model/filter_settings.h"
 #include "model/history.h"
 #include "model/preferences.h"
 #include "model/settings_state.h"
 #include "model/sync_info.h"
+#include "model/sync_options.h"
 #include "support/real_engine.h"
 #include "support/sync_job_fixture.h"
 #include "view/components/custom_buttons.h"
@@ -268,14 +268,14 @@ void TestSyncJobDlg::directionRules()
     QTest::mouseClick(dlg->forceBox(), Qt::LeftButton);
     QTest::mouseClick(dlg->checkSumBox(), Qt::LeftButton);
     QTest::mouseClick(dlg->restoreDefaultButton(), Qt::LeftButton);
-    QVERIFY(dlg->state().resyncEnabled && dlg->state().forceSync);
-    QVERIFY(!dlg->state().checkSumEnabled);
+    QVERIFY(dlg->state().options.resync && dlg->state().options.force);
+    QVERIFY(!dlg->state().options.checkSum);
 
     // One-way hides resync and force and keeps their values.
     QTest::mouseClick(dlg->previousButton(), Qt::LeftButton);
     QTest::mouseClick(dlg->directionButton(0), Qt::LeftButton);
     QVERIFY(!dlg->resyncBox() && !dlg->forceBox());
-    QVERIFY(dlg->state().resyncEnabled && dlg->state().forceSync);
+    QVERIFY(dlg->state().options.resync && dlg->state().options.force);
     QVERIFY(dlg->addDestinationButton()->isEnabled());
 }
 
@@ -536,17 +536,11 @@ void TestSyncJobDlg::limitTheEngineWouldRefuseStoresAndRunsNothing()
     QFETCH(QString, message);
     const int before = int(QCoro::waitFor(Job::getAll(Database::instance())).size());
     const auto setLimit = [&](SyncJobDlg *dlg) {
-        FilterSettings &limits = dlg->state().filterSettings;
-        if (field == QLatin1String("size")) {
-            limits.maxSizeEnabled = true;
-            limits.maxSizeController = typed;
-        } else if (field == QLatin1String("age")) {
-            limits.maxAgeEnabled = true;
-            limits.maxAgeController = typed;
-        } else {
-            limits.maxDepthEnabled = true;
-            limits.maxDepthController = typed;
-        }
+        SyncOptions &options = dlg->state().options;
+        SyncOptions::Limit &limit = field == QLatin1String("size") ? options.maxSize
+            : field == QLatin1String("age")                        ? options.maxAge
+                                                                   : options.maxDepth;
+        limit = { typed, true };
     };
     // Save.
     SyncJobDlg *dlg = open(SyncJobDlgType::add);

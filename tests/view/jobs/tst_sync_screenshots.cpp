@@ -67,7 +67,7 @@ void TestSyncScreenshots::initTestCase()
     SyncItemsInfo::instance().localRoots = { QStringLiteral("/") };
 
     Job parent = localJob(QStringLiteral("Photos"), data + QStringLiteral("/photos"),
-        data + QStringLiteral("/backup/photos"), SyncJobConfig {});
+        data + QStringLiteral("/backup/photos"), SyncOptions {});
     parent.dstRemote = QStringLiteral("nas");
     parent.dstPath = QStringLiteral("/backup/photos");
     parent.id = QCoro::waitFor(Job::insert(Database::instance(), parent));

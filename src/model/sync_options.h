@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The options of a saved sync job, each under one name: what the editor edits, what the
+// job's configJson text stores (SyncJobConfig) and what a run sends the engine. The
+// initialisers are the editor's defaults; the job runner and the dry run read a stored
+// text with defaults of their own (SyncConfigReader).
+struct SyncOptions {
+    // A limit on what a run transfers. The text is kept as typed while the limit is off, so
+    // that the editor shows it again; only a run decides whether it applies.
+    struct Limit {
+        QString text;
+        bool enabled = false;
+
+        // The text while the limit applies.
+        std::optional<QString> applied() const { return enabled ? std::optional<QString>(text) : std::nullopt; }
+
+        friend bool operator==(const Limit &, const Limit &) = default;
+    };
+
+    bool createEmptyDir = true; // create the source's empty folders on the destination
+    int transfers = 4;
+    int multiThreadStreams = 4;
+    int checkers = 8; // parallel equality checkers
+    int retries = 3;
+    bool resync = false; // bidirectional only
+    bool checkSum = false;
+    bool force = false; // bidirectional only
+    Limit maxSize; // megabytes
+    Limit maxAge; // "2y30d12h30m45s"
+    Limit maxDepth; // digits
+    QStringList excludeRules; // the user's own patterns, checked or not
+    QStringList excludeRulesEnabled; // the patterns in force, sent to the engine
+
+    // The applied limits in the forms every engine takes (engineDuration, engineSize,
+    // engineDepth). Throws SyncJobConfigError (invalidMaxAge, invalidMaxSize or
+    // invalidMaxDepth) for the first one the engine would refuse.
+    SyncOptions withEngineLimits() const;
+
+    friend bool operator==(const SyncOptions &, const SyncOptions &) = default;
+};
