@@ -1,13 +1,83 @@
 #include "util/json.h"
 
+#include <simdjson.h>
+
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace json
 {
 
+namespace
+{
+
+namespace dom = simdjson::dom;
+
+Json fromElement(dom::element element)
+{
+    switch (element.type()) {
+    case dom::element_type::OBJECT: {
+        Json object = Json::object();
+        // operator[], as nlohmann's own reader: a repeated key keeps its first place and
+        // takes the last value.
+        for (const dom::key_value_pair field : dom::object(element))
+            object[std::string(field.key)] = fromElement(field.value);
+        return object;
+    }
+    case dom::element_type::ARRAY: {
+        const dom::array items(element);
+        Json array = Json::array();
+        array.get_ref<Json::array_t &>().reserve(items.size());
+        for (const dom::element item : items)
+            array.push_back(fromElement(item));
+        return array;
+    }
+    case dom::element_type::STRING: return Json(std::string(std::string_view(element)));
+    case dom::element_type::INT64: {
+        // nlohmann reads an integer without a sign as unsigned ("-0" too is 0 here, where
+        // nlohmann keeps it signed: the same value either way).
+        const std::int64_t value = std::int64_t(element);
+        return value >= 0 ? Json(std::uint64_t(value)) : Json(value);
+    }
+    case dom::element_type::UINT64: return Json(std::uint64_t(element));
+    case dom::element_type::DOUBLE: return Json(double(element));
+    case dom::element_type::BOOL: return Json(bool(element));
+    case dom::element_type::NULL_VALUE: break;
+    }
+    return Json(nullptr);
+}
+
+// The engine's answers of up to this size are read by simdjson; its parser keeps the
+// memory of the largest one for the next, on each thread.
+constexpr std::size_t kFastParseLimit = 256 * 1024;
+
+// The same tree as nlohmann's reader gives, several times faster to read; none for a text
+// simdjson refuses or reads otherwise, which nlohmann then reads (or refuses, with its own
+// message).
+std::optional<Json> parseFast(const QByteArray &text)
+{
+    if (std::size_t(text.size()) > kFastParseLimit)
+        return std::nullopt;
+    thread_local dom::parser parser(kFastParseLimit);
+    // An engine reply keeps spare bytes after its end (kReplyBodyPadding): read in place.
+    const bool padded
+        = const_cast<QByteArray &>(text).data_ptr().freeSpaceAtEnd() >= qsizetype(simdjson::SIMDJSON_PADDING);
+    dom::element root;
+    if (parser.parse(text.constData(), std::size_t(text.size()), !padded).get(root) != simdjson::SUCCESS)
+        return std::nullopt;
+    return fromElement(root);
+}
+
+} // namespace
+
 Json parse(const QByteArray &text)
 {
+    if (std::optional<Json> fast = parseFast(text))
+        return std::move(*fast);
     try {
         return Json::parse(text.constBegin(), text.constEnd());
     } catch (const Json::exception &e) {
