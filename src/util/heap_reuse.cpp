@@ -1,5 +1,9 @@
 #include "util/heap_reuse.h"
 
+// Any C library header first: it is what defines __GLIBC__, and without one the tests
+// below compiled to nothing.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
