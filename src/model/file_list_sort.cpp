@@ -8,6 +8,7 @@
 #include <QCoroFuture>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -16,19 +17,33 @@ namespace
 {
 
 // One entry's sort key, copied out of the item so the sort moves and compares a small flat
-// array. A text key holds the text's first eight UTF-16 code units after the prefix every
-// text shares, four to a word with the first unit highest, so two integer comparisons order
-// nearly every pair; only texts alike in all those units are compared as texts. A size key
-// is the size itself.
+// array. A text key holds the text's first units after the prefix every text shares, the
+// first unit highest: 27 of them at 7 bits when every text is ASCII there (file names,
+// dates and types nearly always are), else 12 at 16 bits. Three integer comparisons then
+// order nearly every pair; only texts alike in all those units are compared as texts. A
+// size key is the size itself.
 struct Key {
-    quint64 hi = 0;
-    quint64 lo = 0;
+    quint64 word[3] = { 0, 0, 0 };
     quint32 index = 0;
     quint32 length = 0; // of the whole text
     bool isDir = false;
 };
 
-constexpr qsizetype kUnitsInKey = 8;
+struct Packing {
+    int bits; // per unit
+    qsizetype units; // in a key
+};
+constexpr Packing kAscii { 7, 27 };
+constexpr Packing kUtf16 { 16, 12 };
+
+void prefetch(const void *address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
 
 int compareText(QStringView a, QStringView b)
 {
@@ -36,96 +51,173 @@ int compareText(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseSensitive);
 }
 
-// The length of the prefix all `texts` share.
-qsizetype sharedPrefix(const std::vector<QStringView> &texts)
+qsizetype commonLength(QStringView a, QStringView b)
 {
-    if (texts.empty())
-        return 0;
-    QStringView shared = texts.front();
-    for (const QStringView text : texts) {
-        qsizetype same = 0;
-        const qsizetype most = std::min(shared.size(), text.size());
-        while (same < most && shared[same] == text[same])
-            ++same;
-        shared.truncate(same);
-        if (shared.isEmpty())
-            break;
-    }
-    return shared.size();
+    qsizetype same = 0;
+    const qsizetype most = std::min(a.size(), b.size());
+    while (same < most && a[same] == b[same])
+        ++same;
+    return same;
 }
 
-void packText(Key &key, QStringView text, qsizetype from)
+// False when a unit of the text's key window does not fit `packing`.
+bool packText(Key &key, QStringView text, qsizetype from, Packing packing)
 {
-    quint64 words[2] = { 0, 0 };
-    for (qsizetype u = 0; u < kUnitsInKey; ++u) {
-        const qsizetype at = from + u;
-        const quint64 unit = at < text.size() ? text[at].unicode() : 0;
-        words[u / 4] |= unit << (16 * (3 - u % 4));
+    const int perWord = 64 / packing.bits;
+    const char16_t limit = packing.bits == 16 ? 0xFFFF : char16_t((1 << packing.bits) - 1);
+    key.word[0] = key.word[1] = key.word[2] = 0;
+    const qsizetype last = std::min(text.size(), from + packing.units);
+    for (qsizetype at = from; at < last; ++at) {
+        const char16_t unit = text[at].unicode();
+        if (unit > limit)
+            return false;
+        const qsizetype u = at - from;
+        key.word[u / perWord] |= quint64(unit) << (64 - packing.bits * (u % perWord + 1));
     }
-    key.hi = words[0];
-    key.lo = words[1];
     key.length = quint32(std::min<qsizetype>(text.size(), std::numeric_limits<quint32>::max()));
+    return true;
 }
 
-// A folder of 100,000 entries sorts in about 30 ms on one thread, on the GUI thread, at
-// every listing and header click; four quarters sorted at once and merged take a third.
+// Below this the work is done on the calling thread alone.
+constexpr size_t kSplitFrom = 40000;
+constexpr size_t kParts = 4;
+
+// Runs f(part, begin, end) over `count` indexes: in kParts parts at once for a big listing,
+// part p covering [count * p / kParts, count * (p + 1) / kParts), else as one part 0.
+// Reading 100,000 items scattered over the heap waits on memory more than it computes;
+// four cores wait together.
+template <typename F> void inParts(size_t count, const F &f)
+{
+    if (count < kSplitFrom) {
+        f(size_t(0), size_t(0), count);
+        return;
+    }
+    std::vector<std::jthread> workers;
+    for (size_t part = 1; part < kParts; ++part)
+        workers.emplace_back([&, part] { f(part, count * part / kParts, count * (part + 1) / kParts); });
+    f(size_t(0), size_t(0), count / kParts);
+}
+
+// The parts are sorted at once and merged pairwise, the merges of one level at once.
 template <typename Less> void stableSortKeys(std::vector<Key> &keys, const Less &less)
 {
-    constexpr size_t kSplitFrom = 40000;
     if (keys.size() < kSplitFrom) {
         std::stable_sort(keys.begin(), keys.end(), less);
         return;
     }
-    const auto at = [&keys](size_t quarter) { return keys.begin() + std::ptrdiff_t(keys.size() * quarter / 4); };
-    {
-        std::vector<std::jthread> sorters;
-        for (size_t q = 1; q < 4; ++q)
-            sorters.emplace_back([&, q] { std::stable_sort(at(q), at(q + 1), less); });
-        std::stable_sort(at(0), at(1), less);
-    }
+    static_assert((kParts & (kParts - 1)) == 0, "the parts are merged in pairs");
+    const auto at = [&keys](size_t part) { return keys.begin() + std::ptrdiff_t(keys.size() * part / kParts); };
+    inParts(keys.size(), [&](size_t part, size_t, size_t) { std::stable_sort(at(part), at(part + 1), less); });
     // Merging keeps the earlier run's entries first among equals, so the whole stays stable.
-    {
-        std::jthread second([&] { std::inplace_merge(at(2), at(3), at(4), less); });
-        std::inplace_merge(at(0), at(1), at(2), less);
+    for (size_t width = 1; width < kParts; width *= 2) {
+        std::vector<std::jthread> merges;
+        for (size_t first = 2 * width; first < kParts; first += 2 * width)
+            merges.emplace_back(
+                [&, first] { std::inplace_merge(at(first), at(first + width), at(first + 2 * width), less); });
+        std::inplace_merge(at(0), at(width), at(2 * width), less);
     }
-    std::inplace_merge(at(0), at(2), at(4), less);
 }
 
 } // namespace
 
-void sortFileItems(FileItemList &items, std::optional<FileSort> sort)
+void sortFileItems(FileItemList &items, std::optional<FileSort> sort, qsizetype keepFirst)
 {
     if (sort && sort->column == ColumnId::icon)
         return;
+    keepFirst = std::clamp<qsizetype>(keepFirst, 0, items.size());
     const ColumnId column = sort ? sort->column : ColumnId::name;
     const bool bySize = column == ColumnId::size;
-    const size_t count = size_t(items.size());
+    const size_t count = size_t(items.size() - keepFirst);
+    // Read from several threads: never detached. Index i is the entry after the kept ones.
+    const FileItemPtr *source = std::as_const(items).constData() + keepFirst;
     // Views into the items' own strings, read by the sort threads only for texts alike in
     // their first units.
-    std::vector<QStringView> texts;
-    if (!bySize) {
-        texts.reserve(count);
-        for (const FileItemPtr &item : std::as_const(items)) {
-            switch (column) {
-            case ColumnId::dateModified: texts.push_back(item->ModTime); break;
-            case ColumnId::type: texts.push_back(item->MimeType); break;
-            default: texts.push_back(item->Name); break;
+    std::vector<QStringView> texts(bySize ? 0 : count);
+    std::vector<Key> keys(count);
+    // A list shared with its caller (the rows a table shows) is not detached, which would
+    // touch every entry's count once more, one after another: the one pass below takes the
+    // references it needs while it reads the entries anyway.
+    const bool shared = !items.isDetached();
+    FileItemList owned(shared ? items.size() : 0);
+    FileItemPtr *ownedEntries = shared ? owned.data() + keepFirst : nullptr;
+    // One pass reads every item: its key from the text's start, and the prefix the part's
+    // texts share. The items lie all over the heap; the next ones are asked for ahead, so
+    // their memory arrives while this one is packed.
+    std::vector<qsizetype> partShared(kParts, -1);
+    std::atomic<bool> ascii = true;
+    const auto textOf = [column](const FileItem &item) -> const QString & {
+        return column == ColumnId::dateModified ? item.ModTime : column == ColumnId::type ? item.MimeType : item.Name;
+    };
+    // The keys start past the prefix a few texts spread over the listing share (the day of
+    // dates written in one day): packed again only if some other text leaves it sooner.
+    constexpr qsizetype kSkipFrom = 8;
+    qsizetype packedFrom = 0;
+    if (!bySize && count > 0) {
+        constexpr size_t kSamples = 16;
+        QStringView sample = textOf(*source[0]);
+        qsizetype common = sample.size();
+        for (size_t k = 1; k <= kSamples && common > 0; ++k)
+            common = commonLength(sample.first(common), textOf(*source[(count - 1) * k / kSamples]));
+        packedFrom = common >= kSkipFrom ? common : 0;
+    }
+    inParts(count, [&](size_t part, size_t begin, size_t end) {
+        constexpr size_t kItemsAhead = 16;
+        constexpr size_t kTextsAhead = 8;
+        qsizetype partPrefix = -1;
+        bool fits = true;
+        for (size_t i = begin; i < end; ++i) {
+            if (i + kItemsAhead < end)
+                prefetch(source[i + kItemsAhead].get());
+            if (!bySize && i + kTextsAhead < end)
+                prefetch(textOf(*source[i + kTextsAhead]).constData());
+            const FileItem &item = *source[i];
+            if (ownedEntries)
+                ownedEntries[i] = source[i];
+            Key &key = keys[i];
+            key.index = quint32(i);
+            key.isDir = item.IsDir;
+            if (bySize) {
+                key.word[0] = quint64(item.Size) ^ (quint64(1) << 63); // signed order as unsigned
+                continue;
             }
+            const QString &text = textOf(item);
+            texts[i] = text;
+            partPrefix = partPrefix < 0 ? text.size() : commonLength(texts[begin].first(partPrefix), text);
+            fits = fits && packText(keys[i], text, std::min(packedFrom, text.size()), kAscii);
+        }
+        partShared[part] = partPrefix;
+        if (!fits)
+            ascii = false;
+    });
+    qsizetype prefix = 0;
+    Packing packing = kAscii;
+    if (!bySize) {
+        prefix = -1;
+        for (size_t part = 0; part < kParts; ++part) {
+            if (partShared[part] < 0)
+                continue;
+            // Part p's texts begin at its first index (part 0 alone for a small listing).
+            const QStringView partText = texts[count * part / kParts].first(partShared[part]);
+            prefix = prefix < 0 ? partText.size() : commonLength(texts[0].first(prefix), partText);
+        }
+        prefix = std::max<qsizetype>(prefix, 0);
+        // Packed again where a text is no ASCII, or where the texts share less than the
+        // samples did; a short shared prefix (names' "IMG_") costs less than a pass.
+        if (!ascii)
+            packing = kUtf16;
+        if (!ascii || prefix < packedFrom) {
+            if (prefix < kSkipFrom)
+                prefix = 0;
+            inParts(count, [&](size_t, size_t begin, size_t end) {
+                for (size_t i = begin; i < end; ++i)
+                    packText(keys[i], texts[i], prefix, packing);
+            });
+        } else {
+            prefix = packedFrom;
         }
     }
-    const qsizetype shared = sharedPrefix(texts);
     // A text no longer than this is whole in its key.
-    const quint32 inKey = quint32(std::min<qsizetype>(shared + kUnitsInKey, std::numeric_limits<quint32>::max()));
-    std::vector<Key> keys(count);
-    for (size_t i = 0; i < count; ++i) {
-        Key &key = keys[i];
-        key.index = quint32(i);
-        key.isDir = items[qsizetype(i)]->IsDir;
-        if (bySize)
-            key.hi = quint64(items[qsizetype(i)]->Size) ^ (quint64(1) << 63); // signed order as unsigned
-        else
-            packText(key, texts[i], shared);
-    }
+    const quint32 inKey = quint32(std::min<qsizetype>(prefix + packing.units, std::numeric_limits<quint32>::max()));
 
     const bool foldersFirst = !sort || column == ColumnId::type;
     const bool descending = sort && !sort->ascending;
@@ -134,10 +226,9 @@ void sortFileItems(FileItemList &items, std::optional<FileSort> sort)
             return a.isDir; // folders first in both directions
         const Key &x = descending ? b : a;
         const Key &y = descending ? a : b;
-        if (x.hi != y.hi)
-            return x.hi < y.hi;
-        if (x.lo != y.lo)
-            return x.lo < y.lo;
+        for (int w = 0; w < 3; ++w)
+            if (x.word[w] != y.word[w])
+                return x.word[w] < y.word[w];
         if (bySize)
             return false;
         // Whole in their keys, equal units: the shorter is the other's prefix.
@@ -147,26 +238,36 @@ void sortFileItems(FileItemList &items, std::optional<FileSort> sort)
     };
     stableSortKeys(keys, byColumn);
 
-    FileItemList sorted;
-    sorted.reserve(items.size());
-    for (const Key &key : keys)
-        sorted.append(std::move(items[key.index]));
+    // Moved, not copied: a copy of a shared pointer is an atomic write to its count, far
+    // off in memory, for every entry, and another as the old list goes.
+    FileItemList sorted(items.size());
+    FileItemPtr *from = shared ? owned.data() : items.data();
+    FileItemPtr *to = sorted.data();
+    if (shared)
+        std::copy(source - keepFirst, source, owned.data());
+    std::move(from, from + keepFirst, to);
+    from += keepFirst;
+    to += keepFirst;
+    inParts(count, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            to[i] = std::move(from[keys[i].index]);
+    });
     items = std::move(sorted);
 }
 
-QCoro::Task<FileItemList> sortFileItemsOffThread(FileItemList items, std::optional<FileSort> sort)
+QCoro::Task<FileItemList> sortFileItemsOffThread(FileItemList items, std::optional<FileSort> sort, qsizetype keepFirst)
 {
     // Below this a sort takes well under a millisecond: the hop would cost more.
     constexpr qsizetype kOffThreadFrom = 5000;
     if (items.size() < kOffThreadFrom) {
-        sortFileItems(items, sort);
+        sortFileItems(items, sort, keepFirst);
         co_return items;
     }
     auto promise = std::make_shared<QPromise<FileItemList>>();
     QFuture<FileItemList> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, items = std::move(items), sort]() mutable {
-        sortFileItems(items, sort);
+    QThreadPool::globalInstance()->start([promise, items = std::move(items), sort, keepFirst]() mutable {
+        sortFileItems(items, sort, keepFirst);
         promise->addResult(std::move(items));
         promise->finish();
     });

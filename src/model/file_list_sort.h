@@ -20,9 +20,13 @@ struct FileSort {
 // MimeType text; Size as a number. Texts compare by UTF-16 code units (capitals before
 // small letters). Descending reverses all but the folders-first step. Equal entries keep
 // their relative order. O(n log n) over a flat array of precomputed keys, so 100,000
-// entries never chase their shared pointers during the sort.
-void sortFileItems(FileItemList &items, std::optional<FileSort> sort);
+// entries never chase their shared pointers during the sort; a big listing is read, sorted
+// and put in order on four threads (about 5 ms for 100,000 entries).
+// The first `keepFirst` entries stay where they are (the table's synthetic row).
+void sortFileItems(FileItemList &items, std::optional<FileSort> sort, qsizetype keepFirst = 0);
 
 // sortFileItems on a worker of the global thread pool, for a big listing: the GUI thread
-// goes on meanwhile. Small listings are sorted at once.
-QCoro::Task<FileItemList> sortFileItemsOffThread(FileItemList items, std::optional<FileSort> sort);
+// goes on meanwhile. Small listings are sorted at once. A list shared with the caller (the
+// rows a table shows) is copied there, not on the GUI thread.
+QCoro::Task<FileItemList> sortFileItemsOffThread(
+    FileItemList items, std::optional<FileSort> sort, qsizetype keepFirst = 0);

@@ -85,18 +85,21 @@ void FileTableModel::sortShownRows(std::optional<FileSort> sort)
 {
     if (m_rows.isEmpty() || !isSyntheticName(m_rows.first()->Name))
         return;
-    FileItemList entries = entriesWithoutSyntheticRow();
-    sortFileItems(entries, sort);
-    showOrderedRows(std::move(entries));
+    FileItemList rows = m_rows;
+    sortFileItems(rows, sort, 1);
+    showOrderedRows(std::move(rows));
 }
 
-void FileTableModel::showOrderedRows(FileItemList entries)
+void FileTableModel::showOrderedRows(FileItemList rows)
 {
-    if (m_rows.isEmpty() || !isSyntheticName(m_rows.first()->Name) || entries.size() != m_rows.size() - 1)
+    if (m_rows.isEmpty() || !isSyntheticName(m_rows.first()->Name) || rows.size() != m_rows.size()
+        || rows.first() != m_rows.first())
         return;
-    entries.prepend(m_rows.first());
     beginResetModel();
-    m_rows = std::move(entries);
+    std::swap(m_rows, rows);
+    // The list shown until now goes on a worker: freeing 100,000 entries' references is a
+    // write far off in memory for each.
+    releaseRows(std::move(rows));
     m_rowIndex.clear();
     endResetModel();
 }

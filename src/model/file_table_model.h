@@ -48,9 +48,9 @@ public:
     // Reorders the shown rows (the synthetic row stays first) without a new listing: the same
     // objects, so the counts, the selection and the anchor stay. One model reset.
     void sortShownRows(std::optional<FileSort> sort);
-    // sortShownRows with the shown entries already reordered (entriesWithoutSyntheticRow(),
-    // ordered off the GUI thread); nothing when they are not the entries shown now.
-    void showOrderedRows(FileItemList entries);
+    // sortShownRows with the shown rows already reordered (rows() with the synthetic row kept
+    // first, ordered off the GUI thread); nothing when they are not the rows shown now.
+    void showOrderedRows(FileItemList rows);
     // Shows no rows (the loading state); counts and selection stay.
     void clearRows();
     // The rows without the synthetic one: what a header sort reorders without a new listing.

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void ordersByColumn();
     void namesCompareByUtf16CodeUnits();
     void keepsTheItemsThemselves();
+    void keptEntriesStayFirst();
     void bigListingKeepsOneStableOrder_data();
     void bigListingKeepsOneStableOrder();
 };
@@ -114,19 +115,41 @@ void TestFileListSort::keepsTheItemsThemselves()
     QCOMPARE(items.size(), before.size());
 }
 
+// The table's synthetic row stays on top whatever the order below it.
+void TestFileListSort::keptEntriesStayFirst()
+{
+    FileItemList items = listing();
+    items.prepend(FileItem::create(std::nullopt, true, QString(), QString(), QStringLiteral(".."), QString(), -1));
+    sortFileItems(items, FileSort { ColumnId::name, false }, 1);
+    QCOMPARE(names(items), QString::fromLatin1(".. c b.txt a.txt Z.pdf B A").split(QLatin1Char(' ')));
+}
+
 void TestFileListSort::bigListingKeepsOneStableOrder_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<bool>("ascending");
     QTest::addColumn<QString>("namePrefix");
-    QTest::newRow("name") << int(ColumnId::name) << true << QString();
-    QTest::newRow("size descending") << int(ColumnId::size) << false << QString();
-    QTest::newRow("type") << int(ColumnId::type) << true << QString();
+    QTest::addColumn<QString>("accent"); // ends a third of the names: none leaves them ASCII
+    QTest::addColumn<int>("keepFirst");
+    QTest::addColumn<int>("oddOne"); // the entry whose name leaves the shared prefix early; -1 none
+    const QString e = QStringLiteral("\u00E9");
+    QTest::newRow("name") << int(ColumnId::name) << true << QString() << e << 0 << -1;
+    QTest::newRow("size descending") << int(ColumnId::size) << false << QString() << e << 0 << -1;
+    QTest::newRow("type") << int(ColumnId::type) << true << QString() << e << 0 << -1;
     // Every name shares the prefix, and half go on alike well past it: their order is
     // decided by units far in, and some names are the start of others.
-    QTest::newRow("names alike far in") << int(ColumnId::name) << true << QStringLiteral("holiday-2024-photo-");
+    QTest::newRow("names alike far in") << int(ColumnId::name) << true << QStringLiteral("holiday-2024-photo-") << e
+                                        << 0 << -1;
     QTest::newRow("names alike far in, descending")
-        << int(ColumnId::name) << false << QStringLiteral("holiday-2024-photo-");
+        << int(ColumnId::name) << false << QStringLiteral("holiday-2024-photo-") << e << 0 << -1;
+    QTest::newRow("ASCII names alike far in")
+        << int(ColumnId::name) << true << QStringLiteral("holiday-2024-photo-") << QString() << 0 << -1;
+    QTest::newRow("ASCII names, the first kept first")
+        << int(ColumnId::name) << false << QStringLiteral("holiday-2024-photo-") << QString() << 1 << -1;
+    QTest::newRow("ASCII names, one leaves the shared prefix early")
+        << int(ColumnId::name) << true << QStringLiteral("holiday-2024-photo-") << QString() << 0 << 7;
+    QTest::newRow("ASCII names alike far in, descending")
+        << int(ColumnId::name) << false << QStringLiteral("holiday-2024-photo-") << QString() << 0 << -1;
 }
 
 // A big listing is sorted in parts and merged; the result is the one order a single stable
@@ -136,18 +159,23 @@ void TestFileListSort::bigListingKeepsOneStableOrder()
     QFETCH(int, column);
     QFETCH(bool, ascending);
     QFETCH(QString, namePrefix);
+    QFETCH(QString, accent);
+    QFETCH(int, keepFirst);
+    QFETCH(int, oddOne);
     const FileSort sort { ColumnId(column), ascending };
     FileItemList items;
     for (int i = 0; i < 60001; ++i) {
         QString name = QStringLiteral("n%1").arg((i * 7919) % 97);
         if (!namePrefix.isEmpty())
-            name = namePrefix + (i % 2 ? QStringLiteral("aaaaaaaaaaaa") : QString()) + QString::number((i * 7919) % 997)
-                + (i % 3 ? QString() : QStringLiteral("\u00E9"));
+            name = namePrefix + (i % 2 ? QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaa") : QString())
+                + QString::number((i * 7919) % 997) + (i % 3 ? QString() : accent);
+        if (i == oddOne)
+            name = QStringLiteral("holiday-2025");
         items.append(FileItem::create(std::nullopt, i % 5 == 0, QStringLiteral("type/%1").arg(i % 3), QString(), name,
             QString::number(i), (i * 31) % 13, QStringLiteral("/")));
     }
     FileItemList expected = items;
-    std::stable_sort(expected.begin(), expected.end(), [&](const FileItemPtr &a, const FileItemPtr &b) {
+    std::stable_sort(expected.begin() + keepFirst, expected.end(), [&](const FileItemPtr &a, const FileItemPtr &b) {
         if (column == int(ColumnId::type) && a->IsDir != b->IsDir) // folders first by type only
             return a->IsDir;
         const FileItemPtr &x = ascending ? a : b;
@@ -158,7 +186,7 @@ void TestFileListSort::bigListingKeepsOneStableOrder()
         const QString &ys = column == int(ColumnId::type) ? y->MimeType : y->Name;
         return xs < ys;
     });
-    sortFileItems(items, sort);
+    sortFileItems(items, sort, keepFirst);
     QCOMPARE(items.size(), expected.size());
     for (qsizetype i = 0; i < items.size(); ++i)
         QVERIFY2(items[i] == expected[i], qPrintable(QStringLiteral("row %1").arg(i)));

@@ -232,7 +232,8 @@ QCoro::Task<> ExplorerListView::loadListChildren(std::optional<FileSort> sort)
     const bool reorder = sort && !m_model->rows().isEmpty();
     FolderListing listing;
     if (reorder) {
-        listing.items = m_model->entriesWithoutSyntheticRow();
+        // Shared, not copied: the worker copies the list it orders.
+        listing.items = m_model->rows();
     } else {
         // A statement each: GCC 12 mishandles co_await inside a conditional expression.
         if (m_lister)
@@ -246,7 +247,7 @@ QCoro::Task<> ExplorerListView::loadListChildren(std::optional<FileSort> sort)
         co_return;
     // Ordered on a worker: 100,000 entries take tens of milliseconds, which the window
     // would otherwise stand still for.
-    FileItemList ordered = co_await sortFileItemsOffThread(std::move(listing.items), sort);
+    FileItemList ordered = co_await sortFileItemsOffThread(std::move(listing.items), sort, reorder ? 1 : 0);
     if (!*alive || serial != m_listingSerial)
         co_return;
     try {
