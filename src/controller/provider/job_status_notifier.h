@@ -43,8 +43,10 @@ struct JobWatchTiming {
     // A job that others wait for (JobFetchOptions::othersWait) is asked about this soon
     // and then after a quarter of the time it has run, at most every quarter of the poll
     // interval, until it ends: its end lets the next one start. These looks ask its status
-    // alone; the rounds refresh its rows.
-    std::chrono::milliseconds waitedLookInterval { 20 };
+    // alone; the rounds refresh its rows. A small file reaches an SFTP server in 10 to 30 ms,
+    // and each millisecond its end goes unseen holds the next file back: 200 files took 1.5
+    // times as long at 20 ms as at 2 ms, while a status read costs tens of microseconds.
+    std::chrono::milliseconds waitedLookInterval { 2 };
     // The jobs of one round asked about at once. The status reads go out back to back on a
     // few kept connections, which the engine serves one request after another each, so
     // many at once do not flood it; the more a burst holds, the fewer writes, reads and
