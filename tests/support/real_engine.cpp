@@ -22,6 +22,15 @@ RealEngine::~RealEngine()
 
 int RealEngine::freePort()
 {
+    // Below the kernel's ephemeral range (32768 and up on Linux): there a port that is free
+    // now is not handed out a moment later to another test's listen(0) or outgoing connection.
+    constexpr int kFirst = 20000, kEnd = 32768;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = kFirst + QRandomGenerator::system()->bounded(kEnd - kFirst);
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, quint16(port)))
+            return port;
+    }
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
@@ -37,6 +46,21 @@ QString RealEngine::randomToken(int length)
 }
 
 bool RealEngine::start(const Options &options)
+{
+    // Another test may take a chosen port before the engine binds it; the engine then exits
+    // and starts again on another one.
+    const int attempts = options.port ? 1 : 5;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        switch (startOnce(options)) {
+        case Started::Ready: return true;
+        case Started::Failed: return false;
+        case Started::PortTaken: break;
+        }
+    }
+    return false;
+}
+
+RealEngine::Started RealEngine::startOnce(const Options &options)
 {
     stop();
     m_dir = std::make_unique<QTemporaryDir>();
@@ -82,23 +106,25 @@ bool RealEngine::start(const Options &options)
     }
     if (!m_process->waitForStarted(10000)) {
         m_error = QStringLiteral("rclone did not start: ") + m_process->errorString();
-        return false;
+        return Started::Failed;
     }
+    const qint64 ownPid = m_process->processId();
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 20000) {
-        if (m_process->state() != QProcess::Running) {
+        // Waiting on the process (not sleeping) is what notices that it has exited.
+        if (m_process->waitForFinished(50) || m_process->state() != QProcess::Running) {
             m_error = QStringLiteral("rclone exited with %1").arg(m_process->exitCode());
-            return false;
+            return options.port ? Started::Failed : Started::PortTaken;
         }
+        // Whoever holds the port must be this engine, not one another test started there.
         int status = 0;
-        rc(QStringLiteral("core/version"), Json::object(), &status);
-        if (status == 200)
-            return true;
-        QThread::msleep(50);
+        const Json answer = rc(QStringLiteral("core/pid"), Json::object(), &status);
+        if (status == 200 && answer.is_object() && answer.value("pid", qint64(0)) == ownPid)
+            return Started::Ready;
     }
-    m_error = QStringLiteral("rclone did not answer core/version within 20 s");
-    return false;
+    m_error = QStringLiteral("rclone did not answer core/pid within 20 s");
+    return Started::Failed;
 }
 
 QStringList RealEngine::withoutReadOverride()

@@ -12,7 +12,8 @@
 
 // Debian's rclone rcd on a free loopback port with a temp config, temp HOME and cache
 // folder and random rc credentials (passed as RCLONE_RC_USER/RCLONE_RC_PASS). Ready once
-// core/version answers; killed at destruction, also when a test fails, and with the
+// core/pid answers with the engine's own pid; started again on another port when a test
+// takes the chosen one first. Killed at destruction, also when a test fails, and with the
 // test process should that die first.
 class RealEngine
 {
@@ -70,6 +71,9 @@ public:
     static QString randomToken(int length = 24);
 
 private:
+    enum class Started { Ready, PortTaken, Failed };
+    Started startOnce(const Options &options);
+
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_process;
     QString m_error;
