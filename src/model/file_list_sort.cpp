@@ -120,16 +120,18 @@ template <typename Less> void stableSortKeys(std::vector<Key> &keys, const Less 
 
 } // namespace
 
-void sortFileItems(FileItemList &items, std::optional<FileSort> sort, qsizetype keepFirst)
+void sortFileItems(FileItemList &items, std::optional<FileSort> sort, FileItemPtr leading)
 {
-    if (sort && sort->column == ColumnId::icon)
+    if (sort && sort->column == ColumnId::icon) {
+        if (leading)
+            items.prepend(std::move(leading));
         return;
-    keepFirst = std::clamp<qsizetype>(keepFirst, 0, items.size());
+    }
     const ColumnId column = sort ? sort->column : ColumnId::name;
     const bool bySize = column == ColumnId::size;
-    const size_t count = size_t(items.size() - keepFirst);
-    // Read from several threads: never detached. Index i is the entry after the kept ones.
-    const FileItemPtr *source = std::as_const(items).constData() + keepFirst;
+    const size_t count = size_t(items.size());
+    // Read from several threads: never detached.
+    const FileItemPtr *source = std::as_const(items).constData();
     // Views into the items' own strings, read by the sort threads only for texts alike in
     // their first units.
     std::vector<QStringView> texts(bySize ? 0 : count);
@@ -139,7 +141,7 @@ void sortFileItems(FileItemList &items, std::optional<FileSort> sort, qsizetype 
     // references it needs while it reads the entries anyway.
     const bool shared = !items.isDetached();
     FileItemList owned(shared ? items.size() : 0);
-    FileItemPtr *ownedEntries = shared ? owned.data() + keepFirst : nullptr;
+    FileItemPtr *ownedEntries = shared ? owned.data() : nullptr;
     // One pass reads every item: its key from the text's start, and the prefix the part's
     // texts share. The items lie all over the heap; the next ones are asked for ahead, so
     // their memory arrives while this one is packed.
@@ -240,14 +242,11 @@ void sortFileItems(FileItemList &items, std::optional<FileSort> sort, qsizetype 
 
     // Moved, not copied: a copy of a shared pointer is an atomic write to its count, far
     // off in memory, for every entry, and another as the old list goes.
-    FileItemList sorted(items.size());
+    FileItemList sorted(items.size() + (leading ? 1 : 0));
     FileItemPtr *from = shared ? owned.data() : items.data();
     FileItemPtr *to = sorted.data();
-    if (shared)
-        std::copy(source - keepFirst, source, owned.data());
-    std::move(from, from + keepFirst, to);
-    from += keepFirst;
-    to += keepFirst;
+    if (leading)
+        *to++ = std::move(leading);
     inParts(count, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i)
             to[i] = std::move(from[keys[i].index]);
@@ -255,21 +254,24 @@ void sortFileItems(FileItemList &items, std::optional<FileSort> sort, qsizetype 
     items = std::move(sorted);
 }
 
-QCoro::Task<FileItemList> sortFileItemsOffThread(FileItemList items, std::optional<FileSort> sort, qsizetype keepFirst)
+QCoro::Task<FileItemList> sortFileItemsOffThread(FileItemList items, std::optional<FileSort> sort, FileItemPtr leading)
 {
     // Below this a sort takes well under a millisecond: the hop would cost more.
     constexpr qsizetype kOffThreadFrom = 5000;
     if (items.size() < kOffThreadFrom) {
-        sortFileItems(items, sort, keepFirst);
+        sortFileItems(items, sort, std::move(leading));
         co_return items;
     }
     auto promise = std::make_shared<QPromise<FileItemList>>();
     QFuture<FileItemList> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, items = std::move(items), sort, keepFirst]() mutable {
-        sortFileItems(items, sort, keepFirst);
+    QThreadPool::globalInstance()->start([promise, items = std::move(items), sort, leading]() mutable {
+        sortFileItems(items, sort, std::move(leading));
         promise->addResult(std::move(items));
         promise->finish();
     });
-    co_return co_await future;
+    co_await qCoro(future).waitForFinished();
+    // Taken out, not copied: a list still shared with the future is copied whole, entry by
+    // entry, by the first change made to it.
+    co_return future.takeResult();
 }

@@ -22,11 +22,12 @@ struct FileSort {
 // their relative order. O(n log n) over a flat array of precomputed keys, so 100,000
 // entries never chase their shared pointers during the sort; a big listing is read, sorted
 // and put in order on four threads (about 5 ms for 100,000 entries).
-// The first `keepFirst` entries stay where they are (the table's synthetic row).
-void sortFileItems(FileItemList &items, std::optional<FileSort> sort, qsizetype keepFirst = 0);
+// With a `leading` entry the result starts with it (the table's synthetic row), so that no
+// one has to put it in front of 100,000 entries afterwards.
+void sortFileItems(FileItemList &items, std::optional<FileSort> sort, FileItemPtr leading = nullptr);
 
 // sortFileItems on a worker of the global thread pool, for a big listing: the GUI thread
 // goes on meanwhile. Small listings are sorted at once. A list shared with the caller (the
 // rows a table shows) is copied there, not on the GUI thread.
 QCoro::Task<FileItemList> sortFileItemsOffThread(
-    FileItemList items, std::optional<FileSort> sort, qsizetype keepFirst = 0);
+    FileItemList items, std::optional<FileSort> sort, FileItemPtr leading = nullptr);

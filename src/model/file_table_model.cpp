@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QThreadPool>
 
+#include <utility>
+
 namespace
 {
 
@@ -43,28 +45,29 @@ FileItemPtr FileTableModel::makeSyntheticRow(const FileItem &currentFolder)
 
 void FileTableModel::setListing(FileItemPtr currentFolder, FileItemList entries, std::optional<FileSort> sort)
 {
-    sortFileItems(entries, sort);
-    setOrderedListing(std::move(currentFolder), std::move(entries));
+    FileItemList rows = entries;
+    sortFileItems(rows, sort, makeSyntheticRow(*currentFolder));
+    setOrderedListing(std::move(currentFolder), std::move(rows), std::move(entries));
 }
 
-void FileTableModel::setOrderedListing(FileItemPtr currentFolder, FileItemList entries)
+void FileTableModel::setOrderedListing(FileItemPtr currentFolder, FileItemList rows, FileItemList listingOrder)
 {
     qint64 files = 0, folders = 0, total = 0;
-    for (const FileItemPtr &item : std::as_const(entries)) {
-        if (item->IsDir) {
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const FileItem &item = *rows.at(i);
+        if (item.IsDir) {
             ++folders;
         } else {
             ++files;
-            total += item->Size;
+            total += item.Size;
         }
     }
-    FileItemPtr synthetic = makeSyntheticRow(*currentFolder);
-    entries.prepend(std::move(synthetic));
-
     beginResetModel();
     m_currentFolder = std::move(currentFolder);
-    std::swap(m_rows, entries);
-    releaseRows(std::move(entries));
+    std::swap(m_rows, rows);
+    releaseRows(std::move(rows));
+    std::swap(m_listingOrder, listingOrder);
+    releaseRows(std::move(listingOrder));
     m_rowIndex.clear();
     m_numFiles = files;
     m_numFolders = folders;
@@ -83,17 +86,17 @@ void FileTableModel::setOrderedListing(FileItemPtr currentFolder, FileItemList e
 
 void FileTableModel::sortShownRows(std::optional<FileSort> sort)
 {
-    if (m_rows.isEmpty() || !isSyntheticName(m_rows.first()->Name))
+    if (m_rows.isEmpty() || !isSyntheticName(m_rows.constFirst()->Name))
         return;
-    FileItemList rows = m_rows;
-    sortFileItems(rows, sort, 1);
+    FileItemList rows = m_listingOrder;
+    sortFileItems(rows, sort, m_rows.constFirst());
     showOrderedRows(std::move(rows));
 }
 
 void FileTableModel::showOrderedRows(FileItemList rows)
 {
-    if (m_rows.isEmpty() || !isSyntheticName(m_rows.first()->Name) || rows.size() != m_rows.size()
-        || rows.first() != m_rows.first())
+    if (m_rows.isEmpty() || !isSyntheticName(m_rows.constFirst()->Name) || rows.size() != m_rows.size()
+        || rows.constFirst() != m_rows.constFirst())
         return;
     beginResetModel();
     std::swap(m_rows, rows);
@@ -109,7 +112,8 @@ void FileTableModel::clearRows()
     if (m_rows.isEmpty())
         return;
     beginResetModel();
-    m_rows.clear();
+    releaseRows(std::exchange(m_rows, {}));
+    releaseRows(std::exchange(m_listingOrder, {}));
     m_rowIndex.clear();
     endResetModel();
 }
@@ -117,7 +121,7 @@ void FileTableModel::clearRows()
 FileItemList FileTableModel::entriesWithoutSyntheticRow() const
 {
     FileItemList entries = m_rows;
-    if (!entries.isEmpty() && isSyntheticName(entries.first()->Name))
+    if (!entries.isEmpty() && isSyntheticName(entries.constFirst()->Name))
         entries.removeFirst();
     return entries;
 }
@@ -186,7 +190,7 @@ void FileTableModel::selectRangeTo(int row)
     const int to = std::clamp(std::max(row, *m_anchor), 0, last);
     FileItemList range;
     for (int i = from; i <= to; ++i)
-        range.append(m_rows[i]);
+        range.append(m_rows.at(i));
     m_selection.assign(range);
     notifyAllSelection();
 }
@@ -236,8 +240,8 @@ void FileTableModel::setSelectAll(Qt::CheckState state)
         // Appends to what is selected already, in table order.
         m_selection.reserve(m_rows.size());
         for (int i = 0; i < m_rows.size(); ++i)
-            if (!(i == 0 && isSyntheticName(m_rows[i]->Name)))
-                m_selection.add(m_rows[i]);
+            if (!(i == 0 && isSyntheticName(m_rows.at(i)->Name)))
+                m_selection.add(m_rows.at(i));
     } else {
         m_selection.clear();
     }
@@ -339,7 +343,7 @@ bool FileTableModel::setData(const QModelIndex &index, const QVariant &value, in
     if (!index.isValid() || index.column() != nameColumn || role != Qt::CheckStateRole)
         return false;
     const auto state = Qt::CheckState(value.toInt());
-    if (index.row() == 0 && isSyntheticName(m_rows[0]->Name)) {
+    if (index.row() == 0 && isSyntheticName(m_rows.constFirst()->Name)) {
         setSelectAll(state);
         return true;
     }

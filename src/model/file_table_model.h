@@ -43,13 +43,19 @@ public:
     // puts the synthetic row of `currentFolder` in front and shows them: one model reset.
     // The selection keeps only entries still shown (a sort keeps it whole); the anchor stays.
     void setListing(FileItemPtr currentFolder, FileItemList entries, std::optional<FileSort> sort = std::nullopt);
-    // setListing of entries that are in display order already (ordered off the GUI thread).
-    void setOrderedListing(FileItemPtr currentFolder, FileItemList entries);
+    // setListing of rows ordered already (off the GUI thread): the synthetic row of
+    // `currentFolder` first (makeSyntheticRow), then the entries in display order;
+    // `listingOrder` holds the same entries as the listing gave them, what header sorts start
+    // from.
+    void setOrderedListing(FileItemPtr currentFolder, FileItemList rows, FileItemList listingOrder);
     // Reorders the shown rows (the synthetic row stays first) without a new listing: the same
-    // objects, so the counts, the selection and the anchor stay. One model reset.
+    // objects, so the counts, the selection and the anchor stay. One model reset. It sorts the
+    // entries as the listing gave them, not as shown: entries of equal keys keep the
+    // listing's order whatever was clicked before, and the entries are read in the order
+    // they were made, which for 100,000 of them is several times faster than in another.
     void sortShownRows(std::optional<FileSort> sort);
-    // sortShownRows with the shown rows already reordered (rows() with the synthetic row kept
-    // first, ordered off the GUI thread); nothing when they are not the rows shown now.
+    // sortShownRows with the rows already reordered (listingOrder() ordered off the GUI
+    // thread behind the synthetic row shown now); nothing when they are not the rows shown.
     void showOrderedRows(FileItemList rows);
     // Shows no rows (the loading state); counts and selection stay.
     void clearRows();
@@ -61,6 +67,8 @@ public:
     static FileItemPtr makeSyntheticRow(const FileItem &currentFolder);
 
     const FileItemList &rows() const { return m_rows; }
+    // The shown entries (without the synthetic row) in the order the listing gave them.
+    const FileItemList &listingOrder() const { return m_listingOrder; }
     FileItemPtr itemAt(int row) const;
     // O(1): the row of an item by identity, or -1.
     int rowOf(const FileItem *item) const;
@@ -115,6 +123,7 @@ private:
 
     FileItemPtr m_currentFolder;
     FileItemList m_rows;
+    FileItemList m_listingOrder;
     mutable QHash<const FileItem *, int> m_rowIndex; // built on first lookup
     FileSelection m_selection;
     std::optional<int> m_anchor;

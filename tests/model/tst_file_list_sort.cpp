@@ -54,7 +54,8 @@ private Q_SLOTS:
     void ordersByColumn();
     void namesCompareByUtf16CodeUnits();
     void keepsTheItemsThemselves();
-    void keptEntriesStayFirst();
+    void leadingEntryComesFirst_data();
+    void leadingEntryComesFirst();
     void bigListingKeepsOneStableOrder_data();
     void bigListingKeepsOneStableOrder();
 };
@@ -115,13 +116,24 @@ void TestFileListSort::keepsTheItemsThemselves()
     QCOMPARE(items.size(), before.size());
 }
 
-// The table's synthetic row stays on top whatever the order below it.
-void TestFileListSort::keptEntriesStayFirst()
+void TestFileListSort::leadingEntryComesFirst_data()
 {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("name descending") << int(ColumnId::name) << QStringLiteral(".. c b.txt a.txt Z.pdf B A");
+    QTest::newRow("the icon column leaves the order")
+        << int(ColumnId::icon) << QStringLiteral(".. b.txt A a.txt c B Z.pdf");
+}
+
+// The table's synthetic row goes in front of the ordered entries.
+void TestFileListSort::leadingEntryComesFirst()
+{
+    QFETCH(int, column);
+    QFETCH(QString, expected);
     FileItemList items = listing();
-    items.prepend(FileItem::create(std::nullopt, true, QString(), QString(), QStringLiteral(".."), QString(), -1));
-    sortFileItems(items, FileSort { ColumnId::name, false }, 1);
-    QCOMPARE(names(items), QString::fromLatin1(".. c b.txt a.txt Z.pdf B A").split(QLatin1Char(' ')));
+    sortFileItems(items, FileSort { ColumnId(column), false },
+        FileItem::create(std::nullopt, true, QString(), QString(), QStringLiteral(".."), QString(), -1));
+    QCOMPARE(names(items), expected.split(QLatin1Char(' ')));
 }
 
 void TestFileListSort::bigListingKeepsOneStableOrder_data()
@@ -130,26 +142,23 @@ void TestFileListSort::bigListingKeepsOneStableOrder_data()
     QTest::addColumn<bool>("ascending");
     QTest::addColumn<QString>("namePrefix");
     QTest::addColumn<QString>("accent"); // ends a third of the names: none leaves them ASCII
-    QTest::addColumn<int>("keepFirst");
     QTest::addColumn<int>("oddOne"); // the entry whose name leaves the shared prefix early; -1 none
     const QString e = QStringLiteral("\u00E9");
-    QTest::newRow("name") << int(ColumnId::name) << true << QString() << e << 0 << -1;
-    QTest::newRow("size descending") << int(ColumnId::size) << false << QString() << e << 0 << -1;
-    QTest::newRow("type") << int(ColumnId::type) << true << QString() << e << 0 << -1;
+    QTest::newRow("name") << int(ColumnId::name) << true << QString() << e << -1;
+    QTest::newRow("size descending") << int(ColumnId::size) << false << QString() << e << -1;
+    QTest::newRow("type") << int(ColumnId::type) << true << QString() << e << -1;
     // Every name shares the prefix, and half go on alike well past it: their order is
     // decided by units far in, and some names are the start of others.
     QTest::newRow("names alike far in") << int(ColumnId::name) << true << QStringLiteral("holiday-2024-photo-") << e
-                                        << 0 << -1;
+                                        << -1;
     QTest::newRow("names alike far in, descending")
-        << int(ColumnId::name) << false << QStringLiteral("holiday-2024-photo-") << e << 0 << -1;
+        << int(ColumnId::name) << false << QStringLiteral("holiday-2024-photo-") << e << -1;
     QTest::newRow("ASCII names alike far in")
-        << int(ColumnId::name) << true << QStringLiteral("holiday-2024-photo-") << QString() << 0 << -1;
-    QTest::newRow("ASCII names, the first kept first")
-        << int(ColumnId::name) << false << QStringLiteral("holiday-2024-photo-") << QString() << 1 << -1;
+        << int(ColumnId::name) << true << QStringLiteral("holiday-2024-photo-") << QString() << -1;
     QTest::newRow("ASCII names, one leaves the shared prefix early")
-        << int(ColumnId::name) << true << QStringLiteral("holiday-2024-photo-") << QString() << 0 << 7;
+        << int(ColumnId::name) << true << QStringLiteral("holiday-2024-photo-") << QString() << 7;
     QTest::newRow("ASCII names alike far in, descending")
-        << int(ColumnId::name) << false << QStringLiteral("holiday-2024-photo-") << QString() << 0 << -1;
+        << int(ColumnId::name) << false << QStringLiteral("holiday-2024-photo-") << QString() << -1;
 }
 
 // A big listing is sorted in parts and merged; the result is the one order a single stable
@@ -160,7 +169,6 @@ void TestFileListSort::bigListingKeepsOneStableOrder()
     QFETCH(bool, ascending);
     QFETCH(QString, namePrefix);
     QFETCH(QString, accent);
-    QFETCH(int, keepFirst);
     QFETCH(int, oddOne);
     const FileSort sort { ColumnId(column), ascending };
     FileItemList items;
@@ -175,7 +183,7 @@ void TestFileListSort::bigListingKeepsOneStableOrder()
             QString::number(i), (i * 31) % 13, QStringLiteral("/")));
     }
     FileItemList expected = items;
-    std::stable_sort(expected.begin() + keepFirst, expected.end(), [&](const FileItemPtr &a, const FileItemPtr &b) {
+    std::stable_sort(expected.begin(), expected.end(), [&](const FileItemPtr &a, const FileItemPtr &b) {
         if (column == int(ColumnId::type) && a->IsDir != b->IsDir) // folders first by type only
             return a->IsDir;
         const FileItemPtr &x = ascending ? a : b;
@@ -186,7 +194,7 @@ void TestFileListSort::bigListingKeepsOneStableOrder()
         const QString &ys = column == int(ColumnId::type) ? y->MimeType : y->Name;
         return xs < ys;
     });
-    sortFileItems(items, sort, keepFirst);
+    sortFileItems(items, sort);
     QCOMPARE(items.size(), expected.size());
     for (qsizetype i = 0; i < items.size(); ++i)
         QVERIFY2(items[i] == expected[i], qPrintable(QStringLiteral("row %1").arg(i)));

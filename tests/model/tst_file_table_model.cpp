@@ -56,6 +56,7 @@ private Q_SLOTS:
     void parentRowOpensWithItsLastSegment_data();
     void parentRowOpensWithItsLastSegment();
     void sortKeepsTheSelection();
+    void sortOfEqualEntriesFollowsTheListing();
     void newListingDropsSelectionOfGoneRows();
     void cells_data();
     void cells();
@@ -235,6 +236,21 @@ void TestFileTableModel::sortKeepsTheSelection()
     // A listing of the same objects keeps them selected too.
     model.setListing(model.currentFolder(), model.entriesWithoutSyntheticRow());
     QCOMPARE(model.selectedItems(), before);
+}
+
+// Entries of equal keys stand as the listing gave them, whatever was sorted before.
+void TestFileTableModel::sortOfEqualEntriesFollowsTheListing()
+{
+    FileTableModel model(localizationProvider().value());
+    model.setListing(folder(QString()),
+        { file(QStringLiteral("b"), 1), file(QStringLiteral("c"), 2), file(QStringLiteral("a"), 1) });
+    model.sortShownRows(FileSort { ColumnId::name, true });
+    model.sortShownRows(FileSort { ColumnId::size, true });
+    QStringList names;
+    for (int row = 1; row < model.rowCount(); ++row)
+        names << model.itemAt(row)->Name;
+    QCOMPARE(names, (QStringList { QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c") }));
+    QCOMPARE(model.itemAt(0)->Name, QStringLiteral("."));
 }
 
 void TestFileTableModel::newListingDropsSelectionOfGoneRows()

@@ -233,7 +233,7 @@ QCoro::Task<> ExplorerListView::loadListChildren(std::optional<FileSort> sort)
     FolderListing listing;
     if (reorder) {
         // Shared, not copied: the worker copies the list it orders.
-        listing.items = m_model->rows();
+        listing.items = m_model->listingOrder();
     } else {
         // A statement each: GCC 12 mishandles co_await inside a conditional expression.
         if (m_lister)
@@ -245,9 +245,12 @@ QCoro::Task<> ExplorerListView::loadListChildren(std::optional<FileSort> sort)
     // would stand under the newer folder's name, and pastes would land in the wrong place.
     if (!*alive || serial != m_listingSerial)
         co_return;
+    // The listing's own order stays with the table, for the header sorts (shared, not copied).
+    FileItemList listingOrder = reorder ? FileItemList() : listing.items;
     // Ordered on a worker: 100,000 entries take tens of milliseconds, which the window
-    // would otherwise stand still for.
-    FileItemList ordered = co_await sortFileItemsOffThread(std::move(listing.items), sort, reorder ? 1 : 0);
+    // would otherwise stand still for. The synthetic row is put in front there too.
+    const FileItemPtr leading = reorder ? m_model->rows().constFirst() : FileTableModel::makeSyntheticRow(*folder);
+    FileItemList ordered = co_await sortFileItemsOffThread(std::move(listing.items), sort, leading);
     if (!*alive || serial != m_listingSerial)
         co_return;
     try {
@@ -256,7 +259,7 @@ QCoro::Task<> ExplorerListView::loadListChildren(std::optional<FileSort> sort)
         } else {
             // A folder that could not be listed shows its own synthetic row alone, so ".."
             // still leads up and nothing of the folder left behind stands under its name.
-            m_model->setOrderedListing(folder, std::move(ordered));
+            m_model->setOrderedListing(folder, std::move(ordered), std::move(listingOrder));
             // Another folder starts at its top; a reload of the same one keeps the reader's place.
             if (!sameLocation(folder, m_shownFolder))
                 m_table->scrollToTop();
