@@ -170,6 +170,7 @@ int main(int argc, char **argv)
     // first click gives descending and its second ascending).
     QHeaderView *header = table->tableView()->horizontalHeader();
     qint64 sortMs = 0;
+    QString sortClicks;
     for (int column = FileTableModel::nameColumn; column <= FileTableModel::sizeColumn; ++column) {
         for (int click = 0; click < 2; ++click) {
             QSignalSpy shown(table, &ExplorerListView::listingShown);
@@ -184,6 +185,7 @@ int main(int argc, char **argv)
             }
             QCoreApplication::processEvents();
             sortMs = std::max(sortMs, clock.elapsed());
+            sortClicks += QStringLiteral(" %1").arg(clock.elapsed());
             if (stalls.longestMs() > sortStallMs) {
                 sortStallMs = stalls.longestMs();
                 sortStallCpuMs = stalls.longestCpuMs();
@@ -228,6 +230,7 @@ int main(int argc, char **argv)
         modelMs = modelClock.elapsed();
     }
 
+    std::fprintf(stderr, "header clicks (ms):%s\n", qPrintable(sortClicks));
     std::printf("explorer_100k engine_ms=%.0f shown_ms=%.0f overhead_pct=%.1f sort_ms_max=%lld select_all_ms=%lld "
                 "gui_stall_ms_max=%lld\n",
         rounds.engineMs(), rounds.callMs(), rounds.overheadPct(), qlonglong(sortMs), qlonglong(selectAllMs),

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <latch>
 #include <limits>
-#include <thread>
+#include <memory>
 #include <vector>
 
 namespace
@@ -82,6 +84,50 @@ bool packText(Key &key, QStringView text, qsizetype from, Packing packing)
 constexpr size_t kSplitFrom = 40000;
 constexpr size_t kParts = 4;
 
+// The threads that order big listings, kept for the process's life. A thread's heap keeps
+// the pages its last sort used; fresh threads (or the shared pool's, which come and go)
+// fault theirs in anew, a few thousand pages that took a sort from 6 ms to 30.
+QThreadPool &sortThreads()
+{
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(int(kParts));
+        threads->setExpiryTimeout(-1);
+        return threads;
+    }();
+    return *pool;
+}
+
+// Runs task(i) for every i in [0, count) at once. Each task is run by whoever claims it
+// first, a sort thread or the caller once it is free, so a caller that is a sort thread
+// itself never waits on the queue it holds up. A sort thread that comes to find nothing
+// left touches only the shared counts, never the (by then gone) task.
+template <typename Task> void atOnce(size_t count, const Task &task)
+{
+    struct Claims {
+        explicit Claims(size_t count)
+            : left(std::ptrdiff_t(count))
+        {
+        }
+        std::atomic<size_t> next = 0;
+        std::latch left;
+    };
+    const auto claims = std::make_shared<Claims>(count);
+    const std::function<void()> claimAll = [claims, count, &task] {
+        for (size_t i = claims->next++; i < count; i = claims->next++) {
+            task(i);
+            claims->left.count_down();
+        }
+    };
+    for (size_t helper = 1; helper < count; ++helper)
+        sortThreads().start([claims, count, claimAll] {
+            if (claims->next.load() < count)
+                claimAll();
+        });
+    claimAll();
+    claims->left.wait();
+}
+
 // Runs f(part, begin, end) over `count` indexes: in kParts parts at once for a big listing,
 // part p covering [count * p / kParts, count * (p + 1) / kParts), else as one part 0.
 // Reading 100,000 items scattered over the heap waits on memory more than it computes;
@@ -92,10 +138,7 @@ template <typename F> void inParts(size_t count, const F &f)
         f(size_t(0), size_t(0), count);
         return;
     }
-    std::vector<std::jthread> workers;
-    for (size_t part = 1; part < kParts; ++part)
-        workers.emplace_back([&, part] { f(part, count * part / kParts, count * (part + 1) / kParts); });
-    f(size_t(0), size_t(0), count / kParts);
+    atOnce(kParts, [&](size_t part) { f(part, count * part / kParts, count * (part + 1) / kParts); });
 }
 
 // The parts are sorted at once and merged pairwise, the merges of one level at once.
@@ -110,11 +153,10 @@ template <typename Less> void stableSortKeys(std::vector<Key> &keys, const Less 
     inParts(keys.size(), [&](size_t part, size_t, size_t) { std::stable_sort(at(part), at(part + 1), less); });
     // Merging keeps the earlier run's entries first among equals, so the whole stays stable.
     for (size_t width = 1; width < kParts; width *= 2) {
-        std::vector<std::jthread> merges;
-        for (size_t first = 2 * width; first < kParts; first += 2 * width)
-            merges.emplace_back(
-                [&, first] { std::inplace_merge(at(first), at(first + width), at(first + 2 * width), less); });
-        std::inplace_merge(at(0), at(width), at(2 * width), less);
+        atOnce(kParts / (2 * width), [&](size_t merge) {
+            const size_t first = merge * 2 * width;
+            std::inplace_merge(at(first), at(first + width), at(first + 2 * width), less);
+        });
     }
 }
 
@@ -265,7 +307,7 @@ QCoro::Task<FileItemList> sortFileItemsOffThread(FileItemList items, std::option
     auto promise = std::make_shared<QPromise<FileItemList>>();
     QFuture<FileItemList> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, items = std::move(items), sort, leading]() mutable {
+    sortThreads().start([promise, items = std::move(items), sort, leading]() mutable {
         sortFileItems(items, sort, std::move(leading));
         promise->addResult(std::move(items));
         promise->finish();

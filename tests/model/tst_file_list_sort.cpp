@@ -2,6 +2,10 @@
 
 #include <QTest>
 
+#include <QCoroTask>
+
+#include <vector>
+
 namespace
 {
 
@@ -58,6 +62,7 @@ private Q_SLOTS:
     void leadingEntryComesFirst();
     void bigListingKeepsOneStableOrder_data();
     void bigListingKeepsOneStableOrder();
+    void moreBigSortsAtOnceThanSortThreads();
 };
 
 void TestFileListSort::ordersByColumn_data()
@@ -198,6 +203,27 @@ void TestFileListSort::bigListingKeepsOneStableOrder()
     QCOMPARE(items.size(), expected.size());
     for (qsizetype i = 0; i < items.size(); ++i)
         QVERIFY2(items[i] == expected[i], qPrintable(QStringLiteral("row %1").arg(i)));
+}
+
+// Panes that sort big folders together: more sorts at once than there are sort threads, so
+// sorts running on those threads must do the parts nobody else is free for themselves.
+void TestFileListSort::moreBigSortsAtOnceThanSortThreads()
+{
+    FileItemList items;
+    for (int i = 0; i < 50000; ++i)
+        items.append(FileItem::create(std::nullopt, false, QString(), QString(),
+            QStringLiteral("n%1").arg((i * 7919) % 50000), QString::number(i), i, QStringLiteral("/")));
+    const FileSort sort { ColumnId::name, false };
+    FileItemList expected = items;
+    sortFileItems(expected, sort);
+    std::vector<QCoro::Task<FileItemList>> sorts;
+    for (int i = 0; i < 9; ++i)
+        sorts.push_back(sortFileItemsOffThread(items, sort));
+    for (QCoro::Task<FileItemList> &task : sorts) {
+        const FileItemList sorted = QCoro::waitFor(std::move(task));
+        QCOMPARE(sorted.size(), expected.size());
+        QVERIFY(std::equal(sorted.begin(), sorted.end(), expected.begin()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileListSort)
