@@ -121,7 +121,7 @@ QCoro::Task<> JobStatusNotifier::addJobStatusFetch(qint64 jobId, QStringList pat
             const Clock::time_point now = Clock::now();
             const std::chrono::milliseconds firstLook
                 = options.othersWait ? m_timing.waitedLookInterval : m_timing.firstLookDelay;
-            m_looks.insert(jobId, Look { now, now + firstLook, options.othersWait, false });
+            m_looks.insert(jobId, Look { now, now, now + firstLook, options.othersWait, false });
             if (options.onJobFinished)
                 m_callbacks.insert(jobId, std::move(options.onJobFinished));
         }
@@ -154,6 +154,7 @@ void JobStatusNotifier::looked(qint64 jobId)
     Look &look = it.value();
     look.asked = true;
     const Clock::time_point now = Clock::now();
+    look.lastAsked = now;
     const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(now - look.handedOver);
     if (look.othersWait) {
         look.due = now + std::clamp(age / 4, m_timing.waitedLookInterval, m_timing.pollInterval / 4);
@@ -164,6 +165,17 @@ void JobStatusNotifier::looked(qint64 jobId)
         m_looks.erase(it);
     else
         look.due = now + gap;
+}
+
+void JobStatusNotifier::lookSoonerAfterAnEnd(qint64 endedJobId)
+{
+    for (auto it = m_looks.begin(); it != m_looks.end(); ++it) {
+        Look &look = it.value();
+        if (look.othersWait || it.key() == endedJobId)
+            continue; // already asked about often
+        const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(look.lastAsked - look.handedOver);
+        look.due = std::min(look.due, look.lastAsked + std::max(age / 4, m_timing.firstLookDelay));
+    }
 }
 
 QCoro::Task<> JobStatusNotifier::startFetchJobStatus()
@@ -251,8 +263,11 @@ QCoro::Task<> JobStatusNotifier::runRound(RoundKind kind)
                 const auto look = m_looks.constFind(jobId);
                 if (look == m_looks.cend() || look->due > dueBy)
                     continue;
-                // A waited-for job's row is refreshed by its first look and by the ticks.
-                snapshot->append({ jobId, !(look->othersWait && look->asked) });
+                // A job's rows are refreshed by its first look, at its end and by the ticks:
+                // the looks between ask its status alone. Each statistics read costs the
+                // engine as much as the status, and a paste of a thousand files that asks
+                // both at every look takes the engine's time from the copies themselves.
+                snapshot->append({ jobId, !look->asked });
             }
         }
     }
@@ -353,6 +368,7 @@ QCoro::Task<> JobStatusNotifier::pollJob(qint64 jobId, bool refreshRows, std::sh
     // Beside the round: a completion callback may take its time, and the other jobs are
     // asked about meanwhile.
     m_finishing.insert(jobId);
+    lookSoonerAfterAnEnd(jobId);
     fireAndForget(finishJobInBackground(jobId, std::move(ending)), QStringLiteral("finishJob"));
 }
 

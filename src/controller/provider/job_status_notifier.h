@@ -37,8 +37,11 @@ struct JobWatchTiming {
     // A job just handed over is asked about this soon, and again each time it has been
     // followed twice as long (at 50, 100, 200, 400 and 800 ms), before the rounds take it
     // over: most jobs (a file copied, a folder made) end within moments, and their folders
-    // should reload then, not up to a second later. Looks that fall due together share
-    // one short round.
+    // should reload then, not up to a second later. Once one job is seen ended, the others
+    // in their first second are asked again after a quarter of their age (this delay at
+    // least): jobs handed over together mostly end together, and a doubling gap would
+    // leave the last of a paste's files unseen for up to as long as they have run. Looks
+    // that fall due together share one short round.
     std::chrono::milliseconds firstLookDelay { 50 };
     // A job that others wait for (JobFetchOptions::othersWait) is asked about this soon
     // and then after a quarter of the time it has run, at most every quarter of the poll
@@ -148,6 +151,7 @@ private:
     // A job's own looks, beside the rounds of the ticks.
     struct Look {
         Clock::time_point handedOver;
+        Clock::time_point lastAsked;
         Clock::time_point due;
         bool othersWait = false;
         bool asked = false;
@@ -163,6 +167,8 @@ private:
     void scheduleLooks();
     // The job was asked about now and goes on: its next look, or none (the ticks take it).
     void looked(qint64 jobId);
+    // A job was seen ended: the others' looks in their first second come sooner.
+    void lookSoonerAfterAnEnd(qint64 endedJobId);
     // Takes the round's jobs one after another until none is left.
     QCoro::Task<> roundWorker(std::shared_ptr<const QList<RoundJob>> jobs, std::shared_ptr<qsizetype> next,
         std::shared_ptr<Refreshes> refreshes);

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void roundsWaitForASlowEngine();
     void newJobsAreAskedAboutBeforeTheFirstTick();
     void waitedForJobEndIsSeenSoon();
+    void anEndBringsTheOthersLooksSooner();
     void failedJobIsToldApartFromAFinishedOne();
     void engineRestartKeepsCountersThenFinishesTheJob();
     void unconsumedFinishedPathsAreBounded();
@@ -639,11 +640,10 @@ void TestJobStatusNotifier::newJobsAreAskedAboutBeforeTheFirstTick()
     handedOver.start();
     QTRY_VERIFY_WITH_TIMEOUT(m_running->row(running), 10000);
     QCOMPARE(m_running->row(running)->stats.totalBytes, std::optional<qint64>(size));
-    // Asked again as it goes on, each time after twice as long (50, 100, 200, 400 ms...):
-    // a few looks in its first second, not one every few milliseconds.
+    // Asked again as it goes on (anEndBringsTheOthersLooksSooner counts those looks), its
+    // status alone: its rows are refreshed by the first look and then by the ticks.
     QTest::qWait(int(std::max<qint64>(0, 1000 - handedOver.elapsed())));
-    const int polls = pollsOf(log, running);
-    QVERIFY2(polls >= 3 && polls <= 6, qPrintable(QString::number(polls)));
+    QCOMPARE(pollsOf(log, running), 1);
     QCOMPARE(watcher.followedJobIds(), QList<qint64> { running });
     QVERIFY(QCoro::waitFor(API::cancelJob(running)));
 }
@@ -676,6 +676,59 @@ void TestJobStatusNotifier::waitedForJobEndIsSeenSoon()
     // Rows refreshed by its first look and at its end only.
     QVERIFY2(pollsOf(log, id) <= 3, qPrintable(QString::number(pollsOf(log, id))));
     QTRY_VERIFY_WITH_TIMEOUT(!watcher.isPolling(), 10000);
+}
+
+// Jobs handed over together mostly end together: once one is seen ended, another in its
+// first second is asked again after a quarter of its age, not after as long as it has run.
+void TestJobStatusNotifier::anEndBringsTheOthersLooksSooner()
+{
+    FakeEngine fake;
+    QVERIFY(fake.listen());
+    fake.setKeepAlive(true);
+    const auto statusAnswers = [&fake](bool finished) {
+        fake.clearScripts();
+        fake.script(QStringLiteral("job/status"), 200,
+            finished ? R"({"id":1,"finished":true,"success":true,"error":"","group":"job/1","duration":1})"
+                     : R"({"id":1,"finished":false,"success":false,"error":"","group":"job/1"})");
+        fake.script(QStringLiteral("core/stats"), 200, R"({"errors":0,"transfers":0,"totalTransfers":1})");
+        fake.script(QStringLiteral("core/transferred"), 200, R"({"transferred":[]})");
+    };
+    statusAnswers(false);
+    fake.select();
+    const auto looksAt = [&fake](qint64 jobId) {
+        int looks = 0;
+        for (const FakeEngine::Request &request : fake.requestsTo(QStringLiteral("job/status")))
+            looks += Json::parse(request.body.toStdString()).value("jobid", qint64(-1)) == jobId;
+        return looks;
+    };
+    JobStatusNotifier watcher(*m_running, *m_completed, { .pollInterval = 60s, .firstLookDelay = 100ms });
+    QElapsedTimer clock;
+    clock.start();
+    QHash<qint64, qint64> endSeenMs;
+    const auto handOver = [&](qint64 jobId) {
+        QCoro::waitFor(watcher.addJobStatusFetch(jobId, { QStringLiteral("/:dst/%1").arg(jobId) }, QStringLiteral("/"),
+            JobGroupType::copy, QStringLiteral("/"),
+            { .onJobFinished = [&endSeenMs, &clock, jobId](JobGroupInfoPtr) -> QCoro::Task<> {
+                endSeenMs.insert(jobId, clock.elapsed());
+                co_return;
+            } }));
+    };
+    handOver(1);
+    // Its looks at 100, 200, 400, 800 and 1,600 ms, each after twice as long as the one
+    // before, not one every few milliseconds; the next would come at 3,200. Its rows
+    // (the statistics) are read at the first look alone.
+    QTRY_COMPARE_WITH_TIMEOUT(looksAt(1), 5, 10000);
+    const qint64 fifthLookMs = clock.elapsed();
+    QVERIFY2(fifthLookMs >= 1500, qPrintable(QString::number(fifthLookMs)));
+    QCOMPARE(fake.requestsTo(QStringLiteral("core/stats")).size(), 1);
+    statusAnswers(true);
+    handOver(2);
+    QTRY_VERIFY_WITH_TIMEOUT(endSeenMs.contains(1) && endSeenMs.contains(2), 10000);
+    // Job 2 ends at its first look; job 1 is then asked a quarter of its 1.6 s after its
+    // last look, not 1.6 s after.
+    QVERIFY2(endSeenMs.value(1) - fifthLookMs < 1000,
+        qPrintable(QStringLiteral("seen %1 ms after its last look").arg(endSeenMs.value(1) - fifthLookMs)));
+    QVERIFY(endSeenMs.value(2) <= endSeenMs.value(1));
 }
 
 void TestJobStatusNotifier::failedJobIsToldApartFromAFinishedOne()
