@@ -16,6 +16,10 @@
 
 using namespace testing;
 
+// Before main, while the process has one thread: the engine's sign-in port is then this
+// test's alone.
+[[maybe_unused]] static const bool ownNetwork = AuthPortLock::takeOwnNetwork();
+
 using StartCall = std::function<QCoro::Task<qint64>()>;
 Q_DECLARE_METATYPE(StartCall)
 

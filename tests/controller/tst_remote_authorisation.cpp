@@ -20,6 +20,10 @@
 
 #include <memory>
 
+// Before main, while the process has one thread: the engine's sign-in port is then this
+// test's alone.
+[[maybe_unused]] const bool ownNetwork = AuthPortLock::takeOwnNetwork();
+
 namespace
 {
 
