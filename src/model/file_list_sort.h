@@ -26,7 +26,7 @@ struct FileSort {
 // one has to put it in front of 100,000 entries afterwards.
 void sortFileItems(FileItemList &items, std::optional<FileSort> sort, FileItemPtr leading = nullptr);
 
-// sortFileItems on a worker of the global thread pool, for a big listing: the GUI thread
+// sortFileItems on one of the sort threads, for a big listing: the GUI thread
 // goes on meanwhile. Small listings are sorted at once. A list shared with the caller (the
 // rows a table shows) is copied there, not on the GUI thread.
 QCoro::Task<FileItemList> sortFileItemsOffThread(

@@ -59,7 +59,7 @@ public:
     void showOrderedRows(FileItemList rows);
     // Shows no rows (the loading state); counts and selection stay.
     void clearRows();
-    // The rows without the synthetic one: what a header sort reorders without a new listing.
+    // The rows without the synthetic one, in the order shown.
     FileItemList entriesWithoutSyntheticRow() const;
 
     // `IsDir` true, `Name` "." for an empty Path else "..", `Path` the parent path, `Size` -1,
