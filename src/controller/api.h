@@ -20,7 +20,18 @@ class JobStateLogNotifier;
 
 // The engine's remote-control client. Every request of the process shares one server
 // address and one authorization, which follow the selected connection; the calls for
-// each endpoint live beside this file in namespace API, built on post() and call().
+// each endpoint live beside this file in namespace API, built on post() and call():
+// - api_job_calls.h: jobs that change files (copyfile, movefile, mkdir, delete, purge,
+//   rmdir), sync/copy, sync/move, sync/sync, sync/bisync, the bisync command, job/stop;
+// - api_status_calls.h: job/status, core/stats, core/transferred, core/du, config/paths,
+//   core/version, core/command, the local authorisation server;
+// - api_listing.h: operations/list, read into FileItems off the GUI thread;
+// - api_config_calls.h: remotes (config/listremotes, get, providers, create, update,
+//   delete) and operations/about;
+// - api_mount_calls.h: options/get, mount/types, mount, listmounts, unmount, unmountall;
+// - api_request_bodies.h: the request bodies several of those families send.
+// Every request goes out through engine_transport.h, which sends the status reads
+// pipelined on the kept connections of engine_pipeline.h.
 namespace API
 {
 

@@ -1,6 +1,7 @@
 #include "controller/api_config_calls.h"
 
 #include "controller/api.h"
+#include "controller/api_request_bodies.h"
 #include "util/app_log.h"
 
 namespace
@@ -14,17 +15,6 @@ Json parseWithoutQuoting(const QByteArray &answer)
     } catch (const DecodeError &) {
         throw DecodeError(QStringLiteral("FormatException: the answer is no valid JSON"));
     }
-}
-
-// Built outside the coroutines: GCC 12 cannot brace-initialise JSON from literals in a
-// coroutine frame.
-Json nameBody(const QString &name)
-{
-    return Json { { "name", name.toStdString() } };
-}
-Json fsBody(const QString &fs)
-{
-    return Json { { "fs", fs.toStdString() } };
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "controller/api_job_calls.h"
 
 #include "controller/api.h"
+#include "controller/api_request_bodies.h"
 #include "controller/selected_engine_paths.h"
 #include "util/redact.h"
 
@@ -100,15 +101,6 @@ Json fileBody(const QString &srcRemote, const QString &srcPath, const QString &d
     body["dstFs"] = dstFs.toStdString();
     body["dstRemote"] = dstRest.toStdString();
     body["_async"] = true;
-    return body;
-}
-
-Json fsBody(const QString &fs, const QString &remote, bool async)
-{
-    Json body = Json::object();
-    body["fs"] = fs.toStdString();
-    body["remote"] = remote.toStdString();
-    body["_async"] = async;
     return body;
 }
 
