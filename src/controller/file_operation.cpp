@@ -479,12 +479,36 @@ QString conflictAnswerName(ConflictAnswer answer)
     return QString();
 }
 
+// The engine's answer for a folder that is not there ("error in ListJSON: directory not
+// found"), whatever the backend: a crypt, an alias or a bucket path not made yet.
+bool isMissingFolder(const QString &failure)
+{
+    return failure.contains(QLatin1String("directory not found"), Qt::CaseInsensitive);
+}
+
+// Makes the target folder that is not there yet, and waits for it: jobs started side by side
+// into a folder none of them finds race to make it, and on some backends one of them loses.
+// A failure is logged; the jobs then make the folder themselves or fail with their reason.
+QCoro::Task<> makeMissingTarget(Environment env, FileItemPtr folder)
+{
+    const std::pair<QString, QString> fsPath = enginePaths::getFsPath(remoteOf(*folder), folder->Path, engineOsOf(env));
+    appLogInfo(QStringLiteral("%1%2 is not there yet: made before the transfer").arg(fsPath.first, fsPath.second));
+    co_await API::createDirectoryJob(fsPath.first, fsPath.second, JobGroupType::newFolder, false);
+}
+
 // Lists `folder` on the engine now, asks about the names the landings would take there,
 // and gives back what to start. Asked once for the whole batch.
 QCoro::Task<Plan> planLandings(Environment env, QList<Landing> wanted, FileItemPtr folder, QString targetName)
 {
     Plan plan;
     FolderListing listing = co_await API::fetchFolderListing(folder, false);
+    if (listing.failure && isMissingFolder(*listing.failure)) {
+        // Nothing can collide in a folder not made yet; the transfer makes it, as the
+        // engine's own copy does.
+        co_await makeMissingTarget(env, folder);
+        plan.landings = std::move(wanted);
+        co_return plan;
+    }
     if (listing.failure) {
         tell(env, localizationProvider().value()->targetUnreadable(targetName, *listing.failure));
         plan.outcome = Outcome::unreadable;
@@ -497,11 +521,11 @@ QCoro::Task<Plan> planLandings(Environment env, QList<Landing> wanted, FileItemP
         there.insert(nameKey(entry->Name, foldCase), entry->IsDir);
     ConflictQuestion question;
     question.targetName = targetName;
-    QList<bool> collides;
-    collides.reserve(wanted.size());
+    QList<qsizetype> conflictOf; // per landing: its entry in question.conflicts, or -1
+    conflictOf.reserve(wanted.size());
     for (const Landing &landing : std::as_const(wanted)) {
         const auto it = there.constFind(nameKey(landing.name, foldCase));
-        collides.append(it != there.cend());
+        conflictOf.append(it != there.cend() ? question.conflicts.size() : -1);
         if (it != there.cend())
             question.conflicts.append({ landing.name, landing.item->IsDir, it.value() });
     }
@@ -523,8 +547,10 @@ QCoro::Task<Plan> planLandings(Environment env, QList<Landing> wanted, FileItemP
     }
     for (qsizetype i = 0; i < wanted.size(); ++i) {
         Landing landing = wanted.at(i);
-        if (collides.at(i)) {
-            if (answer == ConflictAnswer::skip) {
+        if (const qsizetype conflict = conflictOf.at(i); conflict >= 0) {
+            // Replace can only fail onto an entry of the other kind ("is a directory not a
+            // file"): the question said it is skipped.
+            if (answer == ConflictAnswer::skip || question.conflicts.at(conflict).kindDiffers()) {
                 plan.skipped.append(landing.name);
                 continue;
             }
@@ -567,22 +593,39 @@ QString targetNameOf(const FileItem &target)
     return slash < 0 ? target.Path : target.Path.mid(slash + 1);
 }
 
-// The landings of `items` in `target`, leaving out an item that would land on itself (a
-// paste into the folder it lies in): there is nothing to do for it, and nothing to ask.
-QList<Landing> landingsOf(const FileItemList &items, const FileItem &target)
+// An item that would land on itself: it lies in `target` already (a paste into the folder
+// it lies in). There is nothing to do for it, and nothing to ask.
+bool liesIn(const FileItem &item, const FileItem &target)
+{
+    return item.Remote == target.Remote && !FileOperation::isListedRoot(item)
+        && enginePaths::getParentPath(item.Path) == target.Path;
+}
+
+// The landings of `items` in `target`, leaving out (and telling the user of) the items that
+// lie there already. `targetName` is the target as the user knows it.
+QList<Landing> landingsOf(const Environment &env, const FileItemList &items, const FileItem &target,
+    const QString &targetName, QStringList *alreadyThere)
 {
     QList<Landing> out;
     out.reserve(items.size());
     for (const FileItemPtr &item : items) {
-        const QString name = FileOperation::destinationNameOf(*item);
-        if (item->Remote == target.Remote && !item->Path.isEmpty()
-            && enginePaths::getParentPath(item->Path) == target.Path && name == item->Name) {
-            appLogInfo(QStringLiteral("\"%1\" already lies in %2: left out").arg(item->Name, targetNameOf(target)));
+        if (liesIn(*item, target)) {
+            alreadyThere->append(item->Name);
             continue;
         }
-        out.append({ item, name });
+        out.append({ item, FileOperation::destinationNameOf(*item) });
     }
+    if (!alreadyThere->isEmpty())
+        tell(
+            env, localizationProvider().value()->alreadyInFolder(targetName, alreadyThere->join(QStringLiteral(", "))));
     return out;
+}
+
+// What a transfer gives back when no landing is left: every item lay in the target already,
+// or there was nothing to transfer.
+FileOperationResult withoutLandings(const QStringList &alreadyThere)
+{
+    return withOutcome(alreadyThere.isEmpty() ? Outcome::nothingToDo : Outcome::alreadyThere);
 }
 
 // A local folder of the engine's disk as a listing's folder entry.
@@ -636,8 +679,15 @@ QCoro::Task<FileOperationResult> FileOperation::copyFileItems(FileItemList items
     items.removeAll(nullptr);
     if (!target || items.isEmpty())
         co_return withOutcome(Outcome::nothingToDo);
-    QList<Landing> wanted = landingsOf(items, *target);
+    if (const std::optional<QString> refusal = refusalForTransfer(items, *target)) {
+        tell(env, *refusal);
+        co_return withOutcome(Outcome::refused);
+    }
     const QString targetName = targetNameOf(*target);
+    QStringList alreadyThere;
+    QList<Landing> wanted = landingsOf(env, items, *target, targetName, &alreadyThere);
+    if (wanted.isEmpty())
+        co_return withoutLandings(alreadyThere);
     const StartLanding startOne = [env, target](const Landing &landing) { return copyOne(env, landing, target); };
     co_return co_await transfer(env, std::move(wanted), target, targetName, startOne);
 }
@@ -648,8 +698,15 @@ QCoro::Task<FileOperationResult> FileOperation::moveFileItems(FileItemList items
     const FileItemList kept = withoutRoots(items, "moveFileItems");
     if (!target || kept.isEmpty())
         co_return withOutcome(Outcome::nothingToDo);
-    QList<Landing> wanted = landingsOf(kept, *target);
+    if (const std::optional<QString> refusal = refusalForTransfer(kept, *target)) {
+        tell(env, *refusal);
+        co_return withOutcome(Outcome::refused);
+    }
     const QString targetName = targetNameOf(*target);
+    QStringList alreadyThere;
+    QList<Landing> wanted = landingsOf(env, kept, *target, targetName, &alreadyThere);
+    if (wanted.isEmpty())
+        co_return withoutLandings(alreadyThere);
     const StartLanding startOne = [env, target](const Landing &landing) { return moveOne(env, landing, target); };
     co_return co_await transfer(env, std::move(wanted), target, targetName, startOne);
 }
@@ -786,10 +843,12 @@ QCoro::Task<FileOperationResult> FileOperation::downloadFilesLocalRclone(FileIte
     }
     target.replace(QLatin1Char('\\'), QLatin1Char('/'));
     appLogDebug(QStringLiteral("Selected directory: ") + target);
-    QList<Landing> wanted;
-    for (const FileItemPtr &item : std::as_const(items))
-        wanted.append({ item, destinationNameOf(*item) });
     const FileItemPtr folder = localFolderItem(target, windowsEngine(env));
+    // A file of this machine's disk downloaded into its own folder would be copied onto itself.
+    QStringList alreadyThere;
+    QList<Landing> wanted = landingsOf(env, items, *folder, target, &alreadyThere);
+    if (wanted.isEmpty())
+        co_return withoutLandings(alreadyThere);
     const StartLanding startOne = [env, target](const Landing &landing) { return downloadOne(env, landing, target); };
     co_return co_await transfer(env, std::move(wanted), folder, target, startOne);
 }
@@ -877,6 +936,35 @@ QCoro::Task<NameCheck> FileOperation::checkNewNameNow(QString typed, FileItemPtr
         co_return check;
     }
     co_return checkNewName(typed, listing.items, windows);
+}
+
+std::optional<QString> FileOperation::refusalForTransfer(const FileItemList &items, const FileItem &target)
+{
+    for (const FileItemPtr &item : items) {
+        // A root (an empty path) holds every folder of its remote.
+        if (!item || !item->IsDir || item->Remote != target.Remote)
+            continue;
+        const QString &path = item->Path;
+        const bool inside = path.isEmpty() || target.Path == path
+            || (target.Path.startsWith(path) && target.Path.at(path.size()) == QLatin1Char('/'));
+        if (inside)
+            return localizationProvider().value()->cannotPasteIntoItself(destinationNameOf(*item));
+    }
+    return std::nullopt;
+}
+
+QStringList FileOperation::namesAlreadyIn(const FileItemList &items, const FileItem &target)
+{
+    QStringList names;
+    for (const FileItemPtr &item : items)
+        if (item && liesIn(*item, target))
+            names.append(item->Name);
+    return names;
+}
+
+QString FileOperation::folderNameOf(const FileItem &folder)
+{
+    return targetNameOf(folder);
 }
 
 QString FileOperation::destinationNameOf(const FileItem &item)

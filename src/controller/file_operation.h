@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +27,9 @@ struct NameConflict {
     // A folder onto a folder of the same name: the two are merged, and files of the same
     // name inside are replaced.
     bool merges() const { return isDir && existingIsDir; }
+    // A folder onto a file or a file onto a folder: neither can replace the other, so the
+    // item is skipped whatever the answer.
+    bool kindDiffers() const { return isDir != existingIsDir; }
     friend bool operator==(const NameConflict &, const NameConflict &) = default;
 };
 
@@ -33,6 +37,12 @@ struct NameConflict {
 struct ConflictQuestion {
     QString targetName; // the target folder as the user knows it
     QList<NameConflict> conflicts; // in the items' order
+    // Whether Replace means anything: some conflict is of the same kind.
+    bool canReplace() const
+    {
+        return std::any_of(
+            conflicts.cbegin(), conflicts.cend(), [](const NameConflict &c) { return !c.kindDiffers(); });
+    }
 };
 
 // Replace what is there (merging folders), skip the colliding items and transfer only the
@@ -85,6 +95,7 @@ struct FileOperationResult {
         // the user was told.
         refused,
         unreadable, // what the target folder holds could not be read; the user was told
+        alreadyThere, // every item lies in the target folder already; the user was told
     };
     Outcome outcome = Outcome::started;
     // The names the conflict question's Skip left out, in the items' order.
@@ -145,7 +156,10 @@ enum class LocalFilesUse { upload, download, desktopDrop };
 //   target folder on the engine, ask the conflict question once for the whole batch when
 //   names collide, and start every item that is not to replace anything with the engine
 //   told to keep an entry of its name (one that appears meanwhile included). A rename
-//   never replaces nor merges.
+//   never replaces nor merges. A target the engine does not find is made first and holds
+//   nothing to collide with; an item onto an entry of the other kind is always skipped.
+// - Items that lie in the target already are left out and the user is told; a folder into
+//   itself is refused (refusalForTransfer). Callers that confirm a transfer ask both first.
 class FileOperation
 {
 public:
@@ -185,6 +199,18 @@ public:
     // The same check against what the engine lists in `folder` now, not what a view shows:
     // another program may have made the name since the folder was listed.
     QCoro::Task<NameCheck> checkNewNameNow(QString typed, FileItemPtr folder) const;
+
+    // Why a copy or move of `items` into `target` is refused before anything is asked: a
+    // folder (or a root) into itself or a folder below it, within one remote. None when it
+    // may go on.
+    static std::optional<QString> refusalForTransfer(const FileItemList &items, const FileItem &target);
+    // The names of `items` that lie in `target` already, in the items' order: a paste into
+    // their own folder (or a download of a local file into its own folder) leaves them out.
+    static QStringList namesAlreadyIn(const FileItemList &items, const FileItem &target);
+
+    // A target folder as the messages name it: its last segment, or the name of its remote
+    // (or "Local Disk") at a root.
+    static QString folderNameOf(const FileItem &folder);
 
     // The name an item takes in a target folder: its own; for a root (a tab's root, the
     // "." row) the name of its remote, or "Local Disk" for a local root, so that a root is

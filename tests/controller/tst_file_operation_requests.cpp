@@ -22,6 +22,7 @@ using namespace std::chrono_literals;
 using StartOperation = std::function<QCoro::Task<FileOperationResult>(FileOperation &, QString folder)>;
 Q_DECLARE_METATYPE(StartOperation)
 Q_DECLARE_METATYPE(std::optional<ConflictAnswer>)
+Q_DECLARE_METATYPE(ConflictAnswer)
 
 namespace
 {
@@ -76,7 +77,12 @@ private Q_SLOTS:
 
     void conflictsAreAskedOnceAndAnswered_data();
     void conflictsAreAskedOnceAndAnswered();
+    void aTargetThatCannotBeReadStartsNothing_data();
     void aTargetThatCannotBeReadStartsNothing();
+    void anEntryOfTheOtherKindIsNeverReplaced_data();
+    void anEntryOfTheOtherKindIsNeverReplaced();
+    void pastesThatCannotLandAskNothing_data();
+    void pastesThatCannotLandAskNothing();
     void aRootLandsInAFolderNamedAfterIt_data();
     void aRootLandsInAFolderNamedAfterIt();
     void nameChecks_data();
@@ -410,20 +416,139 @@ void TestFileOperationRequests::conflictsAreAskedOnceAndAnswered()
                                          : FileOperationResult::Outcome::started);
 }
 
+void TestFileOperationRequests::aTargetThatCannotBeReadStartsNothing_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("message"); // empty: the move goes on
+    QTest::addColumn<QStringList>("requests");
+    // A folder not made yet holds nothing to collide with: it is made, then the move goes in,
+    // as the engine's own copy does.
+    QTest::newRow("not there yet")
+        << 500 << QByteArray(R"({"error":"error in ListJSON: directory not found"})") << QString()
+        << QStringList {
+               R"(operations/mkdir {"fs":"cloud:","remote":"gone","_async":false})",
+               R"(operations/movefile {"srcFs":"box:","srcRemote":"in/a.txt","dstFs":"cloud:","dstRemote":"gone/a.txt","_async":true,"_config":{"IgnoreExisting":true}})",
+           };
+    QTest::newRow("not readable") << 500 << QByteArray(R"({"error":"error in ListJSON: permission denied"})")
+                                  << QStringLiteral("What gone holds now could not be read, so nothing was "
+                                                    "transferred: error in ListJSON: permission denied")
+                                  << QStringList();
+    QTest::newRow("no answer") << 503 << QByteArray("Service Unavailable")
+                               << QStringLiteral("What gone holds now could not be read, so nothing was "
+                                                 "transferred: Failed to load file items: 503, gone")
+                               << QStringList();
+}
+
 void TestFileOperationRequests::aTargetThatCannotBeReadStartsNothing()
 {
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, message);
+    QFETCH(QStringList, requests);
     m_fake->clearScripts();
-    m_fake->script("operations/list", 500, R"({"error":"directory not found"})");
+    m_fake->script("operations/list", status, answer);
     scriptJobs();
     auto prompts = std::make_shared<PromptLog>();
     prompts->conflictAnswer = ConflictAnswer::replace;
     const FileOperationResult result
         = run(operation(prompts).moveFileItems({ fileAt("box", "in/a.txt") }, folderAt("cloud", "gone")));
-    QCOMPARE(result.outcome, FileOperationResult::Outcome::unreadable);
-    QVERIFY(operationRequests(*m_fake).isEmpty());
+    QCOMPARE(result.outcome,
+        message.isEmpty() ? FileOperationResult::Outcome::started : FileOperationResult::Outcome::unreadable);
+    QCOMPARE(operationRequests(*m_fake), requests);
     QVERIFY(prompts->questions.isEmpty());
-    QCOMPARE(prompts->messages,
-        QStringList { "What gone holds now could not be read, so nothing was transferred: directory not found" });
+    QCOMPARE(prompts->messages, message.isEmpty() ? QStringList() : QStringList { message });
+}
+
+void TestFileOperationRequests::anEntryOfTheOtherKindIsNeverReplaced_data()
+{
+    QTest::addColumn<ConflictAnswer>("answer");
+    QTest::addColumn<bool>("sameKindToo"); // z.txt, a file onto a file, among the items
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("skipped");
+    const QString z
+        = R"(operations/copyfile {"srcFs":"box:","srcRemote":"in/z.txt","dstFs":"cloud:","dstRemote":"out/z.txt","_async":true})";
+    QTest::newRow("replace takes the file onto a file alone")
+        << ConflictAnswer::replace << true << QStringList { z } << QStringList { "a.txt", "d" };
+    QTest::newRow("skip") << ConflictAnswer::skip << true << QStringList() << QStringList { "a.txt", "d", "z.txt" };
+    QTest::newRow("only other kinds: replace offered none")
+        << ConflictAnswer::replace << false << QStringList() << QStringList { "a.txt", "d" };
+}
+
+void TestFileOperationRequests::anEntryOfTheOtherKindIsNeverReplaced()
+{
+    QFETCH(ConflictAnswer, answer);
+    QFETCH(bool, sameKindToo);
+    QFETCH(QStringList, requests);
+    QFETCH(QStringList, skipped);
+    // A folder a.txt where a file goes, a file d where a folder goes, a file z.txt where one goes.
+    m_fake->clearScripts();
+    m_fake->script("operations/list", 200,
+        R"({"list":[{"Name":"a.txt","Path":"out/a.txt","IsDir":true,"Size":-1,"MimeType":"inode/directory","ModTime":""},)"
+        R"({"Name":"d","Path":"out/d","IsDir":false,"Size":3,"MimeType":"text/plain","ModTime":""},)"
+        R"({"Name":"z.txt","Path":"out/z.txt","IsDir":false,"Size":1,"MimeType":"text/plain","ModTime":""}]})");
+    scriptJobs();
+    auto prompts = std::make_shared<PromptLog>();
+    prompts->conflictAnswer = answer;
+    FileItemList items { fileAt("box", "in/a.txt"), folderAt("box", "in/d") };
+    if (sameKindToo)
+        items.append(fileAt("box", "in/z.txt"));
+    const FileOperationResult result = run(operation(prompts).copyFileItems(items, folderAt("cloud", "out")));
+
+    QCOMPARE(prompts->questions.size(), 1);
+    const ConflictQuestion &question = prompts->questions.first();
+    QVERIFY(question.conflicts.at(0).kindDiffers() && question.conflicts.at(1).kindDiffers());
+    QCOMPARE(question.canReplace(), sameKindToo);
+    QCOMPARE(operationRequests(*m_fake), requests);
+    QCOMPARE(result.skipped, skipped);
+    QCOMPARE(result.outcome,
+        requests.isEmpty() ? FileOperationResult::Outcome::nothingToDo : FileOperationResult::Outcome::started);
+}
+
+void TestFileOperationRequests::pastesThatCannotLandAskNothing_data()
+{
+    QTest::addColumn<StartOperation>("start");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("message");
+    using O = FileOperationResult::Outcome;
+    QTest::newRow("a folder moved into its own child") << StartOperation([](FileOperation &op, QString) {
+        return op.moveFileItems({ folderAt("box", "in/d") }, folderAt("box", "in/d/sub"));
+    }) << int(O::refused) << "\"d\" cannot go into itself or into a folder inside it.";
+    QTest::newRow("a folder copied onto itself") << StartOperation([](FileOperation &op, QString) {
+        return op.copyFileItems({ fileAt("box", "in/a.txt"), folderAt("box", "in/d") }, folderAt("box", "in/d"));
+    }) << int(O::refused) << "\"d\" cannot go into itself or into a folder inside it.";
+    QTest::newRow("a root copied into one of its folders") << StartOperation([](FileOperation &op, QString) {
+        return op.copyFileItems({ folderAt("box", "") }, folderAt("box", "in"));
+    }) << int(O::refused) << "\"box\" cannot go into itself or into a folder inside it.";
+    QTest::newRow("a cut pasted into its own folder") << StartOperation([](FileOperation &op, QString) {
+        return op.moveFileItems({ fileAt("box", "in/a.txt"), folderAt("box", "in/d") }, folderAt("box", "in"));
+    }) << int(O::alreadyThere) << "Already in in, so left as they are: a.txt, d";
+    QTest::newRow("a copy pasted into its own folder") << StartOperation([](FileOperation &op, QString) {
+        return op.copyFileItems({ fileAt("box", "in/a.txt") }, folderAt("box", "in"));
+    }) << int(O::alreadyThere) << "Already in in, so left as they are: a.txt";
+    // "@" is the download folder, on this machine's disk.
+    QTest::newRow("a local file downloaded into its own folder") << StartOperation([](FileOperation &op, QString at) {
+        return op.downloadFilesLocalRclone({ fileAt("/", at.mid(1) + QStringLiteral("/a.txt")) });
+    }) << int(O::alreadyThere) << "Already in @, so left as they are: a.txt";
+}
+
+void TestFileOperationRequests::pastesThatCannotLandAskNothing()
+{
+    QFETCH(StartOperation, start);
+    QFETCH(int, outcome);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    message.replace(QLatin1Char('@'), folder.path());
+    scriptJobs();
+    auto prompts = std::make_shared<PromptLog>();
+    prompts->conflictAnswer = ConflictAnswer::replace;
+    FileOperation op = operation(prompts, {}, folder.path());
+    const FileOperationResult result = run(start(op, folder.path()));
+    QCOMPARE(int(result.outcome), outcome);
+    QCOMPARE(prompts->messages, QStringList { message });
+    QVERIFY(prompts->questions.isEmpty());
+    // Not even the target is read.
+    QCOMPARE(m_fake->requests().size(), 0);
 }
 
 void TestFileOperationRequests::aRootLandsInAFolderNamedAfterIt_data()

@@ -381,4 +381,10 @@ inline const EnglishText englishTexts[] = {
         u"A folder onto a folder of the same name is merged into it: files of the same name inside are replaced." },
     { "replace", &AppLocalizations::replace, u"Replace" },
     { "skip", &AppLocalizations::skip, u"Skip" },
+    { "nameConflictKindNote", &AppLocalizations::nameConflictKindNote,
+        u"A file cannot replace a folder, nor a folder a file: such items are skipped." },
+    { "nameConflictSkipQuestion", &AppLocalizations::nameConflictSkipQuestion,
+        u"Skip them and transfer only the rest, or cancel?" },
+    { "nothingSelectedToCopy", &AppLocalizations::nothingSelectedToCopy,
+        u"Nothing is selected, so nothing was copied or cut." },
 };

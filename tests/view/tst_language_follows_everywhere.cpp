@@ -2,7 +2,9 @@
 // A change of language reaches every text of the catalogue on every open screen at once:
 // the main window with its panes, ribbon and status bar, the open settings dialog and the
 // tray menu. The test walks the widget tree for texts still in the old language, and for
-// catalogue texts whose "&" a button would take as a shortcut mark.
+// catalogue texts whose "&" a button would take as a shortcut mark; in every language, the
+// screens and dialogs whose buttons, check boxes, menu entries and tabs show catalogue texts
+// are walked for an "&" a widget would take so.
 #include "controller/connection_controller.h"
 #include "controller/secret_store.h"
 #include "controller/settings_controller.h"
@@ -14,7 +16,9 @@
 #include "tarnwick.h"
 #include "view/app_tray.h"
 #include "view/components/dialog_overlay.h"
+#include "view/explorer/explorer_dialogs.h"
 #include "view/explorer/explorer_panel_view.h"
+#include "view/jobs/sync_job_dlg.h"
 #include "view/main_menu_bar.h"
 #include "view/main_page.h"
 #include "view/settings/settings_dialog.h"
@@ -22,6 +26,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoroTask>
 #include <QGroupBox>
@@ -104,6 +109,34 @@ QList<ShownText> shownTexts(const QList<QWidget *> &roots)
     return texts;
 }
 
+// Texts on widgets that take a single "&" as a shortcut mark, shown or not yet (a page of a
+// dialog's other steps), with where they stand.
+QStringList mnemonicTexts(const QList<QWidget *> &roots)
+{
+    QStringList out;
+    QList<QWidget *> widgets;
+    for (QWidget *root : roots) {
+        widgets.append(root);
+        widgets.append(root->findChildren<QWidget *>());
+    }
+    const auto add = [&out](const QString &text, const QObject *where) {
+        if (!text.isEmpty())
+            out.append(describe(where) + QStringLiteral(": ") + text);
+    };
+    for (QWidget *w : std::as_const(widgets)) {
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            add(button->text(), w);
+        if (auto *group = qobject_cast<QGroupBox *>(w))
+            add(group->title(), w);
+        if (auto *tabs = qobject_cast<QTabBar *>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs->tabText(i), w);
+        for (QAction *action : w->actions())
+            add(action->text(), action);
+    }
+    return out;
+}
+
 std::unique_ptr<AppLocalizations> catalogue(const QString &language, const QString &country = {})
 {
     return lookupAppLocalizations(AppLocale { language, {}, country });
@@ -118,6 +151,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void openScreensFollowALanguageChange();
+    void anAmpersandStandsAsWrittenInEveryLanguage();
 
 private:
     QTemporaryDir m_dir;
@@ -201,6 +235,63 @@ void TestLanguageFollowsEverywhere::openScreensFollowALanguageChange()
     for (DialogOverlay *overlay : DialogOverlay::openOn(&window))
         overlay->dismiss();
     setScaffoldWindow(nullptr);
+}
+
+void TestLanguageFollowsEverywhere::anAmpersandStandsAsWrittenInEveryLanguage()
+{
+    // The catalogue's texts with an "&", in some language: the walk must meet them where
+    // they reach a widget of that kind (German "Drag & Drop bestätigen" on the drop
+    // confirmation's check box).
+    QStringList withAmpersand;
+    for (const UILanguage language : allUILanguages())
+        for (int key = 0; key < textKeyCount; ++key)
+            if (lookupAppLocalizations(localeOf(language))->text(TextKey(key)).contains(QLatin1Char('&')))
+                withAmpersand.append(QString::fromLatin1(AppLocalizations::keyName(TextKey(key))));
+    QVERIFY(withAmpersand.contains(QStringLiteral("settingsConfirmDragAndDrop")));
+
+    const FileItemPtr folder = FileItem::create(
+        QString(), true, QString(), QString(), QStringLiteral("in"), QStringLiteral("in"), -1, QStringLiteral("box"));
+    const FileItemList items { FileItem::create(QString(), false, QString(), QString(), QStringLiteral("a.txt"),
+                                   QStringLiteral("a.txt"), 3, QStringLiteral("box")),
+        FileItem::create(QString(), true, QString(), QString(), QStringLiteral("d"), QStringLiteral("d"), -1,
+            QStringLiteral("box")) };
+    ConflictQuestion question { QStringLiteral("in"),
+        { { QStringLiteral("a.txt"), false, false }, { QStringLiteral("d"), true, true },
+            { QStringLiteral("e"), true, false } } };
+    for (const UILanguage language : allUILanguages()) {
+        settingsControllerProvider().updateUILanguage(language);
+        const auto texts = localizationProvider().value();
+        TarnwickWindow window;
+        setScaffoldWindow(&window);
+        MainPageHooks hooks;
+        hooks.startEngineServices = []() -> QCoro::Task<> { co_return; };
+        auto *page = new MainPage(hooks, &window);
+        window.setPage(page);
+        window.resize(1280, 1000);
+        window.show();
+        AppTray tray({}, {});
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(page->pane(0) && !page->pane(0)->tabHeaders().isEmpty());
+        QVERIFY(SettingsDialog::show(page));
+        QVERIFY(SyncJobDlg::show(page, SyncJobDlgType::add));
+        QVERIFY(explorerDialogs::openDropConfirmation(page, items, *folder, true));
+        QVERIFY(explorerDialogs::openConflictQuestion(page, question));
+
+        const QStringList onButtons = mnemonicTexts({ &window, tray.menu() });
+        for (const QString &text : onButtons)
+            QVERIFY2(!text.mid(text.lastIndexOf(QStringLiteral(": ")) + 2)
+                          .remove(QLatin1String("&&"))
+                          .contains(QLatin1Char('&')),
+                qPrintable(texts->localeName() + QStringLiteral(" ") + text));
+        // The drop confirmation's box and the settings' own, in the words of the catalogue.
+        const QList<QCheckBox *> boxes = window.findChildren<QCheckBox *>(QStringLiteral("confirmDragAndDropBox"));
+        QCOMPARE(boxes.size(), 2);
+        for (QCheckBox *box : boxes)
+            QCOMPARE(box->text().replace(QLatin1String("&&"), QLatin1String("&")), texts->settingsConfirmDragAndDrop());
+        for (DialogOverlay *overlay : DialogOverlay::openOn(&window))
+            overlay->dismiss();
+        setScaffoldWindow(nullptr);
+    }
 }
 
 QTEST_MAIN(TestLanguageFollowsEverywhere)

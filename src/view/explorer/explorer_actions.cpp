@@ -14,6 +14,7 @@
 #include "util/fire_and_forget.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
+#include "view/components/snack_bar.h"
 #include "view/explorer/explorer_context_menu.h"
 #include "view/explorer/explorer_dialogs.h"
 #include "view/explorer/explorer_list_view.h"
@@ -45,6 +46,14 @@ QString quoted(const QString &name)
 QWidget *contextOf(ExplorerCommandTarget *from)
 {
     return from ? from->view() : nullptr;
+}
+
+// A paste that could not land at all: nothing was transferred, so what was cut or copied is
+// still to be pasted.
+bool pasteDidNotLand(const FileOperationResult &result)
+{
+    return result.outcome == FileOperationResult::Outcome::alreadyThere
+        || result.outcome == FileOperationResult::Outcome::refused;
 }
 
 // The check of a typed name against what the engine lists in `folder` now.
@@ -222,10 +231,21 @@ void ExplorerActions::pasteItems(ExplorerCommandTarget &view)
         Q_EMIT handled();
         return;
     }
+    fireAndForget(keyPaste(view.view(), items, folder, isCut), QStringLiteral("paste"));
+}
+
+QCoro::Task<> ExplorerActions::keyPaste(QPointer<QWidget> context, FileItemList items, FileItemPtr folder, bool isCut)
+{
+    const QPointer<ExplorerActions> self(this);
+    const FileItemList pasted = items;
     // A keyboard paste ignores Ctrl: it moves what was cut and copies what was copied.
-    fireAndForget(
-        transfer(view.view(), items, folder, !isCut, settingsControllerProvider().state()->confirmDragAndDrop),
-        QStringLiteral("paste"));
+    const FileOperationResult result = co_await transfer(
+        context, std::move(items), std::move(folder), !isCut, settingsControllerProvider().state()->confirmDragAndDrop);
+    // Pasted where the items lie already, or refused: the clipboard is as it was, unless
+    // something else was copied meanwhile.
+    CutCopyPaste &clipboard = CutCopyPaste::instance();
+    if (self && pasteDidNotLand(result) && !clipboard.hasItems())
+        clipboard.setItems(pasted, isCut);
 }
 
 // ---- Keyboard requests ----
@@ -257,9 +277,14 @@ void ExplorerActions::carryOutRequest()
     if (!request.hasRequest() || !target)
         return;
     if (request.isCopyPressed || request.isCutPressed) {
-        // With nothing selected the request is dropped and the clipboard stays as it was.
+        // With nothing selected (a reload of the folder empties the selection) nothing is
+        // copied, and the user is told: an older clipboard left in place would be pasted
+        // next as if it had just been copied.
         if (target->itemsToCopy().isEmpty()) {
+            clipboard.clearItems();
             clipboard.resetState();
+            const auto texts = localizationProvider().value();
+            showSnackBar(texts->notice(), texts->nothingSelectedToCopy(), target->view());
             return;
         }
         takeItems(*target, request.isCutPressed);
@@ -293,6 +318,24 @@ QCoro::Task<FileOperationResult> ExplorerActions::transfer(
                 co_return refused;
             }
         }
+    }
+    // A folder into itself, and items pasted where they lie: refused before a confirmation
+    // that could lead to nothing (the drag's own rule refuses both while it hovers).
+    std::optional<QString> refusal = FileOperation::refusalForTransfer(items, *folder);
+    FileOperationResult notLanded;
+    notLanded.outcome = FileOperationResult::Outcome::refused;
+    const QStringList alreadyThere = FileOperation::namesAlreadyIn(items, *folder);
+    if (!refusal && !items.isEmpty() && alreadyThere.size() == items.size()) {
+        refusal = localizationProvider().value()->alreadyInFolder(
+            FileOperation::folderNameOf(*folder), alreadyThere.join(QStringLiteral(", ")));
+        notLanded.outcome = FileOperationResult::Outcome::alreadyThere;
+    }
+    if (refusal) {
+        appLogInfo(*refusal);
+        const auto texts = localizationProvider().value();
+        m_openDialog = showAlertDialog(texts->ok(), *refusal, context, texts->notice());
+        Q_EMIT handled();
+        co_return notLanded;
     }
     if (confirm) {
         QPointer<DialogOverlay> overlay = explorerDialogs::openDropConfirmation(context, items, *folder, copy);
@@ -364,7 +407,7 @@ QCoro::Task<> ExplorerActions::paste(ExplorerCommandTarget *from, FileItemPtr ta
     const FileOperationResult result
         = co_await transfer(contextOf(from), std::move(items), std::move(folder), !cut, false);
     const bool nothingMoved = result.outcome == FileOperationResult::Outcome::cancelled
-        || result.outcome == FileOperationResult::Outcome::unreadable;
+        || result.outcome == FileOperationResult::Outcome::unreadable || pasteDidNotLand(result);
     if (cut && nothingMoved && !clipboard.hasItems())
         clipboard.setItems(pasted, true);
 }

@@ -62,7 +62,8 @@ public:
 
     // The keyboard's commands on one view, whatever the pointer does. Copy and cut take the
     // view's items; paste hands the clipboard to the drop command as a keyboard paste and
-    // empties it (nothing, the clipboard kept, when it is empty).
+    // empties it (nothing, the clipboard kept, when it is empty; the clipboard back as it
+    // was when the items lie in the target already or cannot go there).
     void copySelectedItems(ExplorerCommandTarget &view);
     void cutSelectedItems(ExplorerCommandTarget &view);
     void pasteItems(ExplorerCommandTarget &view);
@@ -102,6 +103,9 @@ private:
     // Copy or move `items` into `folder`, asking first when `confirm` is set.
     QCoro::Task<FileOperationResult> transfer(
         QPointer<QWidget> context, FileItemList items, FileItemPtr folder, bool copy, bool confirm);
+    // A keyboard paste of the clipboard's `items`, which it has emptied; given back to it when
+    // the paste could not land.
+    QCoro::Task<> keyPaste(QPointer<QWidget> context, FileItemList items, FileItemPtr folder, bool isCut);
     // The name typed into `dialog` over `context`, the command then handled; none when the
     // dialog was cancelled or this handler went meanwhile.
     QCoro::Task<std::optional<QString>> askName(QPointer<QWidget> context, explorerDialogs::NameDialog dialog);

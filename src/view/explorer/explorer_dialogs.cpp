@@ -11,6 +11,7 @@
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
+#include "view/components/shown_text.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -149,7 +150,7 @@ DialogOverlay *openDropConfirmation(QWidget *context, const FileItemList &items,
     column->addSpacing(10);
     column->addWidget(itemTable(items));
     column->addSpacing(10);
-    auto *box = new QCheckBox(texts->settingsConfirmDragAndDrop());
+    auto *box = new QCheckBox(asWritten(texts->settingsConfirmDragAndDrop()));
     box->setObjectName(QStringLiteral("confirmDragAndDropBox"));
     box->setChecked(settingsControllerProvider().state()->confirmDragAndDrop);
     QObject::connect(box, &QCheckBox::stateChanged, box,
@@ -250,10 +251,18 @@ DialogOverlay *openConflictQuestion(QWidget *context, const ConflictQuestion &qu
     const auto texts = localizationProvider().value();
     QStringList names;
     bool merges = false;
+    bool otherKinds = false;
     for (const NameConflict &conflict : question.conflicts) {
-        names.append(conflict.merges() ? texts->nameConflictMerged(conflict.name) : conflict.name);
+        if (conflict.kindDiffers())
+            names.append(conflict.existingIsDir ? texts->nameConflictFolderThere(conflict.name)
+                                                : texts->nameConflictFileThere(conflict.name));
+        else
+            names.append(conflict.merges() ? texts->nameConflictMerged(conflict.name) : conflict.name);
         merges = merges || conflict.merges();
+        otherKinds = otherKinds || conflict.kindDiffers();
     }
+    // Replace is offered only where it can replace something: never an entry of the other kind.
+    const bool canReplace = question.canReplace();
     auto *content = new QWidget;
     content->setMinimumWidth(420);
     auto *column = new QVBoxLayout(content);
@@ -262,19 +271,28 @@ DialogOverlay *openConflictQuestion(QWidget *context, const ConflictQuestion &qu
     column->addWidget(textLabel(namedList(names), { .name = "conflictNames", .wrap = true }));
     if (merges)
         column->addWidget(textLabel(texts->nameConflictMergeNote(), { .name = "conflictMergeNote", .wrap = true }));
-    column->addWidget(textLabel(texts->nameConflictQuestion(), { .name = "conflictQuestion", .wrap = true }));
+    if (otherKinds)
+        column->addWidget(textLabel(texts->nameConflictKindNote(), { .name = "conflictKindNote", .wrap = true }));
+    column->addWidget(textLabel(canReplace ? texts->nameConflictQuestion() : texts->nameConflictSkipQuestion(),
+        { .name = "conflictQuestion", .wrap = true }));
     auto *cancel = dialogTextButton(texts->cancel(), "cancelButton");
-    auto *replace = dialogTextButton(texts->replace(), "replaceButton");
+    auto *replace = canReplace ? dialogTextButton(texts->replace(), "replaceButton") : nullptr;
     auto *skip = dialogTextButton(texts->skip(), "skipButton");
     const QString title = texts->nameConflictTitle(int(question.conflicts.size()), question.targetName);
+    QList<QWidget *> buttons { cancel };
+    if (replace)
+        buttons.append(replace);
     // Skip stands last, where Enter presses: Enter replaces nothing.
-    auto *dialog = new CustomDialog(titleLabel(title), content, { cancel, replace, skip }, 25.0);
+    buttons.append(skip);
+    auto *dialog = new CustomDialog(titleLabel(title), content, buttons, 25.0);
     useCommandSpacing(dialog);
     DialogOverlay *overlay = DialogOverlay::open(context, dialog, { .dismissResult = QStringLiteral("cancel") });
     if (!overlay)
         return nullptr;
     for (const auto &[button, answer] :
         { std::pair { cancel, "cancel" }, std::pair { replace, "replace" }, std::pair { skip, "skip" } }) {
+        if (!button)
+            continue;
         const QString result = QLatin1String(answer);
         QObject::connect(button, &QPushButton::clicked, overlay, [overlay, result] { overlay->finish(result); });
     }

@@ -393,8 +393,11 @@ FileItemList ExplorerListView::dragPayloadFor(int row) const
     const FileItemPtr item = m_model->itemAt(row);
     if (!item || m_model->data(m_model->index(row, 0), FileTableModel::SyntheticRole).toBool())
         return {};
-    const FileItemList selection = m_model->selectedItems();
-    return selection.isEmpty() ? FileItemList { item } : selection;
+    // A row outside the selection is taken alone: the user grabbed that row, and a move of
+    // rows out of sight that nothing names would be a move the user never asked for.
+    if (!m_model->isSelected(row))
+        return { item };
+    return m_model->selectedItems();
 }
 
 FileItemPtr ExplorerListView::dropTargetAt(const FileItemList &payload, QPoint pos) const
@@ -419,6 +422,10 @@ void ExplorerListView::startDrag(int row, QPoint pressPos)
     const FileItemList payload = dragPayloadFor(row);
     if (payload.isEmpty())
         return;
+    // As a right click does: the grabbed row becomes the selection, so that what moves is
+    // what the table shows selected.
+    if (!m_model->isSelected(row))
+        m_model->singleTap(row, false, false);
     // The drag takes the pointer; the view it ends over is entered again.
     pointerLeft();
     explorerDrag::Start drag;

@@ -75,8 +75,8 @@ public:
     // `payload`: over a row's Name cell that row's entry when it accepts, else the listed
     // folder when it accepts; null when neither does.
     FileItemPtr dropTargetAt(const FileItemList &payload, QPoint pos) const;
-    // What a drag from row `row` carries: the selection when it is not empty, also when the
-    // row is not part of it; else the row alone. Empty for the "." and ".." rows.
+    // What a drag from row `row` carries: the selection when the row is part of it, else the
+    // row alone (the drag then selects it). Empty for the "." and ".." rows.
     FileItemList dragPayloadFor(int row) const;
 
     FileTableModel *model() const { return m_model; }

@@ -6,6 +6,7 @@
 #include "util/fire_and_forget.h"
 #include "view/components/custom_tab_item.h"
 #include "view/components/delayed_tool_tip.h"
+#include "view/components/shown_text.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tab_view.h"
 #include "view/remote/compact_remote_cards.h"
@@ -374,7 +375,7 @@ void ExplorerPanelView::onPlusPressed()
         m_lastMenuEntries.append(remote.remoteName);
     }
     menu->addSeparator();
-    QAction *wizard = menu->addAction(localizationProvider().value()->newRemote());
+    QAction *wizard = menu->addAction(asWritten(localizationProvider().value()->newRemote()));
     wizard->setData(kNewRemoteValue);
     m_lastMenuEntries.append(kNewRemoteValue);
     connect(menu, &QMenu::triggered, this, [this](QAction *action) { handleMenuSelection(action->data().toString()); });

@@ -8,6 +8,7 @@
 #include "util/app_log.h"
 #include "util/engine_paths.h"
 #include "view/components/chevron.h"
+#include "view/components/shown_text.h"
 #include "view/explorer/explorer_actions.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tree_view.h"
@@ -190,7 +191,7 @@ QWidget *ExplorerView::buildToolbar()
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(0);
 
-    m_syncButton = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), texts->sync(), bar);
+    m_syncButton = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), asWritten(texts->sync()), bar);
     m_syncButton->setIconSize(QSize(24, 24));
     m_syncButton->setFlat(true);
     connect(m_syncButton, &QPushButton::clicked, this, [this] {
@@ -204,7 +205,7 @@ QWidget *ExplorerView::buildToolbar()
     row->addSpacing(10);
 
     if (!m_state->firstRoot().isLocal) {
-        m_mountButton = new QPushButton(style()->standardIcon(QStyle::SP_DriveNetIcon), texts->mount(), bar);
+        m_mountButton = new QPushButton(style()->standardIcon(QStyle::SP_DriveNetIcon), asWritten(texts->mount()), bar);
         m_mountButton->setIconSize(QSize(24, 24));
         m_mountButton->setFlat(true);
         connect(m_mountButton, &QPushButton::clicked, this, [this] {
@@ -215,9 +216,9 @@ QWidget *ExplorerView::buildToolbar()
     }
     connect(&localizationProvider(), &LocalizationNotifier::changed, bar, [this] {
         const auto texts = localizationProvider().value();
-        m_syncButton->setText(texts->sync());
+        m_syncButton->setText(asWritten(texts->sync()));
         if (m_mountButton)
-            m_mountButton->setText(texts->mount());
+            m_mountButton->setText(asWritten(texts->mount()));
     });
     row->addStretch(1);
     if (!m_state->firstRoot().isLocal) {

@@ -5,6 +5,7 @@
 #include "model/filter_settings.h"
 #include "model/filter_tree_model.h"
 #include "model/sync_options.h"
+#include "view/components/shown_text.h"
 #include "view/jobs/filter_tree_view.h"
 
 #include <QCheckBox>
@@ -181,13 +182,13 @@ void FilterSettingsPage::resetScrollPosition()
 void FilterSettingsPage::retranslate()
 {
     const auto texts = localizationProvider().value();
-    m_maxSizeBox->setText(texts->dontSyncFilesOver());
-    m_maxAgeBox->setText(texts->dontSyncFilesOlderThanThis());
+    m_maxSizeBox->setText(asWritten(texts->dontSyncFilesOver()));
+    m_maxAgeBox->setText(asWritten(texts->dontSyncFilesOlderThanThis()));
     m_sampleLabel->setText(texts->dontSyncFilesOlderThanThisSample());
-    m_maxDepthBox->setText(texts->dontSyncFolderOverThisDepth());
+    m_maxDepthBox->setText(asWritten(texts->dontSyncFolderOverThisDepth()));
     m_excludeLabel->setText(texts->specifyWhichFilesOrFileTypesToExclude());
     m_ruleField->setPlaceholderText(texts->fileNameOrFileExtension());
-    m_addButton->setText(texts->add());
+    m_addButton->setText(asWritten(texts->add()));
 }
 
 void FilterSettingsPage::addRule()

@@ -1,6 +1,7 @@
 // ctest-labels: gui;engine
 #include "controller/provider/cut_copy_paste.h"
 #include "controller/settings_controller.h"
+#include "l10n/localization_notifier.h"
 #include "model/file_table_model.h"
 #include "model/preferences.h"
 #include "support/open_dialogs.h"
@@ -18,6 +19,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <l10n/app_localizations.h>
 
 namespace
 {
@@ -150,10 +153,13 @@ void TestExplorerActions::onlyTheViewUnderThePointerActs()
     QVERIFY(!actions.openDialog());
     pointerEnters(m_list);
     QTRY_VERIFY(actions.openDialog());
-    // A keyboard paste of a copy: a copy of the tree's folder into the table's folder.
-    QCOMPARE(dropConfirmationOf(actions.openDialog()),
-        (QStringList { "Are you sure you want to copy 1 item(s) to /?", m_folder->Name }));
-    QVERIFY(!clipboard.hasItems());
+    // A keyboard paste of a copy: the tree's folder into the table's folder, which is that
+    // folder itself. Refused at once, before any confirmation, and the copy stays on the
+    // clipboard.
+    const auto *refusal = actions.openDialog()->findChild<QLabel *>(QStringLiteral("alertMessage"));
+    QVERIFY(refusal);
+    QCOMPARE(refusal->text(), localizationProvider().value()->cannotPasteIntoItself(m_folder->Name));
+    QTRY_COMPARE(clipboard.items(), FileItemList { m_folder });
     QVERIFY(!clipboard.state().isPastePressed);
     actions.openDialog()->dismiss();
     QTRY_VERIFY(!actions.openDialog());

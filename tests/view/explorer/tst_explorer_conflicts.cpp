@@ -2,7 +2,9 @@
 // Name conflicts of every transfer the explorer starts, on the real engine with the files on
 // disk: copy and move through the clipboard, a keyboard paste, a drop, an upload and a
 // download, each answered Replace, Skip or Cancel, with the drop confirmation on and off.
-// Every byte of every file that was not to be replaced must be as it was.
+// Every byte of every file that was not to be replaced must be as it was. Pastes that have
+// nowhere to land (the items' own folder, a folder inside the item) change nothing and say
+// so; a target not made yet is made.
 #include "controller/provider/cut_copy_paste.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/settings_controller.h"
@@ -10,6 +12,7 @@
 #include "model/preferences.h"
 #include "support/explorer_tabs.h"
 #include "util/fire_and_forget.h"
+#include "util/json.h"
 #include "view/components/dialog_overlay.h"
 #include "view/explorer/explorer_actions.h"
 #include "view/explorer/explorer_list_view.h"
@@ -57,6 +60,12 @@ private Q_SLOTS:
     void aTransferAsksBeforeItReplaces();
     void theQuestionNamesTenAndCountsTheRest();
     void aCopyOntoItselfIsLeftOut();
+    void aPasteIntoAFolderNotMadeYetMakesIt_data();
+    void aPasteIntoAFolderNotMadeYetMakesIt();
+    void aPasteThatCannotLandChangesNothingAndSaysSo_data();
+    void aPasteThatCannotLandChangesNothingAndSaysSo();
+    void anEntryOfTheOtherKindIsSkippedAndTold_data();
+    void anEntryOfTheOtherKindIsSkippedAndTold();
 
 private:
     QTemporaryDir m_prefsDir;
@@ -253,6 +262,180 @@ void TestExplorerConflicts::aCopyOntoItselfIsLeftOut()
     QTRY_VERIFY_WITH_TIMEOUT(jobStatusProvider().followedJobIds().isEmpty(), kDiskTimeout);
     QCOMPARE(filesBelow(m_tabs.diskPath(QStringLiteral("box"), QStringLiteral("self"))),
         (QMap<QString, QByteArray> { { QStringLiteral("one.txt"), "one" } }));
+}
+
+void TestExplorerConflicts::aPasteIntoAFolderNotMadeYetMakesIt_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("copy") << false;
+    QTest::newRow("move") << true;
+}
+
+void TestExplorerConflicts::aPasteIntoAFolderNotMadeYetMakesIt()
+{
+    QFETCH(bool, cut);
+    static int round = 0;
+    ++round;
+    // A new remote whose folder nobody has made yet: its listing says "directory not found".
+    const QString remote = QStringLiteral("fresh%1").arg(round);
+    const QString where = m_tabs.engine().dataDir() + QStringLiteral("/not-made-%1/deep").arg(round);
+    QVERIFY2(m_tabs.addRemote(remote, QStringLiteral("alias"), Json { { "remote", where.toStdString() } }, where),
+        qPrintable(m_tabs.error()));
+    const QString source = QStringLiteral("first%1").arg(round);
+    writeFile(m_tabs.diskPath(QStringLiteral("box"), source + QStringLiteral("/one.txt")), "one");
+    writeFile(m_tabs.diskPath(QStringLiteral("box"), source + QStringLiteral("/dir/inner.txt")), "inner");
+    writeFile(m_tabs.diskPath(QStringLiteral("box"), source + QStringLiteral("/dir/sub/deeper.txt")), "deeper");
+    writeFile(m_tabs.diskPath(QStringLiteral("box"), source + QStringLiteral("/two.txt")), "two");
+    ExplorerListView *table = m_tabs.open(QStringLiteral("box"), source, 0)->listView();
+    const FileItemList items { rowNamed(table, QStringLiteral("one.txt")), rowNamed(table, QStringLiteral("dir")),
+        rowNamed(table, QStringLiteral("two.txt")) };
+    ExplorerActions &actions = ExplorerActions::instance();
+    if (cut)
+        actions.cut(items);
+    else
+        actions.copy(items);
+    const FileItemPtr root = FileItem::create(QString(), true, QString(), QString(), QString(), QString(), -1, remote);
+    fireAndForget(actions.paste(table, root), QStringLiteral("paste"));
+
+    const QMap<QString, QByteArray> expected { { QStringLiteral("one.txt"), "one" },
+        { QStringLiteral("two.txt"), "two" }, { QStringLiteral("dir/inner.txt"), "inner" },
+        { QStringLiteral("dir/sub/deeper.txt"), "deeper" } };
+    QTRY_COMPARE_WITH_TIMEOUT(filesBelow(where), expected, kDiskTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(jobStatusProvider().followedJobIds().isEmpty(), kDiskTimeout);
+    QVERIFY(!dialogWith("okButton"));
+    const QMap<QString, QByteArray> left = cut ? QMap<QString, QByteArray>() : expected;
+    QCOMPARE(filesBelow(m_tabs.diskPath(QStringLiteral("box"), source)), left);
+}
+
+void TestExplorerConflicts::aPasteThatCannotLandChangesNothingAndSaysSo_data()
+{
+    QTest::addColumn<QString>("listed"); // the folder the target tab shows, inside the round's
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QString>("how"); // menu (on the listed folder), menu on row one.txt, key
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QString>("message"); // "@": the round's folder
+    const QString there = QStringLiteral("Already in @, so left as they are: ");
+    const QString itself = QStringLiteral("\"d\" cannot go into itself or into a folder inside it.");
+    QTest::newRow("cut, pasted into the folder they lie in")
+        << "" << QStringList { "one.txt", "d" } << true << "menu" << false << there + QStringLiteral("one.txt, d");
+    QTest::newRow("copied, pasted onto its own row")
+        << "" << QStringList { "one.txt" } << false << "menu on row" << false << there + QStringLiteral("one.txt");
+    QTest::newRow("cut, keyboard paste, confirmation on")
+        << "" << QStringList { "one.txt" } << true << "key" << true << there + QStringLiteral("one.txt");
+    QTest::newRow("a folder cut into its own child, confirmation on")
+        << "d/sub" << QStringList { "d" } << true << "key" << true << itself;
+    QTest::newRow("a folder copied into its own child")
+        << "d/sub" << QStringList { "d" } << false << "menu" << false << itself;
+}
+
+void TestExplorerConflicts::aPasteThatCannotLandChangesNothingAndSaysSo()
+{
+    QFETCH(QString, listed);
+    QFETCH(QStringList, items);
+    QFETCH(bool, cut);
+    QFETCH(QString, how);
+    QFETCH(bool, confirm);
+    QFETCH(QString, message);
+    static int round = 0;
+    const QString folder = QStringLiteral("own%1").arg(++round);
+    message.replace(QLatin1Char('@'), folder);
+    const QString root = m_tabs.diskPath(QStringLiteral("box"), folder);
+    writeFile(root + QStringLiteral("/one.txt"), "one");
+    writeFile(root + QStringLiteral("/d/sub/two.txt"), "two");
+    const QMap<QString, QByteArray> before = filesBelow(root);
+    settingsControllerProvider().updateConfirmDragAndDrop(confirm);
+    ExplorerListView *source = m_tabs.open(QStringLiteral("box"), folder, 0)->listView();
+    ExplorerListView *target
+        = m_tabs.open(QStringLiteral("box"), listed.isEmpty() ? folder : folder + QLatin1Char('/') + listed, 1)
+              ->listView();
+    FileItemList chosen;
+    for (const QString &name : std::as_const(items))
+        chosen.append(rowNamed(source, name));
+    ExplorerActions &actions = ExplorerActions::instance();
+    if (cut)
+        actions.cut(chosen);
+    else
+        actions.copy(chosen);
+    if (how == QLatin1String("key"))
+        actions.pasteItems(*target);
+    else
+        fireAndForget(
+            actions.paste(target,
+                how == QLatin1String("menu") ? target->currentFolder() : rowNamed(target, QStringLiteral("one.txt"))),
+            QStringLiteral("paste"));
+
+    // The reason, at once: no confirmation and no question first.
+    DialogOverlay *overlay = nullptr;
+    QTRY_VERIFY(overlay = actions.openDialog());
+    QVERIFY(!overlay->findChild<QWidget *>(QStringLiteral("dropItemTable")));
+    auto *shown = overlay->findChild<QLabel *>(QStringLiteral("alertMessage"));
+    QVERIFY(shown);
+    QCOMPARE(shown->text(), message);
+    overlay->dismiss();
+    // What was cut or copied is still there to be pasted elsewhere.
+    QCOMPARE(CutCopyPaste::instance().items(), chosen);
+    QCOMPARE(CutCopyPaste::instance().isCut(), cut);
+    QTest::qWait(500);
+    QVERIFY(jobStatusProvider().followedJobIds().isEmpty());
+    QCOMPARE(filesBelow(root), before);
+}
+
+void TestExplorerConflicts::anEntryOfTheOtherKindIsSkippedAndTold_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("copy") << false;
+    QTest::newRow("move") << true;
+}
+
+void TestExplorerConflicts::anEntryOfTheOtherKindIsSkippedAndTold()
+{
+    QFETCH(bool, cut);
+    static int round = 0;
+    const QString folder = QStringLiteral("kinds%1").arg(++round);
+    const QString sourceRoot = m_tabs.diskPath(QStringLiteral("box"), folder);
+    const QString targetRoot = m_tabs.diskPath(QStringLiteral("cloud"), folder);
+    // A folder "notes" where a file "notes" lies, a file "data.txt" where a folder of that
+    // name lies, and a file nothing collides with.
+    writeFile(sourceRoot + QStringLiteral("/notes/inner.txt"), "inner");
+    writeFile(sourceRoot + QStringLiteral("/data.txt"), "data");
+    writeFile(sourceRoot + QStringLiteral("/fresh.txt"), "fresh");
+    writeFile(targetRoot + QStringLiteral("/notes"), "the file notes");
+    writeFile(targetRoot + QStringLiteral("/data.txt/kept.txt"), "kept");
+    const QMap<QString, QByteArray> sourceBefore = filesBelow(sourceRoot);
+    const QMap<QString, QByteArray> targetBefore = filesBelow(targetRoot);
+    ExplorerListView *from = m_tabs.open(QStringLiteral("box"), folder, 0)->listView();
+    ExplorerListView *into = m_tabs.open(QStringLiteral("cloud"), folder, 1)->listView();
+    const FileItemList items { rowNamed(from, QStringLiteral("notes")), rowNamed(from, QStringLiteral("data.txt")),
+        rowNamed(from, QStringLiteral("fresh.txt")) };
+    ExplorerActions &actions = ExplorerActions::instance();
+    if (cut)
+        actions.cut(items);
+    else
+        actions.copy(items);
+    fireAndForget(actions.paste(into, into->currentFolder()), QStringLiteral("paste"));
+
+    // The question names both as of the other kind and offers no Replace.
+    DialogOverlay *question = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(question = dialogWith("skipButton"), 10000);
+    QVERIFY(!question->findChild<QPushButton *>(QStringLiteral("replaceButton")));
+    QCOMPARE(question->findChild<QLabel *>(QStringLiteral("conflictNames"))->text(),
+        QStringLiteral("notes (a file is there: skipped)\ndata.txt (a folder is there: skipped)"));
+    QVERIFY(question->findChild<QLabel *>(QStringLiteral("conflictKindNote")));
+    QCOMPARE(question->findChild<QLabel *>(QStringLiteral("conflictQuestion"))->text(),
+        QStringLiteral("Skip them and transfer only the rest, or cancel?"));
+    QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("skipButton")), Qt::LeftButton);
+    QTRY_VERIFY(!dialogWith("skipButton"));
+    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(jobStatusProvider().followedJobIds().isEmpty(), kDiskTimeout);
+
+    QMap<QString, QByteArray> targetExpected = targetBefore;
+    targetExpected.insert(QStringLiteral("fresh.txt"), "fresh");
+    QMap<QString, QByteArray> sourceExpected = sourceBefore;
+    if (cut)
+        sourceExpected.remove(QStringLiteral("fresh.txt"));
+    QCOMPARE(filesBelow(targetRoot), targetExpected);
+    QCOMPARE(filesBelow(sourceRoot), sourceExpected);
 }
 
 QTEST_MAIN(TestExplorerConflicts)

@@ -154,6 +154,7 @@ private Q_SLOTS:
 
     void paneToPaneCopiesTwoFiles();
     void ontoAFolderRowMoves();
+    void aRowOutsideTheSelectionGoesAlone();
     void ontoTheSourceFolderIsRefused();
     void treeNodeToTheOtherTable();
     void tableRowToATreeNode();
@@ -308,12 +309,12 @@ void TestExplorerDragX11::paneToPaneCopiesTwoFiles()
     openPanes(QStringLiteral("pp"), QStringLiteral("pp-in"));
     ExplorerListView *source = m_left->listView();
     ExplorerListView *target = m_right->listView();
-    // Two rows selected; the drag grabs a third, unselected one and carries the selection.
+    // Two rows selected; the drag grabs one of them and carries the selection, not the third row.
     for (const char *name : { "first.txt", "second.txt" })
         source->model()->setRowChecked(source->model()->rowOf(rowNamed(source, QLatin1String(name)).get()), true);
 
     const QString failed = QCoro::waitFor(
-        dragAndDrop(onName(source, QStringLiteral("grabbed.txt")), onBackground(target), [&]() -> QCoro::Task<QString> {
+        dragAndDrop(onName(source, QStringLiteral("second.txt")), onBackground(target), [&]() -> QCoro::Task<QString> {
             GESTURE_WAIT(target->isDragOver());
             GESTURE_CHECK(target->isDropAccepted());
             GESTURE_CHECK(!source->isDragOver());
@@ -385,6 +386,36 @@ void TestExplorerDragX11::ontoAFolderRowMoves()
             !QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("rows/") + QLatin1String(name))),
             kDiskTimeout);
     }
+}
+
+void TestExplorerDragX11::aRowOutsideTheSelectionGoesAlone()
+{
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("grab/same.txt")), "same");
+    writeFile(diskPath(QStringLiteral("box"), QStringLiteral("grab/Case.txt")), "case");
+    QVERIFY(QDir().mkpath(diskPath(QStringLiteral("box"), QStringLiteral("grab/clash"))));
+    openPanes(QStringLiteral("grab"), QStringLiteral("grab-other"));
+    ExplorerListView *table = m_left->listView();
+    const FileItemPtr same = rowNamed(table, QStringLiteral("same.txt"));
+    const FileItemPtr grabbed = rowNamed(table, QStringLiteral("Case.txt"));
+    const FileItemPtr clash = rowNamed(table, QStringLiteral("clash"));
+    table->model()->setRowChecked(table->model()->rowOf(same.get()), true);
+
+    // The row the user grabbed goes, and only it; it is the selection from then on, as after
+    // a right click.
+    const QString failed = QCoro::waitFor(dragAndDrop(onName(table, QStringLiteral("Case.txt")),
+        onName(table, QStringLiteral("clash")), [&]() -> QCoro::Task<QString> {
+            GESTURE_WAIT(dragTargetProvider().value() == clash);
+            GESTURE_CHECK(table->model()->selectedItems() == FileItemList { grabbed });
+            GESTURE_WAIT(labelText() == QStringLiteral("Move to clash"));
+            co_return QString();
+        }));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+
+    QTRY_COMPARE_WITH_TIMEOUT(filesBelow(diskPath(QStringLiteral("box"), QStringLiteral("grab/clash"))),
+        (QMap<QString, QByteArray> { { QStringLiteral("Case.txt"), "case" } }), kDiskTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !QFile::exists(diskPath(QStringLiteral("box"), QStringLiteral("grab/Case.txt"))), kDiskTimeout);
+    QCOMPARE(readFile(diskPath(QStringLiteral("box"), QStringLiteral("grab/same.txt"))), QByteArray("same"));
 }
 
 void TestExplorerDragX11::ontoTheSourceFolderIsRefused()

@@ -7,6 +7,7 @@
 #include "support/real_engine.h"
 #include "util/engine_paths.h"
 #include "view/components/dialog_overlay.h"
+#include "view/components/snack_bar.h"
 #include "view/explorer/explorer_actions.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/file_table_view.h"
@@ -556,23 +557,40 @@ void TestExplorerListView::keyboardCopyAndPasteUnderThePointer()
     QVERIFY(!list->isPointerInside());
     pointerEnters(list.get());
 
-    // Copy with nothing selected leaves the clipboard and sets no waiting state.
+    // Copy with nothing selected (as after a reload) copies nothing and says so; no older
+    // clipboard is left for the next paste to take as if it had just been copied.
     clipboard.copyItem(earlier);
     list->model()->clearSelection();
     clipboard.setCopyPressed();
     QTRY_VERIFY(!clipboard.state().isCopyPressed);
     QVERIFY(!clipboard.state().isCopyWaiting);
-    QCOMPARE(clipboard.items(), FileItemList { earlier });
+    QVERIFY(!clipboard.hasItems());
+    const SnackBar *bar = list->window()->findChild<SnackBar *>();
+    QVERIFY(bar);
+    QCOMPARE(bar->message(), QStringLiteral("Nothing is selected, so nothing was copied or cut."));
+    clipboard.setPastePressed();
+    QTRY_VERIFY(!clipboard.state().isPastePressed);
+    QTest::qWait(50);
+    QVERIFY(!actions.openDialog());
 
-    // Cut of a file, pasted with a file selected: into the listed folder.
+    // Cut of a file, pasted with a file selected: into the listed folder, where it lies
+    // already. No confirmation of a move that cannot be: the user is told, and the cut
+    // stays to be pasted elsewhere.
     list->onDataRowSingleTap(6);
     clipboard.setCutPressed();
     QTRY_VERIFY(clipboard.isCut());
+    const FileItemPtr cut = list->model()->itemAt(6);
     list->onDataRowSingleTap(5);
     clipboard.setPastePressed();
     QTRY_VERIFY(actions.openDialog());
-    QCOMPARE(dropConfirmationOf(actions.openDialog()),
-        (QStringList { "Are you sure you want to move 1 item(s) to /?", list->model()->itemAt(6)->Name }));
+    QVERIFY(!actions.openDialog()->findChild<QWidget *>(QStringLiteral("dropItemTable")));
+    const auto *told = actions.openDialog()->findChild<QLabel *>(QStringLiteral("alertMessage"));
+    QVERIFY(told);
+    QCOMPARE(told->text(),
+        QStringLiteral("Already in %1, so left as they are: %2")
+            .arg(list->currentFolder()->Path.section(QLatin1Char('/'), -1), cut->Name));
+    QTRY_COMPARE(clipboard.items(), FileItemList { cut });
+    QVERIFY(clipboard.isCut());
     actions.openDialog()->dismiss();
     QTRY_VERIFY(!actions.openDialog());
     QVERIFY(m_drops.isEmpty());
