@@ -1,6 +1,7 @@
 #include "model/folder_tree_model.h"
 
 #include "model/file_type_display.h"
+#include "util/engine_paths.h"
 #include "util/fire_and_forget.h"
 
 #include <QQueue>
@@ -15,20 +16,6 @@ struct FolderTreeModel::Node {
     bool built = false;
     std::vector<std::unique_ptr<Node>> children;
 };
-
-namespace
-{
-
-// Whether `path` is `ancestor` or lies below it, by whole segments; the empty root path
-// holds every path.
-bool isAtOrBelow(const QString &path, const QString &ancestor)
-{
-    if (ancestor.isEmpty() || path == ancestor)
-        return true;
-    return path.size() > ancestor.size() && path.startsWith(ancestor) && path[ancestor.size()] == QLatin1Char('/');
-}
-
-} // namespace
 
 FolderTreeModel::FolderTreeModel(FileItemList rootFolders, Lister lister, QObject *parent)
     : QAbstractItemModel(parent)
@@ -140,9 +127,12 @@ FileItemPtr FolderTreeModel::markReloadRequired(const QString &path)
             item->Dirty = true;
             return item;
         }
+        // Only down: a child a listing gave the path of its folder, or of one above,
+        // would lead back to where the walk has been.
         if (const FileItemList *children = cachedChildren(*item))
             for (const FileItemPtr &child : *children)
-                queue.enqueue(child);
+                if (enginePaths::isBelow(child->Path, item->Path))
+                    queue.enqueue(child);
     }
     return nullptr;
 }
@@ -175,7 +165,8 @@ FileItemPtr FolderTreeModel::findNode(const FileItemPtr &root, const QString &pa
         buildChildren(node);
         Node *next = nullptr;
         for (const auto &child : node->children) {
-            if (isAtOrBelow(path, child->item->Path)) {
+            if (enginePaths::isBelow(child->item->Path, node->item->Path)
+                && enginePaths::isAtOrBelow(path, child->item->Path)) {
                 next = child.get();
                 break;
             }
