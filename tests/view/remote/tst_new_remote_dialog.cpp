@@ -257,8 +257,8 @@ void TestNewRemoteDialog::refusedCreateKeepsTheWizardAndItsValues()
     NewRemoteDialog *wizard = open();
     pick(wizard, QStringLiteral("alias"));
     setOption(wizard, QStringLiteral("remote"), QStringLiteral("/srv/data"));
-    // The engine refuses names with such characters.
-    wizard->nameField()->setText(QStringLiteral("bad name?"));
+    // Engine 1.60 refuses an "@" in a name, which newer engines (and the field) take.
+    wizard->nameField()->setText(QStringLiteral("bad@name"));
     QVERIFY(!saveAndWait(wizard));
     QVERIFY(m_overlay && !m_overlay->isFinished());
     DialogOverlay *alert = innermostDialog(m_window.get());
@@ -273,11 +273,10 @@ void TestNewRemoteDialog::refusedCreateKeepsTheWizardAndItsValues()
     // With the engine's own reason below.
     const QStringList messages = texts.filter(QStringLiteral("Failed to save remote configuration\n\n"));
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(
-        messages.first().contains(QStringLiteral("bad name?")) || messages.first().contains(QStringLiteral("name")),
+    QVERIFY2(messages.first().contains(QStringLiteral("bad@name")) || messages.first().contains(QStringLiteral("name")),
         qPrintable(messages.first()));
     alert->dismiss();
-    QCOMPARE(wizard->nameField()->text(), QStringLiteral("bad name?"));
+    QCOMPARE(wizard->nameField()->text(), QStringLiteral("bad@name"));
     QCOMPARE(wizard->optionRow(QStringLiteral("remote"))->field()->text(), QStringLiteral("/srv/data"));
     QCOMPARE(wizard->state().selectedBackend().Name, QStringLiteral("alias"));
     QVERIFY(!wizard->saveOverlay());

@@ -352,6 +352,9 @@ void TestRemoteManager::longNameIsCutWithTheWholeNameInItsTooltip()
 
 void TestRemoteManager::usageIsAskedOncePerShowing()
 {
+    // The memory backend measures nothing: the engine refuses its usage, and a refused
+    // request is not repeated. Asked once here, it is known before the manager opens.
+    QCoro::waitFor(fetchRemoteListProvider().fetchRemoteAbout(QStringLiteral("mem")));
     const int before = aboutRequests();
     QSignalSpy reloaded(&fetchRemoteListProvider(), &FetchRemoteList::changed);
     RemoteManagerDialog *manager = openManager();
@@ -360,7 +363,7 @@ void TestRemoteManager::usageIsAskedOncePerShowing()
     // The reload the manager starts on opening brings the same remotes: no card is made anew.
     QTRY_VERIFY_WITH_TIMEOUT(!reloaded.isEmpty(), 10000);
     QTest::qWait(100);
-    QTRY_COMPARE(aboutRequests() - before, 3);
+    QTRY_COMPARE(aboutRequests() - before, 2);
     // Resized three times, the cards change their measures and ask for nothing.
     const RemoteCardMeasures large = grid->cards().first()->measures();
     for (const QSize size : { QSize(600, 560), QSize(900, 800), QSize(420, 420) }) {
@@ -369,14 +372,14 @@ void TestRemoteManager::usageIsAskedOncePerShowing()
     }
     QVERIFY(grid->cards().first()->measures() != large);
     QTest::qWait(200);
-    QCOMPARE(aboutRequests() - before, 3);
+    QCOMPARE(aboutRequests() - before, 2);
     m_overlay->dismiss();
     QTRY_VERIFY(!m_overlay);
-    // Open again: each card is shown again and asks once.
+    // Open again: each card that measured is shown again and asks once.
     m_window->resize(1200, 1000);
     manager = openManager();
     QTRY_VERIFY_WITH_TIMEOUT(usageShown(manager->grid()), 15000);
-    QTRY_COMPARE(aboutRequests() - before, 6);
+    QTRY_COMPARE(aboutRequests() - before, 4);
     m_overlay->dismiss();
 }
 
@@ -518,7 +521,7 @@ void TestRemoteManager::deleteSaysWhatStillUsesTheRemote()
         if (opened)
             confirm->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
         m_overlay->dismiss();
-        QTest::qWaitFor([&] { return !m_overlay; });
+        (void)QTest::qWaitFor([&] { return !m_overlay; });
         return texts.join(QLatin1Char('\n'));
     };
     const QString busy = confirmation(QStringLiteral("busy"));
@@ -625,7 +628,9 @@ void TestRemoteManager::compactCardsOpenIntoTheirOwnPane()
     QTest::qWait(50);
     QVERIFY(!disk->usageView()->chartView());
 
-    // Shown again after its last tab closes, each card asks again.
+    // Shown again after its last tab closes, each card asks again, but for the memory
+    // backend's, whose refused usage is known.
+    QCoro::waitFor(fetchRemoteListProvider().fetchRemoteAbout(QStringLiteral("mem")));
     const int before = aboutRequests();
     grid->card(QStringLiteral("shortcut"))->openButton()->click();
     QCOMPARE(pane->state()->tabs().size(), 1);
@@ -634,7 +639,7 @@ void TestRemoteManager::compactCardsOpenIntoTheirOwnPane()
     QVERIFY(!pane->emptyPane()->isVisible());
     pane->state()->removeTabByIndex(0);
     QVERIFY(pane->emptyPane()->isVisible());
-    QTRY_COMPARE(aboutRequests() - before, 3);
+    QTRY_COMPARE(aboutRequests() - before, 2);
 
     // With no remote left, the pane offers "Add your Storage".
     FakeEngine fake;
