@@ -6,6 +6,8 @@
 
 #include <QQueue>
 
+#include <algorithm>
+
 #include <exception>
 
 struct FolderTreeModel::Node {
@@ -49,6 +51,16 @@ void FolderTreeModel::setSelectedFolder(FileItemPtr folder)
         }
     }
 }
+
+namespace
+{
+
+bool shownBelow(const FileItem &child, const FileItem &node)
+{
+    return enginePaths::isBelow(child.Path, node.Path);
+}
+
+} // namespace
 
 QString FolderTreeModel::cacheKey(const FileItem &node)
 {
@@ -200,15 +212,20 @@ void FolderTreeModel::buildChildren(Node *node) const
     if (!children)
         return;
     node->children.reserve(size_t(children->size()));
-    for (int i = 0; i < children->size(); ++i) {
+    for (const FileItemPtr &item : *children) {
+        // A child a listing gave the path of its own folder or of one above is no subfolder:
+        // as a row it would show that folder's listing again and make the Parent chain a
+        // circle.
+        if (!shownBelow(*item, *node->item))
+            continue;
         auto child = std::make_unique<Node>();
-        child->item = children->at(i);
+        child->item = item;
         // A listing kept across a reload of the node above still names the item that the
         // reload replaced as its Parent; the chain must lead through the item shown now.
         if (child->item->Parent != node->item)
             child->item->Parent = node->item;
         child->parent = node;
-        child->row = i;
+        child->row = int(node->children.size());
         m_nodes.insert(child->item.get(), child.get());
         node->children.push_back(std::move(child));
     }
@@ -233,12 +250,14 @@ void FolderTreeModel::replaceChildren(Node *node, const FileItemList &children)
         node->children.clear();
         endRemoveRows();
     }
-    if (children.isEmpty()) {
+    const auto shown = std::count_if(children.cbegin(), children.cend(),
+        [node](const FileItemPtr &child) { return shownBelow(*child, *node->item); });
+    if (shown == 0) {
         Q_EMIT layoutAboutToBeChanged({ QPersistentModelIndex(index) });
         Q_EMIT layoutChanged({ QPersistentModelIndex(index) });
         return;
     }
-    beginInsertRows(index, 0, int(children.size()) - 1);
+    beginInsertRows(index, 0, int(shown) - 1);
     node->built = false;
     buildChildren(node);
     endInsertRows();

@@ -269,6 +269,18 @@ void TestFolderTreeModel::walksEndWhateverPathsAListingHolds()
     QCOMPARE(model.markReloadRequired(QStringLiteral("top/x/x/x/x")), node);
     QCOMPARE(model.markReloadRequired(QStringLiteral("no/such/folder")), FileItemPtr());
     QCOMPARE(model.markReloadRequired(QString()), FileItemPtr());
+    // As rows, the strays are no subfolders: each level shows only "x", and every Parent
+    // chain ends at the root.
+    QModelIndex index = model.indexOfItem(root);
+    for (int depth = 0; depth < 4; ++depth) {
+        QCOMPARE(model.rowCount(index), 1);
+        index = model.index(0, 0, index);
+        QCOMPARE(model.itemAt(index)->Name, QStringLiteral("x"));
+    }
+    int links = 0;
+    for (FileItemPtr up = model.itemAt(index); up && links < 10; up = up->Parent)
+        ++links;
+    QCOMPARE(links, 5);
 }
 
 QTEST_GUILESS_MAIN(TestFolderTreeModel)
