@@ -225,6 +225,8 @@ QCoro::Task<StorageUsage> fetchRemoteAbout(QString remoteName)
     if (reply.outcome == EngineReply::Outcome::status) {
         appLogError(
             QStringLiteral("Failed to fetch details for %1. Status Code: %2").arg(remoteName).arg(reply.status));
+        result.outcome = StorageUsage::Outcome::failed;
+        result.error = engineErrorText(reply.body).value_or(QStringLiteral("Status Code: %1").arg(reply.status));
         co_return result;
     }
     QString error = reply.errorText;
@@ -242,6 +244,11 @@ QCoro::Task<StorageUsage> fetchRemoteAbout(QString remoteName)
         }
     }
     appLogDebug(QStringLiteral("fetchRemoteAbout - Error: ") + error);
+    // An answer of the wrong shape measures nothing; no answer at all is a failure.
+    if (!reply.ok()) {
+        result.outcome = StorageUsage::Outcome::failed;
+        result.error = error;
+    }
     co_return result;
 }
 

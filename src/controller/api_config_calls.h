@@ -17,12 +17,17 @@
 // The result of a storage-usage request. A time-out is an outcome of its own, so that
 // the caller must decide what to show for it.
 struct StorageUsage {
-    enum class Outcome { measured, unknown, timedOut };
+    // unknown: the backend measures nothing; failed: the engine or the transport refused.
+    enum class Outcome { measured, unknown, timedOut, failed };
     Outcome outcome = Outcome::unknown;
     RemoteAbout about; // three -1 unless measured
-    QString error; // for timedOut: "Failed to fetch data for <name> within the given time"
+    // for timedOut: "Failed to fetch data for <name> within the given time"; for failed:
+    // the engine's reason as it gave it ("… ssh: handshake failed: …").
+    QString error;
 
     bool timedOut() const { return outcome == Outcome::timedOut; }
+    // Asking again would cost the backend another round of failed logins.
+    bool failed() const { return outcome == Outcome::timedOut || outcome == Outcome::failed; }
 };
 
 // What a change of a remote's configuration ended in.

@@ -1,6 +1,7 @@
 #include "controller/api_listing.h"
 
 #include "controller/api.h"
+#include "model/listing_entry_names.h"
 #include "util/app_log.h"
 #include "util/heap_reuse.h"
 #include "util/json.h"
@@ -124,8 +125,11 @@ QCoro::Task<FolderListing> fetchFolderListing(FileItemPtr parent, bool dirsOnly)
     QString reason;
     if (reply.ok()) {
         DecodedList decoded = co_await decodeOffThread(reply.body, parent);
-        if (decoded.error.isEmpty())
+        if (decoded.error.isEmpty()) {
+            // Every listing passes here: what a name can't be is never shown, joined or followed.
+            listingEntryNames::dropUnsoundNames(decoded.items, parent->Path);
             co_return FolderListing { std::move(decoded.items), std::nullopt };
+        }
         error = reason = decoded.error;
     } else if (reply.outcome == EngineReply::Outcome::status) {
         appLogDebug(QStringLiteral("responseString: ") + QString::fromUtf8(reply.body));

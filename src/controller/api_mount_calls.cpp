@@ -96,7 +96,7 @@ QCoro::Task<QList<MountPoint>> fetchMountList()
         MountPoint::decodeList);
 }
 
-QCoro::Task<bool> unmount(QString mountPoint)
+QCoro::Task<UnmountResult> unmount(QString mountPoint)
 {
     const QString endpoint = QStringLiteral("mount/unmount");
     CallLog log
@@ -104,7 +104,19 @@ QCoro::Task<bool> unmount(QString mountPoint)
     log.bareStatusInFailureRow = true;
     Json body = Json::object();
     body["mountPoint"] = mountPoint.toStdString();
-    co_return co_await call<bool>(endpoint, std::move(body), log, false, [](const Json &) { return true; });
+    const EngineReply reply = co_await post(endpoint, std::move(body));
+    UnmountResult result;
+    if (reply.ok()) {
+        logSuccess(log, QString());
+        result.ended = true;
+    } else if (reply.outcome == EngineReply::Outcome::status) {
+        logStatusFailure(log, reply.status);
+        result.error = engineErrorText(reply.body).value_or(QStringLiteral("Status Code: %1").arg(reply.status));
+    } else {
+        logError(log, reply.errorText);
+        result.error = reply.errorText;
+    }
+    co_return result;
 }
 
 QCoro::Task<bool> unmountAllActiveMounts()

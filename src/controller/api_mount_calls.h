@@ -29,8 +29,16 @@ struct MountResult {
 QCoro::Task<MountResult> mount(QString fs, QString mountPoint, QString mountType, Json mountOpt, Json vfsOpt);
 // The active mounts in the engine's order; empty on failure.
 QCoro::Task<QList<MountPoint>> fetchMountList();
+// What an unmount ended in.
+struct UnmountResult {
+    bool ended = false;
+    // Why not: the engine's "error" text ("mount not found", a FUSE message: "device or
+    // resource busy"), else the status or the transport's failure.
+    QString error;
+    explicit operator bool() const { return ended; }
+};
 // One "Unmount" job-state row each.
-QCoro::Task<bool> unmount(QString mountPoint);
+QCoro::Task<UnmountResult> unmount(QString mountPoint);
 QCoro::Task<bool> unmountAllActiveMounts();
 
 } // namespace API

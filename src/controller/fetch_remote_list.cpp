@@ -1,5 +1,6 @@
 #include "controller/fetch_remote_list.h"
 
+#include "controller/api.h"
 #include "controller/api_config_calls.h"
 #include "util/app_log.h"
 
@@ -65,7 +66,18 @@ RemoteItem FetchRemoteList::getRemoteItem(const QString &name) const
     return RemoteItem(QString(), QString());
 }
 
-QCoro::Task<StorageUsage> FetchRemoteList::fetchRemoteAbout(QString remoteName)
+QCoro::Task<StorageUsage> FetchRemoteList::fetchRemoteAbout(QString remoteName, bool again)
 {
-    return API::fetchRemoteAbout(std::move(remoteName));
+    const QString key = API::currentTarget().serverURL + QLatin1Char('\n') + remoteName;
+    if (!again) {
+        const auto failed = m_failedUsage.constFind(key);
+        if (failed != m_failedUsage.constEnd())
+            co_return failed.value();
+    }
+    const StorageUsage usage = co_await API::fetchRemoteAbout(remoteName);
+    if (usage.failed())
+        m_failedUsage.insert(key, usage);
+    else
+        m_failedUsage.remove(key);
+    co_return usage;
 }

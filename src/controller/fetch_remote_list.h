@@ -5,6 +5,7 @@
 #include "model/remote_item.h"
 #include "util/json.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -33,8 +34,11 @@ public:
     // The first item named `name`, or a new item with empty name and type.
     RemoteItem getRemoteItem(const QString &name) const;
     // The remote's storage usage; waits API::timeouts().storageUsage for the answer to
-    // start.
-    QCoro::Task<StorageUsage> fetchRemoteAbout(QString remoteName);
+    // start. A remote whose request failed or timed out is not asked again (a wrong
+    // password costs the engine's retries in failed logins, which trip lock-outs on real
+    // servers): its failure is answered at once until `again` asks anew, as the user's
+    // reload does.
+    QCoro::Task<StorageUsage> fetchRemoteAbout(QString remoteName, bool again = false);
 
 Q_SIGNALS:
     void changed();
@@ -44,6 +48,8 @@ private:
     FetchRemoteList() = default;
 
     QList<RemoteItem> m_remoteItems;
+    // By engine address and remote name.
+    QHash<QString, StorageUsage> m_failedUsage;
     quint64 m_startedGeneration = 0;
     quint64 m_appliedGeneration = 0;
 };

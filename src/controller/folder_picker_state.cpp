@@ -184,9 +184,12 @@ int FolderPickerState::count(const FileItemPtr &node, const FileItemPtr &target)
     for (const FileItemPtr &child : *children) {
         if (child->Path == target->Path)
             return c + 1;
-        if (target->Path.startsWith(child->Path + QLatin1Char('/')))
+        // Only down: a child a listing gave the path of its own folder or of one above
+        // would lead the count round for ever.
+        const bool below = child->Path.size() > node->Path.size();
+        if (below && target->Path.startsWith(child->Path + QLatin1Char('/')))
             return c + 2 + count(child, target);
-        c += isExpanded(child) ? count(child, target) + 2 : 1;
+        c += below && isExpanded(child) ? count(child, target) + 2 : 1;
     }
     return c;
 }

@@ -168,6 +168,7 @@ MountPlan MountDialogState::plan(const QStringList &localRoots) const
     if (!selectedRemote || selectedRemote->isEmpty())
         return plan;
     plan.fs = fs(localRoots);
+    plan.onThisMachine = m_host.onThisMachine;
 
     if (m_host.isWindows() && !mountToLocalPath) {
         if (targetChoice == kAuto || targetChoice.isEmpty()) {

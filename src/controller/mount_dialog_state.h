@@ -48,6 +48,9 @@ struct MountPlan {
     Json mountOpt;
     Json vfsOpt;
     QString invalidField; // for notAWholeNumber: "CacheMaxSize", "CacheMaxAge", …
+    // The engine runs on this machine: its mount point is a folder here, which the
+    // mount's checks can look at.
+    bool onThisMachine = false;
 };
 
 // The working values of one open mount dialog over its own copy of the engine's mount

@@ -3,10 +3,17 @@
 #include "controller/api.h"
 #include "controller/api_job_calls.h"
 #include "controller/api_mount_calls.h"
+#include "l10n/localization_notifier.h"
 #include "model/sync_info.h"
 #include "util/app_log.h"
 
+#include <QDir>
 #include <QHash>
+#include <QStorageInfo>
+
+#include <algorithm>
+
+#include <l10n/app_localizations.h>
 
 namespace mountRequests
 {
@@ -21,10 +28,35 @@ QHash<QString, QString> &mountedHere()
     return points;
 }
 
+QString withoutTrailingSlashes(QString path)
+{
+    while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
+        path.chop(1);
+    return path;
+}
+
+// Whether a folder of this machine is the root of a mounted file system.
+bool isMountPointHere(const QString &folder)
+{
+    const QStorageInfo storage(folder);
+    return storage.isValid() && QDir::cleanPath(storage.rootPath()) == QDir::cleanPath(folder);
+}
+
 } // namespace
 
 QCoro::Task<MountOutcome> performMount(MountPlan plan)
 {
+    // A second mount over a mount point hides the first one's files and leaves the first
+    // mount where no unmount of this one reaches it; the engine's list knows its own
+    // mounts, this machine's mount table those of anyone else.
+    const QList<MountPoint> mounts = co_await API::fetchMountList();
+    const QString target = withoutTrailingSlashes(plan.mountPoint);
+    const bool engineMount = std::any_of(mounts.cbegin(), mounts.cend(),
+        [&](const MountPoint &mount) { return withoutTrailingSlashes(mount.mountPoint) == target; });
+    if (engineMount || (plan.onThisMachine && isMountPointHere(target))) {
+        appLogDebug(QStringLiteral("mount - refused: %1 is already a mount point").arg(plan.mountPoint));
+        co_return MountOutcome { false, localizationProvider().value()->folderIsMountPoint() };
+    }
     if (!plan.folderToMake.isEmpty()) {
         const API::JobStart made
             = co_await API::createDirectory(QStringLiteral("/"), plan.folderToMake, JobGroupType::newFolder);
@@ -54,9 +86,9 @@ void forgetMountPoint(const QString &mountPoint)
     mountedHere().remove(mountPoint);
 }
 
-QCoro::Task<bool> unmount(QString mountPoint)
+QCoro::Task<API::UnmountResult> unmount(QString mountPoint)
 {
-    const bool ended = co_await API::unmount(mountPoint);
+    API::UnmountResult ended = co_await API::unmount(mountPoint);
     if (ended)
         forgetMountPoint(mountPoint);
     co_return ended;

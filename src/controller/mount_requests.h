@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/api_mount_calls.h"
 #include "controller/mount_dialog_state.h"
 
 #include <QList>
@@ -26,8 +27,8 @@ struct MountOutcome {
 // A mount point that mounted joins the local roots with a "/" after it.
 QCoro::Task<MountOutcome> performMount(MountPlan plan);
 
-// "mount/unmount" of one mount point; true when the engine ended it.
-QCoro::Task<bool> unmount(QString mountPoint);
+// "mount/unmount" of one mount point: ended, or the engine's reason why not.
+QCoro::Task<API::UnmountResult> unmount(QString mountPoint);
 // "mount/unmountall"; on success every mount point it ended (those the engine listed
 // before and no longer lists) leaves the local roots.
 QCoro::Task<bool> unmountAll();

@@ -1,5 +1,9 @@
 #include "controller/new_remote_wizard_state.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace
 {
 const QString kProviderOption = QStringLiteral("provider");
@@ -81,7 +85,22 @@ QList<bool> NewRemoteWizardState::visibleOptions() const
 
 bool NewRemoteWizardState::isRemoteNameTaken() const
 {
-    return !m_editMode && !m_remoteName.isEmpty() && m_existingNames.contains(m_remoteName);
+    if (m_editMode || m_remoteName.isEmpty())
+        return false;
+    const QString stored = m_remoteName.trimmed();
+    return std::any_of(m_existingNames.cbegin(), m_existingNames.cend(),
+        [&](const QString &existing) { return existing.trimmed() == stored; });
+}
+
+bool NewRemoteWizardState::isRemoteNameValid() const
+{
+    // Edit mode keeps the name the remote has.
+    if (m_editMode || m_remoteName.isEmpty())
+        return true;
+    static const QRegularExpression configName(
+        QStringLiteral("^[\\w\\p{L}\\p{N}.+@]+(?:[ -]+[\\w\\p{L}\\p{N}.+@-]+)*$"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return configName.match(m_remoteName).hasMatch();
 }
 
 bool NewRemoteWizardState::countsForCompleteness(const Option &option) const
@@ -100,7 +119,7 @@ bool NewRemoteWizardState::isPageComplete(int page) const
             if (countsForCompleteness(option) && option.Required && !option.hasValue())
                 return false;
         return true;
-    case namePage: return !m_remoteName.isEmpty() && !isRemoteNameTaken();
+    case namePage: return !m_remoteName.isEmpty() && isRemoteNameValid() && !isRemoteNameTaken();
     default: return false;
     }
 }
@@ -112,12 +131,16 @@ QList<NewRemoteWizardState::MissingItem> NewRemoteWizardState::missingItems() co
         out.append({ MissingItem::Kind::selectProvider, {} });
         if (m_remoteName.isEmpty())
             out.append({ MissingItem::Kind::remoteName, {} });
+        else if (!isRemoteNameValid())
+            out.append({ MissingItem::Kind::remoteNameInvalid, {} });
         else if (isRemoteNameTaken())
             out.append({ MissingItem::Kind::remoteNameTaken, {} });
         return out;
     }
     if (m_remoteName.isEmpty())
         out.append({ MissingItem::Kind::remoteName, {} });
+    else if (!isRemoteNameValid())
+        out.append({ MissingItem::Kind::remoteNameInvalid, {} });
     else if (isRemoteNameTaken())
         out.append({ MissingItem::Kind::remoteNameTaken, {} });
     for (const Option &option : m_selectedBackend.Options)
@@ -152,9 +175,11 @@ std::optional<int> NewRemoteWizardState::applyStoredConfiguration(const Json &co
         const QString text = storedValueText(*stored);
         if (option.isSecret()) {
             option.controller.clear();
+            option.startText.clear();
             option.keepsStoredValue = !text.isEmpty();
         } else {
             option.controller = text;
+            option.startText = text;
         }
     }
     m_selectedBackend = backend;

@@ -21,7 +21,7 @@ public:
 
     // One thing the Save page lists as missing.
     struct MissingItem {
-        enum class Kind { selectProvider, remoteName, remoteNameTaken, option };
+        enum class Kind { selectProvider, remoteName, remoteNameTaken, remoteNameInvalid, option };
         Kind kind;
         QString optionName; // for an option
         friend bool operator==(const MissingItem &, const MissingItem &) = default;
@@ -74,8 +74,15 @@ public:
     void setRemoteName(const QString &name) { m_remoteName = name; }
     // The names of the engine's stored remotes: a new remote may not take one of them.
     void setExistingRemoteNames(const QStringList &names) { m_existingNames = names; }
-    // A new remote's name is that of a stored remote (edit mode keeps its own name).
+    // A new remote's name is that of a stored remote (edit mode keeps its own name), as
+    // the engine's file holds them: its reader drops the blanks around a section's name,
+    // so "sftp1 " is "sftp1".
     bool isRemoteNameTaken() const;
+    // A new remote's name is one the engine can keep apart from every other: letters,
+    // digits, "_", "-", ".", "+", "@" and spaces, not starting with "-" or a space and not
+    // ending with a space (the rule of newer engines; older ones store any name, and a
+    // blank at either end then merges two remotes when the file is next read).
+    bool isRemoteNameValid() const;
 
     // Whether an option counts on the Options step and the Save page: it applies to the
     // provider value, as for the Options page (whose rows say "This field is required" by

@@ -1,9 +1,12 @@
 #include "model/folder_tree_model.h"
 
 #include "model/file_type_display.h"
+#include "util/engine_paths.h"
 #include "util/fire_and_forget.h"
 
 #include <QQueue>
+
+#include <algorithm>
 
 #include <exception>
 
@@ -15,20 +18,6 @@ struct FolderTreeModel::Node {
     bool built = false;
     std::vector<std::unique_ptr<Node>> children;
 };
-
-namespace
-{
-
-// Whether `path` is `ancestor` or lies below it, by whole segments; the empty root path
-// holds every path.
-bool isAtOrBelow(const QString &path, const QString &ancestor)
-{
-    if (ancestor.isEmpty() || path == ancestor)
-        return true;
-    return path.size() > ancestor.size() && path.startsWith(ancestor) && path[ancestor.size()] == QLatin1Char('/');
-}
-
-} // namespace
 
 FolderTreeModel::FolderTreeModel(FileItemList rootFolders, Lister lister, QObject *parent)
     : QAbstractItemModel(parent)
@@ -62,6 +51,16 @@ void FolderTreeModel::setSelectedFolder(FileItemPtr folder)
         }
     }
 }
+
+namespace
+{
+
+bool shownBelow(const FileItem &child, const FileItem &node)
+{
+    return enginePaths::isBelow(child.Path, node.Path);
+}
+
+} // namespace
 
 QString FolderTreeModel::cacheKey(const FileItem &node)
 {
@@ -140,9 +139,12 @@ FileItemPtr FolderTreeModel::markReloadRequired(const QString &path)
             item->Dirty = true;
             return item;
         }
+        // Only down: a child a listing gave the path of its folder, or of one above,
+        // would lead back to where the walk has been.
         if (const FileItemList *children = cachedChildren(*item))
             for (const FileItemPtr &child : *children)
-                queue.enqueue(child);
+                if (enginePaths::isBelow(child->Path, item->Path))
+                    queue.enqueue(child);
     }
     return nullptr;
 }
@@ -175,7 +177,8 @@ FileItemPtr FolderTreeModel::findNode(const FileItemPtr &root, const QString &pa
         buildChildren(node);
         Node *next = nullptr;
         for (const auto &child : node->children) {
-            if (isAtOrBelow(path, child->item->Path)) {
+            if (enginePaths::isBelow(child->item->Path, node->item->Path)
+                && enginePaths::isAtOrBelow(path, child->item->Path)) {
                 next = child.get();
                 break;
             }
@@ -209,15 +212,20 @@ void FolderTreeModel::buildChildren(Node *node) const
     if (!children)
         return;
     node->children.reserve(size_t(children->size()));
-    for (int i = 0; i < children->size(); ++i) {
+    for (const FileItemPtr &item : *children) {
+        // A child a listing gave the path of its own folder or of one above is no subfolder:
+        // as a row it would show that folder's listing again and make the Parent chain a
+        // circle.
+        if (!shownBelow(*item, *node->item))
+            continue;
         auto child = std::make_unique<Node>();
-        child->item = children->at(i);
+        child->item = item;
         // A listing kept across a reload of the node above still names the item that the
         // reload replaced as its Parent; the chain must lead through the item shown now.
         if (child->item->Parent != node->item)
             child->item->Parent = node->item;
         child->parent = node;
-        child->row = i;
+        child->row = int(node->children.size());
         m_nodes.insert(child->item.get(), child.get());
         node->children.push_back(std::move(child));
     }
@@ -242,12 +250,14 @@ void FolderTreeModel::replaceChildren(Node *node, const FileItemList &children)
         node->children.clear();
         endRemoveRows();
     }
-    if (children.isEmpty()) {
+    const auto shown = std::count_if(children.cbegin(), children.cend(),
+        [node](const FileItemPtr &child) { return shownBelow(*child, *node->item); });
+    if (shown == 0) {
         Q_EMIT layoutAboutToBeChanged({ QPersistentModelIndex(index) });
         Q_EMIT layoutChanged({ QPersistentModelIndex(index) });
         return;
     }
-    beginInsertRows(index, 0, int(children.size()) - 1);
+    beginInsertRows(index, 0, int(shown) - 1);
     node->built = false;
     buildChildren(node);
     endInsertRows();

@@ -57,6 +57,7 @@ Option Option::decode(const Json &o)
     option.DefaultStr = json::optText(o, "DefaultStr").value_or(QString());
     option.Examples = decodeList<Example>(o, "Examples");
     option.controller = option.DefaultStr;
+    option.startText = option.DefaultStr;
     return option;
 }
 
@@ -64,6 +65,7 @@ Option Option::copy(const Option &source)
 {
     Option option = source;
     option.controller = source.DefaultStr;
+    option.startText = source.DefaultStr;
     option.keepsStoredValue = false;
     return option;
 }
@@ -112,8 +114,11 @@ bool Option::isSecret() const
 {
     if (IsPassword || Sensitive.value_or(false))
         return true;
-    // A flag or a number ("env_auth", "auth_version") holds no secret, whatever its name.
-    return Type.compare(QLatin1String("string"), Qt::CaseInsensitive) == 0 && redact::isSecretKey(Name);
+    // A flag or a number ("env_auth", "auth_version") holds no secret, whatever its name;
+    // a list of headers ("CommaSepList") holds an "Authorization" value.
+    const bool text = Type.compare(QLatin1String("string"), Qt::CaseInsensitive) == 0
+        || Type.compare(QLatin1String("CommaSepList"), Qt::CaseInsensitive) == 0;
+    return text && redact::isSecretKey(Name);
 }
 
 bool Option::appliesTo(const QString &chosenProvider) const
@@ -165,7 +170,8 @@ Json ProviderItem::parameters() const
     const QString chosen = chosenProvider();
     Json out = Json::object();
     for (const Option &option : Options)
-        if (option.appliesTo(chosen) && !(option.isSecret() && option.controller.isEmpty()))
+        if (option.appliesTo(chosen) && option.controller != option.startText
+            && !(option.isSecret() && option.controller.isEmpty()))
             out[option.Name.toStdString()] = option.controller.toStdString();
     return out;
 }

@@ -32,6 +32,10 @@ struct Option {
     QString DefaultStr;
     QList<Example> Examples;
     QString controller; // the value being entered; starts at DefaultStr
+    // The text the field began with: DefaultStr, or the stored value of the remote being
+    // edited (empty for a secret, whose field starts empty). Only a text that differs
+    // from it is sent, so a displayed default is never written in the engine's place.
+    QString startText;
     // The remote being edited has a stored value of this secret option that the field does
     // not show: while the field stays empty the stored value is kept and nothing is sent.
     bool keepsStoredValue = false;
@@ -76,7 +80,9 @@ struct ProviderItem {
     // The text in the edit field of the option named "provider", or "".
     QString chosenProvider() const;
     // The "parameters" of "config/create" and "config/update": every option that applies
-    // to the chosen provider, by Name, with its edit field's text (also when empty). An
+    // to the chosen provider and whose edit field the user changed from its start text, by
+    // Name, with the field's text as entered (also when emptied). A default is left to the
+    // engine: the text it shows for one can be rounded ("4.656Gi" for 4999610368). An
     // empty secret is left out: the engine keeps the stored one, or stores none (it would
     // store an empty text obscured, which reads as a saved password).
     Json parameters() const;

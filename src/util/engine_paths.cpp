@@ -47,6 +47,20 @@ std::pair<QString, bool> makeFsString(
     return { root + path, true };
 }
 
+bool isAtOrBelow(const QString &path, const QString &ancestor)
+{
+    return path == ancestor || isBelow(path, ancestor);
+}
+
+bool isBelow(const QString &path, const QString &ancestor)
+{
+    if (path.size() <= ancestor.size())
+        return false;
+    if (ancestor.isEmpty())
+        return true;
+    return path.startsWith(ancestor) && path[ancestor.size()] == QLatin1Char('/');
+}
+
 QString getParentPath(const QString &path)
 {
     // POSIX dirname: trailing slashes go, then the last component; "/" and "." count as none.

@@ -24,6 +24,11 @@ std::pair<QString, bool> makeFsString(
     const QString &remote, const QString &path, const QString &engineOs, const QStringList &localRoots);
 
 QString getParentPath(const QString &path);
+// `path` is `ancestor` or lies below it by whole segments; the empty root path holds all.
+bool isAtOrBelow(const QString &path, const QString &ancestor);
+// `path` lies below `ancestor` and is not `ancestor` itself: a walk down the tree takes
+// only such steps, so it ends whatever paths a listing holds.
+bool isBelow(const QString &path, const QString &ancestor);
 QString removePrefix(const QString &prefix, const QString &name);
 QString addLeadingSlash(const QString &path);
 QString removeLeadingSlashes(const QString &path);

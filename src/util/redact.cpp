@@ -24,6 +24,18 @@ QString text(const QString &text)
 
 bool isSecretKey(const QString &key)
 {
+    // Secrets whose names don't say so: an Azure shared-access address carries its
+    // signature ("sig="), and HTTP headers are where an "Authorization" value goes.
+    static const QRegularExpression unnamedSecret(
+        QStringLiteral("^(sas_url|headers)$"), QRegularExpression::CaseInsensitiveOption);
+    if (unnamedSecret.match(key).hasMatch())
+        return true;
+    // A file's path or a service's address is no secret ("key_file", "token_url"): the user
+    // must see which key file or which address is set.
+    static const QRegularExpression pathOrAddress(
+        QStringLiteral("_(file|url)$"), QRegularExpression::CaseInsensitiveOption);
+    if (pathOrAddress.match(key).hasMatch())
+        return false;
     static const QRegularExpression secret(
         QStringLiteral("pass|secret|token|key|credential|auth"), QRegularExpression::CaseInsensitiveOption);
     return secret.match(key).hasMatch();

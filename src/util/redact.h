@@ -12,7 +12,9 @@ namespace redact
 QString address(const QString &address);
 // Text with every "scheme://user:password@" inside it cut to "scheme://".
 QString text(const QString &text);
-// True for a key that names a secret: password, pass, secret, token, key, credential…
+// True for a key that names a secret: password, pass, secret, token, key, credential…,
+// and the secrets of other names ("sas_url", "headers"); a path or address ("key_file",
+// "auth_url") is none.
 bool isSecretKey(const QString &key);
 // A copy with the value of every secret-named key, at any depth, replaced by "***".
 Json json(const Json &value);

@@ -25,6 +25,30 @@ QString enginePath(const QString &localPath)
     return localPath.mid(1);
 }
 
+QStringList warningLines()
+{
+    QStringList out;
+    for (const AppLogEntry &e : appLogger().history())
+        if (e.level == QLatin1String("warning"))
+            out << e.message;
+    return out;
+}
+
+// One "list" entry as a lying engine sends it.
+Json entry(const std::string &name, const std::string &path, bool isDir = false)
+{
+    return Json { { "Name", name }, { "Path", path }, { "IsDir", isDir }, { "Size", 1 }, { "MimeType", "" },
+        { "ModTime", "2024-01-01T00:00:00Z" } };
+}
+
+QStringList namesOf(const FileItemList &items)
+{
+    QStringList out;
+    for (const FileItemPtr &item : items)
+        out << item->Name;
+    return out;
+}
+
 QStringList debugLines()
 {
     QStringList out;
@@ -62,6 +86,8 @@ private Q_SLOTS:
     void malformedAnswersGiveAnEmptyList();
     void aFailedListingSaysWhy_data();
     void aFailedListingSaysWhy();
+    void namesNoEntryCanHaveAreLeftOut();
+    void aFloodOfBadNamesLogsOneLine();
 
 private:
     RealEngine m_engine;
@@ -269,6 +295,58 @@ void TestApiListing::aFailedListingSaysWhy()
     QVERIFY(!listing.failure->isEmpty());
     QVERIFY2(listing.failure->startsWith(reason), qPrintable(*listing.failure));
     m_engine.select();
+}
+
+// Joined into a path, these names point at the folder itself, its parent or elsewhere: the
+// listing leaves them out, whatever the call that asked for it.
+void TestApiListing::namesNoEntryCanHaveAreLeftOut()
+{
+    FakeEngine fake;
+    QVERIFY(fake.listen());
+    Json list = Json::array();
+    list.push_back(entry("", "top", true));
+    list.push_back(entry(".", "top/.", true));
+    list.push_back(entry("..", "top/..", true));
+    list.push_back(entry("../updir", "top/../updir", true));
+    list.push_back(entry("a/b.txt", "top/a/b.txt"));
+    list.push_back(entry(std::string("nul\0x", 5), "top/nulx"));
+    list.push_back(entry("kept.txt", "top/kept.txt"));
+    list.push_back(entry("...", "top/...", true)); // three dots is a name like any other
+    list.push_back(entry(" .. ", "top/ .. "));
+    fake.script(QStringLiteral("operations/list"), 200, QByteArray::fromStdString(Json { { "list", list } }.dump()));
+    fake.select();
+
+    const FileItemList items = QCoro::waitFor(fetchChildFileItems(folder(QStringLiteral("liar"), "top"), false));
+    const FileItemList folders = QCoro::waitFor(fetchChildFileItems(folder(QStringLiteral("liar"), "top"), true));
+    m_engine.select();
+    QCOMPARE(namesOf(items), QStringList({ "kept.txt", "...", " .. " }));
+    const QStringList warnings = warningLines();
+    QCOMPARE(warnings.size(), 2); // one per listing
+    QVERIFY2(warnings[0].contains(QStringLiteral("\"top\"")), qPrintable(warnings[0]));
+    for (const char *shown : { "\"\"", "\".\"", "\"..\"", "\"../updir\"", "\"a/b.txt\"", "\"nul\\x00x\"" })
+        QVERIFY2(warnings[0].contains(QString::fromUtf8(shown)), qPrintable(warnings[0] + " lacks " + shown));
+
+    // The folder tree's listing (folders only) passes the same way.
+    QCOMPARE(namesOf(folders), QStringList({ "kept.txt", "...", " .. " }));
+}
+
+void TestApiListing::aFloodOfBadNamesLogsOneLine()
+{
+    FakeEngine fake;
+    QVERIFY(fake.listen());
+    Json list = Json::array();
+    for (int i = 0; i < 20000; ++i)
+        list.push_back(entry(i % 2 ? "" : "..", "x", true));
+    list.push_back(entry("only", "only"));
+    fake.script(QStringLiteral("operations/list"), 200, QByteArray::fromStdString(Json { { "list", list } }.dump()));
+    fake.select();
+    const FileItemList items = QCoro::waitFor(fetchChildFileItems(folder(QStringLiteral("liar"), QString()), false));
+    m_engine.select();
+    QCOMPARE(namesOf(items), QStringList({ "only" }));
+    const QStringList warnings = warningLines();
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].contains(QStringLiteral("20000")), qPrintable(warnings[0]));
+    QVERIFY2(warnings[0].size() < 400, qPrintable(warnings[0]));
 }
 
 QTEST_GUILESS_MAIN(TestApiListing)

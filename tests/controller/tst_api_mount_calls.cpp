@@ -82,7 +82,11 @@ void TestApiMountCalls::mountToAMissingFolderFails()
 
 void TestApiMountCalls::unmountOfNothingMountedFails()
 {
-    QVERIFY(!QCoro::waitFor(API::unmount(m_engine.dataDir() + QStringLiteral("/nothing"))));
+    const API::UnmountResult refused = QCoro::waitFor(API::unmount(m_engine.dataDir() + QStringLiteral("/nothing")));
+    QVERIFY(!refused);
+    // The engine's own reason, for the user to read.
+    QVERIFY2(!refused.error.isEmpty() && !refused.error.startsWith(QStringLiteral("Status Code")),
+        qPrintable(refused.error));
     QCOMPARE(rows().first().details, QStringLiteral("500"));
     QCOMPARE(logLines("error"), QStringList { "Failed to mount/unmount. Status Code: 500" });
     clearLogs();

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void providerValueDecidesTheOptionsList();
     void providerValueFollowsTheChosenBackend();
     void aStoredNameIsTaken();
+    void remoteNamesTheEngineCanKeepApart_data();
+    void remoteNamesTheEngineCanKeepApart();
     void searchAndSelection();
     void pagesAndMissingItems();
     void storedConfigurationFillsTheBackend();
@@ -342,6 +344,50 @@ void TestNewRemoteWizardState::storedConfigurationFillsTheBackend()
     QCOMPARE(searched.applyStoredConfiguration(Json::parse(R"({"type":"disk","path":"/x"})")), std::optional<int>(0));
 }
 
+void TestNewRemoteWizardState::remoteNamesTheEngineCanKeepApart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("taken"); // beside the stored "sftp1" and "box " (stored by an old engine)
+    QTest::newRow("plain") << "photos" << true << false;
+    QTest::newRow("every allowed sign") << "a_b-c.d+e@f g" << true << false;
+    QTest::newRow("letters of any script") << QStringLiteral("Фото 写真") << true << false;
+    QTest::newRow("dash inside") << "my-sftp" << true << false;
+    QTest::newRow("trailing blank") << "sftp1 " << false << true;
+    QTest::newRow("leading blank") << " sftp1" << false << true;
+    QTest::newRow("leading dash") << "-sftp" << false << false;
+    QTest::newRow("colon") << "a:b" << false << false;
+    QTest::newRow("slash") << "a/b" << false << false;
+    QTest::newRow("tab inside") << "a\tb" << false << false;
+    QTest::newRow("namesake of a blank-ended stored name") << "box" << true << true;
+    QTest::newRow("namesake") << "sftp1" << true << true;
+}
+
+void TestNewRemoteWizardState::remoteNamesTheEngineCanKeepApart()
+{
+    using Kind = NewRemoteWizardState::MissingItem::Kind;
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    QFETCH(bool, taken);
+    NewRemoteWizardState state(catalogue());
+    state.setExistingRemoteNames({ QStringLiteral("sftp1"), QStringLiteral("box ") });
+    state.onSelectedProvider(2);
+    state.setRemoteName(name);
+    QCOMPARE(state.isRemoteNameValid(), valid);
+    QCOMPARE(state.isRemoteNameTaken(), taken);
+    QCOMPARE(state.isPageComplete(NewRemoteWizardState::namePage), valid && !taken);
+    const QList<NewRemoteWizardState::MissingItem> missing = state.missingItems();
+    if (!valid)
+        QCOMPARE(missing, (QList<NewRemoteWizardState::MissingItem> { { Kind::remoteNameInvalid, {} } }));
+    else if (taken)
+        QCOMPARE(missing, (QList<NewRemoteWizardState::MissingItem> { { Kind::remoteNameTaken, {} } }));
+    else
+        QVERIFY(missing.isEmpty());
+    // The remote being edited keeps the name it has.
+    NewRemoteWizardState editing(catalogue(), name);
+    QVERIFY(editing.isRemoteNameValid());
+}
+
 void TestNewRemoteWizardState::storedSecretsNeverReachAField()
 {
     ProviderItem dav;
@@ -387,7 +433,10 @@ void TestNewRemoteWizardState::storedSecretsNeverReachAField()
     QVERIFY(!sent.contains("bearer_token"));
     // An empty secret never stored is not sent either: the engine would store it obscured.
     QVERIFY(!sent.contains("other_pass"));
-    QVERIFY(sent["url"] == Json("https://nas/dav"));
+    // The stored url, unchanged, is the engine's already; changed, it is sent as typed.
+    QVERIFY(!sent.contains("url"));
+    optionNamed(state, QStringLiteral("url")).controller = QStringLiteral("https://nas/dav2 ");
+    QVERIFY(state.selectedBackend().parameters()["url"] == Json("https://nas/dav2 "));
     optionNamed(state, QStringLiteral("pass")).controller = QStringLiteral("new secret");
     sent = state.selectedBackend().parameters();
     QVERIFY(sent["pass"] == Json("new secret"));

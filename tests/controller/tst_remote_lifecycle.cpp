@@ -63,7 +63,7 @@ private Q_SLOTS:
 
     void catalogueDecodesWhole();
     void localRemoteLifecycle();
-    void unsupportedAboutIsUnknown();
+    void unsupportedAboutFailsWithTheEnginesReason();
     void secretsStayOutOfTheLog();
     void sftpRemoteReachesTheServersHome();
     void noRemotesGivesAnEmptyNotifiedList();
@@ -170,12 +170,16 @@ void TestRemoteLifecycle::localRemoteLifecycle()
     QVERIFY(allLogText().contains(QStringLiteral("Remote delete successfully")));
 }
 
-void TestRemoteLifecycle::unsupportedAboutIsUnknown()
+// The engine refuses the usage of a backend that measures none as it refuses a wrong
+// password: a failure, with the engine's reason for the card.
+void TestRemoteLifecycle::unsupportedAboutFailsWithTheEnginesReason()
 {
     m_engine.rc(QStringLiteral("config/create"),
         Json { { "name", "ram" }, { "type", "memory" }, { "parameters", Json::object() } });
     const StorageUsage usage = QCoro::waitFor(fetchRemoteListProvider().fetchRemoteAbout(QStringLiteral("ram")));
-    QCOMPARE(usage.outcome, StorageUsage::Outcome::unknown);
+    QCOMPARE(usage.outcome, StorageUsage::Outcome::failed);
+    QVERIFY(usage.failed());
+    QVERIFY2(usage.error.contains(QStringLiteral("doesn't support about")), qPrintable(usage.error));
     QCOMPARE(usage.about, RemoteAbout {});
     QVERIFY2(allLogText().contains(QStringLiteral("Failed to fetch details for ram. Status Code: 500")),
         qPrintable(allLogText()));

@@ -39,6 +39,17 @@ inline const MessageTexts messageTexts[] = {
             { "zh", u"你确定要移动 4 个项目到 Photos 吗？" },
             { "zh_TW", u"你確定要移動 4 個項目到 Photos 嗎？" },
         } },
+    { "unmountFailedBecause", [](const AppLocalizations &l) { return l.unmountFailedBecause("device busy"); },
+        {
+            { "de", u"Aushängen fehlgeschlagen: device busy" },
+            { "en", u"unmount failed: device busy" },
+            { "es", u"error al desmontar: device busy" },
+            { "fr", u"échec du démontage : device busy" },
+            { "ja", u"アンマウントに失敗しました: device busy" },
+            { "ko", u"마운트 해제 실패: device busy" },
+            { "zh", u"卸载失败：device busy" },
+            { "zh_TW", u"卸載失敗：device busy" },
+        } },
     { "sureToDelete", [](const AppLocalizations &l) { return l.sureToDelete("gdrive"); },
         {
             { "de", u"Möchten Sie gdrive wirklich löschen?" },

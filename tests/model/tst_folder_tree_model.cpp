@@ -51,6 +51,7 @@ private Q_SLOTS:
     void aViewOpeningAnUnreadNodeReadsIt();
     void aFailedReadIsReportedAndCleansUp();
     void aFolderTheEngineCannotListStaysUnread();
+    void walksEndWhateverPathsAListingHolds();
 
 private:
     FileItemPtr makeRoot() const;
@@ -235,6 +236,51 @@ void TestFolderTreeModel::aFolderTheEngineCannotListStaysUnread()
     QVERIFY(QCoro::waitFor(model.loadChildren(later)));
     QCOMPARE(names(model.cachedChildren(*later)), QStringList { "inside" });
     QCOMPARE(loaded.last()[1].toString(), QString());
+}
+
+// A listing that names its own folder, one above it or the root as a child: every walk
+// down the cached listings still ends, and goes only down.
+void TestFolderTreeModel::walksEndWhateverPathsAListingHolds()
+{
+    const FolderTreeModel::Lister lying = [](FileItemPtr folder) -> QCoro::Task<FolderListing> {
+        const auto item = [&](const QString &name, const QString &path) {
+            return FileItem::create(QString(), true, QString(), QString(), name, path, -1, folder->Remote, folder);
+        };
+        const qsizetype slash = folder->Path.lastIndexOf(QLatin1Char('/'));
+        co_return FolderListing { { item(QStringLiteral("itself"), folder->Path),
+                                      item(QStringLiteral("above"), slash < 0 ? QString() : folder->Path.left(slash)),
+                                      item(QStringLiteral("root"), QString()),
+                                      item(QStringLiteral("x"), folder->Path + QStringLiteral("/x")) },
+            std::nullopt };
+    };
+    const FileItemPtr root = FileItem::create(QString(), true, QString(), QString(), QStringLiteral("top"),
+        QStringLiteral("top"), -1, QStringLiteral("liar"));
+    FolderTreeModel model({ root }, lying);
+    FileItemPtr node = root;
+    for (int depth = 0; depth < 4; ++depth) {
+        QVERIFY(QCoro::waitFor(model.loadChildren(node)));
+        node = child(model.cachedChildren(*node), QStringLiteral("x"));
+        QVERIFY(node);
+    }
+    QCOMPARE(node->Path, QStringLiteral("top/x/x/x/x"));
+    QCOMPARE(model.findNode(root, QStringLiteral("top/x/x/x/x")), node);
+    QCOMPARE(model.findNode(root, QStringLiteral("top/x/x/x/x/x/x")), FileItemPtr());
+    QCOMPARE(model.findNode(root, QStringLiteral("elsewhere")), FileItemPtr());
+    QCOMPARE(model.markReloadRequired(QStringLiteral("top/x/x/x/x")), node);
+    QCOMPARE(model.markReloadRequired(QStringLiteral("no/such/folder")), FileItemPtr());
+    QCOMPARE(model.markReloadRequired(QString()), FileItemPtr());
+    // As rows, the strays are no subfolders: each level shows only "x", and every Parent
+    // chain ends at the root.
+    QModelIndex index = model.indexOfItem(root);
+    for (int depth = 0; depth < 4; ++depth) {
+        QCOMPARE(model.rowCount(index), 1);
+        index = model.index(0, 0, index);
+        QCOMPARE(model.itemAt(index)->Name, QStringLiteral("x"));
+    }
+    int links = 0;
+    for (FileItemPtr up = model.itemAt(index); up && links < 10; up = up->Parent)
+        ++links;
+    QCOMPARE(links, 5);
 }
 
 QTEST_GUILESS_MAIN(TestFolderTreeModel)

@@ -1,4 +1,5 @@
 #include "model/provider_item.h"
+#include "util/redact.h"
 
 #include <QTest>
 
@@ -10,6 +11,10 @@ private Q_SLOTS:
     void optionVisibility_data();
     void optionVisibility();
     void parametersFollowTheChosenProvider();
+    void onlyChangedFieldsAreSent_data();
+    void onlyChangedFieldsAreSent();
+    void secretsByName_data();
+    void secretsByName();
     void decoding_data();
     void decoding();
     void s3ProviderBecomesRequired();
@@ -78,15 +83,104 @@ void TestProviderItem::parametersFollowTheChosenProvider()
         option(QStringLiteral("acl"), QStringLiteral("!Minio")), option(QStringLiteral("empty"), std::nullopt) };
     item.Options[0].controller = QStringLiteral("AWS");
     item.Options[1].controller = QStringLiteral("eu-west-1");
+    item.Options[2].controller = QStringLiteral("https://ceph.example");
+    item.Options[3].controller = QStringLiteral("private");
     QCOMPARE(item.chosenProvider(), QStringLiteral("AWS"));
     const Json parameters = item.parameters();
-    // The order of the options, empty values included.
-    QCOMPARE(json::dump(parameters), QStringLiteral(R"({"provider":"AWS","region":"eu-west-1","acl":"","empty":""})"));
+    // The order of the options; what was never changed is left to the engine.
+    QCOMPARE(json::dump(parameters), QStringLiteral(R"({"provider":"AWS","region":"eu-west-1","acl":"private"})"));
 
     ProviderItem noProvider;
     noProvider.Options
         = { option(QStringLiteral("a"), QStringLiteral("AWS")), option(QStringLiteral("b"), QStringLiteral("!AWS")) };
-    QCOMPARE(json::dump(noProvider.parameters()), QStringLiteral(R"({"b":""})"));
+    noProvider.Options[0].controller = QStringLiteral("x");
+    noProvider.Options[1].controller = QStringLiteral("y");
+    QCOMPARE(json::dump(noProvider.parameters()), QStringLiteral(R"({"b":"y"})"));
+}
+
+// The engine shows some defaults rounded ("4.656Gi" for 4999610368): written back, the
+// remote would no longer have its default. Only a changed field is sent, as typed.
+void TestProviderItem::onlyChangedFieldsAreSent_data()
+{
+    QTest::addColumn<QString>("typed"); // "<unchanged>" for a field left as it started
+    QTest::addColumn<QString>("sent"); // the parameters, dumped
+    QTest::newRow("left at the default") << "<unchanged>"
+                                         << "{}";
+    QTest::newRow("changed") << "5Gi"
+                             << R"({"copy_cutoff":"5Gi"})";
+    QTest::newRow("typed with blanks") << " 5Gi "
+                                       << R"({"copy_cutoff":" 5Gi "})";
+    QTest::newRow("emptied") << ""
+                             << R"({"copy_cutoff":""})";
+}
+
+void TestProviderItem::onlyChangedFieldsAreSent()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    const Json catalogueOption = Json::parse(R"({"Name":"copy_cutoff","Help":"h","Provider":"","Required":false,
+        "IsPassword":false,"Advanced":true,"Type":"SizeSuffix","DefaultStr":"4.656Gi"})");
+    ProviderItem item;
+    item.Name = QStringLiteral("s3");
+    item.Options = { Option::decode(catalogueOption) };
+    QCOMPARE(item.Options[0].controller, QStringLiteral("4.656Gi"));
+    if (typed != QLatin1String("<unchanged>"))
+        item.Options[0].controller = typed;
+    QCOMPARE(json::dump(item.parameters()), sent);
+    // A copy starts over from the default.
+    QCOMPARE(json::dump(ProviderItem::copy(item).parameters()), QStringLiteral("{}"));
+}
+
+// On 1.60 few secrets are flagged; names say the rest, and two secrets are named otherwise.
+// A file's path or a service's address is shown.
+void TestProviderItem::secretsByName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("secret");
+    QTest::newRow("azureblob sas_url") << "sas_url"
+                                       << "string" << true;
+    QTest::newRow("webdav headers") << "headers"
+                                    << "CommaSepList" << true;
+    QTest::newRow("http headers") << "headers"
+                                  << "CommaSepList" << true;
+    QTest::newRow("secret_access_key") << "secret_access_key"
+                                       << "string" << true;
+    QTest::newRow("key_pem") << "key_pem"
+                             << "string" << true;
+    QTest::newRow("service_account_credentials") << "service_account_credentials"
+                                                 << "string" << true;
+    QTest::newRow("key_file") << "key_file"
+                              << "string" << false;
+    QTest::newRow("pubkey_file") << "pubkey_file"
+                                 << "string" << false;
+    QTest::newRow("service_account_file") << "service_account_file"
+                                          << "string" << false;
+    QTest::newRow("shared_credentials_file") << "shared_credentials_file"
+                                             << "string" << false;
+    QTest::newRow("auth_url") << "auth_url"
+                              << "string" << false;
+    QTest::newRow("token_url") << "token_url"
+                               << "string" << false;
+    QTest::newRow("hasher hashes") << "hashes"
+                                   << "CommaSepList" << false;
+    QTest::newRow("env_auth flag") << "env_auth"
+                                   << "bool" << false;
+}
+
+void TestProviderItem::secretsByName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    QFETCH(bool, secret);
+    Option o = option(name, std::nullopt);
+    o.Type = type;
+    QCOMPARE(o.isSecret(), secret);
+    // The log masks the same texts (a flag it masks by its name alone, which costs nothing).
+    if (type != QLatin1String("bool")) {
+        const Json logged = redact::json(Json { { name.toStdString(), "value" } });
+        QCOMPARE(logged[name.toStdString()] == Json("***"), secret);
+    }
 }
 
 static const char *kOption = R"({"Name":"n","Help":"line one\nline two","Provider":"","Required":false,)"

@@ -64,6 +64,11 @@ QList<FakeEngine::Request> FakeEngine::requestsTo(const QString &endpoint) const
     return out;
 }
 
+void FakeEngine::answer(const QString &endpoint, std::function<Response(const Request &)> answerer)
+{
+    m_answerers.insert(QLatin1Char('/') + endpoint, std::move(answerer));
+}
+
 FakeEngine::Response FakeEngine::next(const QString &path)
 {
     auto it = m_scripts.find(path);
@@ -114,7 +119,8 @@ void FakeEngine::handle(QTcpSocket *socket)
     buffer.remove(0, headerEnd + 4 + length);
     m_requests.append(request);
 
-    const Response response = next(request.path);
+    const auto answerer = m_answerers.constFind(request.path);
+    const Response response = answerer != m_answerers.constEnd() ? (*answerer)(request) : next(request.path);
     QPointer<QTcpSocket> guard(socket);
     const bool keepAlive = m_keepAlive;
     auto answer = [this, guard, response, keepAlive] {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <functional>
+
 // A scripted HTTP endpoint on loopback for the failures a real engine can't produce
 // (time-outs, malformed answers, 500s). Records every request; answers each path from
 // its script, the last scripted answer repeating, and 404 for unscripted paths.
@@ -48,7 +50,14 @@ public:
     // Appends one answer for "/<endpoint>" (the last one repeats).
     void script(const QString &endpoint, Response response);
     void script(const QString &endpoint, int status, const QByteArray &body, int delayMs = 0);
-    void clearScripts() { m_scripts.clear(); }
+    void clearScripts()
+    {
+        m_scripts.clear();
+        m_answerers.clear();
+    }
+    // Answers every request to "/<endpoint>" from what it asks (a listing by its folder),
+    // in place of a script.
+    void answer(const QString &endpoint, std::function<Response(const Request &)> answerer);
 
     // Keep-alive: answers leave the connection open for the next request.
     void setKeepAlive(bool on) { m_keepAlive = on; }
@@ -66,6 +75,7 @@ private:
 
     QTcpServer m_server;
     QHash<QString, QList<Response>> m_scripts;
+    QHash<QString, std::function<Response(const Request &)>> m_answerers;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     bool m_keepAlive = false;

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void getParentPath();
     void removePrefix_data();
     void removePrefix();
+    void pathsBelowAFolder_data();
+    void pathsBelowAFolder();
     void smallRules();
     void setSyncInfo();
     void driveListing_data();
@@ -219,6 +221,41 @@ void TestEnginePaths::removePrefix()
     QFETCH(QString, name);
     QFETCH(QString, result);
     QCOMPARE(enginePaths::removePrefix(prefix, name), result);
+}
+
+// By whole segments; a walk down the tree steps only to paths strictly below.
+void TestEnginePaths::pathsBelowAFolder_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("atOrBelow");
+    QTest::addColumn<bool>("below");
+    QTest::newRow("itself") << "a/b"
+                            << "a/b" << true << false;
+    QTest::newRow("child") << "a/b/c"
+                           << "a/b" << true << true;
+    QTest::newRow("deeper") << "a/b/c/d"
+                            << "a" << true << true;
+    QTest::newRow("sibling with the same start") << "a/bc"
+                                                 << "a/b" << false << false;
+    QTest::newRow("parent") << "a"
+                            << "a/b" << false << false;
+    QTest::newRow("root holds every path") << "a"
+                                           << "" << true << true;
+    QTest::newRow("root itself") << ""
+                                 << "" << true << false;
+    QTest::newRow("root is below nothing") << ""
+                                           << "a" << false << false;
+}
+
+void TestEnginePaths::pathsBelowAFolder()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(bool, atOrBelow);
+    QFETCH(bool, below);
+    QCOMPARE(enginePaths::isAtOrBelow(path, folder), atOrBelow);
+    QCOMPARE(enginePaths::isBelow(path, folder), below);
 }
 
 void TestEnginePaths::smallRules()

@@ -30,15 +30,10 @@ constexpr auto kScrollDelay = std::chrono::milliseconds(500);
 constexpr int kScrollDuration = 500;
 constexpr auto kFailureShown = std::chrono::seconds(5);
 
-// `path` is `ancestor` or lies below it by whole segments; the empty root path holds all.
-bool isAtOrBelow(const QString &path, const QString &ancestor)
-{
-    if (ancestor.isEmpty() || path == ancestor)
-        return true;
-    return path.size() > ancestor.size() && path.startsWith(ancestor) && path[ancestor.size()] == QLatin1Char('/');
-}
-
 } // namespace
+
+using enginePaths::isAtOrBelow;
+using enginePaths::isBelow;
 
 ExplorerTreeView::ExplorerTreeView(FileItemList rootFolders, FileItemPtr selectedFolder, int paneIndex,
     std::function<void(FileItemPtr)> onFolderSelected, QWidget *parent)
@@ -167,8 +162,9 @@ QCoro::Task<> ExplorerTreeView::expandToFolder(FileItemPtr folder)
         m_tree->expand(index);
         FileItemPtr next;
         if (const FileItemList *children = m_model->cachedChildren(*node)) {
+            // Each step goes down, so the way ends whatever paths the listings hold.
             for (const FileItemPtr &child : *children) {
-                if (isAtOrBelow(folder->Path, child->Path)) {
+                if (isBelow(child->Path, node->Path) && isAtOrBelow(folder->Path, child->Path)) {
                     next = child;
                     break;
                 }
@@ -238,7 +234,7 @@ QCoro::Task<> ExplorerTreeView::reloadDirtyNode(FileItemPtr node)
         co_return;
     const FileItemList *children = m_model->cachedChildren(*node);
     const bool wayThere = children && std::any_of(children->cbegin(), children->cend(), [&](const FileItemPtr &child) {
-        return isAtOrBelow(selected->Path, child->Path);
+        return isBelow(child->Path, node->Path) && isAtOrBelow(selected->Path, child->Path);
     });
     if (!wayThere)
         m_onFolderSelected(node);

@@ -200,13 +200,14 @@ void MountManagerDlg::open(const MountPoint &mount)
 QCoro::Task<> MountManagerDlg::unmount(MountPoint mount)
 {
     QPointer<MountManagerDlg> self(this);
-    const bool ended = co_await mountRequests::unmount(mount.mountPoint);
+    const API::UnmountResult ended = co_await mountRequests::unmount(mount.mountPoint);
     if (!self)
         co_return;
     const auto texts = localizationProvider().value();
+    // A failure says why ("device or resource busy": a program still has a file open there).
     showAlertDialog(texts->ok(),
-        mount.fs + QLatin1Char(' ') + (ended ? texts->unmountSuccess() : texts->unmountFailed()), this,
-        texts->unmount());
+        mount.fs + QLatin1Char(' ') + (ended ? texts->unmountSuccess() : texts->unmountFailedBecause(ended.error)),
+        this, texts->unmount());
     if (ended)
         co_await reload();
 }

@@ -342,9 +342,12 @@ void NewRemoteDialog::refresh(bool validate)
         && std::all_of(options.begin(), options.end(), [](const Option &option) { return option.Advanced; });
     m_onlyAdvancedNote->setText(texts->onlyAdvancedOptions());
     m_onlyAdvancedNote->setVisible(onlyAdvanced);
+    const bool nameInvalid = !m_state.isRemoteNameValid();
     const bool nameTaken = m_state.isRemoteNameTaken();
-    m_nameError->setText(nameTaken ? texts->remoteNameExists() : texts->thisFieldIsRequired());
-    m_nameError->setVisible(m_state.remoteName().isEmpty() || nameTaken);
+    m_nameError->setText(nameInvalid ? texts->remoteNameInvalid()
+            : nameTaken              ? texts->remoteNameExists()
+                                     : texts->thisFieldIsRequired());
+    m_nameError->setVisible(m_state.remoteName().isEmpty() || nameInvalid || nameTaken);
     updateStepBar();
     rebuildSavePage();
 }
@@ -372,6 +375,10 @@ void NewRemoteDialog::rebuildSavePage()
             case NewRemoteWizardState::MissingItem::Kind::remoteNameTaken:
                 title = texts->remoteName();
                 message = texts->remoteNameExists();
+                break;
+            case NewRemoteWizardState::MissingItem::Kind::remoteNameInvalid:
+                title = texts->remoteName();
+                message = texts->remoteNameInvalid();
                 break;
             case NewRemoteWizardState::MissingItem::Kind::option: title = item.optionName; break;
             }

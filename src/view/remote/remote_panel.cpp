@@ -1,5 +1,7 @@
 #include "view/remote/remote_panel.h"
 
+#include "controller/api_mount_calls.h"
+#include "controller/explorer_panel_view_state.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/new_remote_controller.h"
 #include "l10n/localization_notifier.h"
@@ -12,6 +14,7 @@
 #include "view/components/dialogs.h"
 #include "view/components/outlined_button.h"
 #include "view/components/snack_bar.h"
+#include "view/explorer/explorer_panel_view.h"
 #include "view/remote/new_remote_dialog.h"
 #include "view/remote/remote_usage_view.h"
 #include "view/view_openers.h"
@@ -46,6 +49,20 @@ OutlinedButton *outlinedButton(const QString &text, const char *name)
     auto *button = new OutlinedButton(text);
     button->setObjectName(QLatin1String(name));
     return button;
+}
+
+bool isOpenInAPane(const QString &remoteName)
+{
+    for (int pane = 0; pane < 3; ++pane) {
+        const QPointer<ExplorerPanelView> panel = explorerPanel(pane);
+        if (!panel || !panel->state())
+            continue;
+        for (const ExplorerTab &tab : panel->state()->tabs())
+            for (const RemoteItem &root : tab.roots)
+                if (!root.isLocal && root.remoteName == remoteName)
+                    return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -86,6 +103,7 @@ RemotePanel::RemotePanel(RemoteItem remote, ChangeCallback changed, bool compact
 
     column->addWidget(divider());
     m_usage = new RemoteUsageView(compact);
+    connect(m_usage, &RemoteUsageView::measureAgainRequested, this, [this] { refreshUsage(true); });
     column->addWidget(m_usage, 1);
     column->addWidget(divider());
 
@@ -252,17 +270,17 @@ void RemotePanel::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 }
 
-void RemotePanel::refreshUsage()
+void RemotePanel::refreshUsage(bool again)
 {
-    fireAndForget(requestUsage(), QStringLiteral("fetchRemoteAbout"));
+    fireAndForget(requestUsage(again), QStringLiteral("fetchRemoteAbout"));
 }
 
-QCoro::Task<> RemotePanel::requestUsage()
+QCoro::Task<> RemotePanel::requestUsage(bool again)
 {
     const quint64 ticket = ++m_usageTicket;
     m_usage->setPending();
     QPointer<RemotePanel> self(this);
-    const StorageUsage usage = co_await fetchRemoteListProvider().fetchRemoteAbout(m_remote.remoteName);
+    const StorageUsage usage = co_await fetchRemoteListProvider().fetchRemoteAbout(m_remote.remoteName, again);
     if (!self || ticket != self->m_usageTicket)
         co_return;
     self->m_usage->setUsage(usage);
@@ -291,9 +309,9 @@ void RemotePanel::edit()
     NewRemoteDialog::show(
         this,
         [self, changed] {
-            // The remote may point elsewhere now.
+            // The remote may point elsewhere now, or hold the password that failed.
             if (self)
-                self->refreshUsage();
+                self->refreshUsage(true);
             if (changed)
                 changed();
         },
@@ -302,12 +320,24 @@ void RemotePanel::edit()
 
 QCoro::Task<bool> RemotePanel::showDeleteConfirmation()
 {
+    QPointer<RemotePanel> self(this);
+    const QString name = m_remote.remoteName;
+    const QList<MountPoint> mounts = co_await API::fetchMountList();
+    if (!self)
+        co_return false;
     const auto texts = localizationProvider().value();
+    // What goes on using the remote is worth a second thought before it is gone.
+    QString message = texts->sureToDelete(name);
+    const QString fsPrefix = name + QLatin1Char(':');
+    if (std::any_of(mounts.cbegin(), mounts.cend(), [&](const MountPoint &m) { return m.fs.startsWith(fsPrefix); }))
+        message += QStringLiteral("\n\n") + texts->remoteIsMounted();
+    if (isOpenInAPane(name))
+        message += QStringLiteral("\n\n") + texts->remoteIsOpenInPane();
     ConfirmDeleteOptions options;
     options.names = { "confirmTitle", "confirmMessage", "cancelButton", "deleteButton" };
     options.redDeleteButton = true;
     options.maximumWidth = 480;
-    QPointer<DialogOverlay> overlay = openConfirmDelete(this, texts->sureToDelete(m_remote.remoteName), {}, options);
+    QPointer<DialogOverlay> overlay = openConfirmDelete(this, message, {}, options);
     if (!overlay)
         co_return false;
     const QVariant result = co_await DialogOverlay::result(overlay);

@@ -45,8 +45,9 @@ public:
     // The text the name's tooltip shows after the pointer rested on the name for 1 s.
     QString nameToolTip() const { return m_remote.remoteName; }
 
-    // Asks for the usage again, dropping the answer still awaited.
-    void refreshUsage();
+    // Asks for the usage again, dropping the answer still awaited. A remote whose request
+    // failed is asked again only with `again` (the user's Measure again, or an edit).
+    void refreshUsage(bool again = false);
     // The card's buttons.
     void open();
     void edit();
@@ -63,7 +64,7 @@ private:
     void applyMeasures();
     void fitButtonRow();
     void applyTheme();
-    QCoro::Task<> requestUsage();
+    QCoro::Task<> requestUsage(bool again);
 
     RemoteItem m_remote;
     ChangeCallback m_changed;

@@ -3,6 +3,7 @@
 #include "l10n/localization_notifier.h"
 #include "view/app_theme.h"
 #include "view/components/progress_ring.h"
+#include "view/components/wrapped_text_label.h"
 #include "view/remote/usage_figure_line.h"
 
 #include <QChart>
@@ -15,6 +16,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -89,6 +91,8 @@ void RemoteUsageView::clear()
     }
     m_ring = nullptr;
     m_notMeasured = nullptr;
+    m_failure = nullptr;
+    m_measureAgain = nullptr;
     m_lines.clear();
     m_pie.reset();
     m_chartQueued = false;
@@ -119,6 +123,25 @@ void RemoteUsageView::setUsage(const StorageUsage &usage)
         m_notMeasured->setAlignment(Qt::AlignCenter);
         m_column->addStretch(1);
         m_column->addWidget(m_notMeasured, 0, Qt::AlignCenter);
+        if (usage.failed()) {
+            // The engine's reason whole ("… ssh: handshake failed: …"): the user must see
+            // whether the password or the address is wrong before asking again.
+            m_notMeasured->setToolTip(usage.error);
+            if (!m_compact) {
+                m_failure = new WrappedTextLabel(usage.error, this);
+                m_failure->setObjectName(QStringLiteral("usageFailure"));
+                m_failure->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+                m_failure->setToolTip(usage.error);
+                m_failure->setForegroundRole(QPalette::PlaceholderText);
+                m_column->addWidget(m_failure);
+                m_measureAgain = new QPushButton(localizationProvider().value()->measureAgain(), this);
+                m_measureAgain->setObjectName(QStringLiteral("measureAgain"));
+                m_measureAgain->setFlat(true);
+                m_measureAgain->setCursor(Qt::PointingHandCursor);
+                connect(m_measureAgain, &QPushButton::clicked, this, &RemoteUsageView::measureAgainRequested);
+                m_column->addWidget(m_measureAgain, 0, Qt::AlignCenter);
+            }
+        }
         m_column->addStretch(1);
         setMeasures(m_measures);
         return;

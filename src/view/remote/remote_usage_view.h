@@ -14,14 +14,15 @@ class QChartView;
 class QGraphicsSimpleTextItem;
 class QLabel;
 class QPieSeries;
+class QPushButton;
 class QVBoxLayout;
 class UsageFigureLine;
 
 // The usage area of a remote card (makeChart): a progress ring while the answer is pending,
-// "Not measured" when it timed out or reports nothing, otherwise a figure line per reported
-// value and, on the normal card, the pie chart above them. The pie (a Qt Charts view, the one
-// costly part of a card) is made when the area is first painted, so the cards scrolled out
-// of sight cost nothing until they come into view.
+// "Not measured" when it failed, timed out or reports nothing (with the reason of a failure), otherwise a figure line
+// per reported value and, on the normal card, the pie chart above them. The pie (a Qt Charts view, the one costly part
+// of a card) is made when the area is first painted, so the cards scrolled out of sight cost nothing until they come
+// into view.
 class RemoteUsageView : public QWidget
 {
     Q_OBJECT
@@ -41,6 +42,10 @@ public:
     Phase phase() const { return m_phase; }
     QList<UsageFigureLine *> figureLines() const { return m_lines; }
     QLabel *notMeasuredLabel() const { return m_notMeasured; }
+    // Under "Not measured" on the normal card when the request failed: its reason whole,
+    // and the button that asks the engine again. Null otherwise.
+    QLabel *failureLabel() const { return m_failure; }
+    QPushButton *measureAgainButton() const { return m_measureAgain; }
     // The pie; null before the area is painted with an answer, on the compact card, and for an
     // answer without sections.
     QChartView *chartView() const { return m_chartView; }
@@ -51,6 +56,9 @@ public:
     bool makeWaitingChart();
     // The sections' titles over the ring, in the sections' order.
     QList<QGraphicsSimpleTextItem *> sectionTitles() const { return m_titles; }
+
+Q_SIGNALS:
+    void measureAgainRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -69,6 +77,8 @@ private:
     QVBoxLayout *m_column;
     ProgressRing *m_ring = nullptr;
     QLabel *m_notMeasured = nullptr;
+    QLabel *m_failure = nullptr;
+    QPushButton *m_measureAgain = nullptr;
     QList<UsageFigureLine *> m_lines;
     std::optional<UsagePie> m_pie;
     bool m_chartQueued = false;

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void expanderListsOnceThenToggles();
     void aFailedListingLooksEmpty();
     void rowCountForTheScroll();
+    void rowCountEndsWhateverPathsAListingHolds();
 
     void pickerReturnsTheWalkedFolderOfAnAlias();
     void tappingAStorageReplacesTheTree();
@@ -291,6 +292,33 @@ void TestFolderPickers::rowCountForTheScroll()
     QCoro::waitFor(state.walkPath(QStringLiteral("/f05/f01")));
     // f00, f01 (1 each), f02 expanded (its 12 + 2), f03, f04, then f05 (+2) and f01 (+2).
     QCOMPARE(state.selectedRowCount(), 1 + 1 + (12 + 2) + 1 + 1 + 2 + 2);
+}
+
+// A lister that names a folder's own path, or the root's, as one of its children: the count
+// ends, whatever the user opened.
+void TestFolderPickers::rowCountEndsWhateverPathsAListingHolds()
+{
+    auto lister = [](FileItemPtr folder) -> QCoro::Task<FileItemList> {
+        const auto item = [&](const QString &name, const QString &path) {
+            return FileItem::create(path, true, {}, {}, name, path, -1, folder->Remote, folder);
+        };
+        const QString below = folder->Path.isEmpty() ? QStringLiteral("a") : folder->Path + QStringLiteral("/a");
+        co_return FileItemList { item(QStringLiteral("itself"), folder->Path), item(QStringLiteral("root"), QString()),
+            item(QStringLiteral("a"), below) };
+    };
+    FolderPickerState state(QStringLiteral("x"), {});
+    state.setLister(lister);
+    QCoro::waitFor(state.walkPath(QStringLiteral("/a/a")));
+    const FileItemPtr a = state.model()->cachedChildren(*state.rootItem())->at(2);
+    // The user opens the stray children too.
+    for (const FileItemPtr &folder : { state.rootItem(), a }) {
+        const FileItemList children = *state.model()->cachedChildren(*folder);
+        for (const FileItemPtr &child : children) {
+            QCoro::waitFor(state.model()->loadChildren(child));
+            state.pressExpander(child);
+        }
+    }
+    QVERIFY(state.selectedRowCount() > 0);
 }
 
 void TestFolderPickers::pickerReturnsTheWalkedFolderOfAnAlias()

@@ -15,6 +15,7 @@
 #include "l10n/localization_notifier.h"
 #include "model/preferences.h"
 #include "model/sync_info.h"
+#include "support/fake_engine.h"
 #include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/sftp_server.h"
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void aMountFromTheManagerClosesTheDialogAndIsListed();
     void anSftpFolderMountsAsThePaneShowsIt();
     void aRefusedMountSaysWhy();
+    void aFolderThatIsAMountPointIsRefused();
+    void aFailedUnmountSaysWhy();
     void screenshots_data();
     void screenshots();
 
@@ -354,6 +357,61 @@ void TestMounts::aRefusedMountSaysWhy()
     const QString expected = localizationProvider().value()->failedMount() + QStringLiteral("\n\n") + outcome.reason;
     QTRY_VERIFY_WITH_TIMEOUT(alertMessages().contains(expected), 20000);
     QVERIFY(overlay); // the dialog stays open for another try
+}
+
+// A mount over a mount point hides the first mount, which no unmount of the second reaches.
+void TestMounts::aFolderThatIsAMountPointIsRefused()
+{
+    const auto mountAt = [this](const QString &target, const QString &name) {
+        MountDialogState state(MountEngineHost { QStringLiteral("linux"), true, true },
+            *MountController::instance().mountOptions(), fetchRemoteListProvider().remoteItems(),
+            SyncItemsInfo::instance().localRoots);
+        state.setInitialValues({ QStringLiteral("photos"), QString() }, QString(), target);
+        state.mountFolderName = name;
+        return QCoro::waitFor(mountRequests::performMount(state.plan(SyncItemsInfo::instance().localRoots)));
+    };
+    const mountRequests::MountOutcome first = mountAt(m_home.path(), QStringLiteral("Twice"));
+    QVERIFY2(first.mounted, qPrintable(first.reason));
+    const QString point = m_home.path() + QStringLiteral("/Twice");
+    QTRY_COMPARE(entries(point), (QStringList { "2024", "holiday.jpg" }));
+
+    const QString refused = localizationProvider().value()->folderIsMountPoint();
+    const mountRequests::MountOutcome second = mountAt(m_home.path(), QStringLiteral("Twice"));
+    QVERIFY(!second.mounted);
+    QCOMPARE(second.reason, refused);
+    QCOMPARE(QCoro::waitFor(API::fetchMountList()).size(), 1);
+    QCOMPARE(entries(point), (QStringList { "2024", "holiday.jpg" }));
+
+    // A mount point of this machine the engine did not make: refused before any folder is made.
+    const mountRequests::MountOutcome system = mountAt(QStringLiteral("/"), QStringLiteral("proc"));
+    QVERIFY(!system.mounted);
+    QCOMPARE(system.reason, refused);
+    QCOMPARE(QCoro::waitFor(API::fetchMountList()).size(), 1);
+}
+
+// The engine's reason, not a bare "unmount failed": a program holding a file open there.
+void TestMounts::aFailedUnmountSaysWhy()
+{
+    FakeEngine fake;
+    QVERIFY(fake.listen());
+    fake.script(QStringLiteral("mount/listmounts"), 200,
+        R"({"mountPoints":[{"Fs":"photos:","MountPoint":"/home/ann/Photos","MountedOn":"2024-01-01T00:00:00Z"}]})");
+    fake.script(QStringLiteral("mount/unmount"), 500,
+        R"({"error":"failed to umount FUSE fs: exit status 1: fusermount3: failed to unmount /home/ann/Photos: Device or resource busy","status":500})");
+    fake.select();
+    QPointer<DialogOverlay> overlay = MountManagerDlg::show(m_window.get());
+    auto *manager = overlay->findChild<MountManagerDlg *>();
+    QTRY_COMPARE(manager->mounts().size(), 1);
+    QPushButton *unmount = nullptr;
+    QTRY_VERIFY((unmount = manager->findChild<QPushButton *>(QStringLiteral("unmountButton"))));
+    QTest::mouseClick(unmount, Qt::LeftButton);
+    const QString expected = QStringLiteral("photos: ")
+        + localizationProvider().value()->unmountFailedBecause(QStringLiteral(
+            "failed to umount FUSE fs: exit status 1: fusermount3: failed to unmount /home/ann/Photos: Device or "
+            "resource busy"));
+    QTRY_VERIFY2(alertMessages().contains(expected), qPrintable(alertMessages().join('|')));
+    QCOMPARE(manager->mounts().size(), 1);
+    m_engine.selectAsEmbedded();
 }
 
 void TestMounts::screenshots_data()

@@ -92,8 +92,13 @@ private Q_SLOTS:
     void stepBarFollowsThePages();
     void editModeKeepsTheStoredPassword();
     void aNamesakeIsRefusedAndTheStoredRemoteStays();
+    void aNameTheEngineCannotKeepApartIsRefused_data();
+    void aNameTheEngineCannotKeepApartIsRefused();
     void editModeNeverShowsSecretsNamedSo_data();
     void editModeNeverShowsSecretsNamedSo();
+    void editModeShowsPathsAndAddresses_data();
+    void editModeShowsPathsAndAddresses();
+    void aRemoteMadeWithTheDefaultsStoresOnlyWhatWasSet();
     void anEmptySecretLeavesNoKey();
     void cancelledSignInEndsTheSaveAndLeavesNoRemote();
     void externalEngineNoticeOnTheSavePage();
@@ -252,8 +257,8 @@ void TestNewRemoteDialog::refusedCreateKeepsTheWizardAndItsValues()
     NewRemoteDialog *wizard = open();
     pick(wizard, QStringLiteral("alias"));
     setOption(wizard, QStringLiteral("remote"), QStringLiteral("/srv/data"));
-    // The engine refuses names with such characters.
-    wizard->nameField()->setText(QStringLiteral("bad name?"));
+    // Engine 1.60 refuses an "@" in a name, which newer engines (and the field) take.
+    wizard->nameField()->setText(QStringLiteral("bad@name"));
     QVERIFY(!saveAndWait(wizard));
     QVERIFY(m_overlay && !m_overlay->isFinished());
     DialogOverlay *alert = innermostDialog(m_window.get());
@@ -268,11 +273,10 @@ void TestNewRemoteDialog::refusedCreateKeepsTheWizardAndItsValues()
     // With the engine's own reason below.
     const QStringList messages = texts.filter(QStringLiteral("Failed to save remote configuration\n\n"));
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(
-        messages.first().contains(QStringLiteral("bad name?")) || messages.first().contains(QStringLiteral("name")),
+    QVERIFY2(messages.first().contains(QStringLiteral("bad@name")) || messages.first().contains(QStringLiteral("name")),
         qPrintable(messages.first()));
     alert->dismiss();
-    QCOMPARE(wizard->nameField()->text(), QStringLiteral("bad name?"));
+    QCOMPARE(wizard->nameField()->text(), QStringLiteral("bad@name"));
     QCOMPARE(wizard->optionRow(QStringLiteral("remote"))->field()->text(), QStringLiteral("/srv/data"));
     QCOMPARE(wizard->state().selectedBackend().Name, QStringLiteral("alias"));
     QVERIFY(!wizard->saveOverlay());
@@ -695,6 +699,15 @@ void TestNewRemoteDialog::editModeNeverShowsSecretsNamedSo_data()
                                          << QStringList { "bearer_token=eyJhbGciOiJIUzI1NiJ9.secret-bearer.sig",
                                                 "url=https://dav.example/dav", "vendor=other" }
                                          << "user=bob";
+    // Secrets of 1.60's catalogue whose names don't say so.
+    QTest::newRow("azureblob sas_url")
+        << "azureblob"
+        << QStringList { "sas_url=https://acct.blob.core.windows.net/box?sv=2021-06-08&sr=c&sig=SeCrEtSiG%2Bnature%3D" }
+        << "endpoint=https://blob.example";
+    QTest::newRow("webdav headers") << "webdav"
+                                    << QStringList { "headers=Authorization,Bearer eyJheader-secret.sig",
+                                           "url=https://dav.example/dav", "vendor=other" }
+                                    << "user=bob";
 }
 
 // Engines before 1.64 mark few secrets at all; their names say so. In edit mode such a
@@ -738,6 +751,137 @@ void TestNewRemoteDialog::editModeNeverShowsSecretsNamedSo()
         edited.section(QLatin1Char('='), 1));
     QVERIFY(!logText().contains(secret));
     m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "vault" } });
+}
+
+void TestNewRemoteDialog::editModeShowsPathsAndAddresses_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QStringList>("parameters"); // "<option>=<value>", each shown as it is stored
+    QTest::newRow("sftp key files") << "sftp"
+                                    << QStringList { "host=sftp.example", "key_file=/home/ann/.ssh/id_ed25519",
+                                           "pubkey_file=/home/ann/.ssh/id_ed25519-cert.pub",
+                                           "known_hosts_file=/home/ann/.ssh/known_hosts" };
+    QTest::newRow("s3 credentials file") << "s3"
+                                         << QStringList { "provider=AWS",
+                                                "shared_credentials_file=/home/ann/.aws/credentials" };
+    QTest::newRow("drive service account and addresses")
+        << "drive"
+        << QStringList { "service_account_file=/etc/keys/robot.json", "auth_url=https://auth.example/o/authorize",
+               "token_url=https://auth.example/o/token" };
+}
+
+// A file's path or a service's address is no secret: the user checks which key file is set.
+void TestNewRemoteDialog::editModeShowsPathsAndAddresses()
+{
+    QFETCH(QString, backend);
+    QFETCH(QStringList, parameters);
+    Json values = Json::object();
+    for (const QString &entry : parameters)
+        values[entry.section(QLatin1Char('='), 0, 0).toStdString()] = entry.section(QLatin1Char('='), 1).toStdString();
+    int status = 0;
+    m_engine.rc(QStringLiteral("config/create"),
+        Json { { "name", "paths" }, { "type", backend.toStdString() }, { "parameters", values } }, &status);
+    QCOMPARE(status, 200);
+    NewRemoteDialog *wizard = open(QStringLiteral("paths"));
+    QSignalSpy applied(wizard, &NewRemoteDialog::storedConfigurationApplied);
+    QVERIFY(applied.wait(10000));
+    wizard->setShowAdvanced(true);
+    for (const QString &entry : parameters) {
+        OptionRow *row = wizard->optionRow(entry.section(QLatin1Char('='), 0, 0));
+        QVERIFY2(row, qPrintable(entry));
+        QCOMPARE(row->field()->text(), entry.section(QLatin1Char('='), 1));
+        QCOMPARE(row->field()->echoMode(), QLineEdit::Normal);
+        QVERIFY(!row->storedNote());
+    }
+    m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "paths" } });
+}
+
+// The engine's file would hold the default shown ("4.656Gi" for 4999610368, which reads
+// back smaller): a remote made with the defaults holds only what the user typed.
+void TestNewRemoteDialog::aRemoteMadeWithTheDefaultsStoresOnlyWhatWasSet()
+{
+    NewRemoteDialog *wizard = open();
+    pick(wizard, QStringLiteral("s3"));
+    wizard->setShowAdvanced(true);
+    setOption(wizard, QStringLiteral("provider"), QStringLiteral("AWS"));
+    setOption(wizard, QStringLiteral("access_key_id"), QStringLiteral("AKIAIOSFODNN7EXAMPLE"));
+    setOption(wizard, QStringLiteral("secret_access_key"), QStringLiteral("wJalrXUtnFEMI"));
+    // Typed as the user wants it, not as the engine would print it.
+    setOption(wizard, QStringLiteral("chunk_size"), QStringLiteral("64Mi"));
+    QVERIFY(wizard->optionRow(QStringLiteral("copy_cutoff")));
+    QVERIFY(!wizard->optionRow(QStringLiteral("copy_cutoff"))->field()->text().isEmpty());
+    QTest::keyClicks(wizard->nameField(), QStringLiteral("bucket"));
+    QVERIFY(saveAndWait(wizard));
+
+    const Json config = stored(QStringLiteral("bucket"));
+    QStringList keys;
+    for (auto it = config.begin(); it != config.end(); ++it)
+        keys << QString::fromStdString(it.key());
+    keys.sort();
+    QCOMPARE(keys, QStringList({ "access_key_id", "chunk_size", "provider", "secret_access_key", "type" }));
+    QVERIFY(config["chunk_size"] == Json("64Mi"));
+    const QString shown = configShow();
+    const QString section = shown.mid(shown.indexOf(QStringLiteral("[bucket]")));
+    QVERIFY2(!section.contains(QStringLiteral("copy_cutoff")), qPrintable(section));
+
+    // An edit that changes one field writes that field alone.
+    wizard = open(QStringLiteral("bucket"));
+    QSignalSpy applied(wizard, &NewRemoteDialog::storedConfigurationApplied);
+    QVERIFY(applied.wait(10000));
+    wizard->setShowAdvanced(true);
+    setOption(wizard, QStringLiteral("region"), QStringLiteral("eu-west-1"));
+    QVERIFY(saveAndWait(wizard));
+    const Json edited = stored(QStringLiteral("bucket"));
+    QCOMPARE(edited.size(), config.size() + 1);
+    QVERIFY(edited["region"] == Json("eu-west-1"));
+    QVERIFY(edited["chunk_size"] == Json("64Mi"));
+    m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "bucket" } });
+}
+
+void TestNewRemoteDialog::aNameTheEngineCannotKeepApartIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("trailing blank beside its namesake") << "sftp1 ";
+    QTest::newRow("leading blank") << " sftp1";
+    QTest::newRow("leading dash") << "-sftp1";
+    QTest::newRow("colon") << "sftp1:x";
+}
+
+// The engine 1.60 stores "sftp1 " beside "sftp1"; the next reader of its file merges the
+// two, and the SFTP remote is gone. Refused under the field, nothing is sent.
+void TestNewRemoteDialog::aNameTheEngineCannotKeepApartIsRefused()
+{
+    QFETCH(QString, name);
+    int status = 0;
+    m_engine.rc(QStringLiteral("config/create"),
+        Json { { "name", "sftp1" }, { "type", "sftp" }, { "parameters", { { "host", "sftp.example" } } } }, &status);
+    QCOMPARE(status, 200);
+    QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
+    const QString before = configShow();
+
+    const auto texts = localizationProvider().value();
+    NewRemoteDialog *wizard = open();
+    pick(wizard, QStringLiteral("alias"));
+    setOption(wizard, QStringLiteral("remote"), QDir::tempPath());
+    QTest::keyClicks(wizard->nameField(), name);
+    const QLabel *error = wizard->findChild<QLabel *>(QStringLiteral("nameError"));
+    QVERIFY(error && !error->isHidden());
+    QCOMPARE(error->text(), texts->remoteNameInvalid());
+    wizard->goToPage(4);
+    QVERIFY(!wizard->isReady());
+    QCOMPARE(wizard->savePageLines(),
+        QStringList { texts->remoteName() + QStringLiteral(": ") + texts->remoteNameInvalid() });
+    wizard->saveButton()->click();
+    QTest::qWait(300);
+    QCOMPARE(configShow(), before);
+
+    // Mended, the name is taken.
+    wizard->nameField()->setText(QStringLiteral("sftp1 copy"));
+    QVERIFY(error->isHidden());
+    QVERIFY(saveAndWait(wizard));
+    QVERIFY(configShow().contains(QStringLiteral("[sftp1 copy]")));
+    m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "sftp1" } });
+    m_engine.rc(QStringLiteral("config/delete"), Json { { "name", "sftp1 copy" } });
 }
 
 // A secret left empty is left out: the engine would store it obscured, and edit mode would

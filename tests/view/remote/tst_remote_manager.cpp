@@ -93,7 +93,9 @@ private Q_SLOTS:
     void longNameIsCutWithTheWholeNameInItsTooltip();
     void usageIsAskedOncePerShowing();
     void lateUsageAnswersAreDropped();
+    void aFailedUsageIsAskedAgainOnlyWhenTheUserSaysSo();
     void deleteAsksFirstAndRemovesTheCard();
+    void deleteSaysWhatStillUsesTheRemote();
     void refusedDeleteKeepsTheCard();
     void editAndTheNewRemoteTileOpenTheWizard();
     void openClosesTheManagerAndOpensInPaneZero();
@@ -350,6 +352,9 @@ void TestRemoteManager::longNameIsCutWithTheWholeNameInItsTooltip()
 
 void TestRemoteManager::usageIsAskedOncePerShowing()
 {
+    // The memory backend measures nothing: the engine refuses its usage, and a refused
+    // request is not repeated. Asked once here, it is known before the manager opens.
+    QCoro::waitFor(fetchRemoteListProvider().fetchRemoteAbout(QStringLiteral("mem")));
     const int before = aboutRequests();
     QSignalSpy reloaded(&fetchRemoteListProvider(), &FetchRemoteList::changed);
     RemoteManagerDialog *manager = openManager();
@@ -358,7 +363,7 @@ void TestRemoteManager::usageIsAskedOncePerShowing()
     // The reload the manager starts on opening brings the same remotes: no card is made anew.
     QTRY_VERIFY_WITH_TIMEOUT(!reloaded.isEmpty(), 10000);
     QTest::qWait(100);
-    QTRY_COMPARE(aboutRequests() - before, 3);
+    QTRY_COMPARE(aboutRequests() - before, 2);
     // Resized three times, the cards change their measures and ask for nothing.
     const RemoteCardMeasures large = grid->cards().first()->measures();
     for (const QSize size : { QSize(600, 560), QSize(900, 800), QSize(420, 420) }) {
@@ -367,14 +372,14 @@ void TestRemoteManager::usageIsAskedOncePerShowing()
     }
     QVERIFY(grid->cards().first()->measures() != large);
     QTest::qWait(200);
-    QCOMPARE(aboutRequests() - before, 3);
+    QCOMPARE(aboutRequests() - before, 2);
     m_overlay->dismiss();
     QTRY_VERIFY(!m_overlay);
-    // Open again: each card is shown again and asks once.
+    // Open again: each card that measured is shown again and asks once.
     m_window->resize(1200, 1000);
     manager = openManager();
     QTRY_VERIFY_WITH_TIMEOUT(usageShown(manager->grid()), 15000);
-    QTRY_COMPARE(aboutRequests() - before, 6);
+    QTRY_COMPARE(aboutRequests() - before, 4);
     m_overlay->dismiss();
 }
 
@@ -419,8 +424,8 @@ void TestRemoteManager::deleteAsksFirstAndRemovesTheCard()
     RemotePanel *temp = manager->grid()->card(QStringLiteral("temp"));
     // Cancel leaves everything.
     temp->deleteButton()->click();
-    DialogOverlay *confirm = innermostDialog(m_window.get());
-    QVERIFY(confirm && confirm != m_overlay);
+    DialogOverlay *confirm = nullptr;
+    QTRY_VERIFY((confirm = innermostDialog(m_window.get())) && confirm != m_overlay);
     QVERIFY(labelTexts(confirm).contains(QStringLiteral("Confirm Delete")));
     QVERIFY(labelTexts(confirm).contains(QStringLiteral("Are you sure you want to delete temp?")));
     QPushButton *remove = confirm->findChild<QPushButton *>(QStringLiteral("deleteButton"));
@@ -431,12 +436,106 @@ void TestRemoteManager::deleteAsksFirstAndRemovesTheCard()
     QVERIFY(m_engine.rc(QStringLiteral("config/listremotes"))["remotes"].dump().find("temp") != std::string::npos);
 
     temp->deleteButton()->click();
-    confirm = innermostDialog(m_window.get());
+    QTRY_VERIFY((confirm = innermostDialog(m_window.get())) && confirm != m_overlay && !confirm->isFinished());
     confirm->findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(!cardNames(manager->grid()).contains(QStringLiteral("temp")), 10000);
     QVERIFY(m_engine.rc(QStringLiteral("config/listremotes"))["remotes"].dump().find("temp") == std::string::npos);
     QVERIFY(m_overlay && !m_overlay->isFinished());
     m_overlay->dismiss();
+}
+
+// A remote with a wrong password fails its usage request after the engine's retries, each
+// a failed login that counts toward a lock-out on the server: it is not asked again by
+// showing its card again, only by the user's Measure again (or an edit).
+void TestRemoteManager::aFailedUsageIsAskedAgainOnlyWhenTheUserSaysSo()
+{
+    const QString reason = QStringLiteral("couldn't connect SSH: ssh: handshake failed: ssh: unable to authenticate, "
+                                          "attempted methods [none password], no supported methods remain");
+    FakeEngine fake;
+    QVERIFY(fake.listen());
+    fake.script(QStringLiteral("config/listremotes"), 200, R"({"remotes":["locked"]})");
+    fake.script(QStringLiteral("config/get"), 200, R"({"type":"sftp"})");
+    fake.script(QStringLiteral("operations/about"), 500,
+        QByteArray::fromStdString(Json { { "error", reason.toStdString() }, { "status", 500 } }.dump()));
+    fake.select();
+    QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
+
+    RemoteManagerDialog *manager = openManager();
+    RemotePanel *card = manager->grid()->card(QStringLiteral("locked"));
+    QVERIFY(card);
+    QTRY_VERIFY_WITH_TIMEOUT(card->usageView()->phase() == RemoteUsageView::Phase::notMeasured, 10000);
+    // The reason whole, wrapped on the card and in the tooltip.
+    QVERIFY(card->usageView()->failureLabel());
+    QCOMPARE(card->usageView()->failureLabel()->text(), reason);
+    QVERIFY(card->usageView()->failureLabel()->wordWrap());
+    QCOMPARE(card->usageView()->notMeasuredLabel()->toolTip(), reason);
+    QCOMPARE(fake.requestsTo(QStringLiteral("operations/about")).size(), 1);
+
+    // Opened again, the card tells the same failure without asking.
+    m_overlay->dismiss();
+    QTRY_VERIFY(!m_overlay);
+    manager = openManager();
+    card = manager->grid()->card(QStringLiteral("locked"));
+    QTRY_VERIFY(card->usageView()->phase() == RemoteUsageView::Phase::notMeasured);
+    QCOMPARE(card->usageView()->failureLabel()->text(), reason);
+    QTest::qWait(200);
+    QCOMPARE(fake.requestsTo(QStringLiteral("operations/about")).size(), 1);
+
+    // Measure again asks; an answer that measures ends the failure.
+    fake.clearScripts();
+    fake.script(QStringLiteral("operations/about"), 200, R"({"free":10,"used":5,"total":15})");
+    QVERIFY(card->usageView()->measureAgainButton());
+    card->usageView()->measureAgainButton()->click();
+    QTRY_VERIFY(card->usageView()->phase() == RemoteUsageView::Phase::measured);
+    QCOMPARE(fake.requestsTo(QStringLiteral("operations/about")).size(), 2);
+    m_overlay->dismiss();
+    QTRY_VERIFY(!m_overlay);
+    manager = openManager();
+    QTRY_COMPARE(fake.requestsTo(QStringLiteral("operations/about")).size(), 3);
+    m_overlay->dismiss();
+    selectRealEngine();
+}
+
+// Deleting a remote that a mount or a tab still uses leaves them without it.
+void TestRemoteManager::deleteSaysWhatStillUsesTheRemote()
+{
+    FakeEngine fake;
+    QVERIFY(fake.listen());
+    fake.script(QStringLiteral("config/listremotes"), 200, R"({"remotes":["busy","idle"]})");
+    fake.script(QStringLiteral("config/get"), 200, R"({"type":"local"})");
+    fake.script(QStringLiteral("operations/about"), 200, R"({"free":10,"used":5,"total":15})");
+    fake.script(QStringLiteral("mount/listmounts"), 200,
+        R"({"mountPoints":[{"Fs":"busy:photos","MountPoint":"/mnt/busy"},{"Fs":"idler:","MountPoint":"/mnt/i"}]})");
+    fake.select();
+    QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
+    auto pane = std::make_unique<ExplorerPanelView>(false, 2, m_window.get());
+    pane->state()->addTab(QStringLiteral("busy"), QString(), QStringLiteral("local"), false);
+
+    const auto texts = localizationProvider().value();
+    const auto confirmation = [&](const QString &name) {
+        RemoteManagerDialog *manager = openManager();
+        manager->grid()->card(name)->deleteButton()->click();
+        DialogOverlay *confirm = nullptr;
+        const bool opened = QTest::qWaitFor([&] { return (confirm = innermostDialog(m_window.get())) != m_overlay; });
+        const QStringList texts = opened ? labelTexts(confirm) : QStringList();
+        if (opened)
+            confirm->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+        m_overlay->dismiss();
+        (void)QTest::qWaitFor([&] { return !m_overlay; });
+        return texts.join(QLatin1Char('\n'));
+    };
+    const QString busy = confirmation(QStringLiteral("busy"));
+    QVERIFY2(busy.contains(texts->sureToDelete(QStringLiteral("busy"))), qPrintable(busy));
+    QVERIFY2(busy.contains(texts->remoteIsMounted()), qPrintable(busy));
+    QVERIFY2(busy.contains(texts->remoteIsOpenInPane()), qPrintable(busy));
+    // "idler:" only begins like "idle": no mount of "idle", and no tab.
+    const QString idle = confirmation(QStringLiteral("idle"));
+    QVERIFY2(idle.contains(texts->sureToDelete(QStringLiteral("idle"))), qPrintable(idle));
+    QVERIFY2(!idle.contains(texts->remoteIsMounted()), qPrintable(idle));
+    QVERIFY2(!idle.contains(texts->remoteIsOpenInPane()), qPrintable(idle));
+    QVERIFY(fake.requestsTo(QStringLiteral("config/delete")).isEmpty());
+    pane.reset();
+    selectRealEngine();
 }
 
 void TestRemoteManager::refusedDeleteKeepsTheCard()
@@ -454,6 +553,7 @@ void TestRemoteManager::refusedDeleteKeepsTheCard()
     RemotePanel *locked = manager->grid()->card(QStringLiteral("locked"));
     QVERIFY(locked);
     locked->deleteButton()->click();
+    QTRY_VERIFY(innermostDialog(m_window.get()) != m_overlay);
     innermostDialog(m_window.get())->findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
     QTRY_VERIFY(m_window->findChild<SnackBar *>());
     QCOMPARE(m_window->findChild<SnackBar *>()->message(), QStringLiteral("Failed to delete remote"));
@@ -528,7 +628,9 @@ void TestRemoteManager::compactCardsOpenIntoTheirOwnPane()
     QTest::qWait(50);
     QVERIFY(!disk->usageView()->chartView());
 
-    // Shown again after its last tab closes, each card asks again.
+    // Shown again after its last tab closes, each card asks again, but for the memory
+    // backend's, whose refused usage is known.
+    QCoro::waitFor(fetchRemoteListProvider().fetchRemoteAbout(QStringLiteral("mem")));
     const int before = aboutRequests();
     grid->card(QStringLiteral("shortcut"))->openButton()->click();
     QCOMPARE(pane->state()->tabs().size(), 1);
@@ -537,7 +639,7 @@ void TestRemoteManager::compactCardsOpenIntoTheirOwnPane()
     QVERIFY(!pane->emptyPane()->isVisible());
     pane->state()->removeTabByIndex(0);
     QVERIFY(pane->emptyPane()->isVisible());
-    QTRY_COMPARE(aboutRequests() - before, 3);
+    QTRY_COMPARE(aboutRequests() - before, 2);
 
     // With no remote left, the pane offers "Add your Storage".
     FakeEngine fake;
