@@ -1,6 +1,7 @@
 #include "controller/engine_transport.h"
 
 #include "controller/engine_pipeline.h"
+#include "util/heap_reuse.h"
 #include "util/redact.h"
 
 #include <QCoreApplication>
@@ -483,7 +484,7 @@ private:
             }
             // A sanity bound: a length is only a hint for the buffer.
             if (expected > 0 && expected < (qint64(1) << 31))
-                t->reply.body.reserve(qsizetype(expected) + kReplyBodyPadding);
+                t->reply.body.reserve(bodyCapacity(qsizetype(expected) + kReplyBodyPadding));
         }
         return length;
     }
@@ -499,9 +500,19 @@ private:
             return 0; // ends the transfer; what came is dropped
         }
         if (body.data_ptr().freeSpaceAtEnd() < length + kReplyBodyPadding)
-            body.reserve(std::max(body.size() + length + kReplyBodyPadding, body.capacity() * 2));
+            body.reserve(bodyCapacity(std::max(body.size() + length + kReplyBodyPadding, body.capacity() * 2)));
         body.append(data, length);
         return size_t(length);
+    }
+
+    // A big answer is made a mapping of its own: in this thread's heap it would stay
+    // resident at the heap's top once freed (only this thread's next free gives it back),
+    // some 25 MB held for every 100,000 entries listed. Its pages still count only as
+    // they are written.
+    static qsizetype bodyCapacity(qsizetype wanted)
+    {
+        constexpr qsizetype kBig = 1024 * 1024;
+        return wanted >= kBig ? std::max(wanted, heapReuse::ownMappingBytes()) : wanted;
     }
 
     // When the request ends unless the engine's answer starts or a byte comes: the
