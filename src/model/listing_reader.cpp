@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,14 +106,16 @@ class Checker
 {
 public:
     Checker(const char *begin, const char *end, std::size_t maxEntries)
-        : m_p(begin)
+        : m_begin(begin)
+        , m_p(begin)
         , m_end(end)
         , m_maxEntries(maxEntries)
     {
     }
 
-    // The entries of the last "list" of the root object.
-    std::vector<const char *> run()
+    // Where the entries of the last "list" of the root object begin, from the text's start
+    // (four bytes an entry: 1,500,000 entries cost 6 MB less than with pointers).
+    std::vector<std::uint32_t> run()
     {
         skipSpace();
         if (m_p == m_end)
@@ -197,7 +201,7 @@ private:
     void listArray()
     {
         ++m_p; // '['
-        std::vector<const char *> entries;
+        std::vector<std::uint32_t> entries;
         skipSpace();
         if (m_p != m_end && *m_p == ']') {
             ++m_p;
@@ -213,7 +217,7 @@ private:
             if (entries.size() >= m_maxEntries)
                 throw ListingReader::TooManyEntries(
                     QStringLiteral("the listing holds more than %1 entries").arg(qulonglong(m_maxEntries)));
-            entries.push_back(m_p);
+            entries.push_back(std::uint32_t(m_p - m_begin));
             value(3);
             skipSpace();
             if (m_p == m_end)
@@ -469,11 +473,12 @@ private:
 
     [[noreturn]] static void stringError() { formatError("Problem while parsing a string"); }
 
+    const char *m_begin;
     const char *m_p;
     const char *m_end;
     std::size_t m_maxEntries;
     std::string m_key;
-    std::optional<std::vector<const char *>> m_list;
+    std::optional<std::vector<std::uint32_t>> m_list;
     bool m_listError = false;
 };
 
@@ -801,7 +806,9 @@ FileItemList ListingReader::read(const QByteArray &answer, int threads) const
     const char *end = begin + answer.size();
     if (!simdjson::validate_utf8(begin, std::size_t(answer.size())))
         formatError("The input is not valid UTF-8");
-    const std::vector<const char *> entries = Checker(begin, end, m_maxEntries).run();
+    if (std::uint64_t(answer.size()) > std::numeric_limits<std::uint32_t>::max())
+        fail(QStringLiteral("the listing's answer is larger than 4 GB"));
+    const std::vector<std::uint32_t> entries = Checker(begin, end, m_maxEntries).run();
 
     const std::size_t count = entries.size();
     // Building the items is mostly first touches of fresh memory; split over threads,
@@ -817,7 +824,7 @@ FileItemList ListingReader::read(const QByteArray &answer, int threads) const
         Builder builder;
         try {
             for (std::size_t i = first; i < last; ++i)
-                out[i] = builder.item(entries[i]);
+                out[i] = builder.item(begin + entries[i]);
         } catch (const DecodeError &e) {
             errors[part] = e;
         }
