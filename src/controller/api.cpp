@@ -200,6 +200,9 @@ QCoro::Task<EngineReply> post(QString endpoint, Json args, RequestOptions option
     if (options.withBody)
         request.body = json::dumpUtf8(args);
     request.timeout = options.timeout;
+    request.maxBodyBytes = options.maxBodyBytes;
+    request.silenceTimeout = options.silenceTimeout;
+    request.heardBytes = options.heardBytes;
     request.quick = isQuickRead(endpoint);
     EngineReply reply = co_await EngineTransport::instance().send(std::move(request));
     // Only the selected engine's silence tells the engine manager anything.

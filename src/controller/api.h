@@ -51,12 +51,21 @@ struct RequestOptions {
     std::optional<std::chrono::milliseconds> timeout;
     // The engine to ask; none: the selected one (the shared address).
     std::optional<EngineTarget> target;
+    // See EngineRequest: the most bytes the answer may have, and how long the request
+    // may go without a byte from the engine.
+    std::optional<qint64> maxBodyBytes;
+    std::optional<std::chrono::milliseconds> silenceTimeout;
+    qint64 heardBytes = 1;
 };
 
 // The process-wide time limits; tests shorten them.
 struct Timeouts {
     std::chrono::milliseconds versionProbe { 10000 };
     std::chrono::milliseconds storageUsage { 10000 };
+    // A folder listing that gets less than listingHeardBytes from the engine in this
+    // long ends (an engine that sends nothing, or trickles).
+    std::chrono::milliseconds listingSilence { 60000 };
+    qint64 listingHeardBytes = 64 * 1024;
 };
 Timeouts &timeouts();
 

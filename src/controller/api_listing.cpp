@@ -2,6 +2,7 @@
 
 #include "controller/api.h"
 #include "model/listing_entry_names.h"
+#include "model/listing_reader.h"
 #include "util/app_log.h"
 #include "util/heap_reuse.h"
 #include "util/json.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 namespace API
 {
@@ -29,6 +31,7 @@ namespace
 struct DecodedList {
     FileItemList items;
     QString error; // empty on success
+    bool tooManyEntries = false;
 };
 
 // Up to four threads build the items of a big listing; more add little, as the engine's
@@ -39,11 +42,17 @@ DecodedList decodeListing(const QByteArray &body, const FileItemPtr &parent)
 {
     DecodedList out;
     try {
-        out.items = decodeFileItemList(body, kDecodeThreads);
+        out.items = ListingReader(listingLimits().maxEntries).read(body, kDecodeThreads);
+    } catch (const ListingReader::TooManyEntries &e) {
+        out.error = e.text();
+        out.tooManyEntries = true;
+        return out;
     } catch (const DecodeError &e) {
         out.error = e.text();
         return out;
     }
+    // The one point every listing passes once its entries are read, before anything
+    // joins their names into paths.
     // Here and not on the threads that built the items: those would all count references
     // to the one parent and its one Remote text at once.
     for (const FileItemPtr &item : std::as_const(out.items)) {
@@ -95,8 +104,13 @@ QCoro::Task<DecodedList> decodeOffThread(QByteArray body, FileItemPtr parent)
 
 void releaseListingBuffers()
 {
-    releaseFileItemDecodeBuffers();
     heapReuse::returnFreedMemory();
+}
+
+ListingLimits &listingLimits()
+{
+    static ListingLimits limits;
+    return limits;
 }
 
 QString listingFs(const QString &remote)
@@ -120,17 +134,42 @@ QCoro::Task<FolderListing> fetchFolderListing(FileItemPtr parent, bool dirsOnly)
     if (dirsOnly)
         body["opt"] = Json { { "showOrigIDs", true }, { "dirsOnly", true } };
 
-    const EngineReply reply = co_await post(QStringLiteral("operations/list"), std::move(body));
+    RequestOptions options;
+    options.maxBodyBytes = listingLimits().maxAnswerBytes;
+    options.silenceTimeout = timeouts().listingSilence;
+    options.heardBytes = timeouts().listingHeardBytes;
+    // Named in the failures that are the engine's fault, not the folder's.
+    const QString engine = serverURL();
+    const QString folder = listingFs(*parent->Remote) + parent->Path;
+    EngineReply reply = co_await post(QStringLiteral("operations/list"), std::move(body), options);
     QString error;
     QString reason;
     if (reply.ok()) {
-        DecodedList decoded = co_await decodeOffThread(reply.body, parent);
+        const QByteArray answer = std::exchange(reply.body, QByteArray());
+        DecodedList decoded = co_await decodeOffThread(answer, parent);
         if (decoded.error.isEmpty()) {
             // Every listing passes here: what a name can't be is never shown, joined or followed.
             listingEntryNames::dropUnsoundNames(decoded.items, parent->Path);
             co_return FolderListing { std::move(decoded.items), std::nullopt };
         }
-        error = reason = decoded.error;
+        error = reason = decoded.tooManyEntries
+            ? QStringLiteral("The engine at %1 listed more than %2 entries for %3; the listing was stopped")
+                  .arg(engine)
+                  .arg(qulonglong(listingLimits().maxEntries))
+                  .arg(folder)
+            : decoded.error;
+    } else if (reply.tooLarge) {
+        error = reason = QStringLiteral("The engine at %1 answered more than %2 MB for %3; the listing was stopped")
+                             .arg(engine)
+                             .arg(listingLimits().maxAnswerBytes / (1024 * 1024))
+                             .arg(folder);
+    } else if (reply.timedOut) {
+        error = reason = QStringLiteral("The engine at %1 sent less than %2 KB in %3 s while listing %4; the "
+                                        "listing was stopped")
+                             .arg(engine)
+                             .arg(timeouts().listingHeardBytes / 1024.0)
+                             .arg(std::chrono::duration<double>(timeouts().listingSilence).count())
+                             .arg(folder);
     } else if (reply.outcome == EngineReply::Outcome::status) {
         appLogDebug(QStringLiteral("responseString: ") + QString::fromUtf8(reply.body));
         error = QStringLiteral("Failed to load file items: %1, %2").arg(reply.status).arg(parent->Path);

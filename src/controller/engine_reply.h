@@ -14,6 +14,7 @@ struct EngineReply {
     QByteArray body; // the body as received (also for a non-200 status); see below
     QString errorText; // the transport error or time-out, without credentials
     bool timedOut = false;
+    bool tooLarge = false; // the body passed the request's maxBodyBytes
 
     bool ok() const { return outcome == Outcome::ok; }
 };

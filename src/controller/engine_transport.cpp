@@ -1,6 +1,7 @@
 #include "controller/engine_transport.h"
 
 #include "controller/engine_pipeline.h"
+#include "util/heap_reuse.h"
 #include "util/redact.h"
 
 #include <QCoreApplication>
@@ -54,8 +55,24 @@ struct EngineTransport::Transfer : PipelinedCall {
     CURL *easy = nullptr;
     curl_slist *headers = nullptr; // a list made for this transfer alone, else none
     bool responseStarted = false;
+    bool tooLarge = false;
     std::optional<Clock::time_point> deadline;
+    // Since when the engine has sent fewer than request.heardBytes (the start, or when it
+    // last sent that many), and how many it sent since.
+    Clock::time_point lastHeard;
+    qint64 bytesSinceHeard = 0;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    void heard(qint64 bytes)
+    {
+        if (!request.silenceTimeout)
+            return;
+        bytesSinceHeard += bytes;
+        if (bytesSinceHeard >= request.heardBytes) {
+            lastHeard = Clock::now();
+            bytesSinceHeard = 0;
+        }
+    }
 };
 
 // Resumes one thread's finished requests on that thread's event loop, in the order they
@@ -414,10 +431,11 @@ private:
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
         curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
-        if (t.request.timeout) {
-            t.deadline = Clock::now() + *t.request.timeout;
+        t.lastHeard = Clock::now();
+        if (t.request.timeout)
+            t.deadline = t.lastHeard + *t.request.timeout;
+        if (t.request.timeout || t.request.silenceTimeout)
             m_timed.insert(&t);
-        }
 
         m_active.emplace(&t, transfer);
         const CURLMcode added = curl_multi_add_handle(m_multi, easy);
@@ -454,14 +472,19 @@ private:
         auto *t = static_cast<Transfer *>(userData);
         const size_t length = size * count;
         t->responseStarted = true;
+        t->heard(qint64(length));
         static constexpr char kLength[] = "content-length:";
         constexpr size_t kLengthSize = sizeof(kLength) - 1;
         if (length > kLengthSize && strncasecmp(data, kLength, kLengthSize) == 0) {
             const qint64 expected
                 = QByteArray(data + kLengthSize, qsizetype(length - kLengthSize)).trimmed().toLongLong();
+            if (t->request.maxBodyBytes && expected > *t->request.maxBodyBytes) {
+                t->tooLarge = true;
+                return 0; // ends the transfer before a byte of the body
+            }
             // A sanity bound: a length is only a hint for the buffer.
             if (expected > 0 && expected < (qint64(1) << 31))
-                t->reply.body.reserve(qsizetype(expected) + kReplyBodyPadding);
+                t->reply.body.reserve(bodyCapacity(qsizetype(expected) + kReplyBodyPadding));
         }
         return length;
     }
@@ -471,13 +494,43 @@ private:
         auto *t = static_cast<Transfer *>(userData);
         const qsizetype length = qsizetype(size * count);
         QByteArray &body = t->reply.body;
+        t->heard(length);
+        if (t->request.maxBodyBytes && body.size() + length > *t->request.maxBodyBytes) {
+            t->tooLarge = true;
+            return 0; // ends the transfer; what came is dropped
+        }
         if (body.data_ptr().freeSpaceAtEnd() < length + kReplyBodyPadding)
-            body.reserve(std::max(body.size() + length + kReplyBodyPadding, body.capacity() * 2));
+            body.reserve(bodyCapacity(std::max(body.size() + length + kReplyBodyPadding, body.capacity() * 2)));
         body.append(data, length);
         return size_t(length);
     }
 
-    // A request whose response has not started by its deadline ends as timed out.
+    // A big answer is made a mapping of its own: in this thread's heap it would stay
+    // resident at the heap's top once freed (only this thread's next free gives it back),
+    // some 25 MB held for every 100,000 entries listed. Its pages still count only as
+    // they are written.
+    static qsizetype bodyCapacity(qsizetype wanted)
+    {
+        constexpr qsizetype kBig = 1024 * 1024;
+        return wanted >= kBig ? std::max(wanted, heapReuse::ownMappingBytes()) : wanted;
+    }
+
+    // When the request ends unless the engine's answer starts or a byte comes: the
+    // earlier of its deadline (before the response starts) and its silence's end.
+    static std::optional<Clock::time_point> expiry(const Transfer &t)
+    {
+        std::optional<Clock::time_point> at;
+        if (t.deadline && !t.responseStarted)
+            at = *t.deadline;
+        if (t.request.silenceTimeout) {
+            const Clock::time_point silenceEnds = t.lastHeard + *t.request.silenceTimeout;
+            at = at ? std::min(*at, silenceEnds) : silenceEnds;
+        }
+        return at;
+    }
+
+    // A request whose response has not started by its deadline, or that heard nothing
+    // from the engine for its silence time-out, ends as timed out.
     void expireWaiting()
     {
         if (m_timed.empty())
@@ -485,10 +538,16 @@ private:
         const Clock::time_point now = Clock::now();
         std::vector<Transfer *> expired;
         for (Transfer *t : m_timed)
-            if (!t->responseStarted && now >= *t->deadline)
+            if (const auto at = expiry(*t); at && now >= *at)
                 expired.push_back(t);
-        for (Transfer *t : expired)
-            finish(t, CURLE_OPERATION_TIMEDOUT, kTimedOut, true);
+        for (Transfer *t : expired) {
+            const bool silent = !t->deadline || t->responseStarted || now < *t->deadline;
+            finish(t, CURLE_OPERATION_TIMEDOUT,
+                silent ? QStringLiteral("Too little came from the engine in %1 s")
+                             .arg(std::chrono::duration<double>(*t->request.silenceTimeout).count())
+                       : kTimedOut,
+                true);
+        }
     }
 
     int waitMs() const
@@ -509,9 +568,10 @@ private:
             wait = std::min(curlWants, wait);
 #endif
         for (const Transfer *t : m_timed) {
-            if (t->responseStarted)
+            const auto at = expiry(*t);
+            if (!at)
                 continue;
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*t->deadline - now).count();
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*at - now).count();
             wait = std::min(wait, std::max(0L, long(left)));
         }
         return int(wait);
@@ -536,6 +596,12 @@ private:
             reply.timedOut = true;
             reply.errorText = error();
             reply.body.clear();
+        } else if (t->tooLarge) {
+            reply.outcome = EngineReply::Outcome::error;
+            reply.status = int(status);
+            reply.tooLarge = true;
+            reply.errorText = QStringLiteral("The answer passed %1 bytes").arg(*t->request.maxBodyBytes);
+            reply.body = QByteArray(); // its memory goes at once
         } else if (status > 0) {
             reply.status = int(status);
             if (status != 200) {

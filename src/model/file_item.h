@@ -45,11 +45,9 @@ struct FileItem {
 // The one shared item for a folder that was not found; recognised by identity.
 const FileItemPtr &kErrorFileItem();
 
-// The "list" of an "operations/list" answer, decoded with simdjson: 20 MB of JSON for a
-// folder of 100,000 files decode in a few tens of milliseconds. Throws DecodeError for
-// text that is no JSON, a "list" that is no array, or any entry of the wrong shape.
-// A big list is built on up to `threads` threads (this one included).
+// The "list" of an "operations/list" answer, read straight into items (ListingReader):
+// 20 MB of JSON for a folder of 100,000 files take a few tens of milliseconds. Throws
+// DecodeError for text that is no JSON, a "list" that is no array, any entry of the
+// wrong shape, or more entries than any folder holds. A big list is built on up to
+// `threads` threads (this one included).
 FileItemList decodeFileItemList(const QByteArray &answer, int threads = 1);
-
-// The decoding keeps its buffers for the next answer; this gives them back.
-void releaseFileItemDecodeBuffers();

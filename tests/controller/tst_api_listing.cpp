@@ -1,13 +1,16 @@
 // ctest-labels: engine
 #include "controller/api.h"
 #include "controller/api_listing.h"
+#include "controller/selected_connection.h"
 #include "support/fake_engine.h"
 #include "support/real_engine.h"
+#include "support/scripted_http_peer.h"
 #include "util/app_log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include <QCoroTask>
 
@@ -88,6 +91,8 @@ private Q_SLOTS:
     void aFailedListingSaysWhy();
     void namesNoEntryCanHaveAreLeftOut();
     void aFloodOfBadNamesLogsOneLine();
+    void anEngineThatLiesEndsTheListing_data();
+    void anEngineThatLiesEndsTheListing();
 
 private:
     RealEngine m_engine;
@@ -347,6 +352,80 @@ void TestApiListing::aFloodOfBadNamesLogsOneLine()
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings[0].contains(QStringLiteral("20000")), qPrintable(warnings[0]));
     QVERIFY2(warnings[0].size() < 400, qPrintable(warnings[0]));
+}
+
+// An engine that never ends its answer, trickles it, or sends more than any folder holds:
+// the listing ends with a reason naming the engine and the folder, and the event loop
+// turns all the while.
+void TestApiListing::anEngineThatLiesEndsTheListing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("then"); // ScriptedHttpPeer::Answer::Then
+    QTest::addColumn<QString>("reason"); // a part of the reason
+
+    const auto head = [](const QByteArray &length) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + length + "\r\n\r\n";
+    };
+    const QByteArray entry = R"({"Path":"x/a","Name":"a","Size":1,"MimeType":"m","ModTime":"t","IsDir":false})";
+    QByteArray entries = R"({"list":[)" + entry;
+    for (int i = 0; i < 10; ++i)
+        entries += "," + entry;
+    entries += "]}";
+    const auto keepOpen = int(ScriptedHttpPeer::Answer::Then::keepOpen);
+    const auto trickle = int(ScriptedHttpPeer::Answer::Then::trickle);
+    const auto close = int(ScriptedHttpPeer::Answer::Then::close);
+    const QString silent = QStringLiteral("sent less than");
+    QTest::newRow("nothing at all") << QByteArray() << keepOpen << silent;
+    QTest::newRow("headers, then nothing") << head("100") << keepOpen << silent;
+    QTest::newRow("part of the body, then nothing") << head("100") + R"({"list":[)" << keepOpen << silent;
+    QTest::newRow("a body that trickles") << head("1000000") + R"({"list":[)" << trickle << silent;
+    QTest::newRow("a length past the limit") << head("2000000") << keepOpen << "more than 1 MB";
+    QTest::newRow("a body past the limit")
+        << ScriptedHttpPeer::chunkedAnswer(200, QByteArray(1100000, ' '), 65536) << close << "more than 1 MB";
+    QTest::newRow("more entries than any folder")
+        << ScriptedHttpPeer::answer(200, entries) << close << "listed more than 10 entries";
+}
+
+void TestApiListing::anEngineThatLiesEndsTheListing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, then);
+    QFETCH(QString, reason);
+    ScriptedHttpPeer peer([&](const ScriptedHttpPeer::Request &) {
+        ScriptedHttpPeer::Answer answer;
+        answer.bytes = bytes;
+        answer.then = ScriptedHttpPeer::Answer::Then(then);
+        return answer;
+    });
+    QVERIFY(peer.listening());
+    ConnectionInfo::Fields f;
+    f.remoteAddress = peer.url();
+    f.useAccount = false;
+    SelectedConnection::instance().set(ConnectionInfo(f));
+    API::updateConnectionInfo();
+
+    const API::Timeouts saved = API::timeouts();
+    const API::ListingLimits savedLimits = API::listingLimits();
+    API::timeouts().listingSilence = std::chrono::milliseconds(400);
+    API::timeouts().listingHeardBytes = 64; // the trickle brings a byte every 20 ms
+    API::listingLimits().maxAnswerBytes = 1024 * 1024;
+    API::listingLimits().maxEntries = 10;
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    const FolderListing listing
+        = QCoro::waitFor(API::fetchFolderListing(folder(QStringLiteral("box"), QStringLiteral("x")), false));
+    API::timeouts() = saved;
+    API::listingLimits() = savedLimits;
+    if (reason == QLatin1String("sent less than"))
+        QVERIFY(ticks > 0); // the 400 ms of waiting went by with the event loop turning
+    QVERIFY(listing.items.isEmpty());
+    QVERIFY(listing.failed());
+    QVERIFY2(listing.failure->contains(reason), qPrintable(*listing.failure));
+    QVERIFY2(listing.failure->contains(peer.url()), qPrintable(*listing.failure));
+    QVERIFY2(listing.failure->contains(QStringLiteral("box:x")), qPrintable(*listing.failure));
+    m_engine.select();
 }
 
 QTEST_GUILESS_MAIN(TestApiListing)

@@ -175,7 +175,6 @@ void TestFileItem::answersDecodedAtOnceAndInTurn()
     QCOMPARE(small.size(), 2);
     QCOMPARE(small.constLast()->Size, 8);
     QVERIFY_THROWS_EXCEPTION(DecodeError, decodeFileItemList("{\"list\":["));
-    releaseFileItemDecodeBuffers();
     QCOMPARE(decodeFileItemList(answerOf(3, 0)).size(), 3);
 }
 

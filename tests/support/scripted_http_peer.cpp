@@ -146,6 +146,13 @@ void ScriptedHttpPeer::serve(int socket, int connection)
                     break;
                 sent += n;
             }
+            if (answer.then == Answer::Then::trickle) {
+                for (;;) {
+                    pollfd stop = { m_stopPipe[0], POLLIN, 0 };
+                    if (poll(&stop, 1, answer.trickleGapMs) != 0 || send(socket, " ", 1, MSG_NOSIGNAL) != 1)
+                        return;
+                }
+            }
             if (answer.then == Answer::Then::close) {
                 // As a server that closes: its end first, then whatever the client still
                 // sends is read and dropped until the client closes too.

@@ -25,7 +25,9 @@ public:
     };
     struct Answer {
         QByteArray bytes; // written as they are
-        enum class Then { keepOpen, close } then = Then::keepOpen;
+        // trickle: then one space every trickleGapMs, until the client goes or the peer ends.
+        enum class Then { keepOpen, close, trickle } then = Then::keepOpen;
+        int trickleGapMs = 20;
     };
     using Script = std::function<Answer(const Request &)>;
 

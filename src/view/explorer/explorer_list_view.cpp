@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
@@ -93,6 +94,7 @@ ExplorerListView::ExplorerListView(
     , m_table(new FileTableView(this))
     , m_stack(new QStackedWidget(this))
     , m_summary(new QLabel(this))
+    , m_reload(new QPushButton(QStringLiteral("Reload"), this))
     , m_failure(new QLabel(this))
     , m_rightClickTimer(new QTimer(this))
 {
@@ -117,7 +119,16 @@ ExplorerListView::ExplorerListView(
     layout->setContentsMargins(1, 1, 1, 1); // room for the border
     layout->setSpacing(0);
     layout->addWidget(m_stack, 1);
-    layout->addWidget(m_summary);
+    auto *summaryRow = new QHBoxLayout;
+    summaryRow->setContentsMargins(0, 0, 10, 0);
+    summaryRow->addWidget(m_summary, 1);
+    summaryRow->addWidget(m_reload);
+    layout->addLayout(summaryRow);
+    m_reload->hide();
+    connect(m_reload, &QPushButton::clicked, this, [this] {
+        if (m_currentFolder)
+            setFolder(m_currentFolder, true);
+    });
 
     m_failure->hide();
     m_failure->setWordWrap(true);
@@ -526,6 +537,7 @@ void ExplorerListView::showState()
     else
         m_stack->setCurrentIndex(tablePage);
     m_summary->setVisible(!m_loading && !m_model->rows().isEmpty());
+    m_reload->setVisible(!m_loading && m_listingFailure.has_value());
 }
 
 void ExplorerListView::updateSummary()

@@ -6,6 +6,7 @@
 #include "view/explorer/explorer_command_target.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 #include <QCoroTask>
@@ -143,6 +144,8 @@ private:
     FileTableView *m_table;
     QStackedWidget *m_stack;
     QLabel *m_summary;
+    // Beside a failed listing's reason: lists the folder again.
+    QPushButton *m_reload;
     QLabel *m_emptyLabel = nullptr;
     QLabel *m_failure;
     QTimer *m_rightClickTimer;

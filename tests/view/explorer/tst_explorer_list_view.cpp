@@ -1,10 +1,13 @@
 // ctest-labels: gui;engine
+#include "controller/api.h"
 #include "controller/provider/cut_copy_paste.h"
+#include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
 #include "model/file_table_model.h"
 #include "model/preferences.h"
 #include "support/open_dialogs.h"
 #include "support/real_engine.h"
+#include "support/scripted_http_peer.h"
 #include "util/engine_paths.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/snack_bar.h"
@@ -19,11 +22,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
 
 #include <QCoroTimer>
 
@@ -81,6 +88,7 @@ private Q_SLOTS:
     void listsAFolderBelowItsParentRow();
     void anEmptyFolderShowsItsSummary();
     void aFolderThatCannotBeListedSaysWhy();
+    void anEngineThatGoesSilentLeavesReload();
     void headerClicksSortWithoutAskingTheEngine();
     void parentRowAndDoubleClicksNavigate();
     void aNewFolderListsAndEmptiesTheSelection();
@@ -194,6 +202,56 @@ void TestExplorerListView::aFolderThatCannotBeListedSaysWhy()
     QTRY_VERIFY(!list->listingFailure() && !list->isLoading());
     QCOMPARE(list->summaryText(), QStringLiteral("No files, No folders, Total file size: 0 B"));
     QCOMPARE(failed.size(), 1);
+}
+
+// An engine that starts its answer and sends no more: the pane says so, naming the engine,
+// keeps turning meanwhile, and offers Reload, which lists the folder again.
+void TestExplorerListView::anEngineThatGoesSilentLeavesReload()
+{
+    std::atomic<int> listings = 0;
+    ScriptedHttpPeer peer([&](const ScriptedHttpPeer::Request &request) {
+        ScriptedHttpPeer::Answer answer;
+        if (request.target != "/operations/list")
+            answer.bytes = ScriptedHttpPeer::answer(200, "{}");
+        else if (listings++ == 0)
+            answer.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n{\"list\":[";
+        else
+            answer.bytes = ScriptedHttpPeer::answer(200,
+                R"({"list":[{"Path":"x/a.txt","Name":"a.txt","Size":3,"MimeType":"text/plain",)"
+                R"("ModTime":"2026-01-02T03:04:05Z","IsDir":false}]})");
+        return answer;
+    });
+    QVERIFY(peer.listening());
+    ConnectionInfo::Fields fields;
+    fields.remoteAddress = peer.url();
+    fields.useAccount = false;
+    SelectedConnection::instance().set(ConnectionInfo(fields));
+    API::updateConnectionInfo();
+    const API::Timeouts saved = API::timeouts();
+    API::timeouts().listingSilence = std::chrono::milliseconds(300);
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+
+    auto list = makeList(QStringLiteral("x"));
+    QPushButton *reload = nullptr;
+    for (QPushButton *button : list->findChildren<QPushButton *>())
+        if (button->text() == QLatin1String("Reload"))
+            reload = button;
+    QVERIFY(reload);
+    QTRY_VERIFY(list->listingFailure());
+    API::timeouts() = saved;
+    QVERIFY(ticks > 0);
+    QVERIFY2(list->summaryText().contains(peer.url()), qPrintable(list->summaryText()));
+    QVERIFY(reload->isVisible());
+
+    QTest::mouseClick(reload, Qt::LeftButton);
+    QTRY_VERIFY(!list->isLoading() && !list->listingFailure());
+    QCOMPARE(rowNames(*list->model()), QStringList({ "..", "a.txt" }));
+    QVERIFY(!reload->isVisible());
+    QCOMPARE(listings.load(), 2);
+    m_engine.select();
 }
 
 void TestExplorerListView::headerClicksSortWithoutAskingTheEngine()
