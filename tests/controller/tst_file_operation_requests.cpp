@@ -30,6 +30,8 @@ const JobWatchTiming kFast { .pollInterval = 30ms };
 
 const QByteArray kFinished = R"({"id":7,"finished":true,"success":true,"error":"","group":"job/7"})";
 const QByteArray kRunning = R"({"id":7,"finished":false,"success":false,"error":"","group":"job/7"})";
+const QByteArray kFolderThere
+    = R"({"item":{"Path":"a/b","Name":"b","Size":-1,"ModTime":"2024-01-01T00:00:00Z","IsDir":true}})";
 
 // The requests the operation made, without the watcher's polling.
 QStringList operationRequests(const FakeEngine &fake)
@@ -139,6 +141,7 @@ void TestFileOperationRequests::scriptJobs()
     for (const char *endpoint : { "operations/copyfile", "operations/movefile", "sync/copy", "sync/move",
              "operations/mkdir", "operations/deletefile", "operations/purge" })
         m_fake->script(QLatin1String(endpoint), 200, R"({"jobid":7})");
+    m_fake->script("operations/stat", 200, kFolderThere);
     m_fake->script("operations/rmdir", 200, "{}");
     m_fake->script("job/status", 200, kFinished);
     m_fake->script("core/stats", 200, "{}");
@@ -182,7 +185,7 @@ void TestFileOperationRequests::requestBodiesAndFinishedPaths_data()
         << QStringList { "cloud:out", "box:in" };
     QTest::newRow("move a folder") << "linux" << StartOperation([](FileOperation &op, QString) {
         return op.moveFileItems({ folderAt("box", "in/d") }, folderAt("cloud", ""));
-    }) << R"(sync/move {"srcFs":"box:in/d","dstFs":"cloud:d","createEmptySrcDirs":true,"deleteEmptySrcDirs":true,"_async":true,"_config":{"IgnoreExisting":true}}|operations/rmdir {"fs":"box:","remote":"in/d","_async":false})"
+    }) << R"(sync/move {"srcFs":"box:in/d","dstFs":"cloud:d","createEmptySrcDirs":true,"deleteEmptySrcDirs":true,"_async":true,"_config":{"IgnoreExisting":true}}|operations/stat {"fs":"box:","remote":"in/d"}|operations/rmdir {"fs":"box:","remote":"in/d","_async":false})"
                                    << QStringList { "cloud:", "box:in" };
     QTest::newRow("new folder in the root of box")
         << "linux"
@@ -255,9 +258,11 @@ void TestFileOperationRequests::folderRenameByRemoteType_data()
     const QString mkdir = R"(operations/mkdir {"fs":"bucket:","remote":"a/c","_async":false})";
     const QString move
         = R"(sync/move {"srcFs":"bucket:a/b","dstFs":"bucket:a/c","createEmptySrcDirs":true,"deleteEmptySrcDirs":true,"_async":true,"_config":{"IgnoreExisting":true}})";
+    // The old folder goes after a move that succeeded, once it is seen to be still there.
+    const QString stat = R"(operations/stat {"fs":"bucket:","remote":"a/b"})";
     const QString rmdir = R"(operations/rmdir {"fs":"bucket:","remote":"a/b","_async":false})";
-    QTest::newRow("s3") << "s3" << QStringList { mkdir, move, rmdir };
-    QTest::newRow("swift") << "swift" << QStringList { mkdir, move, rmdir };
+    QTest::newRow("s3") << "s3" << QStringList { mkdir, move, stat, rmdir };
+    QTest::newRow("swift") << "swift" << QStringList { mkdir, move, stat, rmdir };
     QTest::newRow("drive") << "drive" << QStringList { move };
 }
 
@@ -272,6 +277,7 @@ void TestFileOperationRequests::folderRenameByRemoteType()
     m_fake->clearScripts();
     m_fake->script("operations/mkdir", 200, "{}", 200);
     m_fake->script("sync/move", 200, R"({"jobid":7})");
+    m_fake->script("operations/stat", 200, kFolderThere);
     m_fake->script("operations/rmdir", 200, "{}");
     m_fake->script("job/status", 200, kRunning);
     m_fake->script("job/status", 200, kFinished);
@@ -291,7 +297,7 @@ void TestFileOperationRequests::folderRenameByRemoteType()
     for (const FakeEngine::Request &request : m_fake->requests())
         endpoints.append(request.path.mid(1));
     // The first status answer says the move still runs; the removal waits for the second.
-    if (expected.size() == 3)
+    if (expected.size() == 4)
         QVERIFY(
             endpoints.mid(0, endpoints.indexOf(QStringLiteral("operations/rmdir"))).count(QStringLiteral("job/status"))
             >= 2);
