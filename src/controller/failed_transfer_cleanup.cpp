@@ -23,6 +23,10 @@ QSet<QString> namesWritten(const QList<TransferredItem> &items)
     return names;
 }
 
+// The kernel stamps files with its coarse clock, up to a tick (a few milliseconds) behind
+// the precise one the request's time was read from.
+constexpr qint64 kFileClockLagMs = 20;
+
 // Written after the request went out, by this machine's clock: the engine that has gone
 // ran here, and a file of this machine's disk carries the same clock's time.
 bool writtenSince(const QString &modTime, const QDateTime &requestedAt)
@@ -30,8 +34,7 @@ bool writtenSince(const QString &modTime, const QDateTime &requestedAt)
     if (!requestedAt.isValid() || modTime.isEmpty())
         return false;
     const QDateTime written = QDateTime::fromString(modTime, Qt::ISODateWithMs);
-    // The engine's nanoseconds are rounded to milliseconds.
-    return written.isValid() && written.toMSecsSinceEpoch() >= requestedAt.toMSecsSinceEpoch() - 1;
+    return written.isValid() && written.toMSecsSinceEpoch() >= requestedAt.toMSecsSinceEpoch() - kFileClockLagMs;
 }
 
 void tellRow(const Services &services, const QString &eventType, const TransferLanding &landing, OperationStatus status,
@@ -63,7 +66,7 @@ struct Candidate {
 
 bool FailedTransferCleanup::endedInError(const JobGroupInfo &info)
 {
-    return info.finalStatus && !info.outcomeUnknown && !info.finishedWithSuccess();
+    return info.finalStatus && !info.finishedWithSuccess();
 }
 
 QCoro::Task<CleanupOutcome> FailedTransferCleanup::afterJob(
@@ -73,10 +76,12 @@ QCoro::Task<CleanupOutcome> FailedTransferCleanup::afterJob(
     if (!info || !endedInError(*info))
         co_return out;
     const bool engineGone = info->engineGone;
-    // What the job's row lists now is all that is left of its transfers once its engine has
-    // gone; read before the wait, while nothing has replaced it.
+    // Nothing of the engine that ran the job answers for it: it has gone, or a new one
+    // does not know the job. What the job's row lists now is all that is left of its
+    // transfers; read before any wait.
+    const bool lost = engineGone || info->outcomeUnknown;
     QList<TransferredItem> transfers;
-    if (engineGone && services.completed)
+    if (lost && services.completed)
         if (const TransferredJob *row = services.completed->row(jobId))
             transfers = row->items;
     if (engineGone) {
@@ -90,20 +95,26 @@ QCoro::Task<CleanupOutcome> FailedTransferCleanup::afterJob(
             co_return out;
         }
     } else {
-        // The same remote name on another engine may be another storage.
+        // The same remote name on another engine may be another storage; the embedded
+        // engine started again after a loss is the same one's successor.
         const std::optional<ConnectionInfo> now = services.connection ? services.connection() : std::nullopt;
-        if (!now || now->remoteAddress() != landing.engineAddress) {
+        const bool same
+            = now && (now->remoteAddress() == landing.engineAddress || (info->outcomeUnknown && now->isInternal()));
+        if (!same) {
             appLogWarning(QStringLiteral("What job %1 left in %2 is not looked at: another engine is selected")
                               .arg(jobId)
                               .arg(landing.dstPath));
             co_return out;
         }
-        transfers = co_await API::fetchTransferredJob(jobId);
+        if (!lost)
+            transfers = co_await API::fetchTransferredJob(jobId);
     }
     const std::optional<ConnectionInfo> connection = services.connection ? services.connection() : std::nullopt;
     const QString os = connection ? connection->os() : QString();
     const QSet<QString> written = namesWritten(transfers);
-    const bool sameClock = engineGone && landing.targetOnEngineDisk;
+    // The embedded engine runs on this machine: the times of its disk's files are this
+    // machine's clock, as the request's time is.
+    const bool sameClock = lost && landing.targetOnEngineDisk && connection && connection->isInternal();
     const std::pair<QString, QString> dst = enginePaths::getFsPath(landing.dstRemote, landing.dstPath, os);
     const std::pair<QString, QString> src = enginePaths::getFsPath(landing.srcRemote, landing.srcPath, os);
 

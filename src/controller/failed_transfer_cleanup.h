@@ -47,8 +47,9 @@ struct CleanupOutcome {
 // job this removes, through the engine, each file that is
 //   - under a name the transfer's listing of the target did not hold (a file below a folder
 //     that was new counts as new),
-//   - shown to be this job's: its transfers name it, or (its engine gone, a disk of this
-//     machine) it was written after the job's request went out,
+//   - shown to be this job's: its transfers name it, or (its embedded engine gone, or the
+//     engine that replaced it not knowing the job; a disk of this machine) it was written
+//     after the job's request went out,
 //   - and shorter than its source, which is still there;
 // a complete file whose last step failed stays. A file the user chose to replace (in a
 // merged folder: one the job wrote) that is shorter than its source is reported as possibly
@@ -69,10 +70,11 @@ public:
         QPointer<JobStateLogNotifier> jobStateLog;
     };
 
-    // Nothing for a job that succeeded or whose outcome nobody knows. Once its engine has
-    // gone, the job's row is read before the call first suspends.
+    // Nothing for a job that succeeded. Once its engine has gone, the job's row is read
+    // before the call first suspends.
     static QCoro::Task<CleanupOutcome> afterJob(
         Services services, TransferLanding landing, qint64 jobId, JobGroupInfoPtr info);
-    // Whether the job's end calls for a look at what it left.
+    // Whether the job's end calls for a look at what it left: it failed, or nobody knows
+    // how it ended.
     static bool endedInError(const JobGroupInfo &info);
 };

@@ -348,7 +348,8 @@ FailedTransferCleanup::Services cleanupServicesOf(const Environment &env)
 }
 
 // A job that ended with its engine lists the files that were moving; one that had not been
-// seen moving its file yet is named by its landing, so that no item goes unnamed.
+// seen moving its file yet, or one a new engine did not know (its start was answered as
+// the old one went), is named by its landing, so that no item goes unnamed.
 void nameTheUnfinished(const Environment &env, const TransferLanding &landing, qint64 jobId, const JobGroupInfo &info)
 {
     const QPointer<CoreTransferredNotifier> completed = env->completed;
@@ -360,6 +361,8 @@ void nameTheUnfinished(const Environment &env, const TransferLanding &landing, q
     item.name = enginePaths::getFsPath(landing.srcRemote, landing.srcPath, engineOsOf(env)).second;
     item.checked = false;
     item.error = info.finalStatus ? info.finalStatus->error.value_or(QString()) : QString();
+    if (item.error->isEmpty())
+        item.error = QStringLiteral("its outcome is unknown");
     item.group = jobGroupName(jobId);
     completed->endWithoutEngine(jobId, { item });
 }
@@ -381,6 +384,8 @@ QCoro::Task<> endOfLanding(
         } else {
             QCoro::Task<CleanupOutcome> cleanup = FailedTransferCleanup::afterJob(services, landing, jobId, info);
             co_await std::move(cleanup);
+            if (info->outcomeUnknown)
+                nameTheUnfinished(env, landing, jobId, *info);
         }
     }
     if (next)

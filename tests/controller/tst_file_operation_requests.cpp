@@ -75,6 +75,8 @@ private Q_SLOTS:
     void failedStartsAreNotFollowed();
     void aFailedMoveStartLeavesTheOtherToReloadBothFolders();
     void deleteFollowsTheJobsAroundAFailedOne();
+    void aFailedCopyRemovesOnlyWhatItWroteIncomplete_data();
+    void aFailedCopyRemovesOnlyWhatItWroteIncomplete();
 
     void conflictsAreAskedOnceAndAnswered_data();
     void conflictsAreAskedOnceAndAnswered();
@@ -357,6 +359,69 @@ void TestFileOperationRequests::deleteFollowsTheJobsAroundAFailedOne()
     QVERIFY(getJobGroupInfo(jobGroupName(7)));
     QVERIFY(getJobGroupInfo(jobGroupName(9)));
     QCOMPARE(m_fake->requestsTo("operations/deletefile").size(), 3);
+}
+
+// After a failed copy under a new name, the file there is removed only when it is shorter
+// than its source and the job's own transfers name it: not a file the job only compared (it
+// was there before the job began), not one it never named, not a complete one; and never
+// once another engine is selected.
+void TestFileOperationRequests::aFailedCopyRemovesOnlyWhatItWroteIncomplete_data()
+{
+    QTest::addColumn<QByteArray>("transferred");
+    QTest::addColumn<qint64>("sizeThere");
+    QTest::addColumn<bool>("otherEngine");
+    QTest::addColumn<bool>("removed");
+    const QByteArray wrote
+        = R"({"transferred":[{"name":"a/x.txt","size":100,"bytes":0,"checked":false,"error":"no space left","group":"job/7"}]})";
+    QTest::newRow("written and incomplete") << wrote << qint64(0) << false << true;
+    QTest::newRow("written and complete") << wrote << qint64(100) << false << false;
+    QTest::newRow("only compared") << QByteArray(
+        R"({"transferred":[{"name":"a/x.txt","size":100,"bytes":0,"checked":true,"error":"no space left","group":"job/7"}]})")
+                                   << qint64(0) << false << false;
+    QTest::newRow("not named") << QByteArray(R"({"transferred":[]})") << qint64(0) << false << false;
+    QTest::newRow("another engine selected meanwhile") << wrote << qint64(0) << true << false;
+}
+
+void TestFileOperationRequests::aFailedCopyRemovesOnlyWhatItWroteIncomplete()
+{
+    QFETCH(QByteArray, transferred);
+    QFETCH(qint64, sizeThere);
+    QFETCH(bool, otherEngine);
+    QFETCH(bool, removed);
+    m_fake->script("operations/copyfile", 200, R"({"jobid":7})");
+    // Running at the first look; the end comes a moment later.
+    m_fake->script("job/status", 200, kRunning);
+    m_fake->script("job/status",
+        { .body = R"({"id":7,"finished":true,"success":false,"error":"no space left","group":"job/7"})",
+            .delayMs = 300 });
+    m_fake->script("core/stats", 200, "{}");
+    m_fake->script("core/transferred", 200, transferred);
+    // The file there first, then its source.
+    m_fake->script("operations/stat", 200,
+        QStringLiteral(R"({"item":{"Path":"x.txt","Name":"x.txt","Size":%1,"IsDir":false}})").arg(sizeThere).toUtf8());
+    m_fake->script("operations/stat", 200, R"({"item":{"Path":"a/x.txt","Name":"x.txt","Size":100,"IsDir":false}})");
+    m_fake->script("operations/deletefile", 200, "{}");
+    std::optional<ConnectionInfo> connection = SelectedConnection::instance().value();
+    FileOperationEnvironment env;
+    env.watcher = m_watcher.get();
+    env.completed = m_completed.get();
+    env.settings = [] { return std::make_shared<const SettingsState>(); };
+    env.connection = [&connection] { return connection; };
+    env.remoteItem = [this](const QString &name) { return RemoteItem(name, m_remoteTypes.value(name)); };
+    FileOperation op(std::move(env));
+    QCoro::Task<FileOperationResult> paste = op.copyFileItems({ fileAt("box", "a/x.txt", 100) }, folderAt("cloud", ""));
+    QTRY_VERIFY(m_watcher->followedJobIds().contains(7));
+    if (otherEngine)
+        connection->setRemoteAddress(QStringLiteral("http://127.0.0.1:1"));
+
+    const FileOperationResult result = run(std::move(paste));
+
+    QCOMPARE(result.jobIds, QList<qint64> { 7 });
+    QCOMPARE(m_published->paths, QStringList { "cloud:" });
+    const QStringList removals = operationRequests(*m_fake).filter(QStringLiteral("operations/deletefile"));
+    QCOMPARE(removals,
+        removed ? QStringList { R"(operations/deletefile {"fs":"cloud:","remote":"x.txt","_async":false})" }
+                : QStringList());
 }
 
 void TestFileOperationRequests::conflictsAreAskedOnceAndAnswered_data()
