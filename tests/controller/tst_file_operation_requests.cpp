@@ -6,6 +6,7 @@
 #include "file_operation_helpers.h"
 
 #include "controller/file_operation.h"
+#include "controller/provider/job_state_log_notifier.h"
 #include "controller/provider/job_status_notifier.h"
 #include "model/job_group_info.h"
 #include "support/fake_engine.h"
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void deleteFollowsTheJobsAroundAFailedOne();
     void aFailedCopyRemovesOnlyWhatItWroteIncomplete_data();
     void aFailedCopyRemovesOnlyWhatItWroteIncomplete();
+    void aLostEngineLeavesOnlyWhatItWroteRemoved_data();
+    void aLostEngineLeavesOnlyWhatItWroteRemoved();
 
     void conflictsAreAskedOnceAndAnswered_data();
     void conflictsAreAskedOnceAndAnswered();
@@ -422,6 +425,76 @@ void TestFileOperationRequests::aFailedCopyRemovesOnlyWhatItWroteIncomplete()
     QCOMPARE(removals,
         removed ? QStringList { R"(operations/deletefile {"fs":"cloud:","remote":"x.txt","_async":false})" }
                 : QStringList());
+}
+
+// Once the embedded engine has gone, its jobs' transfers cannot be asked for: a file it left
+// shorter than its source under a new name is taken as the job's own only on this machine's
+// disk and only when it was written after the job's request went out; a file that was there
+// before (another program's, made after the paste listed the folder) stays, and so does one
+// on a remote's storage, whose clock is not this machine's.
+void TestFileOperationRequests::aLostEngineLeavesOnlyWhatItWroteRemoved_data()
+{
+    QTest::addColumn<bool>("onThisMachine");
+    QTest::addColumn<int>("writtenSecondsAfterTheRequest");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("this machine's disk, written after the request") << true << 60 << true;
+    QTest::newRow("this machine's disk, there before the request") << true << -60 << false;
+    QTest::newRow("a remote's storage, written after the request") << false << 60 << false;
+}
+
+void TestFileOperationRequests::aLostEngineLeavesOnlyWhatItWroteRemoved()
+{
+    QFETCH(bool, onThisMachine);
+    QFETCH(int, writtenSecondsAfterTheRequest);
+    QFETCH(bool, removed);
+    m_fake->script("operations/copyfile", 200, R"({"jobid":7})");
+    m_fake->script("job/status", 200, kRunning);
+    m_fake->script("core/stats", 200, "{}");
+    m_fake->script("core/transferred", 200, R"({"transferred":[]})");
+    const QString written
+        = QDateTime::currentDateTimeUtc().addSecs(writtenSecondsAfterTheRequest).toString(Qt::ISODateWithMs);
+    m_fake->script("operations/stat", 200,
+        QStringLiteral(R"({"item":{"Path":"x.txt","Name":"x.txt","Size":0,"ModTime":"%1","IsDir":false}})")
+            .arg(written)
+            .toUtf8());
+    m_fake->script("operations/stat", 200, R"({"item":{"Path":"a/x.txt","Name":"x.txt","Size":100,"IsDir":false}})");
+    m_fake->script("operations/deletefile", 200, "{}");
+    ConnectionInfo::Fields embedded;
+    embedded.isInternal = true;
+    embedded.remoteAddress = m_fake->url();
+    embedded.os = QStringLiteral("linux");
+    const ConnectionInfo connection(embedded);
+    JobStateLogNotifier told;
+    FileOperationEnvironment env;
+    env.watcher = m_watcher.get();
+    env.completed = m_completed.get();
+    env.jobStateLog = &told;
+    env.settings = [] { return std::make_shared<const SettingsState>(); };
+    env.connection = [connection] { return std::optional<ConnectionInfo>(connection); };
+    env.remoteItem = [this](const QString &name) { return RemoteItem(name, m_remoteTypes.value(name)); };
+    env.engineAnswersAgain = []() -> QCoro::Task<bool> { co_return true; };
+    FileOperation op(std::move(env));
+    const FileItemPtr target = onThisMachine ? folderAt("/", "tmp/in") : folderAt("cloud", "in");
+
+    const FileOperationResult result = QCoro::waitFor(op.copyFileItems({ fileAt("box", "a/x.txt", 100) }, target));
+    QCOMPARE(result.jobIds, QList<qint64> { 7 });
+    QVERIFY(m_watcher->followedJobIds().contains(7));
+    QCoro::waitFor(m_watcher->endAllFollowedJobs(QStringLiteral("rclone stopped unexpectedly")));
+
+    // Told either way: removed, or kept as possibly incomplete.
+    QTRY_COMPARE(told.value().size(), 1);
+    QCOMPARE(told.value().first().details.startsWith(QLatin1String("Removed")), removed);
+    const QStringList removals = operationRequests(*m_fake).filter(QStringLiteral("operations/deletefile"));
+    const QString expected = onThisMachine
+        ? R"(operations/deletefile {"fs":"/","remote":"tmp/in/x.txt","_async":false})"
+        : R"(operations/deletefile {"fs":"cloud:","remote":"in/x.txt","_async":false})";
+    QCOMPARE(removals, removed ? QStringList { expected } : QStringList());
+    // The Completed row names the file that did not arrive.
+    const TransferredJob *row = m_completed->row(7);
+    QVERIFY(row);
+    QCOMPARE(row->items.size(), 1);
+    QCOMPARE(row->items.first().name, QStringLiteral("a/x.txt"));
+    QCOMPARE(row->items.first().error, QStringLiteral("rclone stopped unexpectedly"));
 }
 
 void TestFileOperationRequests::conflictsAreAskedOnceAndAnswered_data()
