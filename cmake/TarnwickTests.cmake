@@ -25,7 +25,9 @@ function(tarnwick_add_glob_tests)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}" TIMEOUT 300)
     # A test on an X desktop of its own ends with 77 where none can start: a skip.
     file(STRINGS ${src} x_desktop_main REGEX "^TARNWICK_X_DESKTOP_TEST_MAIN" LIMIT_COUNT 1)
-    if(x_desktop_main)
+    # So does a test marked "// ctest-skip-code: 77" where the machine lacks what it needs.
+    file(STRINGS ${src} skip_code REGEX "^// ctest-skip-code: 77" LIMIT_COUNT 1)
+    if(x_desktop_main OR skip_code)
       set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
     endif()
   endforeach()

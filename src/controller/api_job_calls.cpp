@@ -183,31 +183,47 @@ Json syncFilterJson(const SyncOptions &o)
     return filter;
 }
 
-QCoro::Task<qint64> copyFileJob(
+QCoro::Task<JobStart> copyFile(
     QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type, ExistingEntries existing)
 {
     appLogDebug(fileLine("copyFileJob", srcRemote, srcPath, dstRemote, dstPath));
     Json body = fileBody(srcRemote, srcPath, dstRemote, dstPath);
     keepExisting(body, existing);
-    co_return co_await startJob(
+    co_return co_await startJobWithReason(
         StartJob(QStringLiteral("operations/copyfile"),
             jobLog(QStringLiteral("Failed to copy file"), QStringLiteral("copyFileJob"), displayName(type))),
+        std::move(body));
+}
+
+QCoro::Task<qint64> copyFileJob(
+    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type, ExistingEntries existing)
+{
+    co_return (co_await copyFile(
+                   std::move(srcRemote), std::move(srcPath), std::move(dstRemote), std::move(dstPath), type, existing))
+        .jobId;
+}
+
+QCoro::Task<JobStart> moveFile(
+    QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type, ExistingEntries existing)
+{
+    appLogDebug(fileLine("moveFileJob", srcRemote, srcPath, dstRemote, dstPath));
+    Json body = fileBody(srcRemote, srcPath, dstRemote, dstPath);
+    keepExisting(body, existing);
+    co_return co_await startJobWithReason(
+        StartJob(QStringLiteral("operations/movefile"),
+            jobLog(QStringLiteral("Failed to move file"), QStringLiteral("moveFileJob"), displayName(type))),
         std::move(body));
 }
 
 QCoro::Task<qint64> moveFileJob(
     QString srcRemote, QString srcPath, QString dstRemote, QString dstPath, JobGroupType type, ExistingEntries existing)
 {
-    appLogDebug(fileLine("moveFileJob", srcRemote, srcPath, dstRemote, dstPath));
-    Json body = fileBody(srcRemote, srcPath, dstRemote, dstPath);
-    keepExisting(body, existing);
-    co_return co_await startJob(
-        StartJob(QStringLiteral("operations/movefile"),
-            jobLog(QStringLiteral("Failed to move file"), QStringLiteral("moveFileJob"), displayName(type))),
-        std::move(body));
+    co_return (co_await moveFile(
+                   std::move(srcRemote), std::move(srcPath), std::move(dstRemote), std::move(dstPath), type, existing))
+        .jobId;
 }
 
-QCoro::Task<qint64> syncCopyJob(QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing)
+QCoro::Task<JobStart> syncCopy(QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing)
 {
     appLogDebug(syncLine("syncCopyJob", srcFs, dstFs));
     const QString endpoint = QStringLiteral("sync/copy");
@@ -217,12 +233,12 @@ QCoro::Task<qint64> syncCopyJob(QString srcFs, QString dstFs, JobGroupType type,
     body["createEmptySrcDirs"] = true;
     body["_async"] = true;
     keepExisting(body, existing);
-    co_return co_await startJob(
+    co_return co_await startJobWithReason(
         StartJob(endpoint, jobLog(endpointFailure(endpoint), QStringLiteral("syncCopyJob"), displayName(type))),
         std::move(body));
 }
 
-QCoro::Task<qint64> syncMoveJob(QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing)
+QCoro::Task<JobStart> syncMove(QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing)
 {
     appLogDebug(syncLine("syncMoveJob", srcFs, dstFs));
     const QString endpoint = QStringLiteral("sync/move");
@@ -233,9 +249,19 @@ QCoro::Task<qint64> syncMoveJob(QString srcFs, QString dstFs, JobGroupType type,
     body["deleteEmptySrcDirs"] = true;
     body["_async"] = true;
     keepExisting(body, existing);
-    co_return co_await startJob(
+    co_return co_await startJobWithReason(
         StartJob(endpoint, jobLog(endpointFailure(endpoint), QStringLiteral("syncMoveJob"), displayName(type))),
         std::move(body));
+}
+
+QCoro::Task<qint64> syncCopyJob(QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing)
+{
+    co_return (co_await syncCopy(std::move(srcFs), std::move(dstFs), type, existing)).jobId;
+}
+
+QCoro::Task<qint64> syncMoveJob(QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing)
+{
+    co_return (co_await syncMove(std::move(srcFs), std::move(dstFs), type, existing)).jobId;
 }
 
 QCoro::Task<JobStart> createDirectory(QString fs, QString remote, JobGroupType type, bool async)

@@ -22,14 +22,6 @@ namespace API
 // where it is ("_config" IgnoreExisting, checked by the engine as each file lands).
 enum class ExistingEntries { replace, keep };
 
-QCoro::Task<qint64> copyFileJob(QString srcRemote, QString srcPath, QString dstRemote, QString dstPath,
-    JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
-QCoro::Task<qint64> moveFileJob(QString srcRemote, QString srcPath, QString dstRemote, QString dstPath,
-    JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
-QCoro::Task<qint64> syncCopyJob(
-    QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
-QCoro::Task<qint64> syncMoveJob(
-    QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
 QCoro::Task<qint64> createDirectoryJob(QString fs, QString remote, JobGroupType type, bool async = false);
 // A job start with the reason of a failure: the engine's "error" text, or the transport's.
 struct JobStart {
@@ -38,6 +30,23 @@ struct JobStart {
 };
 // createDirectoryJob that says why the folder could not be made.
 QCoro::Task<JobStart> createDirectory(QString fs, QString remote, JobGroupType type, bool async = false);
+QCoro::Task<qint64> copyFileJob(QString srcRemote, QString srcPath, QString dstRemote, QString dstPath,
+    JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
+QCoro::Task<qint64> moveFileJob(QString srcRemote, QString srcPath, QString dstRemote, QString dstPath,
+    JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
+QCoro::Task<qint64> syncCopyJob(
+    QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
+QCoro::Task<qint64> syncMoveJob(
+    QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
+// The same starts, with the reason of a refusal.
+QCoro::Task<JobStart> copyFile(QString srcRemote, QString srcPath, QString dstRemote, QString dstPath,
+    JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
+QCoro::Task<JobStart> moveFile(QString srcRemote, QString srcPath, QString dstRemote, QString dstPath,
+    JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
+QCoro::Task<JobStart> syncCopy(
+    QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
+QCoro::Task<JobStart> syncMove(
+    QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
 QCoro::Task<qint64> deleteFileJob(QString fs, QString remote);
 QCoro::Task<qint64> deleteDirectoryJob(QString fs, QString remote);
 // Removes an empty folder; one that is not there (any more) counts as removed (0).

@@ -65,6 +65,11 @@ FileJobQueue::~FileJobQueue()
     }
 }
 
+qint64 FileJobQueue::newRowId()
+{
+    return nextQueuedId();
+}
+
 int FileJobQueue::running(const QString &remote) const
 {
     const auto it = m_remotes.constFind(remote);

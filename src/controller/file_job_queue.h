@@ -45,6 +45,8 @@ public:
     // starts. False when no job waits under that id (it has started, or is gone). O(waiting).
     bool cancel(qint64 queuedId);
     static bool isQueuedId(qint64 jobId) { return jobId < 0; }
+    // A fresh id of the queued rows' series, for a row of a job that never got an engine id.
+    static qint64 newRowId();
 
     int placesPerRemote() const { return m_placesPerRemote; }
     int running(const QString &remote) const;
@@ -83,6 +85,8 @@ public:
     // (the operation's own step, or none) runs.
     static JobFinishedCallback releasingBefore(std::shared_ptr<Place> place, JobFinishedCallback next);
     void release();
+    // The id of the queued row the job waited under; 0 when it never waited.
+    qint64 queuedId() const { return m_queuedId; }
 
 private:
     QPointer<FileJobQueue> m_queue;

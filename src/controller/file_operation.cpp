@@ -2,18 +2,24 @@
 
 #include "controller/api_job_calls.h"
 #include "controller/api_listing.h"
+#include "controller/api_object_calls.h"
+#include "controller/failed_transfer_cleanup.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/file_job_queue.h"
+#include "controller/provider/engine_state_notifier.h"
+#include "controller/rclone_manager.h"
 #include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
 #include "l10n/localization_notifier.h"
 #include "util/app_log.h"
 #include "util/engine_paths.h"
+#include "util/fire_and_forget.h"
 
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QUrl>
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 
 #include <l10n/app_localizations.h>
@@ -134,19 +140,29 @@ QCoro::Task<> handOver(Environment env, HandOver h)
     co_await watcher->addJobStatusFetch(h.jobId, h.paths, h.dstRemote, h.type, h.srcRemote, h.options);
 }
 
-// The completion step of a folder move or of a folder rename on a bucket remote. rmdir
-// removes only an empty folder, so a move that left files behind keeps them.
-QCoro::Task<> removeEmptiedFolder(QString fs, QString path, QString logLine)
+// The completion step of a folder move or of a folder rename on a bucket remote: the
+// source folder goes only after a move that succeeded (a failed one keeps all it still
+// holds), and only while it is still there (a move within one local disk renames the whole
+// folder, and "sync/move" removes the emptied folders itself). rmdir removes only an empty
+// folder, so a move that left files behind keeps them.
+QCoro::Task<> removeMovedFolder(QString fs, QString path, QString logLine, JobGroupInfoPtr info)
 {
     if (!logLine.isEmpty())
         appLogDebug(logLine);
+    if (!info || !info->finishedWithSuccess()) {
+        appLogDebug(QStringLiteral("The source folder %1 stays: its move did not succeed").arg(path));
+        co_return;
+    }
+    const API::ObjectStat source = co_await API::statObject(fs, path);
+    if (!source.answered || !source.exists || !source.isDir)
+        co_return;
     co_await API::deleteEmptyDirectoryJob(std::move(fs), std::move(path));
 }
 
 JobFinishedCallback removeFolderWhenDone(const std::pair<QString, QString> &fsPath, QString logLine = {})
 {
     return [fs = fsPath.first, path = fsPath.second, logLine = std::move(logLine)](
-               JobGroupInfoPtr) { return removeEmptiedFolder(fs, path, logLine); };
+               JobGroupInfoPtr info) { return removeMovedFolder(fs, path, logLine, std::move(info)); };
 }
 
 // Waits for every started request's task in the items' order; the tasks already run side
@@ -238,7 +254,7 @@ struct Landing {
 // One job of an operation, planned before its request goes out, so that a job that waits
 // for a place on its remote shows what it is.
 struct PlannedJob {
-    std::function<QCoro::Task<qint64>()> request;
+    std::function<QCoro::Task<API::JobStart>()> request;
     HandOver handOver; // its jobId comes with the answer
     // Asked with the answer: whether a started job is handed over (a setting may have
     // changed while it waited). None: always.
@@ -248,6 +264,10 @@ struct PlannedJob {
     std::function<void(HandOver &h)> answered;
     // The remote whose place the job takes; empty: it starts at once.
     QString placeOn;
+    // What a copy or move writes: its end looks at what a failure left there, and an item
+    // that never started gets a Completed row of its own.
+    std::optional<TransferLanding> landing;
+    qint64 itemSize = -1; // the item's size as listed; -1 for a folder
 };
 
 bool isLocalSide(const Environment &env, const QString &remote)
@@ -280,6 +300,104 @@ JobGroupRegistration queuedRowOf(const HandOver &h)
     return shown;
 }
 
+// Gives an item that never became an engine job a Completed row naming it (by its source,
+// as the engine names a transfer) with the reason, so that the user knows what to transfer
+// again: a queued job keeps the id of its queued row, one that did not wait takes an id of
+// that series.
+QCoro::Task<> rowForUnstarted(Environment env, PlannedJob job, qint64 queuedId, QString reason)
+{
+    const QPointer<CoreTransferredNotifier> completed = env->completed;
+    if (!completed || !job.landing)
+        co_return;
+    const qint64 rowId = FileJobQueue::isQueuedId(queuedId) ? queuedId : FileJobQueue::newRowId();
+    if (!getJobGroupInfo(jobGroupName(rowId))) {
+        JobGroupRegistration shown = queuedRowOf(job.handOver);
+        shown.groupName = jobGroupName(rowId);
+        co_await addJobGroupInfo(std::move(shown));
+    }
+    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(rowId));
+    if (!info || !completed)
+        co_return;
+    JobStatus status;
+    status.id = rowId;
+    status.finished = true;
+    status.success = false;
+    status.error = reason;
+    info->finalStatus = status;
+    const TransferLanding &landing = *job.landing;
+    TransferredItem item;
+    item.name = enginePaths::getFsPath(landing.srcRemote, landing.srcPath, engineOsOf(env)).second;
+    if (job.itemSize >= 0)
+        item.size = job.itemSize;
+    item.bytes = 0;
+    item.checked = false;
+    item.error = reason;
+    item.group = jobGroupName(rowId);
+    appLogWarning(QStringLiteral("%1 was not transferred: %2").arg(*item.name, reason));
+    completed->endWithoutEngine(rowId, { item });
+}
+
+FailedTransferCleanup::Services cleanupServicesOf(const Environment &env)
+{
+    FailedTransferCleanup::Services services;
+    services.connection = env->connection;
+    services.completed = env->completed;
+    services.engineAnswersAgain = env->engineAnswersAgain;
+    services.jobStateLog = env->jobStateLog;
+    return services;
+}
+
+// A job that ended with its engine lists the files that were moving; one that had not been
+// seen moving its file yet, or one a new engine did not know (its start was answered as
+// the old one went), is named by its landing, so that no item goes unnamed.
+void nameTheUnfinished(const Environment &env, const TransferLanding &landing, qint64 jobId, const JobGroupInfo &info)
+{
+    const QPointer<CoreTransferredNotifier> completed = env->completed;
+    if (!completed)
+        return;
+    if (const TransferredJob *row = completed->row(jobId); row && row->errorCount() > 0)
+        return;
+    TransferredItem item;
+    item.name = enginePaths::getFsPath(landing.srcRemote, landing.srcPath, engineOsOf(env)).second;
+    item.checked = false;
+    item.error = info.finalStatus ? info.finalStatus->error.value_or(QString()) : QString();
+    if (item.error->isEmpty())
+        item.error = QStringLiteral("its outcome is unknown");
+    item.group = jobGroupName(jobId);
+    completed->endWithoutEngine(jobId, { item });
+}
+
+// The end of a copy or move: after a failure, what it left is looked at before the
+// operation's own step and the reload; after the loss of its engine that waits for the
+// next engine, beside the reload, so that the other jobs of the lost engine end meanwhile.
+QCoro::Task<> endOfLanding(
+    Environment env, TransferLanding landing, qint64 jobId, JobFinishedCallback next, JobGroupInfoPtr info)
+{
+    if (info && FailedTransferCleanup::endedInError(*info)) {
+        const FailedTransferCleanup::Services services = cleanupServicesOf(env);
+        if (info->engineGone) {
+            // Started first: it takes what the row lists as the job's own transfers at once,
+            // before the row names the file for the user.
+            fireAndForget(FailedTransferCleanup::afterJob(services, landing, jobId, info),
+                QStringLiteral("FailedTransferCleanup"));
+            nameTheUnfinished(env, landing, jobId, *info);
+        } else {
+            QCoro::Task<CleanupOutcome> cleanup = FailedTransferCleanup::afterJob(services, landing, jobId, info);
+            co_await std::move(cleanup);
+            if (info->outcomeUnknown)
+                nameTheUnfinished(env, landing, jobId, *info);
+        }
+    }
+    if (next)
+        co_await next(std::move(info));
+}
+
+JobFinishedCallback endingLanding(Environment env, TransferLanding landing, qint64 jobId, JobFinishedCallback next)
+{
+    return [env = std::move(env), landing = std::move(landing), jobId, next = std::move(next)](
+               JobGroupInfoPtr info) { return endOfLanding(env, landing, jobId, next, std::move(info)); };
+}
+
 // Takes the job's place (waiting as a queued row while its remote has none free), sends
 // its request and hands the job over with the completion step that gives the place back.
 QCoro::Task<qint64> runPlanned(Environment env, PlannedJob job)
@@ -298,6 +416,9 @@ QCoro::Task<qint64> runPlanned(Environment env, PlannedJob job)
             appLogWarning(QStringLiteral("A queued job for %1 was not started: the connection changed while it waited")
                               .arg(job.placeOn));
             place->started(-1, false);
+            QCoro::Task<> row = rowForUnstarted(
+                env, job, place->queuedId(), QStringLiteral("the connection changed while it waited"));
+            co_await std::move(row);
         }
         if (!place || engineChanged) {
             // Cancelled while it waited: counted as a start that failed.
@@ -306,7 +427,16 @@ QCoro::Task<qint64> runPlanned(Environment env, PlannedJob job)
             co_return -1;
         }
     }
-    const qint64 jobId = co_await job.request();
+    if (job.landing) {
+        job.landing->requestedAt = QDateTime::currentDateTimeUtc();
+        job.landing->engineAddress = engineAddressOf(env);
+    }
+    const API::JobStart start = co_await job.request();
+    const qint64 jobId = start.jobId;
+    if (jobId < 0) {
+        QCoro::Task<> row = rowForUnstarted(env, job, place ? place->queuedId() : 0, start.error);
+        co_await std::move(row);
+    }
     HandOver h = std::move(job.handOver);
     h.jobId = jobId;
     if (job.answered)
@@ -316,12 +446,37 @@ QCoro::Task<qint64> runPlanned(Environment env, PlannedJob job)
         place->started(jobId, followed);
     if (!followed)
         co_return jobId; // a place not handed over goes back with `place`
+    if (job.landing)
+        h.options.onJobFinished = endingLanding(env, *job.landing, jobId, std::move(h.options.onJobFinished));
     if (place) {
         h.options.onJobFinished = FileJobQueue::Place::releasingBefore(place, std::move(h.options.onJobFinished));
         h.options.othersWait = true;
     }
     co_await handOver(env, std::move(h));
     co_return jobId;
+}
+
+// What the end of a transfer job needs of its landing.
+TransferLanding landingOf(const Environment &env, const Landing &landing, const QString &srcRemote,
+    const QString &srcPath, const QString &dstRemote, const QString &dstPath, JobGroupType type)
+{
+    TransferLanding out;
+    out.targetOnEngineDisk = !dstRemote.isEmpty() && isLocalSide(env, dstRemote);
+    out.srcRemote = srcRemote;
+    out.srcPath = srcPath;
+    out.dstRemote = dstRemote;
+    out.dstPath = dstPath;
+    out.isDir = landing.item->IsDir;
+    out.replaces = landing.existing == API::ExistingEntries::replace;
+    out.type = type;
+    return out;
+}
+
+QCoro::Task<API::JobStart> withoutReason(QCoro::Task<qint64> start)
+{
+    API::JobStart out;
+    out.jobId = co_await std::move(start);
+    co_return out;
 }
 
 QCoro::Task<qint64> copyOne(Environment env, Landing landing, FileItemPtr target)
@@ -334,15 +489,17 @@ QCoro::Task<qint64> copyOne(Environment env, Landing landing, FileItemPtr target
     if (item->IsDir)
         job.request
             = [srcFs = fsString(srcRemote, item->Path), dstFs = fsString(dstRemote, destination),
-                  existing = landing.existing] { return API::syncCopyJob(srcFs, dstFs, JobGroupType::copy, existing); };
+                  existing = landing.existing] { return API::syncCopy(srcFs, dstFs, JobGroupType::copy, existing); };
     else
         job.request = [srcRemote, path = item->Path, dstRemote, destination, existing = landing.existing] {
-            return API::copyFileJob(srcRemote, path, dstRemote, destination, JobGroupType::copy, existing);
+            return API::copyFile(srcRemote, path, dstRemote, destination, JobGroupType::copy, existing);
         };
     const QString srcPath = item->IsDir ? item->Path : parentPathOf(*item);
     job.handOver = handOverOf(-1, QStringList(finishedPath(dstRemote, target->Path)), dstRemote, JobGroupType::copy,
         srcRemote, target->Path, srcPath);
     job.placeOn = placeOf(env, srcRemote, dstRemote);
+    job.landing = landingOf(env, landing, srcRemote, item->Path, dstRemote, destination, JobGroupType::copy);
+    job.itemSize = item->IsDir ? -1 : item->Size;
     return runPlanned(env, std::move(job));
 }
 
@@ -358,10 +515,10 @@ QCoro::Task<qint64> moveOne(Environment env, Landing landing, FileItemPtr target
     if (item->IsDir)
         job.request
             = [srcFs = fsString(srcRemote, item->Path), dstFs = fsString(dstRemote, destination),
-                  existing = landing.existing] { return API::syncMoveJob(srcFs, dstFs, JobGroupType::move, existing); };
+                  existing = landing.existing] { return API::syncMove(srcFs, dstFs, JobGroupType::move, existing); };
     else
         job.request = [srcRemote, path = item->Path, dstRemote, destination, existing = landing.existing] {
-            return API::moveFileJob(srcRemote, path, dstRemote, destination, JobGroupType::move, existing);
+            return API::moveFile(srcRemote, path, dstRemote, destination, JobGroupType::move, existing);
         };
     const QString srcPath = item->IsDir ? item->Path : parentPathOf(*item);
     // Both folders change; each is listed again once the last job that changes it has ended.
@@ -375,6 +532,8 @@ QCoro::Task<qint64> moveOne(Environment env, Landing landing, FileItemPtr target
                 = removeFolderWhenDone(source, QStringLiteral("moveFileItem: onJobFinished: %1").arg(h.jobId));
     };
     job.placeOn = placeOf(env, srcRemote, dstRemote);
+    job.landing = landingOf(env, landing, srcRemote, item->Path, dstRemote, destination, JobGroupType::move);
+    job.itemSize = item->IsDir ? -1 : item->Size;
     return runPlanned(env, std::move(job));
 }
 
@@ -384,9 +543,9 @@ QCoro::Task<qint64> deleteOne(Environment env, FileItemPtr item)
     const std::pair<QString, QString> fsPath = enginePaths::getFsPath(remote, item->Path, engineOsOf(env));
     PlannedJob job;
     if (item->IsDir)
-        job.request = [fsPath] { return API::deleteDirectoryJob(fsPath.first, fsPath.second); };
+        job.request = [fsPath] { return withoutReason(API::deleteDirectoryJob(fsPath.first, fsPath.second)); };
     else
-        job.request = [fsPath] { return API::deleteFileJob(fsPath.first, fsPath.second); };
+        job.request = [fsPath] { return withoutReason(API::deleteFileJob(fsPath.first, fsPath.second)); };
     // Every job is followed, so a failed item shows in the monitor; the parent folder is
     // listed again once the last of them has ended.
     const QString parent = enginePaths::getParentPath(item->Path);
@@ -406,8 +565,10 @@ QCoro::Task<qint64> uploadOne(Environment env, Landing landing, FileItemPtr targ
     const QString destination = target->Path + QLatin1Char('/') + landing.name;
     PlannedJob job;
     job.request = [localRoot, localPath, dstRemote, destination, existing = landing.existing] {
-        return API::copyFileJob(localRoot, localPath, dstRemote, destination, JobGroupType::upload, existing);
+        return API::copyFile(localRoot, localPath, dstRemote, destination, JobGroupType::upload, existing);
     };
+    job.landing = landingOf(env, landing, localRoot, localPath, dstRemote, destination, JobGroupType::upload);
+    job.itemSize = landing.item->Size;
     job.handOver = handOverOf(-1, QStringList(finishedPath(dstRemote, target->Path)), dstRemote, JobGroupType::upload,
         QString(), target->Path, enginePaths::getParentPath(localPath));
     job.followed = [env] { return settingsOf(env)->showUploadJobs; };
@@ -426,12 +587,14 @@ QCoro::Task<qint64> downloadOne(Environment env, Landing landing, QString target
     PlannedJob job;
     if (item->IsDir)
         job.request = [srcFs = fsString(srcRemote, item->Path), destination, existing = landing.existing] {
-            return API::syncCopyJob(srcFs, destination, JobGroupType::download, existing);
+            return API::syncCopy(srcFs, destination, JobGroupType::download, existing);
         };
     else
         job.request = [srcRemote, path = item->Path, localRoot, destination, existing = landing.existing] {
-            return API::copyFileJob(srcRemote, path, localRoot, destination, JobGroupType::download, existing);
+            return API::copyFile(srcRemote, path, localRoot, destination, JobGroupType::download, existing);
         };
+    job.landing = landingOf(env, landing, srcRemote, item->Path, localRoot, destination, JobGroupType::download);
+    job.itemSize = item->IsDir ? -1 : item->Size;
     job.handOver = handOverOf(-1, QStringList(QStringLiteral("/:") + targetFolder), QString(), JobGroupType::download,
         srcRemote, destination, parentPathOf(*item));
     job.followed = [env] { return settingsOf(env)->showDownloadJobs; };
@@ -654,6 +817,33 @@ NameCheck::Verdict nameShape(const QString &name, bool windows)
     return NameCheck::Verdict::ok;
 }
 
+// The process's embedded engine after its loss: started again by its manager, and the
+// client's requests go to the new one.
+QCoro::Task<bool> embeddedEngineAnswersAgain()
+{
+    // The loss is told before the manager begins its new start; from the next turn of the
+    // event loop on, its state says so.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    EngineStateNotifier &state = engineStateProvider();
+    while (true) {
+        const EngineState::Phase phase = state.value().phase;
+        if (phase == EngineState::Phase::running && !RcloneManager::instance().isBusy())
+            break;
+        if (phase == EngineState::Phase::stopped || phase == EngineState::Phase::failed
+            || phase == EngineState::Phase::idle)
+            co_return false;
+        co_await qCoro(&state, &EngineStateNotifier::changed);
+    }
+    // The new engine's connection is selected a moment after it runs.
+    for (int look = 0; look < 100; ++look) {
+        const int port = RcloneManager::instance().port();
+        if (port != -1 && QUrl(API::serverURL()).port() == port)
+            co_return true;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    }
+    co_return false;
+}
+
 } // namespace
 
 FileOperationEnvironment FileOperationEnvironment::ofProcess(FileOperationPrompts prompts)
@@ -664,6 +854,9 @@ FileOperationEnvironment FileOperationEnvironment::ofProcess(FileOperationPrompt
     env.settings = [] { return settingsControllerProvider().state(); };
     env.connection = [] { return SelectedConnection::instance().value(); };
     env.remoteItem = [](const QString &name) { return fetchRemoteListProvider().getRemoteItem(name); };
+    env.completed = &coreTransferredJobProvider();
+    env.jobStateLog = &jobStateLogProvider();
+    env.engineAnswersAgain = [] { return embeddedEngineAnswersAgain(); };
     env.prompts = std::move(prompts);
     return env;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "controller/file_job_queue.h"
+#include "controller/provider/core_transferred_notifier.h"
+#include "controller/provider/job_state_log_notifier.h"
 #include "controller/provider/job_status_notifier.h"
 #include "model/connection_info.h"
 #include "model/file_item.h"
@@ -79,6 +81,14 @@ struct FileOperationEnvironment {
     // A configured remote by name (its backend type); an item with an empty type when
     // the name is not a configured remote.
     std::function<RemoteItem(const QString &name)> remoteItem;
+    // Where an item that never became an engine job gets its Completed row, and where the
+    // end of a failed transfer reads what its lost engine left listed; none: no such row.
+    QPointer<CoreTransferredNotifier> completed;
+    // Where the end of a failed transfer tells what it removed or found incomplete.
+    QPointer<JobStateLogNotifier> jobStateLog;
+    // Waits until a lost embedded engine has been replaced and is selected; false when none
+    // will be. Unset: what a lost engine's jobs left is not looked at.
+    std::function<QCoro::Task<bool>()> engineAnswersAgain;
     FileOperationPrompts prompts;
 
     // The process's watcher, settings controller, selected connection and remote list.
@@ -160,6 +170,9 @@ enum class LocalFilesUse { upload, download, desktopDrop };
 //   nothing to collide with; an item onto an entry of the other kind is always skipped.
 // - Items that lie in the target already are left out and the user is told; a folder into
 //   itself is refused (refusalForTransfer). Callers that confirm a transfer ask both first.
+// - A copy or move that fails or is cut short leaves nothing broken under a new name: see
+//   FailedTransferCleanup. Every item of a transfer that never became an engine job (its
+//   start failed, or it waited until its engine had gone) gets a Completed row naming it.
 class FileOperation
 {
 public:
@@ -168,7 +181,8 @@ public:
     // A folder by "sync/copy", a file by "operations/copyfile", into `target`.
     QCoro::Task<FileOperationResult> copyFileItems(FileItemList items, FileItemPtr target);
     // A folder by "sync/move" (its emptied source folder removed by "operations/rmdir"
-    // when the job ends, before the folders reload), a file by "operations/movefile". Every
+    // when the job has succeeded and the folder is still there, before the folders reload),
+    // a file by "operations/movefile". Every
     // job changes the target folder and the folder it moves out of.
     QCoro::Task<FileOperationResult> moveFileItems(FileItemList items, FileItemPtr target);
     // A folder with its contents by "operations/purge", a file by "operations/deletefile".

@@ -595,8 +595,14 @@ QCoro::Task<> RcloneManager::executeEmbeddedRclone()
         co_return;
     }
     if (withoutMarkers) {
-        m_droppedFlags = QStringList { kDirectoryMarkers };
-        appLogWarning(QStringLiteral("Rclone runs without the flag it does not know: ") + kDirectoryMarkers);
+        // The flag is the application's own default unless the user's flags are other than
+        // the default text: only a flag the user typed is theirs to be told about.
+        if (m_settings.globalFlags.trimmed() == PreferenceDefaults::rcloneGlobalFlags) {
+            appLogInfo(QStringLiteral("Rclone runs without the default flag it does not know: ") + kDirectoryMarkers);
+        } else {
+            m_droppedFlags = QStringList { kDirectoryMarkers };
+            appLogWarning(QStringLiteral("Rclone runs without the flag it does not know: ") + kDirectoryMarkers);
+        }
     }
 }
 

@@ -43,6 +43,9 @@ struct JobGroupInfo {
     // Set with finalStatus when nobody can tell how the job ended: the engine forgot it
     // and kept no trace of its work. Its final status then carries no success value.
     bool outcomeUnknown = false;
+    // Set with finalStatus when the job ended because its engine went: nothing of that
+    // engine is left to ask about the job.
+    bool engineGone = false;
 
     // True once finished with success and no error text.
     bool finishedWithSuccess() const;

@@ -128,6 +128,7 @@ FileOperation TestFileOperation::operation(FileJobQueue *queue)
     env.settings = [this] { return SettingsStatePtr(m_settings); };
     env.connection = [this] { return m_connection; };
     env.remoteItem = [](const QString &name) { return RemoteItem(name, QStringLiteral("alias")); };
+    env.completed = m_completed.get();
     env.prompts = scriptedPrompts(m_prompts, m_pickedFiles, m_pickedFolder);
     return FileOperation(std::move(env));
 }
@@ -270,10 +271,10 @@ void TestFileOperation::folderMoveRemovesTheSourceBeforeTheFoldersReload()
     QCOMPARE(tree(dir("cloud/dst")), (QStringList { "album/", "album/deep/", "album/deep/p2.jpg", "album/p1.jpg" }));
     QCOMPARE(tree(dir("box/src")), QStringList());
     QCOMPARE(sourceWhenPublished, (QStringList { "cloud:dst gone", "box:src gone" }));
-    QCOMPARE(removalsWhenPublished, 1);
+    // The engine moved the whole folder: no removal is asked of a folder that is gone.
+    QCOMPARE(removalsWhenPublished, 0);
     QVERIFY(logLines("debug").contains(QStringLiteral("moveFileItem: onJobFinished: %1").arg(id)));
-    // The engine moved the whole folder: its removal finds nothing left to remove, and a
-    // move that went well logs no error.
+    // A move that went well logs no error.
     QVERIFY2(logLines("error").isEmpty(), qPrintable(logLines("error").join(QLatin1Char('\n'))));
     for (const JobStateLogItem &row : rows())
         QCOMPARE(row.eventType, QStringLiteral("INFO"));
@@ -584,6 +585,18 @@ void TestFileOperation::queuedJobsNeverStartOnAnotherEngine()
         log.messages(QStringLiteral("warning"))
             .count(QStringLiteral("A queued job for cloud was not started: the connection changed while it waited")),
         3);
+    // Each has its row in Completed, naming its file with the reason, for the user to paste
+    // it again.
+    QStringList named;
+    for (const TransferredJob &row : m_completed->value()) {
+        QVERIFY(FileJobQueue::isQueuedId(row.jobId));
+        QVERIFY(row.jobGroupInfo && row.jobGroupInfo->finalStatus);
+        QVERIFY(!row.jobGroupInfo->finishedWithSuccess());
+        QCOMPARE(row.items.size(), 1);
+        QCOMPARE(row.items.first().error, QStringLiteral("the connection changed while it waited"));
+        named.append(QFileInfo(row.items.first().name.value_or(QString())).fileName());
+    }
+    QCOMPARE(sorted(named), (QStringList { "f0.txt", "f1.txt", "f2.txt" }));
 }
 
 QTEST_GUILESS_MAIN(TestFileOperation)

@@ -6,6 +6,7 @@
 #include "file_operation_helpers.h"
 
 #include "controller/file_operation.h"
+#include "controller/provider/job_state_log_notifier.h"
 #include "controller/provider/job_status_notifier.h"
 #include "model/job_group_info.h"
 #include "support/fake_engine.h"
@@ -31,6 +32,8 @@ const JobWatchTiming kFast { .pollInterval = 30ms };
 
 const QByteArray kFinished = R"({"id":7,"finished":true,"success":true,"error":"","group":"job/7"})";
 const QByteArray kRunning = R"({"id":7,"finished":false,"success":false,"error":"","group":"job/7"})";
+const QByteArray kFolderThere
+    = R"({"item":{"Path":"a/b","Name":"b","Size":-1,"ModTime":"2024-01-01T00:00:00Z","IsDir":true}})";
 
 // The requests the operation made, without the watcher's polling.
 QStringList operationRequests(const FakeEngine &fake)
@@ -74,6 +77,10 @@ private Q_SLOTS:
     void failedStartsAreNotFollowed();
     void aFailedMoveStartLeavesTheOtherToReloadBothFolders();
     void deleteFollowsTheJobsAroundAFailedOne();
+    void aFailedCopyRemovesOnlyWhatItWroteIncomplete_data();
+    void aFailedCopyRemovesOnlyWhatItWroteIncomplete();
+    void aLostEngineLeavesOnlyWhatItWroteRemoved_data();
+    void aLostEngineLeavesOnlyWhatItWroteRemoved();
 
     void conflictsAreAskedOnceAndAnswered_data();
     void conflictsAreAskedOnceAndAnswered();
@@ -145,6 +152,7 @@ void TestFileOperationRequests::scriptJobs()
     for (const char *endpoint : { "operations/copyfile", "operations/movefile", "sync/copy", "sync/move",
              "operations/mkdir", "operations/deletefile", "operations/purge" })
         m_fake->script(QLatin1String(endpoint), 200, R"({"jobid":7})");
+    m_fake->script("operations/stat", 200, kFolderThere);
     m_fake->script("operations/rmdir", 200, "{}");
     m_fake->script("job/status", 200, kFinished);
     m_fake->script("core/stats", 200, "{}");
@@ -188,7 +196,7 @@ void TestFileOperationRequests::requestBodiesAndFinishedPaths_data()
         << QStringList { "cloud:out", "box:in" };
     QTest::newRow("move a folder") << "linux" << StartOperation([](FileOperation &op, QString) {
         return op.moveFileItems({ folderAt("box", "in/d") }, folderAt("cloud", ""));
-    }) << R"(sync/move {"srcFs":"box:in/d","dstFs":"cloud:d","createEmptySrcDirs":true,"deleteEmptySrcDirs":true,"_async":true,"_config":{"IgnoreExisting":true}}|operations/rmdir {"fs":"box:","remote":"in/d","_async":false})"
+    }) << R"(sync/move {"srcFs":"box:in/d","dstFs":"cloud:d","createEmptySrcDirs":true,"deleteEmptySrcDirs":true,"_async":true,"_config":{"IgnoreExisting":true}}|operations/stat {"fs":"box:","remote":"in/d"}|operations/rmdir {"fs":"box:","remote":"in/d","_async":false})"
                                    << QStringList { "cloud:", "box:in" };
     QTest::newRow("new folder in the root of box")
         << "linux"
@@ -261,9 +269,11 @@ void TestFileOperationRequests::folderRenameByRemoteType_data()
     const QString mkdir = R"(operations/mkdir {"fs":"bucket:","remote":"a/c","_async":false})";
     const QString move
         = R"(sync/move {"srcFs":"bucket:a/b","dstFs":"bucket:a/c","createEmptySrcDirs":true,"deleteEmptySrcDirs":true,"_async":true,"_config":{"IgnoreExisting":true}})";
+    // The old folder goes after a move that succeeded, once it is seen to be still there.
+    const QString stat = R"(operations/stat {"fs":"bucket:","remote":"a/b"})";
     const QString rmdir = R"(operations/rmdir {"fs":"bucket:","remote":"a/b","_async":false})";
-    QTest::newRow("s3") << "s3" << QStringList { mkdir, move, rmdir };
-    QTest::newRow("swift") << "swift" << QStringList { mkdir, move, rmdir };
+    QTest::newRow("s3") << "s3" << QStringList { mkdir, move, stat, rmdir };
+    QTest::newRow("swift") << "swift" << QStringList { mkdir, move, stat, rmdir };
     QTest::newRow("drive") << "drive" << QStringList { move };
 }
 
@@ -278,6 +288,7 @@ void TestFileOperationRequests::folderRenameByRemoteType()
     m_fake->clearScripts();
     m_fake->script("operations/mkdir", 200, "{}", 200);
     m_fake->script("sync/move", 200, R"({"jobid":7})");
+    m_fake->script("operations/stat", 200, kFolderThere);
     m_fake->script("operations/rmdir", 200, "{}");
     m_fake->script("job/status", 200, kRunning);
     m_fake->script("job/status", 200, kFinished);
@@ -297,7 +308,7 @@ void TestFileOperationRequests::folderRenameByRemoteType()
     for (const FakeEngine::Request &request : m_fake->requests())
         endpoints.append(request.path.mid(1));
     // The first status answer says the move still runs; the removal waits for the second.
-    if (expected.size() == 3)
+    if (expected.size() == 4)
         QVERIFY(
             endpoints.mid(0, endpoints.indexOf(QStringLiteral("operations/rmdir"))).count(QStringLiteral("job/status"))
             >= 2);
@@ -357,6 +368,139 @@ void TestFileOperationRequests::deleteFollowsTheJobsAroundAFailedOne()
     QVERIFY(getJobGroupInfo(jobGroupName(7)));
     QVERIFY(getJobGroupInfo(jobGroupName(9)));
     QCOMPARE(m_fake->requestsTo("operations/deletefile").size(), 3);
+}
+
+// After a failed copy under a new name, the file there is removed only when it is shorter
+// than its source and the job's own transfers name it: not a file the job only compared (it
+// was there before the job began), not one it never named, not a complete one; and never
+// once another engine is selected.
+void TestFileOperationRequests::aFailedCopyRemovesOnlyWhatItWroteIncomplete_data()
+{
+    QTest::addColumn<QByteArray>("transferred");
+    QTest::addColumn<qint64>("sizeThere");
+    QTest::addColumn<bool>("otherEngine");
+    QTest::addColumn<bool>("removed");
+    const QByteArray wrote
+        = R"({"transferred":[{"name":"a/x.txt","size":100,"bytes":0,"checked":false,"error":"no space left","group":"job/7"}]})";
+    QTest::newRow("written and incomplete") << wrote << qint64(0) << false << true;
+    QTest::newRow("written and complete") << wrote << qint64(100) << false << false;
+    QTest::newRow("only compared") << QByteArray(
+        R"({"transferred":[{"name":"a/x.txt","size":100,"bytes":0,"checked":true,"error":"no space left","group":"job/7"}]})")
+                                   << qint64(0) << false << false;
+    QTest::newRow("not named") << QByteArray(R"({"transferred":[]})") << qint64(0) << false << false;
+    QTest::newRow("another engine selected meanwhile") << wrote << qint64(0) << true << false;
+}
+
+void TestFileOperationRequests::aFailedCopyRemovesOnlyWhatItWroteIncomplete()
+{
+    QFETCH(QByteArray, transferred);
+    QFETCH(qint64, sizeThere);
+    QFETCH(bool, otherEngine);
+    QFETCH(bool, removed);
+    m_fake->script("operations/copyfile", 200, R"({"jobid":7})");
+    // Running at the first look; the end comes a moment later.
+    m_fake->script("job/status", 200, kRunning);
+    m_fake->script("job/status",
+        { .body = R"({"id":7,"finished":true,"success":false,"error":"no space left","group":"job/7"})",
+            .delayMs = 300 });
+    m_fake->script("core/stats", 200, "{}");
+    m_fake->script("core/transferred", 200, transferred);
+    // The file there first, then its source.
+    m_fake->script("operations/stat", 200,
+        QStringLiteral(R"({"item":{"Path":"x.txt","Name":"x.txt","Size":%1,"IsDir":false}})").arg(sizeThere).toUtf8());
+    m_fake->script("operations/stat", 200, R"({"item":{"Path":"a/x.txt","Name":"x.txt","Size":100,"IsDir":false}})");
+    m_fake->script("operations/deletefile", 200, "{}");
+    std::optional<ConnectionInfo> connection = SelectedConnection::instance().value();
+    FileOperationEnvironment env;
+    env.watcher = m_watcher.get();
+    env.completed = m_completed.get();
+    env.settings = [] { return std::make_shared<const SettingsState>(); };
+    env.connection = [&connection] { return connection; };
+    env.remoteItem = [this](const QString &name) { return RemoteItem(name, m_remoteTypes.value(name)); };
+    FileOperation op(std::move(env));
+    QCoro::Task<FileOperationResult> paste = op.copyFileItems({ fileAt("box", "a/x.txt", 100) }, folderAt("cloud", ""));
+    QTRY_VERIFY(m_watcher->followedJobIds().contains(7));
+    if (otherEngine)
+        connection->setRemoteAddress(QStringLiteral("http://127.0.0.1:1"));
+
+    const FileOperationResult result = run(std::move(paste));
+
+    QCOMPARE(result.jobIds, QList<qint64> { 7 });
+    QCOMPARE(m_published->paths, QStringList { "cloud:" });
+    const QStringList removals = operationRequests(*m_fake).filter(QStringLiteral("operations/deletefile"));
+    QCOMPARE(removals,
+        removed ? QStringList { R"(operations/deletefile {"fs":"cloud:","remote":"x.txt","_async":false})" }
+                : QStringList());
+}
+
+// Once the embedded engine has gone, its jobs' transfers cannot be asked for: a file it left
+// shorter than its source under a new name is taken as the job's own only on this machine's
+// disk and only when it was written after the job's request went out; a file that was there
+// before (another program's, made after the paste listed the folder) stays, and so does one
+// on a remote's storage, whose clock is not this machine's.
+void TestFileOperationRequests::aLostEngineLeavesOnlyWhatItWroteRemoved_data()
+{
+    QTest::addColumn<bool>("onThisMachine");
+    QTest::addColumn<int>("writtenSecondsAfterTheRequest");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("this machine's disk, written after the request") << true << 60 << true;
+    QTest::newRow("this machine's disk, there before the request") << true << -60 << false;
+    QTest::newRow("a remote's storage, written after the request") << false << 60 << false;
+}
+
+void TestFileOperationRequests::aLostEngineLeavesOnlyWhatItWroteRemoved()
+{
+    QFETCH(bool, onThisMachine);
+    QFETCH(int, writtenSecondsAfterTheRequest);
+    QFETCH(bool, removed);
+    m_fake->script("operations/copyfile", 200, R"({"jobid":7})");
+    m_fake->script("job/status", 200, kRunning);
+    m_fake->script("core/stats", 200, "{}");
+    m_fake->script("core/transferred", 200, R"({"transferred":[]})");
+    const QString written
+        = QDateTime::currentDateTimeUtc().addSecs(writtenSecondsAfterTheRequest).toString(Qt::ISODateWithMs);
+    m_fake->script("operations/stat", 200,
+        QStringLiteral(R"({"item":{"Path":"x.txt","Name":"x.txt","Size":0,"ModTime":"%1","IsDir":false}})")
+            .arg(written)
+            .toUtf8());
+    m_fake->script("operations/stat", 200, R"({"item":{"Path":"a/x.txt","Name":"x.txt","Size":100,"IsDir":false}})");
+    m_fake->script("operations/deletefile", 200, "{}");
+    ConnectionInfo::Fields embedded;
+    embedded.isInternal = true;
+    embedded.remoteAddress = m_fake->url();
+    embedded.os = QStringLiteral("linux");
+    const ConnectionInfo connection(embedded);
+    JobStateLogNotifier told;
+    FileOperationEnvironment env;
+    env.watcher = m_watcher.get();
+    env.completed = m_completed.get();
+    env.jobStateLog = &told;
+    env.settings = [] { return std::make_shared<const SettingsState>(); };
+    env.connection = [connection] { return std::optional<ConnectionInfo>(connection); };
+    env.remoteItem = [this](const QString &name) { return RemoteItem(name, m_remoteTypes.value(name)); };
+    env.engineAnswersAgain = []() -> QCoro::Task<bool> { co_return true; };
+    FileOperation op(std::move(env));
+    const FileItemPtr target = onThisMachine ? folderAt("/", "tmp/in") : folderAt("cloud", "in");
+
+    const FileOperationResult result = QCoro::waitFor(op.copyFileItems({ fileAt("box", "a/x.txt", 100) }, target));
+    QCOMPARE(result.jobIds, QList<qint64> { 7 });
+    QVERIFY(m_watcher->followedJobIds().contains(7));
+    QCoro::waitFor(m_watcher->endAllFollowedJobs(QStringLiteral("rclone stopped unexpectedly")));
+
+    // Told either way: removed, or kept as possibly incomplete.
+    QTRY_COMPARE(told.value().size(), 1);
+    QCOMPARE(told.value().first().details.startsWith(QLatin1String("Removed")), removed);
+    const QStringList removals = operationRequests(*m_fake).filter(QStringLiteral("operations/deletefile"));
+    const QString expected = onThisMachine
+        ? R"(operations/deletefile {"fs":"/","remote":"tmp/in/x.txt","_async":false})"
+        : R"(operations/deletefile {"fs":"cloud:","remote":"in/x.txt","_async":false})";
+    QCOMPARE(removals, removed ? QStringList { expected } : QStringList());
+    // The Completed row names the file that did not arrive.
+    const TransferredJob *row = m_completed->row(7);
+    QVERIFY(row);
+    QCOMPARE(row->items.size(), 1);
+    QCOMPARE(row->items.first().name, QStringLiteral("a/x.txt"));
+    QCOMPARE(row->items.first().error, QStringLiteral("rclone stopped unexpectedly"));
 }
 
 void TestFileOperationRequests::conflictsAreAskedOnceAndAnswered_data()

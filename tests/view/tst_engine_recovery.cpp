@@ -5,6 +5,7 @@
 #include "controller/connection_controller.h"
 #include "controller/engine_process.h"
 #include "controller/engine_services.h"
+#include "controller/file_operation.h"
 #include "controller/mount_controller.h"
 #include "controller/new_remote_controller.h"
 #include "controller/provider/core_transferred_notifier.h"
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void initTestCase();
     void killedEngineIsStartedAgain();
     void killedEngineEndsEveryCopyInCompleted();
+    void killedEngineDuringAPasteNamesEveryItemAndLeavesNoBrokenFile();
     void engineThatCannotComeBackStops();
 
 private:
@@ -261,6 +263,121 @@ void TestEngineRecovery::killedEngineEndsEveryCopyInCompleted()
     // knows which to copy again.
     QVERIFY2(listingUnfinished > 0, "no unfinished file is listed");
     QTRY_COMPARE_WITH_TIMEOUT(engineStateProvider().value().phase, EngineState::Phase::running, 15000);
+}
+
+// A paste of 200 files from a remote to this machine, four at a time and slowed, when the
+// engine dies: every item, arrived, under way or still waiting for its place, has a row in
+// Completed that names it, and once a new engine answers no file is left truncated under a
+// name that was new.
+void TestEngineRecovery::killedEngineDuringAPasteNamesEveryItemAndLeavesNoBrokenFile()
+{
+    RcloneManager &manager = RcloneManager::instance();
+    QVERIFY(QCoro::waitFor(manager.start(path(QStringLiteral("rclone.conf")), {}, false, {}, {}, {})));
+    const auto ended = qScopeGuard([&manager] {
+        (void)QTest::qWaitFor([&manager] { return !manager.isBusy(); }, 15000);
+        QCoro::waitFor(manager.kill());
+    });
+    QCoro::waitFor(manager.publishEmbeddedConnection());
+    engineStateProvider().set({ EngineState::Phase::running, {} });
+    QTRY_COMPARE(API::serverURL(), QStringLiteral("http://127.0.0.1:%1").arg(manager.port()));
+    QTRY_VERIFY(connectionControllerProvider().currentConnection());
+
+    const int kFiles = 200;
+    const qint64 size = 512 * 1024;
+    const QString src = path(QStringLiteral("paste/src"));
+    const QString dst = path(QStringLiteral("paste/dst"));
+    QVERIFY(QDir().mkpath(src));
+    QVERIFY(QDir().mkpath(dst));
+    // The source is a remote: its jobs take turns for its four places.
+    const API::EngineReply created = QCoro::waitFor(API::post(QStringLiteral("config/create"),
+        Json { { "name", "from" }, { "type", "alias" }, { "parameters", { { "remote", src.toStdString() } } } }));
+    QCOMPARE(created.status, 200);
+    FileItemPtr from = FileItem::create(std::nullopt, true, QStringLiteral("inode/directory"), {},
+        QStringLiteral("from"), QString(), -1, QStringLiteral("from"));
+    FileItemList items;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("f%1.bin").arg(i, 3, 10, QLatin1Char('0'));
+        QFile file(src + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, char('a' + i % 26)));
+        file.close();
+        items.append(FileItem::create(name, false, QStringLiteral("application/octet-stream"), {}, name, name, size,
+            QStringLiteral("from"), from));
+    }
+    const FileItemPtr target = FileItem::create(std::nullopt, true, QStringLiteral("inode/directory"), {},
+        QStringLiteral("dst"), dst.mid(1), -1, QStringLiteral("/"));
+    QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "1M" } }));
+
+    FileOperation operation(FileOperationEnvironment::ofProcess());
+    QCoro::Task<FileOperationResult> paste = operation.copyFileItems(items, target);
+    const auto arrived = [&] {
+        int n = 0;
+        for (const QFileInfo &info : QDir(dst).entryInfoList(QDir::Files))
+            n += info.size() == size ? 1 : 0;
+        return n;
+    };
+    // Killed with files half written under their new names.
+    const auto halfWritten = [&] {
+        int n = 0;
+        for (const QFileInfo &info : QDir(dst).entryInfoList(QDir::Files))
+            n += info.size() > 0 && info.size() < size ? 1 : 0;
+        return n;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(arrived() >= 4 && halfWritten() > 0, 60000);
+    QVERIFY(arrived() < kFiles);
+    const qint64 pid = manager.enginePid();
+    QVERIFY(::kill(pid_t(pid), SIGKILL) == 0);
+    QTRY_VERIFY(!engine_process::isRunning(pid));
+    const int halfWrittenAtTheEnd = halfWritten();
+    const FileOperationResult result = QCoro::waitFor(std::move(paste));
+    QCOMPARE(result.jobIds.size(), kFiles);
+    QTRY_COMPARE_WITH_TIMEOUT(engineStateProvider().value().phase, EngineState::Phase::running, 15000);
+
+    // Every item has its row in Completed: a job that arrived its own, one that did not a row
+    // that names its file with the reason (under way, or never started).
+    const auto failedNames = [&] {
+        QSet<QString> out;
+        for (const TransferredJob &row : coreTransferredJobProvider().value())
+            for (const TransferredItem &item : row.items)
+                if (!item.error.value_or(QString()).isEmpty())
+                    out.insert(QFileInfo(item.name.value_or(QString())).fileName());
+        return out;
+    };
+    const auto unnamed = [&] {
+        const QSet<QString> failed = failedNames();
+        QStringList out;
+        for (int i = 0; i < kFiles; ++i) {
+            const qint64 id = result.jobIds.at(i);
+            const JobGroupInfoPtr info = id >= 0 ? getJobGroupInfo(jobGroupName(id)) : nullptr;
+            if (info && info->finishedWithSuccess() ? !coreTransferredJobProvider().row(id)
+                                                    : !failed.contains(items.at(i)->Name))
+                out.append(items.at(i)->Name);
+        }
+        return out;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(unnamed().isEmpty(), qPrintable(unnamed().join(QLatin1Char(','))), 20000);
+    int notStarted = 0;
+    for (const qint64 id : result.jobIds)
+        notStarted += id < 0 ? 1 : 0;
+    QVERIFY2(notStarted > 0, "every item had started before the engine died");
+
+    // The new engine removes what the lost one left incomplete under the new names.
+    const auto truncated = [&] {
+        QStringList out;
+        for (const QFileInfo &info : QDir(dst).entryInfoList(QDir::Files))
+            if (info.size() != size)
+                out.append(QStringLiteral("%1 (%2 bytes)").arg(info.fileName()).arg(info.size()));
+        return out;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(truncated().isEmpty(), qPrintable(truncated().join(QLatin1Char(','))), 20000);
+    bool toldRemoved = false;
+    for (const JobStateLogItem &row : jobStateLogProvider().value())
+        toldRemoved = toldRemoved || row.details.startsWith(QLatin1String("Removed from"));
+    // A file may have been completed between the look above and the kill.
+    if (halfWrittenAtTheEnd > 0)
+        QVERIFY(toldRemoved);
+    QVERIFY(arrived() >= 4);
+    QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "off" } }));
 }
 
 void TestEngineRecovery::engineThatCannotComeBackStops()

@@ -170,7 +170,9 @@ void CoreTransferredNotifier::endWithoutEngine(qint64 jobId, const QList<Transfe
         fresh.items = row->items;
     QSet<QString> listed;
     for (const TransferredItem &item : std::as_const(fresh.items))
-        listed.insert(item.name.value_or(QString()));
+        // The comparison the engine lists before a file's transfer does not stand for it.
+        if (!item.checked.value_or(false))
+            listed.insert(item.name.value_or(QString()));
     for (const TransferredItem &item : unfinished)
         if (!listed.contains(item.name.value_or(QString())))
             fresh.items.append(item);

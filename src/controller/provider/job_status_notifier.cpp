@@ -465,6 +465,7 @@ QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, Ending ending)
     if (info) {
         info->finalStatus = ending.status;
         info->outcomeUnknown = ending.outcomeUnknown;
+        info->engineGone = ending.engineGone;
     }
     if (ending.engineGone && m_completed)
         m_completed->endWithoutEngine(jobId, unfinishedTransfers(jobId, ending.status.error.value_or(QString())));

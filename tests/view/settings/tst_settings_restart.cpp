@@ -36,6 +36,7 @@ private Q_SLOTS:
     void oneRuleForTheLogFile_data();
     void oneRuleForTheLogFile();
     void restartUsesTheNewLogSettingsAndRenewsTheSelection();
+    void restartWithAFlagTheEngineRefusesSaysItRunsWithoutIt_data();
     void restartWithAFlagTheEngineRefusesSaysItRunsWithoutIt();
     void restartWithFlagsTheEngineRefusesComesBackWithThePreviousOnes();
 
@@ -175,24 +176,37 @@ void TestSettingsRestart::restartUsesTheNewLogSettingsAndRenewsTheSelection()
     QCOMPARE(API::serverURL(), QStringLiteral("http://127.0.0.1:%1").arg(manager.port()));
 }
 
+// Debian's engine does not know the directory markers. The application's own default flag
+// is left out without a word to the user; a flag the user typed is named.
+void TestSettingsRestart::restartWithAFlagTheEngineRefusesSaysItRunsWithoutIt_data()
+{
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("the default flags") << PreferenceDefaults::rcloneGlobalFlags << false;
+    QTest::newRow("typed by the user") << QStringLiteral("--no-check-certificate;--s3-directory-markers") << true;
+}
+
 void TestSettingsRestart::restartWithAFlagTheEngineRefusesSaysItRunsWithoutIt()
 {
+    QFETCH(QString, flags);
+    QFETCH(bool, named);
     for (DialogOverlay *overlay : DialogOverlay::openOn(m_window.get()))
         overlay->finish(false);
     QTRY_VERIFY(DialogOverlay::openOn(m_window.get()).isEmpty());
-    // The default flags: Debian's engine does not know the directory markers.
     SettingsController &settings = settingsControllerProvider();
     settings.updateRcloneLogEnabled(false);
-    settings.updateRcloneGlobalFlags(PreferenceDefaults::rcloneGlobalFlags);
+    settings.updateRcloneGlobalFlags(flags);
 
     pressRestart();
     const auto texts = localizationProvider().value();
-    QTRY_COMPARE_WITH_TIMEOUT(
-        alertText(), texts->rcloneRestartedWithoutFlag(QStringLiteral("--s3-directory-markers")), 30000);
-    QVERIFY(alertText() != texts->rcloneRestarted());
+    const QString expected = named ? texts->rcloneRestartedWithoutFlag(QStringLiteral("--s3-directory-markers"))
+                                   : texts->rcloneRestarted();
+    QTRY_COMPARE_WITH_TIMEOUT(alertText(), expected, 30000);
+    QCOMPARE(RcloneManager::instance().droppedFlags().isEmpty(), !named);
     const QStringList args = processCommandLine(RcloneManager::instance().processId());
     QVERIFY(!args.isEmpty());
     QVERIFY(!args.contains(QStringLiteral("--s3-directory-markers")));
+    QCOMPARE(args.contains(QStringLiteral("--no-check-certificate")), named);
 }
 
 void TestSettingsRestart::restartWithFlagsTheEngineRefusesComesBackWithThePreviousOnes()
