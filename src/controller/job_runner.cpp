@@ -119,11 +119,11 @@ std::optional<qint64> liveLockHolder(const QString &lockFile)
     return std::nullopt;
 }
 
-// Where a run went, as the job shows it: the remote and its path, or the local folder;
-// never what an alias resolves to.
+// Where a run went, as the job shows it: a local folder as the engine reads it, a remote
+// with its path as typed ("walkalias:/bi_b"), never what an alias resolves to.
 QString shownEnd(const std::optional<SyncRunPlan> &plan, const Job &job, bool source)
 {
-    if (plan)
+    if (plan && (source ? plan->srcLocal : plan->dstLocal))
         return source ? plan->srcFs : plan->dstFs;
     const QString remote = (source ? job.srcRemote : job.dstRemote).valueOr(QString());
     const QString path = (source ? job.srcPath : job.dstPath).valueOr(QString());
@@ -166,6 +166,16 @@ JobRunnerEnvironment JobRunnerEnvironment::ofProcess()
             return std::nullopt;
         return liveLockHolder(lockFile);
     };
+    env.stopLockHolder = [](qint64 pid) {
+#ifdef Q_OS_UNIX
+        // As the user's interrupt: bisync removes its lock and notes that the pair needs a
+        // resync, which its next run is then offered.
+        if (::kill(pid_t(pid), SIGTERM) != 0)
+            appLogError(QStringLiteral("Could not stop process %1: %2").arg(pid).arg(qt_error_string(errno)));
+#else
+        Q_UNUSED(pid);
+#endif
+    };
     env.engine = [] {
         SyncRunRecord::Engine engine;
         const std::optional<ConnectionInfo> selected = SelectedConnection::instance().value();
@@ -190,7 +200,7 @@ SyncRunPlan SyncRunPlan::of(const Job &job, SyncConfigReader reader,
 
     SyncRunPlan plan;
     plan.options = SyncJobConfig::fromConfigJson(configJson, reader).options.withEngineLimits();
-    plan.srcFs = fsString(srcRemote, srcPath).first;
+    std::tie(plan.srcFs, plan.srcLocal) = fsString(srcRemote, srcPath);
     std::tie(plan.dstFs, plan.dstLocal) = fsString(dstRemote, dstPath);
     plan.bidirectional = job.type.valueOr(Job::kOneWaySync) == Job::kBidirectionalSync;
     plan.options.resync = plan.bidirectional && (plan.options.resync || withResync);
@@ -523,7 +533,10 @@ void JobRunner::tellFailure(QPointer<JobRunner> self, const JobRunnerEnvironment
         addJobStateLog(
             *environment.log, QStringLiteral("ERROR"), QStringLiteral("Sync"), OperationStatus::failed, failure);
     appLogError(QStringLiteral("runSync - ") + failure);
-    if (!environment.alert)
+    // A run the user stopped ended as asked: the Log says so, no notice.
+    const bool stopped = info && info->finalStatus
+        && info->finalStatus->error.value_or(QString()) == QLatin1String("context canceled");
+    if (!environment.alert || stopped)
         return;
     AlertNotifier &alert = *environment.alert;
     if (!twoWay) {
@@ -561,7 +574,11 @@ void JobRunner::tellFailure(QPointer<JobRunner> self, const JobRunnerEnvironment
         // engine that started it is gone.
         if (const std::optional<qint64> holder
             = environment.lockHolder ? environment.lockHolder(outcome.lockFile) : std::nullopt) {
-            raiseAlert(alert, texts->bisyncLockHeld(outcome.lockFile, *holder));
+            std::optional<AlertOffer> stop;
+            if (environment.stopLockHolder)
+                stop = AlertOffer { texts->stopProcess(*holder),
+                    [stopper = environment.stopLockHolder, pid = *holder] { stopper(pid); } };
+            raiseAlert(alert, texts->bisyncLockHeld(outcome.lockFile, *holder), std::move(stop));
             return;
         }
         const qint64 jobId = job.id.valueOr(-1);

@@ -55,6 +55,9 @@ struct JobRunnerEnvironment {
     // The process that holds a two-way lock file (its pid, as bisync writes it), when the
     // engine is on this machine and that process still lives; none otherwise.
     std::function<std::optional<qint64>(const QString &lockFile)> lockHolder;
+    // Ends that process (a run that went on alone after its engine ended); none: it is only
+    // named.
+    std::function<void(qint64 pid)> stopLockHolder;
 
     // The process's job database, watcher, settings, global alert and selected engine.
     static JobRunnerEnvironment ofProcess();
@@ -64,6 +67,7 @@ struct JobRunnerEnvironment {
 struct SyncRunPlan {
     QString srcFs;
     QString dstFs;
+    bool srcLocal = false;
     bool dstLocal = false;
     bool bidirectional = false;
     // The limits already in the engine's forms; resync and force set only on a

@@ -389,6 +389,17 @@ inline const MessageTexts messageTexts[] = {
             { "zh", u"使用 --force 运行（删除 data/bi_a 中的 4 个文件）" },
             { "zh_TW", u"使用 --force 執行（刪除 data/bi_a 中的 4 個檔案）" },
         } },
+    { "stopProcess", [](const AppLocalizations &l) { return l.stopProcess(4); },
+        {
+            { "de", u"Prozess 4 beenden" },
+            { "en", u"Stop process 4" },
+            { "es", u"Detener el proceso 4" },
+            { "fr", u"Arrêter le processus 4" },
+            { "ja", u"プロセス 4 を停止" },
+            { "ko", u"프로세스 4 중지" },
+            { "zh", u"停止进程 4" },
+            { "zh_TW", u"停止程序 4" },
+        } },
     { "filtersRefused", [](const AppLocalizations &l) { return l.filtersRefused("error in pattern"); },
         {
             { "de", u"Die Engine lehnt diese Filter ab: error in pattern" },

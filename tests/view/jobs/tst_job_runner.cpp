@@ -38,6 +38,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <signal.h>
+
 using namespace std::chrono_literals;
 using namespace syncFixture;
 
@@ -73,6 +77,7 @@ private Q_SLOTS:
     void runWithoutSourceClosesAsError();
     void failedRunTellsItsDestinationAndReason_data();
     void failedRunTellsItsDestinationAndReason();
+    void stoppedRunIsLoggedWithoutANotice();
     void parentWithTwoChildrenStartsThreeAndShowsOneNotice();
     void unusableJobStartsNothing_data();
     void unusableJobStartsNothing();
@@ -80,6 +85,7 @@ private Q_SLOTS:
     void failedBisyncAlertsOnceWithoutARerun();
     void twoWayDeletionsUnderTheLimitCarryOver();
     void twoWayOverTheLimitStopsAndOffersForce();
+    void twoWayAbortOnAnAliasNamesItAsTheJobShowsIt();
     void twoWayNamesFilesChangedOnBothSides();
     void twoWayLockLeftBehind_data();
     void twoWayLockLeftBehind();
@@ -174,8 +180,9 @@ JobRunnerEnvironment TestJobRunner::environment()
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
         const qint64 pid = file.readAll().trimmed().toLongLong();
-        return pid == QCoreApplication::applicationPid() ? std::optional<qint64>(pid) : std::nullopt;
+        return pid > 0 && ::kill(pid_t(pid), 0) == 0 ? std::optional<qint64>(pid) : std::nullopt;
     };
+    env.stopLockHolder = [](qint64 pid) { ::kill(pid_t(pid), SIGTERM); };
     env.fsString = [](const QString &remote, const QString &path) {
         return enginePaths::makeFsString(remote, path, QStringLiteral("linux"), { QStringLiteral("/") });
     };
@@ -334,6 +341,31 @@ void TestJobRunner::failedRunTellsItsDestinationAndReason()
     // Nothing of the source landed in a destination the engine refused.
     QVERIFY(!QFile::exists(dir(destination) + QStringLiteral("/a.txt")));
     QCOMPARE(filesUnder(dir("src")), QStringList { "a.txt" });
+}
+
+void TestJobRunner::stoppedRunIsLoggedWithoutANotice()
+{
+    writeFile(dir("src/big.bin"), 8 * 1024 * 1024);
+    m_engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "200k" } });
+    const auto slowOff = qScopeGuard([this] {
+        m_engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "off" } });
+    });
+    Job job = localJob(QStringLiteral("stopped"), dir("src"), dir("dst"), SyncOptions {});
+    job.id = store(job);
+    QSignalSpy started(m_runner.get(), &JobRunner::runStarted);
+    QString status;
+    connect(m_runner.get(), &JobRunner::runFinished, this,
+        [&status](qint64, qint64, const History &row) { status = row.status.valueOr(QString()); });
+    QVERIFY(m_runner->runSync(job));
+    QVERIFY(started.wait(10000));
+    m_engine.rc(QStringLiteral("job/stop"), Json { { "jobid", started.first().at(1).toLongLong() } });
+    QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty(), 20000);
+    QCOMPARE(status, QStringLiteral("error"));
+    // Ended as the user asked: the Log says so, no notice stands over the window.
+    QVERIFY(!m_log->value().isEmpty());
+    QVERIFY2(m_log->value().first().details.contains(QStringLiteral("context canceled")),
+        qPrintable(m_log->value().first().details));
+    QCOMPARE(m_alert->value().show, false);
 }
 
 void TestJobRunner::parentWithTwoChildrenStartsThreeAndShowsOneNotice()
@@ -580,6 +612,50 @@ void TestJobRunner::twoWayOverTheLimitStopsAndOffersForce()
     QCOMPARE(QFileInfo(dir("src/d.txt")).size(), 333);
 }
 
+void TestJobRunner::twoWayAbortOnAnAliasNamesItAsTheJobShowsIt()
+{
+    // The destination is an alias: the engine names the folder it resolves to, the user knows
+    // the alias.
+    int status = 0;
+    m_engine.rc(QStringLiteral("config/create"),
+        Json { { "name", "walkalias" }, { "type", "alias" },
+            { "parameters", { { "remote", m_engine.dataDir().toStdString() } } } },
+        &status);
+    QCOMPARE(status, 200);
+    const QStringList four { "a.txt", "b.txt", "c.txt", "d.txt" };
+    for (const QString &name : four)
+        writeFile(dir("src/") + name, 100);
+    Job job = localJob(QStringLiteral("alias"), dir("src"), dir("dst"), SyncOptions {}, Job::kBidirectionalSync);
+    job.dstRemote = QStringLiteral("walkalias");
+    job.dstPath = QStringLiteral("/dst");
+    job.id = store(job);
+    QCOMPARE(runAndWait(job, true).row.status.value(), QStringLiteral("completed"));
+    QCOMPARE(filesUnder(dir("dst")), four);
+
+    // Three of four deleted on the destination: over the limit.
+    for (const char *name : { "a.txt", "b.txt", "c.txt" })
+        QVERIFY(QFile::remove(dir("dst/") + QLatin1String(name)));
+    QCOMPARE(runAndWait(job).row.status.value(), QStringLiteral("error"));
+    QCOMPARE(filesUnder(dir("src")), four);
+    // Deleted in the alias, as the job names it; a forced run deletes them in the source.
+    const auto texts = localizationProvider().value();
+    QTRY_VERIFY(m_alert->value().show);
+    QCOMPARE(
+        m_alert->value().message, texts->bisyncSafetyAbort(3, 4, 50, QStringLiteral("walkalias:/dst"), dir("src")));
+    QVERIFY(!m_alert->value().message.contains(dir("dst")));
+    QVERIFY(m_alert->value().offer);
+    QCOMPARE(m_alert->value().offer->label, texts->runWithForceDeleting(3, dir("src")));
+    // And it does.
+    QString forcedStatus;
+    connect(m_runner.get(), &JobRunner::runFinished, this,
+        [&forcedStatus](qint64, qint64, const History &row) { forcedStatus = row.status.valueOr(QString()); });
+    m_alert->value().offer->accept();
+    QTRY_VERIFY_WITH_TIMEOUT(!forcedStatus.isEmpty(), 60000);
+    QCOMPARE(forcedStatus, QStringLiteral("completed"));
+    QCOMPARE(filesUnder(dir("src")), QStringList { "d.txt" });
+    QCOMPARE(filesUnder(dir("dst")), QStringList { "d.txt" });
+}
+
 void TestJobRunner::twoWayNamesFilesChangedOnBothSides()
 {
     for (const char *name : { "a.txt", "b.txt", "c.txt", "d.txt" })
@@ -633,7 +709,13 @@ void TestJobRunner::twoWayLockLeftBehind()
     const QString lock = listing.chopped(int(qstrlen(".path1.lst"))) + QStringLiteral(".lck");
     QFile lockFile(lock);
     QVERIFY(lockFile.open(QIODevice::WriteOnly));
-    const qint64 holder = holderLives ? QCoreApplication::applicationPid() : 999999999;
+    // A process of its own stands for a run that went on after its engine ended.
+    QProcess alone;
+    if (holderLives) {
+        alone.start(QStringLiteral("sleep"), { QStringLiteral("120") });
+        QVERIFY(alone.waitForStarted());
+    }
+    const qint64 holder = holderLives ? alone.processId() : 999999999;
     lockFile.write(QByteArray::number(holder));
     lockFile.close();
     const auto cleanUp = qScopeGuard([lock] { QFile::remove(lock); });
@@ -645,8 +727,13 @@ void TestJobRunner::twoWayLockLeftBehind()
     QTRY_VERIFY(m_alert->value().show);
     if (holderLives) {
         QCOMPARE(m_alert->value().message, texts->bisyncLockHeld(lock, holder));
-        QVERIFY(!m_alert->value().offer);
         QVERIFY(QFile::exists(lock));
+        // Nothing removes the lock of a run that lives; the user may stop that run.
+        QVERIFY(m_alert->value().offer);
+        QCOMPARE(m_alert->value().offer->label, texts->stopProcess(holder));
+        m_alert->value().offer->accept();
+        QVERIFY(alone.waitForFinished(10000));
+        QCOMPARE(alone.exitStatus(), QProcess::CrashExit); // ended by the signal
         return;
     }
     QCOMPARE(m_alert->value().message, texts->bisyncLocked(lock));
