@@ -287,6 +287,32 @@ QCoro::Task<qint64> deleteFileJob(QString fs, QString remote)
         fsBody(fs, remote, true));
 }
 
+QCoro::Task<std::optional<QString>> filtersRefusal(SyncOptions options)
+{
+    Json body = fsBody(QStringLiteral(":memory:"), QString(), false);
+    body["_filter"] = syncFilterJson(options);
+    appLogDebug(QStringLiteral(">>> API: filtersRefusal: ") + redact::text(json::dump(body)));
+    const EngineReply reply = co_await post(QStringLiteral("operations/list"), std::move(body));
+    // Only the engine's own refusal counts: an engine out of reach says nothing of them.
+    if (reply.outcome != EngineReply::Outcome::status)
+        co_return std::nullopt;
+    co_return engineErrorText(reply.body).value_or(QStringLiteral("Status Code: %1").arg(reply.status));
+}
+
+QCoro::Task<QString> deleteFileAndWait(QString fs, QString remote)
+{
+    appLogDebug(fsLine("deleteFileAndWait", fs, remote));
+    const EngineReply reply = co_await post(QStringLiteral("operations/deletefile"), fsBody(fs, remote, false));
+    QString failure;
+    if (reply.outcome == EngineReply::Outcome::status)
+        failure = engineErrorText(reply.body).value_or(QStringLiteral("Status Code: %1").arg(reply.status));
+    else if (reply.outcome == EngineReply::Outcome::error)
+        failure = reply.errorText;
+    if (!failure.isEmpty())
+        appLogError(QStringLiteral("deleteFileAndWait - Error: ") + failure);
+    co_return failure;
+}
+
 QCoro::Task<qint64> deleteDirectoryJob(QString fs, QString remote)
 {
     appLogDebug(fsLine("deleteDirectoryJob", fs, remote));

@@ -48,6 +48,9 @@ QCoro::Task<JobStart> syncCopy(
 QCoro::Task<JobStart> syncMove(
     QString srcFs, QString dstFs, JobGroupType type, ExistingEntries existing = ExistingEntries::replace);
 QCoro::Task<qint64> deleteFileJob(QString fs, QString remote);
+// Deletes one file and waits for the engine to have done it; the engine's reason when it
+// could not, else an empty text.
+QCoro::Task<QString> deleteFileAndWait(QString fs, QString remote);
 QCoro::Task<qint64> deleteDirectoryJob(QString fs, QString remote);
 // Removes an empty folder; one that is not there (any more) counts as removed (0).
 QCoro::Task<qint64> deleteEmptyDirectoryJob(QString fs, QString remote);
@@ -79,5 +82,9 @@ qint64 decodeJobId(const Json &answer);
 // no whole number.
 Json syncConfigJson(const SyncOptions &options);
 Json syncFilterJson(const SyncOptions &options);
+// The engine's reason when it refuses the filters of `options` (limits in the engine's
+// forms), asked with a listing of an empty in-memory remote, which touches no storage;
+// none when it takes them or cannot be asked.
+QCoro::Task<std::optional<QString>> filtersRefusal(SyncOptions options);
 
 } // namespace API

@@ -18,10 +18,17 @@
 #include "util/json.h"
 
 #include <QDateTime>
+#include <QFile>
 
 #include <QCoroTimer>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#endif
 
 namespace
 {
@@ -95,6 +102,46 @@ TwoWayEnd readTwoWayEnd(const JobGroupInfoPtr &info, bool viaCommandLine)
     return end;
 }
 
+// The pid bisync wrote into its lock file, when that process still lives on this machine.
+std::optional<qint64> liveLockHolder(const QString &lockFile)
+{
+    QFile file(lockFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 pid = QString::fromLatin1(file.read(32)).trimmed().toLongLong(&ok);
+    if (!ok || pid <= 0)
+        return std::nullopt;
+#ifdef Q_OS_UNIX
+    if (::kill(pid_t(pid), 0) == 0 || errno == EPERM)
+        return pid;
+#endif
+    return std::nullopt;
+}
+
+// Where a run went, as the job shows it: a local folder as the engine reads it, a remote
+// with its path as typed ("walkalias:/bi_b"), never what an alias resolves to.
+QString shownEnd(const std::optional<SyncRunPlan> &plan, const Job &job, bool source)
+{
+    if (plan && (source ? plan->srcLocal : plan->dstLocal))
+        return source ? plan->srcFs : plan->dstFs;
+    const QString remote = (source ? job.srcRemote : job.dstRemote).valueOr(QString());
+    const QString path = (source ? job.srcPath : job.dstPath).valueOr(QString());
+    return remote + QLatin1Char(':') + path;
+}
+
+// A notice waiting to be shown is kept: runs to several destinations may fail at once,
+// and each names its own.
+void raiseAlert(AlertNotifier &alert, const QString &message, std::optional<AlertOffer> offer = std::nullopt)
+{
+    const AlertState waiting = alert.value();
+    if (!waiting.show || waiting.message.isEmpty() || (waiting.offer && offer)) {
+        alert.showAlert(message, std::move(offer));
+        return;
+    }
+    alert.showAlert(waiting.message + QStringLiteral("\n\n") + message, offer ? std::move(offer) : waiting.offer);
+}
+
 } // namespace
 
 JobRunnerEnvironment JobRunnerEnvironment::ofProcess()
@@ -111,6 +158,24 @@ JobRunnerEnvironment JobRunnerEnvironment::ofProcess()
         return selected ? selected->rcloneVersion() : QString();
     };
     env.records = SyncRunRecords::ofProcess();
+    env.log = &jobStateLogProvider();
+    env.lockHolder = [](const QString &lockFile) -> std::optional<qint64> {
+        const std::optional<ConnectionInfo> selected = SelectedConnection::instance().value();
+        // Only the embedded engine's files and processes are this machine's.
+        if (!selected || !selected->isInternal())
+            return std::nullopt;
+        return liveLockHolder(lockFile);
+    };
+    env.stopLockHolder = [](qint64 pid) {
+#ifdef Q_OS_UNIX
+        // As the user's interrupt: bisync removes its lock and notes that the pair needs a
+        // resync, which its next run is then offered.
+        if (::kill(pid_t(pid), SIGTERM) != 0)
+            appLogError(QStringLiteral("Could not stop process %1: %2").arg(pid).arg(qt_error_string(errno)));
+#else
+        Q_UNUSED(pid);
+#endif
+    };
     env.engine = [] {
         SyncRunRecord::Engine engine;
         const std::optional<ConnectionInfo> selected = SelectedConnection::instance().value();
@@ -135,7 +200,7 @@ SyncRunPlan SyncRunPlan::of(const Job &job, SyncConfigReader reader,
 
     SyncRunPlan plan;
     plan.options = SyncJobConfig::fromConfigJson(configJson, reader).options.withEngineLimits();
-    plan.srcFs = fsString(srcRemote, srcPath).first;
+    std::tie(plan.srcFs, plan.srcLocal) = fsString(srcRemote, srcPath);
     std::tie(plan.dstFs, plan.dstLocal) = fsString(dstRemote, dstPath);
     plan.bidirectional = job.type.valueOr(Job::kOneWaySync) == Job::kBidirectionalSync;
     plan.options.resync = plan.bidirectional && (plan.options.resync || withResync);
@@ -274,6 +339,7 @@ QCoro::Task<RunStart> JobRunner::startRun(Job job, SyncRunPlan plan)
     }
     if (!self)
         co_return out;
+    ++m_live[out.jobId];
     Q_EMIT runStarted(out.jobId, out.engineJobId, out.historyId);
     std::optional<SyncRunPlan> values = std::move(plan);
     co_await follow(std::move(job), std::move(values), out.engineJobId, out.historyId);
@@ -364,6 +430,9 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
             info->finalStatus->success = false;
             info->finalStatus->error = twoWay.outcome.reason();
         }
+        if (info && !twoWay.outcome.changedOnBoth.isEmpty())
+            info->note = localizationProvider().value()->bothSidesChanged(
+                twoWay.outcome.changedOnBoth.size(), twoWay.outcome.changedOnBoth.join(QStringLiteral(", ")));
         // The command line's engine is a process of its own: the run's group holds none of
         // its transfers, and the transfer monitor would show the run as having moved nothing.
         if (plan->viaCommandLine && info) {
@@ -386,17 +455,16 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
         stored = known;
     }
     History row;
+    const bool runFailed = (info && (info->errors >= 1 || failed(info->finalStatus))) || twoWay.failed;
     if (stored) {
         row = *stored;
         qint64 elapsed = 0;
-        qint64 errors = 0;
         qint64 bytes = 0;
         qint64 files = 0;
         // The watcher refreshed the group's counters with the engine's last statistics
         // before it called this.
         if (info) {
             elapsed = secondsOf(getJobGroupTransferTime(info->groupName));
-            errors = info->errors;
             bytes = info->totalBytes;
             files = info->totalTransfers;
         }
@@ -411,9 +479,8 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
             elapsed = qint64(std::floor(*info->finalStatus->duration));
         // A job-level failure (missing source, bisync abort) leaves the error count at 0
         // and shows only in the job's final status.
-        const bool error = errors >= 1 || (info && failed(info->finalStatus)) || twoWay.failed;
         row.elapsedTime = elapsed;
-        row.status = error ? QStringLiteral("error") : QStringLiteral("completed");
+        row.status = runFailed ? QStringLiteral("error") : QStringLiteral("completed");
         row.numBytes = bytes;
         row.numFiles = files;
         // Not awaited to its end: the retries may take minutes, and the watcher waits for
@@ -435,16 +502,47 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
         }
     }
 
-    if (stored && plan && plan->bidirectional && twoWay.failed && environment.alert)
-        alertTwoWayFailure(self, environment.alert, job, *plan, twoWay.outcome);
+    if (self) {
+        auto live = self->m_live.find(jobId);
+        if (live != self->m_live.end() && --live.value() <= 0)
+            self->m_live.erase(live);
+    }
+    if (runFailed)
+        tellFailure(self, environment, job, plan, info, twoWay.outcome);
     if (self)
         Q_EMIT self->runFinished(jobId, engineJobId, stored ? row : History());
 }
 
-void JobRunner::alertTwoWayFailure(QPointer<JobRunner> self, QPointer<AlertNotifier> alert, const Job &job,
-    const SyncRunPlan &plan, const BisyncOutcome &outcome)
+void JobRunner::tellFailure(QPointer<JobRunner> self, const JobRunnerEnvironment &environment, const Job &job,
+    const std::optional<SyncRunPlan> &plan, const JobGroupInfoPtr &info, const BisyncOutcome &outcome)
 {
     const auto texts = localizationProvider().value();
+    const QString destination = shownEnd(plan, job, false);
+    const bool twoWay = plan && plan->bidirectional;
+    QString reason;
+    if (twoWay)
+        reason = outcome.reason();
+    if (reason.isEmpty() && info && info->finalStatus)
+        reason = info->finalStatus->error.value_or(QString());
+    if (reason.isEmpty() && info)
+        reason = info->lastError;
+    if (reason.isEmpty())
+        reason = info && info->errors > 0 ? QStringLiteral("%1 errors").arg(info->errors) : QStringLiteral("failed");
+    const QString failure = texts->runFailedFor(destination, reason);
+    if (environment.log)
+        addJobStateLog(
+            *environment.log, QStringLiteral("ERROR"), QStringLiteral("Sync"), OperationStatus::failed, failure);
+    appLogError(QStringLiteral("runSync - ") + failure);
+    // A run the user stopped ended as asked: the Log says so, no notice.
+    const bool stopped = info && info->finalStatus
+        && info->finalStatus->error.value_or(QString()) == QLatin1String("context canceled");
+    if (!environment.alert || stopped)
+        return;
+    AlertNotifier &alert = *environment.alert;
+    if (!twoWay) {
+        raiseAlert(alert, failure);
+        return;
+    }
     const auto rerun = [self, job](bool resync, bool force) {
         if (!self)
             return;
@@ -457,21 +555,72 @@ void JobRunner::alertTwoWayFailure(QPointer<JobRunner> self, QPointer<AlertNotif
     switch (outcome.kind) {
     case BisyncOutcome::Kind::safetyAbort: {
         // Nothing changed and the listings stand: a resync here would bring back the files
-        // deleted on purpose and replace newer edits; force carries out these deletions.
-        QString side = outcome.sidePath;
-        if (side.isEmpty())
-            side = outcome.side == 1 ? plan.srcFs : plan.dstFs;
-        alert->showAlert(texts->bisyncSafetyAbort(outcome.deletes, outcome.total, outcome.limitPercent, side),
-            AlertOffer { texts->runWithForceDeleting(outcome.deletes), [rerun] { rerun(false, true); } });
+        // deleted on purpose and replace newer edits. The engine counts the deletions made ON
+        // the side it names since the last run; force carries them to the other side.
+        const bool deletedOnSource = outcome.side == 1;
+        const QString deletedOn = shownEnd(plan, job, deletedOnSource);
+        const QString forcedOn = shownEnd(plan, job, !deletedOnSource);
+        raiseAlert(alert,
+            texts->bisyncSafetyAbort(outcome.deletes, outcome.total, outcome.limitPercent, deletedOn, forcedOn),
+            AlertOffer { texts->runWithForceDeleting(outcome.deletes, forcedOn), [rerun] { rerun(false, true); } });
         return;
     }
     case BisyncOutcome::Kind::resyncNeeded:
-        alert->showAlert(QStringLiteral("Error: ") + outcome.errors.join(QStringLiteral("\n\n")),
-            AlertOffer { texts->runWithResync(), [rerun] { rerun(true, false); } });
+        raiseAlert(alert, failure, AlertOffer { texts->runWithResync(), [rerun] { rerun(true, false); } });
         return;
+    case BisyncOutcome::Kind::locked: {
+        // A lock belongs to a run still going as long as its process lives: a run of this
+        // job followed here, or the command's own engine, which goes on alone when the
+        // engine that started it is gone.
+        if (const std::optional<qint64> holder
+            = environment.lockHolder ? environment.lockHolder(outcome.lockFile) : std::nullopt) {
+            std::optional<AlertOffer> stop;
+            if (environment.stopLockHolder)
+                stop = AlertOffer { texts->stopProcess(*holder),
+                    [stopper = environment.stopLockHolder, pid = *holder] { stopper(pid); } };
+            raiseAlert(alert, texts->bisyncLockHeld(outcome.lockFile, *holder), std::move(stop));
+            return;
+        }
+        const qint64 jobId = job.id.valueOr(-1);
+        if (!self || self->m_live.contains(jobId)) {
+            raiseAlert(alert, failure);
+            return;
+        }
+        const JobRunnerEnvironment env = environment;
+        const QString lockFile = outcome.lockFile;
+        raiseAlert(alert, texts->bisyncLocked(lockFile),
+            AlertOffer { texts->removeLockAndRun(), [=] {
+                            fireAndForget(removeLockAndRun(self, env, job, lockFile, destination),
+                                QStringLiteral("removeLockAndRun"));
+                        } });
+        return;
+    }
     case BisyncOutcome::Kind::none:
-    case BisyncOutcome::Kind::failed:
-        alert->showAlert(QStringLiteral("Error: ") + outcome.errors.join(QStringLiteral("\n\n")));
+    case BisyncOutcome::Kind::failed: raiseAlert(alert, failure);
+    }
+}
+
+QCoro::Task<> JobRunner::removeLockAndRun(
+    QPointer<JobRunner> self, JobRunnerEnvironment environment, Job job, QString lockFile, QString destination)
+{
+    // Asked again at the press: a run may have started since the notice came up.
+    if (!self || self->m_live.contains(job.id.valueOr(-1)))
+        co_return;
+    // The lock is a file on the engine's host: its folder as the fs, its name as the remote.
+    const qsizetype cut = std::max(lockFile.lastIndexOf(QLatin1Char('/')), lockFile.lastIndexOf(QLatin1Char('\\')));
+    const QString folder = cut > 0 ? lockFile.left(cut) : lockFile.left(cut + 1);
+    const QString failure = co_await API::deleteFileAndWait(folder, lockFile.mid(cut + 1));
+    if (!failure.isEmpty()) {
+        if (environment.alert)
+            raiseAlert(*environment.alert, localizationProvider().value()->runFailedFor(destination, failure));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    try {
+        self->runSync(job);
+    } catch (const SyncJobConfigError &e) {
+        appLogError(QStringLiteral("runSync - Error: ") + e.text());
     }
 }
 

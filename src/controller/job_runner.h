@@ -2,6 +2,7 @@
 
 #include "controller/api_job_calls.h"
 #include "controller/provider/alert_notifier.h"
+#include "controller/provider/job_state_log_notifier.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/sync_run_records.h"
 #include "model/bisync_outcome.h"
@@ -10,6 +11,7 @@
 #include "model/settings_state.h"
 #include "model/sync_job_config.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -48,6 +50,14 @@ struct JobRunnerEnvironment {
         std::chrono::seconds(15), std::chrono::seconds(60) };
     // The version that engine's connection recorded ("v1.60.1-DEV"); empty when unknown.
     std::function<QString()> engineVersion;
+    // Where a failed run is written down for the Log tab; none: nowhere.
+    QPointer<JobStateLogNotifier> log;
+    // The process that holds a two-way lock file (its pid, as bisync writes it), when the
+    // engine is on this machine and that process still lives; none otherwise.
+    std::function<std::optional<qint64>(const QString &lockFile)> lockHolder;
+    // Ends that process (a run that went on alone after its engine ended); none: it is only
+    // named.
+    std::function<void(qint64 pid)> stopLockHolder;
 
     // The process's job database, watcher, settings, global alert and selected engine.
     static JobRunnerEnvironment ofProcess();
@@ -57,6 +67,7 @@ struct JobRunnerEnvironment {
 struct SyncRunPlan {
     QString srcFs;
     QString dstFs;
+    bool srcLocal = false;
     bool dstLocal = false;
     bool bidirectional = false;
     // The limits already in the engine's forms; resync and force set only on a
@@ -100,10 +111,12 @@ struct RunStart {
 // followed by the watcher (and so shown in the transfer monitor when "showSyncJobs" is on),
 // and when the engine reports it finished its row is closed with the run's time, result
 // and counters (tried again while the database refuses it) and the job's last execution
-// is stamped. A start the engine refuses closes its row as "error". A bidirectional run
-// that fails raises the global alert with the engine's reason from its log; after a safety
-// abort it offers a run with force that names the files it will delete, after a loss of
-// the pair's listings a run with resync, and nothing else ever suggests a resync.
+// is stamped. A start the engine refuses closes its row as "error". Every run that fails
+// raises the global alert and writes a Log row naming its destination and the engine's
+// reason; a bidirectional one offers after a safety abort a run with force that names the
+// side and files it will delete, after a loss of the pair's listings a run with resync
+// (nothing else ever suggests a resync), and after a lock left behind by a run that did not
+// end the lock's removal. Files changed on both sides are named with the run's end.
 //
 // Interface for the job editor and the job manager:
 // - One runner serves every run (jobRunner() for the process); it keeps nothing between
@@ -151,12 +164,19 @@ private:
     // Updates the row, trying again after each of the environment's delays while the
     // database refuses it; what could not be written stays in the run's record.
     static QCoro::Task<bool> closeRow(JobRunnerEnvironment environment, History row);
-    // The engine's reason, and the run it offers instead (force after a safety abort,
-    // resync where the engine asks for it).
-    static void alertTwoWayFailure(QPointer<JobRunner> self, QPointer<AlertNotifier> alert, const Job &job,
-        const SyncRunPlan &plan, const BisyncOutcome &outcome);
+    // Tells the user and the Log which destination failed and why, and for a two-way run
+    // the run it offers instead: force after a safety abort (naming the side it deletes
+    // on), resync where the engine asks for it, the lock's removal where a run that did not
+    // end left its lock behind.
+    static void tellFailure(QPointer<JobRunner> self, const JobRunnerEnvironment &environment, const Job &job,
+        const std::optional<SyncRunPlan> &plan, const JobGroupInfoPtr &info, const BisyncOutcome &outcome);
+    // Removes the lock through the engine, then runs the job again.
+    static QCoro::Task<> removeLockAndRun(
+        QPointer<JobRunner> self, JobRunnerEnvironment environment, Job job, QString lockFile, QString destination);
 
     JobRunnerEnvironment m_environment;
+    // Runs of each saved job that started and have not ended, by job id.
+    QHash<qint64, int> m_live;
 };
 
 // The process's runner, on JobRunnerEnvironment::ofProcess(); created on first use.

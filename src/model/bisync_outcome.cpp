@@ -37,6 +37,11 @@ BisyncOutcome BisyncOutcome::read(const QString &log)
     static const QRegularExpression safety(
         QStringLiteral("too many deletes \\(>(\\d+)%, (\\d+) of (\\d+)\\) on Path([12])(?: \"([^\"]*)\")?"));
 
+    // "- WARNING  New or changed in both paths        - name", the name quoted when it
+    // holds anything Go would escape.
+    static const QRegularExpression bothPaths(QStringLiteral("^- *WARNING +New or changed in both paths +- (.*)$"));
+    static const QRegularExpression priorLock(QStringLiteral("prior lock file found: (.*)$"));
+
     BisyncOutcome outcome;
     QStringList fatal;
     bool mustResync = false;
@@ -71,12 +76,25 @@ BisyncOutcome BisyncOutcome::read(const QString &log)
             message = m.captured(2).trimmed();
         } else if (const QRegularExpressionMatch f = fatalLine.match(line); f.hasMatch()) {
             fatal.append(f.captured(1));
+            if (const QRegularExpressionMatch lock = priorLock.match(f.captured(1));
+                lock.hasMatch() && outcome.lockFile.isEmpty())
+                outcome.lockFile = lock.captured(1).trimmed();
             continue;
         } else {
             continue;
         }
         if (message.contains(QLatin1String("Must run --resync to recover")))
             mustResync = true;
+        if (const QRegularExpressionMatch both = bothPaths.match(message); both.hasMatch()) {
+            QString name = both.captured(1).trimmed();
+            if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+                name = name.mid(1, name.size() - 2).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+            outcome.changedOnBoth.append(name);
+            continue;
+        }
+        if (const QRegularExpressionMatch lock = priorLock.match(message);
+            lock.hasMatch() && outcome.lockFile.isEmpty())
+            outcome.lockFile = lock.captured(1).trimmed();
         if (level != QLatin1String("ERROR") && level != QLatin1String("CRITICAL") && level != QLatin1String("ALERT")
             && level != QLatin1String("EMERGENCY"))
             continue;
@@ -93,6 +111,8 @@ BisyncOutcome BisyncOutcome::read(const QString &log)
         outcome.errors = fatal;
     if (mustResync)
         outcome.kind = Kind::resyncNeeded;
+    else if (!outcome.lockFile.isEmpty())
+        outcome.kind = Kind::locked;
     else if (outcome.side != 0)
         outcome.kind = Kind::safetyAbort;
     else if (!outcome.errors.isEmpty())

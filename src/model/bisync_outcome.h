@@ -17,6 +17,9 @@ struct BisyncOutcome {
         safetyAbort,
         // The engine lost track of the pair ("Must run --resync to recover").
         resyncNeeded,
+        // A lock file of the pair was there before the run ("prior lock file found"): a run
+        // still going, or one that did not end and left it behind.
+        locked,
         failed, // any other error
     };
     Kind kind = Kind::none;
@@ -31,6 +34,12 @@ struct BisyncOutcome {
     int limitPercent = 0;
     int side = 0;
     QString sidePath; // the side's folder as the engine named it
+
+    // Files changed on both sides since the last run, which the engine kept on both sides
+    // as "name..path1" and "name..path2", in log order.
+    QStringList changedOnBoth;
+    // For locked: the lock file's path on the engine's host, as the engine named it.
+    QString lockFile;
 
     // The run's last statistics line, when the log has one: its bytes and its files
     // ("totalTransfers").

@@ -32,6 +32,9 @@ struct JobGroupInfo {
     // The engine's last error of the group (a folder it could not read, a file it could not
     // copy); empty while it counted none.
     QString lastError;
+    // What the run's owner says of its end beside the figures ("2 files changed on both
+    // sides: …"); empty for most jobs.
+    QString note;
     bool visible = true;
     std::optional<qint64> jobManagerJobId;
     SpeedCalculator speedCalculator;

@@ -61,6 +61,8 @@ QString TransferredJobContent::statusToolTip() const
         return *jobError;
     if (!isChild && !firstError.isEmpty())
         return firstError;
+    if (!isChild && !note.isEmpty())
+        return statusText() + QStringLiteral(": ") + note;
     return statusText();
 }
 
@@ -137,6 +139,7 @@ QList<TransferredJobContent> buildCompletedRows(const TransferredJob &entry)
         job.groupErrors = info->errors;
         if (job.firstError.isEmpty())
             job.firstError = info->lastError;
+        job.note = info->note;
     } else {
         job.elapsedSeconds = 0;
     }

@@ -35,6 +35,9 @@ struct TransferredJobContent {
     qint64 groupErrors = 0;
     // Job row: the first error to show: a failed transfer's, else the group's last one.
     QString firstError;
+    // Job row: what the run's owner said of its end (files changed on both sides of a
+    // two-way run); shown with a success.
+    QString note;
     // Job row: set once the engine reported the job finished with a failure (a missing
     // source, a cancelled run), to the engine's error text, which may be empty. Such
     // failures leave every transfer and the engine's error count clean.

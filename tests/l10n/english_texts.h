@@ -247,6 +247,7 @@ inline const EnglishText englishTexts[] = {
         u"The bisync job failed on the last run.\n\nDo you want to proceed with --resync?" },
     { "runWithoutResync", &AppLocalizations::runWithoutResync, u"Run without --resync" },
     { "runWithResync", &AppLocalizations::runWithResync, u"Run with --resync" },
+    { "removeLockAndRun", &AppLocalizations::removeLockAndRun, u"Remove the lock and run" },
     { "jobStarted", &AppLocalizations::jobStarted, u"Job started" },
     { "failedToStartJob", &AppLocalizations::failedToStartJob, u"Failed to start job" },
     { "syncJob", &AppLocalizations::syncJob, u"Sync Job" },

@@ -141,24 +141,29 @@ inline const MessageTexts messageTexts[] = {
     { "invalidMaxAge", [](const AppLocalizations &l) { return l.invalidMaxAge("5x"); },
         {
             { "de",
-                u"Das Höchstalter „5x“ ist keine Dauer: ganze Zahlen gefolgt von y, d, h, m oder s verwenden, etwa 30d "
-                u"oder 12h30m." },
+                u"Das Höchstalter „5x“ kann die Engine nicht lesen: eine Dauer wie 30d, 1.5d, 1w, 1M oder 12h30m45s "
+                u"oder ein Datum wie 2026-01-01 verwenden." },
             { "en",
-                u"The maximum age \"5x\" is no duration: use whole numbers followed by y, d, h, m or s, such as 30d or "
-                u"12h30m." },
+                u"The maximum age \"5x\" is not one the engine reads: use a duration such as 30d, 1.5d, 1w, 1M or "
+                u"12h30m45s, or a date such as 2026-01-01." },
             { "es",
-                u"La antigüedad máxima \"5x\" no es una duración: use números enteros seguidos de y, d, h, m o s, como "
-                u"30d o 12h30m." },
+                u"La antigüedad máxima \"5x\" no es una que el motor lea: use una duración como 30d, 1.5d, 1w, 1M o "
+                u"12h30m45s, o una fecha como 2026-01-01." },
             { "fr",
-                u"L'âge maximal « 5x » n'est pas une durée : utilisez des nombres entiers suivis de y, d, h, m ou s, "
-                u"par exemple 30d ou 12h30m." },
+                u"L'âge maximal « 5x » n'est pas lisible par le moteur : utilisez une durée comme 30d, 1.5d, 1w, 1M ou "
+                u"12h30m45s, ou une date comme 2026-01-01." },
             { "ja",
-                u"最大経過時間「5x」は期間ではありません。30d や 12h30m のように、整数の後に y、d、h、m、s "
-                u"を付けてください。" },
+                u"最大経過時間「5x」はエンジンが読み取れません。30d、1.5d、1w、1M、12h30m45s "
+                u"のような期間か、2026-01-01 のような日付を指定してください。" },
             { "ko",
-                u"최대 기간 \"5x\"은(는) 기간이 아닙니다. 30d 또는 12h30m처럼 정수 뒤에 y, d, h, m, s를 붙이세요." },
-            { "zh", u"最长时间“5x”不是有效的时长：请使用整数后跟 y、d、h、m 或 s，例如 30d 或 12h30m。" },
-            { "zh_TW", u"最長時間「5x」不是有效的時長：請使用整數後接 y、d、h、m 或 s，例如 30d 或 12h30m。" },
+                u"최대 기간 \"5x\"은(는) 엔진이 읽을 수 없습니다. 30d, 1.5d, 1w, 1M, 12h30m45s 같은 기간이나 "
+                u"2026-01-01 같은 날짜를 사용하세요." },
+            { "zh",
+                u"引擎无法读取最长时间“5x”：请使用 30d、1.5d、1w、1M 或 12h30m45s 这样的时长，或 2026-01-01 "
+                u"这样的日期。" },
+            { "zh_TW",
+                u"引擎無法讀取最長時間「5x」：請使用 30d、1.5d、1w、1M 或 12h30m45s 這樣的時長，或 2026-01-01 "
+                u"這樣的日期。" },
         } },
     { "deleteConnectionWithJobs", [](const AppLocalizations &l) { return l.deleteConnectionWithJobs("NAS", 3); },
         {
@@ -344,48 +349,162 @@ inline const MessageTexts messageTexts[] = {
             { "zh", u"无法读取文件夹以检查名称：directory not found" },
             { "zh_TW", u"無法讀取資料夾以檢查名稱：directory not found" },
         } },
-    { "bisyncSafetyAbort", [](const AppLocalizations &l) { return l.bisyncSafetyAbort(3, 4, 50, "/data/photos/"); },
+    { "bisyncSafetyAbort",
+        [](const AppLocalizations &l) { return l.bisyncSafetyAbort(4, 6, 50, "walkalias:/bi_b", "data/bi_a"); },
         {
             { "de",
-                u"Die beidseitige Synchronisierung wurde angehalten, bevor sie etwas geändert hat: Sie würde 3 von 4 "
-                u"Dateien in /data/photos/ löschen, mehr als die 50 %, die ein Lauf löschen darf. Wenn diese Dateien "
-                u"absichtlich gelöscht wurden, führen Sie sie mit --force aus." },
+                u"Die beidseitige Synchronisierung wurde angehalten, bevor sie etwas geändert hat: 4 von 6 Dateien "
+                u"wurden seit dem letzten Lauf in walkalias:/bi_b gelöscht, mehr als die 50 %, die ein Lauf übernehmen "
+                u"darf. Ein Lauf mit --force löscht dieselben 4 Dateien in data/bi_a: Führen Sie ihn nur so aus, wenn "
+                u"sie absichtlich gelöscht wurden." },
             { "en",
-                u"The two-way sync stopped before changing anything: it would delete 3 of 4 files in /data/photos/, "
-                u"more than the 50 % a run may delete. If those files were deleted on purpose, run it with --force." },
+                u"The two-way sync stopped before changing anything: 4 of 6 files were deleted in walkalias:/bi_b "
+                u"since the last run, more than the 50 % a run may carry over. A run with --force deletes the same 4 "
+                u"files in data/bi_a: run it so only if they were deleted on purpose." },
             { "es",
-                u"La sincronización bidireccional se detuvo antes de cambiar nada: eliminaría 3 de 4 archivos en "
-                u"/data/photos/, más del 50 % que una ejecución puede eliminar. Si esos archivos se eliminaron a "
-                u"propósito, ejecútela con --force." },
+                u"La sincronización bidireccional se detuvo antes de cambiar nada: se eliminaron 4 de 6 archivos en "
+                u"walkalias:/bi_b desde la última ejecución, más del 50 % que una ejecución puede trasladar. Una "
+                u"ejecución con --force elimina esos mismos 4 archivos en data/bi_a: ejecútela así solo si se "
+                u"eliminaron a propósito." },
             { "fr",
-                u"La synchronisation bidirectionnelle s’est arrêtée avant de modifier quoi que ce soit : elle "
-                u"supprimerait 3 fichiers sur 4 dans /data/photos/, plus que les 50 % qu’une exécution peut supprimer. "
-                u"Si ces fichiers ont été supprimés volontairement, lancez-la avec --force." },
+                u"La synchronisation bidirectionnelle s’est arrêtée avant de modifier quoi que ce soit : 4 fichiers "
+                u"sur 6 ont été supprimés dans walkalias:/bi_b depuis la dernière exécution, plus que les 50 % qu’une "
+                u"exécution peut reporter. Une exécution avec --force supprime ces mêmes 4 fichiers dans data/bi_a : "
+                u"ne la lancez ainsi que s’ils ont été supprimés volontairement." },
             { "ja",
-                u"双方向同期は何も変更せずに停止しました: /data/photos/ の 4 個中 3 "
-                u"個のファイルが削除されることになり、1 回の実行で削除できる 50 % "
-                u"を超えています。これらのファイルを意図的に削除した場合は、--force 付きで実行してください。" },
+                u"双方向同期は何も変更せずに停止しました: 前回の実行以降、walkalias:/bi_b で 6 個中 4 "
+                u"個のファイルが削除されており、1 回の実行で反映できる 50 % を超えています。--force "
+                u"付きで実行すると、同じ 4 個のファイルが data/bi_a "
+                u"でも削除されます。意図的に削除した場合にのみ実行してください。" },
             { "ko",
-                u"양방향 동기화가 아무것도 변경하기 전에 중지되었습니다: /data/photos/에서 파일 4개 중 3개가 삭제되며, "
-                u"한 번의 실행에서 삭제할 수 있는 50%를 넘습니다. 이 파일들을 일부러 삭제했다면 --force로 "
-                u"실행하세요." },
+                u"양방향 동기화가 아무것도 변경하기 전에 중지되었습니다: 지난 실행 이후 walkalias:/bi_b에서 파일 6개 "
+                u"중 4개가 삭제되었으며, 한 번의 실행에서 반영할 수 있는 50%를 넘습니다. --force로 실행하면 같은 파일 "
+                u"4개가 data/bi_a에서도 삭제됩니다. 일부러 삭제한 경우에만 그렇게 실행하세요." },
             { "zh",
-                u"双向同步在更改任何内容之前已停止：它将删除 /data/photos/ 中 4 个文件里的 3 "
-                u"个，超过单次运行允许删除的 50%。如果这些文件是有意删除的，请使用 --force 运行。" },
+                u"双向同步在更改任何内容之前已停止：自上次运行以来，walkalias:/bi_b 中 6 个文件里有 4 "
+                u"个已被删除，超过单次运行允许同步的 50%。使用 --force 运行会在 data/bi_a 中删除同样的 4 "
+                u"个文件：仅当这些文件是有意删除时才这样运行。" },
             { "zh_TW",
-                u"雙向同步在變更任何內容之前已停止：它將刪除 /data/photos/ 中 4 個檔案裡的 3 "
-                u"個，超過單次執行允許刪除的 50%。如果這些檔案是刻意刪除的，請使用 --force 執行。" },
+                u"雙向同步在變更任何內容之前已停止：自上次執行以來，walkalias:/bi_b 中 6 個檔案裡有 4 "
+                u"個已被刪除，超過單次執行允許同步的 50%。使用 --force 執行會在 data/bi_a 中刪除同樣的 4 "
+                u"個檔案：僅當這些檔案是刻意刪除時才這樣執行。" },
         } },
-    { "runWithForceDeleting", [](const AppLocalizations &l) { return l.runWithForceDeleting(4); },
+    { "runWithForceDeleting", [](const AppLocalizations &l) { return l.runWithForceDeleting(4, "data/bi_a"); },
         {
-            { "de", u"Mit --force ausführen (löscht 4 Dateien)" },
-            { "en", u"Run with --force (deletes 4 files)" },
-            { "es", u"Ejecutar con --force (elimina 4 archivos)" },
-            { "fr", u"Exécuter avec --force (supprime 4 fichiers)" },
-            { "ja", u"--force 付きで実行 (4 個のファイルを削除)" },
-            { "ko", u"--force로 실행 (파일 4개 삭제)" },
-            { "zh", u"使用 --force 运行（删除 4 个文件）" },
-            { "zh_TW", u"使用 --force 執行（刪除 4 個檔案）" },
+            { "de", u"Mit --force ausführen (löscht 4 Dateien in data/bi_a)" },
+            { "en", u"Run with --force (deletes 4 files in data/bi_a)" },
+            { "es", u"Ejecutar con --force (elimina 4 archivos en data/bi_a)" },
+            { "fr", u"Exécuter avec --force (supprime 4 fichiers dans data/bi_a)" },
+            { "ja", u"--force 付きで実行 (data/bi_a の 4 個のファイルを削除)" },
+            { "ko", u"--force로 실행 (data/bi_a에서 파일 4개 삭제)" },
+            { "zh", u"使用 --force 运行（删除 data/bi_a 中的 4 个文件）" },
+            { "zh_TW", u"使用 --force 執行（刪除 data/bi_a 中的 4 個檔案）" },
+        } },
+    { "stopProcess", [](const AppLocalizations &l) { return l.stopProcess(4); },
+        {
+            { "de", u"Prozess 4 beenden" },
+            { "en", u"Stop process 4" },
+            { "es", u"Detener el proceso 4" },
+            { "fr", u"Arrêter le processus 4" },
+            { "ja", u"プロセス 4 を停止" },
+            { "ko", u"프로세스 4 중지" },
+            { "zh", u"停止进程 4" },
+            { "zh_TW", u"停止程序 4" },
+        } },
+    { "filtersRefused", [](const AppLocalizations &l) { return l.filtersRefused("error in pattern"); },
+        {
+            { "de", u"Die Engine lehnt diese Filter ab: error in pattern" },
+            { "en", u"The engine refuses these filters: error in pattern" },
+            { "es", u"El motor rechaza estos filtros: error in pattern" },
+            { "fr", u"Le moteur refuse ces filtres : error in pattern" },
+            { "ja", u"エンジンはこのフィルターを受け付けません: error in pattern" },
+            { "ko", u"엔진이 이 필터를 거부합니다: error in pattern" },
+            { "zh", u"引擎拒绝这些过滤器：error in pattern" },
+            { "zh_TW", u"引擎拒絕這些篩選器：error in pattern" },
+        } },
+    { "bisyncLockHeld", [](const AppLocalizations &l) { return l.bisyncLockHeld("/cache/bisync/a..b.lck", 4); },
+        {
+            { "de",
+                u"Die beidseitige Synchronisierung ist durch /cache/bisync/a..b.lck gesperrt: Ein Lauf dieses Paars "
+                u"läuft noch im Prozess 4. Führen Sie ihn erneut aus, wenn dieser Lauf beendet ist." },
+            { "en",
+                u"The two-way sync is locked by /cache/bisync/a..b.lck: a run of this pair is still going on in "
+                u"process 4. Run it again once that run has ended." },
+            { "es",
+                u"La sincronización bidireccional está bloqueada por /cache/bisync/a..b.lck: una ejecución de este par "
+                u"sigue en curso en el proceso 4. Vuelva a ejecutarla cuando esa ejecución haya terminado." },
+            { "fr",
+                u"La synchronisation bidirectionnelle est verrouillée par /cache/bisync/a..b.lck : une exécution de "
+                u"cette paire est toujours en cours dans le processus 4. Relancez-la une fois cette exécution "
+                u"terminée." },
+            { "ja",
+                u"双方向同期は /cache/bisync/a..b.lck によってロックされています: このペアの実行がプロセス 4 "
+                u"でまだ続いています。その実行が終わってから再度実行してください。" },
+            { "ko",
+                u"양방향 동기화가 /cache/bisync/a..b.lck에 의해 잠겨 있습니다: 이 쌍의 실행이 프로세스 4에서 아직 진행 "
+                u"중입니다. 그 실행이 끝난 뒤 다시 실행하세요." },
+            { "zh",
+                u"双向同步被 /cache/bisync/a..b.lck 锁定：此对文件夹的一次运行仍在进程 4 "
+                u"中进行。请在该运行结束后再次运行。" },
+            { "zh_TW",
+                u"雙向同步被 /cache/bisync/a..b.lck 鎖定：此對資料夾的一次執行仍在程序 4 "
+                u"中進行。請在該執行結束後再次執行。" },
+        } },
+    { "bisyncLocked", [](const AppLocalizations &l) { return l.bisyncLocked("/cache/bisync/a..b.lck"); },
+        {
+            { "de",
+                u"Die beidseitige Synchronisierung ist durch /cache/bisync/a..b.lck gesperrt, das ein nicht beendeter "
+                u"Lauf hinterlassen hat. Derzeit läuft kein Lauf dieses Jobs; wenn Sie die Sperre entfernen, kann er "
+                u"wieder laufen." },
+            { "en",
+                u"The two-way sync is locked by /cache/bisync/a..b.lck, left by a run that did not end. No run of this "
+                u"job is going on now; removing the lock lets it run again." },
+            { "es",
+                u"La sincronización bidireccional está bloqueada por /cache/bisync/a..b.lck, que dejó una ejecución "
+                u"que no terminó. Ahora no hay ninguna ejecución de este trabajo en curso; al quitar el bloqueo podrá "
+                u"ejecutarse de nuevo." },
+            { "fr",
+                u"La synchronisation bidirectionnelle est verrouillée par /cache/bisync/a..b.lck, laissé par une "
+                u"exécution qui ne s’est pas terminée. Aucune exécution de cette tâche n’est en cours ; retirer le "
+                u"verrou lui permet de s’exécuter à nouveau." },
+            { "ja",
+                u"双方向同期は /cache/bisync/a..b.lck "
+                u"によってロックされています。これは終了しなかった実行が残したものです。現在このジョブの実行はありませ"
+                u"ん。ロックを削除すると再び実行できます。" },
+            { "ko",
+                u"양방향 동기화가 /cache/bisync/a..b.lck에 의해 잠겨 있습니다. 끝나지 않은 실행이 남긴 것입니다. 지금 "
+                u"이 작업의 실행은 없습니다. 잠금을 제거하면 다시 실행할 수 있습니다." },
+            { "zh",
+                u"双向同步被 /cache/bisync/a..b.lck "
+                u"锁定，这是一次未结束的运行留下的。此作业当前没有正在进行的运行；移除锁即可再次运行。" },
+            { "zh_TW",
+                u"雙向同步被 /cache/bisync/a..b.lck "
+                u"鎖定，這是一次未結束的執行留下的。此作業目前沒有正在進行的執行；移除鎖即可再次執行。" },
+        } },
+    { "runFailedFor", [](const AppLocalizations &l) { return l.runFailedFor("gdrive:Photos", "permission denied"); },
+        {
+            { "de", u"Der Lauf nach gdrive:Photos ist fehlgeschlagen: permission denied" },
+            { "en", u"The run to gdrive:Photos failed: permission denied" },
+            { "es", u"La ejecución hacia gdrive:Photos falló: permission denied" },
+            { "fr", u"L’exécution vers gdrive:Photos a échoué : permission denied" },
+            { "ja", u"gdrive:Photos への実行に失敗しました: permission denied" },
+            { "ko", u"gdrive:Photos(으)로의 실행이 실패했습니다: permission denied" },
+            { "zh", u"到 gdrive:Photos 的运行失败：permission denied" },
+            { "zh_TW", u"到 gdrive:Photos 的執行失敗：permission denied" },
+        } },
+    { "bothSidesChanged", [](const AppLocalizations &l) { return l.bothSidesChanged(4, "a.txt, b.txt"); },
+        {
+            { "de", u"4 Dateien wurden auf beiden Seiten geändert: beide behalten als …path1 / …path2: a.txt, b.txt" },
+            { "en", u"4 files changed on both sides: both kept as …path1 / …path2: a.txt, b.txt" },
+            { "es", u"4 archivos cambiaron en ambos lados: se conservan ambos como …path1 / …path2: a.txt, b.txt" },
+            { "fr",
+                u"4 fichiers ont changé des deux côtés : les deux sont conservés en …path1 / …path2 : a.txt, b.txt" },
+            { "ja",
+                u"4 個のファイルが両側で変更されました。両方とも …path1 / …path2 として保持されています: a.txt, "
+                u"b.txt" },
+            { "ko", u"파일 4개가 양쪽에서 변경되었습니다. 둘 다 …path1 / …path2로 보관됩니다: a.txt, b.txt" },
+            { "zh", u"4 个文件在两侧都有更改：两份都保留为 …path1 / …path2：a.txt, b.txt" },
+            { "zh_TW", u"4 個檔案在兩側都有變更：兩份都保留為 …path1 / …path2：a.txt, b.txt" },
         } },
     { "invalidMaxSize", [](const AppLocalizations &l) { return l.invalidMaxSize("abc"); },
         {

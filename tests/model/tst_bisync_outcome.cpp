@@ -15,6 +15,8 @@ private Q_SLOTS:
     void readsTheEnginesLog();
     void safetyAbortNamesCountSideAndLimit();
     void statisticsOfTheLastLine();
+    void filesChangedOnBothSidesAndAPriorLock_data();
+    void filesChangedOnBothSidesAndAPriorLock();
 };
 
 namespace
@@ -118,6 +120,44 @@ void TestBisyncOutcome::statisticsOfTheLastLine()
 {"level":"warning","msg":"y","stats":{"bytes":333,"totalTransfers":2}})"));
     QCOMPARE(stats.bytes, std::optional<qint64>(333));
     QCOMPARE(stats.files, std::optional<qint64>(2));
+}
+
+void TestBisyncOutcome::filesChangedOnBothSidesAndAPriorLock_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QStringList>("changedOnBoth");
+    QTest::addColumn<QString>("lockFile");
+    // As 1.60 writes them; a name with a blank or a quote comes quoted.
+    QTest::newRow("command line: changed on both sides")
+        << R"({"level":"warning","msg":"- WARNING  New or changed in both paths        - f.txt","source":"bisync/deltas.go:201","time":"2026-12-17T13:18:17.316959+00:00"}
+{"level":"warning","msg":"- WARNING  New or changed in both paths        - sp ace.txt","source":"bisync/deltas.go:201","time":"2026-12-17T13:18:17.317587+00:00"}
+)" << Kind::none
+        << QStringList { "f.txt", "sp ace.txt" } << "";
+    QTest::newRow("rc: changed on both sides, a quoted name")
+        << "2026/12/17 13:18:17 NOTICE: - WARNING  New or changed in both paths        - \"say \\\"hi\\\".txt\"\n"
+           "2026/12/17 13:18:17 NOTICE: - Path1    Renaming Path1 copy                 - f.txt..path1\n"
+        << Kind::none << QStringList { "say \"hi\".txt" } << "";
+    QTest::newRow("command line: a prior lock")
+        << R"({"level":"warning","msg":"bisync is EXPERIMENTAL. Don't use in production!","source":"bisync/cmd.go:144","time":"2026-12-17T13:18:17.786477+00:00"}
+2026/12/17 13:18:17 Failed to bisync: prior lock file found: /root/.cache/rclone/bisync/tmp_a..tmp_b.lck
+)" << Kind::locked
+        << QStringList {} << "/root/.cache/rclone/bisync/tmp_a..tmp_b.lck";
+    QTest::newRow("rc: a prior lock")
+        << "2026/12/17 13:18:17 ERROR : Bisync critical error: prior lock file found: /c/bisync/x..y.lck\n"
+        << Kind::locked << QStringList {} << "/c/bisync/x..y.lck";
+}
+
+void TestBisyncOutcome::filesChangedOnBothSidesAndAPriorLock()
+{
+    QFETCH(QString, log);
+    QFETCH(Kind, kind);
+    QFETCH(QStringList, changedOnBoth);
+    QFETCH(QString, lockFile);
+    const BisyncOutcome outcome = BisyncOutcome::read(log);
+    QCOMPARE(outcome.kind, kind);
+    QCOMPARE(outcome.changedOnBoth, changedOnBoth);
+    QCOMPARE(outcome.lockFile, lockFile);
 }
 
 QTEST_MAIN(TestBisyncOutcome)

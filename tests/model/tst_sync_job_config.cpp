@@ -233,14 +233,58 @@ void TestSyncJobConfig::engineDuration_data()
                                << "1h30m0s";
     QTest::newRow("empty") << ""
                            << "";
-    QTest::newRow("no unit") << "30"
-                             << "";
-    QTest::newRow("months are not offered") << "3M"
-                                            << "";
-    QTest::newRow("fraction") << "1.5h"
+    // What rclone's own duration reader takes goes as typed: a Go duration first, then one
+    // number with a suffix of its own, then a date.
+    QTest::newRow("seconds without a unit") << "30"
+                                            << "30";
+    QTest::newRow("months of 30 days") << "1M"
+                                       << "1M";
+    QTest::newRow("weeks") << "1w"
+                           << "1w";
+    QTest::newRow("a fraction of days") << "1.5d"
+                                        << "1.5d";
+    QTest::newRow("a fraction of years") << "0.5y"
+                                         << "0.5y";
+    QTest::newRow("a Go duration with a fraction") << "1.5h"
+                                                   << "1.5h";
+    QTest::newRow("milliseconds") << "1500ms"
+                                  << "1500ms";
+    QTest::newRow("an exponent") << "1e3"
+                                 << "1e3";
+    QTest::newRow("a bare zero") << "0"
+                                 << "0";
+    QTest::newRow("no limit") << "off"
+                              << "off";
+    QTest::newRow("a date") << "2026-01-01"
+                            << "2026-01-01";
+    QTest::newRow("a date and time") << "2026-01-01 08:30:00"
+                                     << "2026-01-01 08:30:00";
+    QTest::newRow("a date and time with T") << "2026-01-01T08:30:00"
+                                            << "2026-01-01T08:30:00";
+    QTest::newRow("RFC 3339 with a zone") << "2026-01-01T08:30:00+01:00"
+                                          << "2026-01-01T08:30:00+01:00";
+    QTest::newRow("RFC 3339 in UTC with a fraction") << "2026-01-01T08:30:00.5Z"
+                                                     << "2026-01-01T08:30:00.5Z";
+    QTest::newRow("no day 30 in February") << "2026-02-30"
+                                           << "";
+    QTest::newRow("no hour 24") << "2026-01-01 24:00:00"
+                                << "";
+    QTest::newRow("a zone without T") << "2026-01-01 08:30:00Z"
+                                      << "";
+    QTest::newRow("two suffixes of the engine's own") << "1w2d"
+                                                      << "";
+    QTest::newRow("a fraction among whole units") << "1.5d12h"
+                                                  << "";
+    QTest::newRow("a unit alone") << "d"
+                                  << "";
+    QTest::newRow("no number") << "abc"
+                               << "";
+    QTest::newRow("infinity") << "infd"
                               << "";
-    QTest::newRow("a date") << "2024-01-01"
-                            << "";
+    QTest::newRow("a bracket") << "["
+                               << "";
+    QTest::newRow("beyond what the engine holds in months") << "4000M"
+                                                            << "";
     QTest::newRow("blank inside") << "1d 12h"
                                   << "";
     QTest::newRow("beyond what the engine holds") << "300y"

@@ -6,13 +6,11 @@
 #include "controller/selected_connection.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
-#include "model/app_links.h"
 #include "model/history.h"
 #include "model/job_group_info.h"
 #include "model/saved_job_group.h"
 #include "util/app_log.h"
 #include "util/fire_and_forget.h"
-#include "util/launch_url.h"
 #include "view/app_theme.h"
 #include "view/components/confirm_delete_dialog.h"
 #include "view/components/custom_buttons.h"
@@ -42,7 +40,6 @@ namespace
 {
 
 constexpr int kSpinnerDiameter = 36;
-constexpr int kResyncLinkGap = 15;
 
 // A copy of `source` under a new title, as Duplicate stores it: no run yet, no links.
 Job duplicateOf(const Job &source, const QString &title, const QString &now, const std::optional<QString> &connection)
@@ -84,11 +81,6 @@ JobManagerEnvironment JobManagerEnvironment::ofProcess()
         return info ? info->jobManagerJobId : std::nullopt;
     };
     return env;
-}
-
-QString JobManager::resyncDocumentationUrl()
-{
-    return AppLinks::engineWebSite() + QStringLiteral("/bisync/#resync");
 }
 
 JobManager::JobManager(JobManagerEnvironment environment, QWidget *parent)
@@ -495,12 +487,14 @@ QCoro::Task<> JobManager::run()
 
 QCoro::Task<> JobManager::startRun(Job job, QList<Job> children)
 {
-    if (job.type.valueOr(0) == Job::kBidirectionalSync) {
-        co_await runBisync(job);
-        co_return;
-    }
     if (!m_environment.runner)
         co_return;
+    // A two-way run starts as a normal run, its first too: only the engine can tell that the
+    // pair's listings are lost ("Must run --resync"), and the run's notice offers the resync
+    // then. A resync asked for on the history's word would bring back files deleted on one
+    // side and replace newer edits with the other side's older content.
+    if (job.type.valueOr(0) == Job::kBidirectionalSync)
+        children.clear();
     // Named: GCC 12 destroys a temporary of a co_await expression twice.
     QCoro::Task<RunSyncOutcome> started = runSyncAndShowDialog(this, *m_environment.runner, job, children, false);
     co_await std::move(started);
@@ -543,68 +537,6 @@ QCoro::Task<bool> JobManager::stopRunning(QList<qint64> engineJobIds)
     if (!stopped && self)
         showAlertDialog(texts->ok(), texts->runningJobDidNotStop(), this, texts->warning());
     co_return stopped;
-}
-
-QCoro::Task<> JobManager::runBisync(Job job)
-{
-    QPointer<JobManager> self(this);
-    const auto texts = localizationProvider().value();
-    const History latest = co_await History::getLatestHistoryOfJob(*m_environment.database, job.id.valueOr(-1));
-    if (!self)
-        co_return;
-    // Only a pair that never ran needs the question here. After a failed run the engine
-    // itself says whether a resync is needed ("Must run --resync to recover"), and the run's
-    // alert offers it then; a resync after a safety abort would bring back the files
-    // deleted on purpose and replace newer edits with older ones.
-    QString message;
-    if (!latest.id.value())
-        message = texts->confirmRunBisyncJobWithResyncItIsFirstRun();
-    int choice = 1;
-    if (!message.isEmpty())
-        choice = co_await askResync(message);
-    if (!self || choice == 0 || !m_environment.runner)
-        co_return;
-    QCoro::Task<RunSyncOutcome> started
-        = runSyncAndShowDialog(this, *m_environment.runner, job, QList<Job>(), choice == 2);
-    co_await std::move(started);
-}
-
-QCoro::Task<int> JobManager::askResync(QString message)
-{
-    const auto texts = localizationProvider().value();
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(textLabel(message, { .name = "resyncMessage", .wrap = true }));
-    column->addSpacing(kResyncLinkGap);
-    const QColor primary
-        = legibleOn(appThemeProvider().value().colors().surface, appThemeProvider().value().colors().primary);
-    auto *link = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration: underline;\">%3</a>")
-                                .arg(resyncDocumentationUrl().toHtmlEscaped(), primary.name(),
-                                    QStringLiteral("What is --resync option?").toHtmlEscaped()));
-    link->setObjectName(QStringLiteral("resyncLink"));
-    link->setTextFormat(Qt::RichText);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    link->setCursor(Qt::PointingHandCursor);
-    connect(link, &QLabel::linkActivated, link,
-        [](const QString &address) { fireAndForget(launchURL(address), QStringLiteral("launchURL")); });
-    column->addWidget(link);
-    column->addSpacing(kResyncLinkGap);
-
-    auto *cancel = dialogTextButton(texts->cancel(), "resyncCancelButton");
-    auto *without = dialogTextButton(texts->runWithoutResync(), "runWithoutResyncButton");
-    auto *with = dialogTextButton(texts->runWithResync(), "runWithResyncButton");
-    auto *dialog = new StandardDialog(
-        textLabel(texts->confirmRun(), { .name = "resyncTitle", .wrap = true }), content, { cancel, without, with });
-    QPointer<DialogOverlay> overlay = DialogOverlay::open(this, dialog, { .dismissResult = 0 });
-    if (!overlay)
-        co_return 0;
-    connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(0); });
-    connect(without, &QPushButton::clicked, overlay, [overlay] { overlay->finish(1); });
-    connect(with, &QPushButton::clicked, overlay, [overlay] { overlay->finish(2); });
-    const QVariant answer = co_await DialogOverlay::result(overlay);
-    co_return answer.toInt();
 }
 
 QCoro::Task<> JobManager::openHistory(int row)

@@ -57,9 +57,6 @@ class JobManager : public QWidget
 public:
     static constexpr int kWidth = 1140;
     static constexpr int kHeight = 400;
-    // The engine's page on bidirectional sync's resync option.
-    static QString resyncDocumentationUrl();
-
     // Opens the manager over the window of `context`; a click beside it closes it. Returns
     // at once (null without a window).
     static DialogOverlay *show(QWidget *context);
@@ -114,10 +111,7 @@ private:
     QList<qint64> runningEngineJobs() const;
     QCoro::Task<QList<Job>> readChildJobs(Job parent);
     QCoro::Task<> startRun(Job job, QList<Job> children);
-    QCoro::Task<> runBisync(Job job);
     QCoro::Task<bool> confirmAlreadyRunning();
-    // 0 cancel, 1 without resync, 2 with resync.
-    QCoro::Task<int> askResync(QString message);
     // Stops the runs, waiting until the engine reports them ended; false (with a notice)
     // when they outlast the wait.
     QCoro::Task<bool> stopRunning(QList<qint64> engineJobIds);

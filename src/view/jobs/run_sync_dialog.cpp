@@ -116,7 +116,7 @@ void closeWhenARunFails(DialogOverlay *notice, JobRunner &runner, const QList<Jo
     QSet<qint64> ids;
     for (const Job &job : jobs)
         ids.insert(job.id.valueOr(-1));
-    // A two-way run the engine stops at once ends within moments: its alert says why, and a
+    // A run the engine stops at once ends within moments: its alert says why, and a
     // "Job started" standing over it would say the opposite.
     const QPointer<DialogOverlay> overlay(notice);
     const auto close = [overlay] {

@@ -1,6 +1,7 @@
 #include "view/jobs/sync_job_dlg.h"
 #include "view/components/text_label.h"
 
+#include "controller/api_job_calls.h"
 #include "controller/connection_controller.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/job_runner.h"
@@ -918,6 +919,16 @@ QCoro::Task<bool> SyncJobDlg::storeJob(bool callRefresh)
     const SavedJobGroup group = m_state->savedJobGroup(*configJson, QDateTime::currentDateTime());
     std::function<void()> refresh = callRefresh ? m_refreshJobs : std::function<void()>();
     setBusy(true);
+    // A rule the engine cannot read ("[") would fail every run: the engine is asked now.
+    const std::optional<QString> refused = co_await API::filtersRefusal(m_state->options.withEngineLimits());
+    if (!self)
+        co_return false;
+    if (refused) {
+        appLogDebug(QStringLiteral("Filters the engine refuses: ") + *refused);
+        setBusy(false);
+        showAlertDialog(texts->ok(), texts->filtersRefused(*refused), this, texts->error());
+        co_return false;
+    }
     QString failure;
     SavedJobGroup::Ids ids;
     try {

@@ -2,15 +2,17 @@
 // The job manager over a real job database file and Debian's real engine on local
 // folders: the rows of the selected connection, expanding a parent, duplicating and
 // deleting jobs as stored, the run button's running check (also for a child's run), the
-// resync question of a bidirectional job, and a forced re-run that starts only once the
+// engine's resync question of a bidirectional job (never the history's), and a forced re-run that starts only once the
 // engine has ended the old run.
 #include "controller/api.h"
 #include "controller/job_runner.h"
+#include "controller/provider/alert_notifier.h"
 #include "controller/provider/core_transferred_notifier.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/selected_connection.h"
 #include "db/database.h"
+#include "l10n/localization_notifier.h"
 #include "model/history.h"
 #include "model/job.h"
 #include "model/job_group_info.h"
@@ -21,6 +23,7 @@
 #include "util/launch_url.h"
 #include "view/components/custom_buttons.h"
 #include "view/components/dialog_overlay.h"
+#include "view/components/dialogs.h"
 #include "view/jobs/dry_run_dialogs.h"
 #include "view/jobs/job_history_dlg.h"
 #include "view/jobs/job_list_model.h"
@@ -101,6 +104,8 @@ private Q_SLOTS:
     void dryRunReportsTheJobAndItsChild();
     void resyncQuestion_data();
     void resyncQuestion();
+    void failedDestinationIsTold_data();
+    void failedDestinationIsTold();
     void forcedRerunStartsAfterTheOldRunEnded();
     void sortsByCreatedWithChildrenUnderTheirParent();
     void unusableDatabaseIsToldAndLeftAsItIs();
@@ -156,7 +161,10 @@ void TestJobManager::init()
     runnerEnv.fsString = [](const QString &remote, const QString &path) {
         return enginePaths::makeFsString(remote, path, QStringLiteral("linux"), { QStringLiteral("/") });
     };
+    // Failures are told as the application tells them, over the window.
+    runnerEnv.alert = &globalAlertProvider();
     m_runner = std::make_unique<JobRunner>(runnerEnv);
+    globalAlertProvider().clearAlert();
     m_editorCalls.clear();
     m_window = std::make_unique<QWidget>();
     m_window->resize(1400, 800);
@@ -711,78 +719,118 @@ void TestJobManager::duplicateIgnoresASecondPress()
 
 void TestJobManager::resyncQuestion_data()
 {
-    QTest::addColumn<QString>("latest"); // "" for no run yet
-    QTest::addColumn<QString>("message"); // "" for no question
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<bool>("runs");
-    QTest::newRow("first run, run with resync")
-        << ""
-        << "This is the first run of the bisync job.\n\nDo you want to proceed with --resync?"
-        << "runWithResyncButton" << true;
-    QTest::newRow("first run, cancel")
-        << ""
-        << "This is the first run of the bisync job.\n\nDo you want to proceed with --resync?"
-        << "resyncCancelButton" << false;
-    // The engine, not the history, says when a resync is needed: after a safety abort one
-    // would bring back the files deleted on purpose.
-    QTest::newRow("failed before: no question") << "error"
-                                                << ""
-                                                << "" << true;
-    QTest::newRow("completed before: no question") << "completed"
-                                                   << ""
-                                                   << "" << true;
+    QTest::addColumn<bool>("listings"); // the engine holds the pair's listings
+    QTest::addColumn<QString>("latest"); // the newest history row's status; "" for none
+    QTest::addColumn<int>("key"); // the key that answers the engine's question
+    // The history was deleted, the engine's listings stand: a normal run carries both
+    // sides' changes, and nothing asks for a resync.
+    QTest::newRow("history deleted: a normal run") << true << "" << 0;
+    QTest::newRow("completed before: a normal run") << true << "completed" << 0;
+    // The engine says it cannot find the listings: the resync is offered then, and neither
+    // Enter nor Escape takes it.
+    QTest::newRow("never synchronised: Enter leaves the files") << false << "" << int(Qt::Key_Return);
+    QTest::newRow("never synchronised: Escape leaves the files") << false << "" << int(Qt::Key_Escape);
+    QTest::newRow("failed before, listings lost: Enter") << false << "error" << int(Qt::Key_Return);
 }
 
 void TestJobManager::resyncQuestion()
 {
+    QFETCH(bool, listings);
     QFETCH(QString, latest);
-    QFETCH(QString, message);
-    QFETCH(QString, answer);
-    QFETCH(bool, runs);
-    writeFile(dir("src/left.txt"), 100);
+    QFETCH(int, key);
+    writeFile(dir("src/edited.txt"), 100);
+    writeFile(dir("src/gone.txt"), 100);
+    writeFile(dir("src/kept.txt"), 100);
     writeFile(dir("dst/right.txt"), 100);
     const Job job = storeParent(QStringLiteral("Both ways"), dir("dst"), Job::kBidirectionalSync);
+    // The engine keeps the listings of every pair it synchronised in its cache folder.
+    for (const QString &folder : { QStringLiteral("/bisync"), QStringLiteral("/rclone/bisync") })
+        QDir(m_engine.cacheDir() + folder).removeRecursively();
+    if (listings) {
+        const Json status = m_engine.rc(QStringLiteral("sync/bisync"),
+            Json { { "path1", dir("src").toStdString() }, { "path2", dir("dst").toStdString() }, { "resync", true },
+                { "checkSync", "true" } });
+        QVERIFY(status.is_object());
+        // An edit on one side, a deletion on the other, since that run.
+        writeFile(dir("src/edited.txt"), 333, QDateTime::currentDateTime().addSecs(60));
+        QVERIFY(QFile::remove(dir("dst/gone.txt")));
+    }
     if (!latest.isEmpty()) {
-        // An older run in the other state: the newest one decides.
-        History older;
-        older.jobId = *job.id.value();
-        older.status = latest == QLatin1String("error") ? QStringLiteral("completed") : QStringLiteral("error");
-        QCoro::waitFor(History::insert(Database::instance(), older));
         History newest;
         newest.jobId = *job.id.value();
         newest.status = latest;
         QCoro::waitFor(History::insert(Database::instance(), newest));
     }
-    if (!latest.isEmpty()) {
-        // The pair has been synchronised before, as its history says.
-        const Json status = m_engine.rc(QStringLiteral("sync/bisync"),
-            Json { { "path1", dir("src").toStdString() }, { "path2", dir("dst").toStdString() }, { "resync", true },
-                { "checkSync", "true" } });
-        QVERIFY(status.is_object());
-    }
+    const QStringList srcBefore = filesUnder(dir("src"));
+    const QStringList dstBefore = filesUnder(dir("dst"));
+    watchGlobalAlert(m_window.get());
     JobManager *manager = open();
     select(manager, *job.id.value());
+    QSignalSpy started(m_runner.get(), &JobRunner::runStarted);
     QSignalSpy finished(m_runner.get(), &JobRunner::runFinished);
-    QSignalSpy ended(manager, &JobManager::startEnded);
     press("runButton");
-    if (!message.isEmpty()) {
-        QTRY_COMPARE(label("resyncTitle"), QStringLiteral("Confirm Run"));
-        QCOMPARE(label("resyncMessage"), message);
-        QVERIFY(label("resyncLink").contains(QStringLiteral("What is --resync option?")));
-        QVERIFY(find("runWithoutResyncButton"));
-        press(answer.toLatin1().constData());
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 10000);
-    if (!runs) {
-        QCOMPARE(m_watcher->followedJobIds().size(), 0);
-        QVERIFY(!QFile::exists(dir("dst/left.txt")));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(started.size(), 1);
+    // Never a question before the run.
+    QVERIFY(label("resyncTitle").isEmpty());
+    if (listings) {
+        QCOMPARE(QCoro::waitFor(History::getLatestHistoryOfJob(Database::instance(), *job.id.value())).status.value(),
+            QStringLiteral("completed"));
+        QCOMPARE(QFileInfo(dir("dst/edited.txt")).size(), 333);
+        QCOMPARE(QFileInfo(dir("src/edited.txt")).size(), 333);
+        QVERIFY(!QFile::exists(dir("src/gone.txt")));
+        QVERIFY(QFile::exists(dir("src/right.txt")));
+        QCOMPARE(filesUnder(dir("src")), filesUnder(dir("dst")));
         return;
     }
-    QVERIFY(finished.wait(20000));
-    QCOMPARE(QCoro::waitFor(History::getLatestHistoryOfJob(Database::instance(), *job.id.value())).status.value(),
-        QStringLiteral("completed"));
-    QVERIFY(QFile::exists(dir("dst/left.txt")));
-    QVERIFY(QFile::exists(dir("src/right.txt")));
+    // The engine's own word, and the resync offered beside OK, which is the default.
+    QPushButton *offer = nullptr;
+    QTRY_VERIFY((offer = find("offerButton")) && offer->isVisible());
+    QCOMPARE(offer->text(), localizationProvider().value()->runWithResync());
+    QVERIFY2(m_window->findChild<QLabel *>(QStringLiteral("richText"))->text().contains(QStringLiteral("--resync")),
+        "the engine's reason is not shown");
+    QList<DialogOverlay *> open = DialogOverlay::openOn(m_window.get());
+    QVERIFY(!open.isEmpty());
+    QTest::keyClick(open.last(), Qt::Key(key));
+    QTRY_VERIFY(!find("offerButton"));
+    QTest::qWait(500);
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(filesUnder(dir("src")), srcBefore);
+    QCOMPARE(filesUnder(dir("dst")), dstBefore);
+}
+
+void TestJobManager::failedDestinationIsTold_data()
+{
+    QTest::addColumn<QString>("failing"); // the extra destination, under the data folder
+    QTest::addColumn<QString>("reason"); // a part of the engine's words
+    QTest::newRow("overlapping folders") << "src/inner"
+                                         << "overlapping";
+    // Nobody can write there, root neither: a folder under a plain file.
+    QTest::newRow("a destination that cannot be written") << "blocker/dst"
+                                                          << "not a directory";
+}
+
+void TestJobManager::failedDestinationIsTold()
+{
+    QFETCH(QString, failing);
+    QFETCH(QString, reason);
+    writeFile(dir("src/a.txt"), 10);
+    writeFile(dir("blocker"), 10);
+    const auto cleanUp = qScopeGuard([this] { QFile::remove(dir("blocker")); });
+    Job parent = storeParent(QStringLiteral("Three ways"), dir("dst"));
+    storeChildren(parent, { dir("dst2"), dir(failing) });
+    watchGlobalAlert(m_window.get());
+    JobManager *manager = open();
+    select(manager, *parent.id.value());
+    press("runButton");
+    // The failed destination and the engine's reason, over the manager.
+    QLabel *told = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((told = m_window->findChild<QLabel *>(QStringLiteral("richText"))), 30000);
+    const QString failed = localizationProvider().value()->runFailedFor(dir(failing), QString());
+    QTRY_VERIFY2(told->text().contains(failed.toHtmlEscaped()) && told->text().contains(reason, Qt::CaseInsensitive),
+        qPrintable(told->text()));
+    // The other destinations got the file.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir("dst/a.txt")) && QFile::exists(dir("dst2/a.txt")), 30000);
 }
 
 void TestJobManager::forcedRerunStartsAfterTheOldRunEnded()

@@ -12,6 +12,7 @@
 #include "controller/interrupted_runs.h"
 #include "controller/job_runner.h"
 #include "controller/provider/alert_notifier.h"
+#include "controller/provider/job_state_log_notifier.h"
 #include "controller/selected_connection.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
@@ -36,6 +37,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+
+#include <signal.h>
 
 using namespace std::chrono_literals;
 using namespace syncFixture;
@@ -70,6 +75,9 @@ private Q_SLOTS:
     void oneWayRunCopiesWhatTheJobAllows();
     void unsavedJobRecordsItsRunUnderMinusOne();
     void runWithoutSourceClosesAsError();
+    void failedRunTellsItsDestinationAndReason_data();
+    void failedRunTellsItsDestinationAndReason();
+    void stoppedRunIsLoggedWithoutANotice();
     void parentWithTwoChildrenStartsThreeAndShowsOneNotice();
     void unusableJobStartsNothing_data();
     void unusableJobStartsNothing();
@@ -77,6 +85,10 @@ private Q_SLOTS:
     void failedBisyncAlertsOnceWithoutARerun();
     void twoWayDeletionsUnderTheLimitCarryOver();
     void twoWayOverTheLimitStopsAndOffersForce();
+    void twoWayAbortOnAnAliasNamesItAsTheJobShowsIt();
+    void twoWayNamesFilesChangedOnBothSides();
+    void twoWayLockLeftBehind_data();
+    void twoWayLockLeftBehind();
     void twoWayFormFollowsTheRecordedVersion_data();
     void twoWayFormFollowsTheRecordedVersion();
     void collectRunResultReadsErrorLines_data();
@@ -108,6 +120,7 @@ private:
     std::unique_ptr<CoreTransferredNotifier> m_completed;
     std::unique_ptr<JobStatusNotifier> m_watcher;
     std::unique_ptr<AlertNotifier> m_alert;
+    std::unique_ptr<JobStateLogNotifier> m_log;
     std::unique_ptr<JobRunner> m_runner;
     std::unique_ptr<QWidget> m_window;
     std::shared_ptr<SettingsState> m_settings;
@@ -130,6 +143,7 @@ void TestJobRunner::init()
     m_completed = std::make_unique<CoreTransferredNotifier>();
     m_watcher = std::make_unique<JobStatusNotifier>(*m_running, *m_completed, kFast);
     m_alert = std::make_unique<AlertNotifier>();
+    m_log = std::make_unique<JobStateLogNotifier>();
     m_settings = std::make_shared<SettingsState>();
     m_runner = std::make_unique<JobRunner>(environment());
     m_window = std::make_unique<QWidget>();
@@ -159,6 +173,16 @@ JobRunnerEnvironment TestJobRunner::environment()
     env.watcher = m_watcher.get();
     env.settings = [this] { return SettingsStatePtr(m_settings); };
     env.alert = m_alert.get();
+    env.log = m_log.get();
+    // The engine runs on this machine, as the embedded one does.
+    env.lockHolder = [](const QString &lockFile) -> std::optional<qint64> {
+        QFile file(lockFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const qint64 pid = file.readAll().trimmed().toLongLong();
+        return pid > 0 && ::kill(pid_t(pid), 0) == 0 ? std::optional<qint64>(pid) : std::nullopt;
+    };
+    env.stopLockHolder = [](qint64 pid) { ::kill(pid_t(pid), SIGTERM); };
     env.fsString = [](const QString &remote, const QString &path) {
         return enginePaths::makeFsString(remote, path, QStringLiteral("linux"), { QStringLiteral("/") });
     };
@@ -271,7 +295,76 @@ void TestJobRunner::runWithoutSourceClosesAsError()
     // Debian's engine counts no error in the statistics for this; the job's status says it.
     QCOMPARE(run.row.status.value(), QStringLiteral("error"));
     QCOMPARE(run.row.numFiles.value(), 0);
-    // A one-way run raises no alert.
+    // The user is told where and why, and so is the Log.
+    QTRY_VERIFY(m_alert->value().show);
+    QVERIFY2(m_alert->value().message.startsWith(localizationProvider().value()->runFailedFor(dir("dst"), QString())
+                 + QStringLiteral("directory not found")),
+        qPrintable(m_alert->value().message));
+}
+
+void TestJobRunner::failedRunTellsItsDestinationAndReason_data()
+{
+    QTest::addColumn<QString>("destination"); // under the data folder
+    QTest::addColumn<QString>("reason"); // a part of the engine's words
+    // The destination inside the source.
+    QTest::newRow("overlapping folders") << "src/inner"
+                                         << "overlapping";
+    // A destination nobody can write, even root: a folder under a plain file.
+    QTest::newRow("a destination that cannot be written") << "blocker/dst"
+                                                          << "not a directory";
+}
+
+void TestJobRunner::failedRunTellsItsDestinationAndReason()
+{
+    QFETCH(QString, destination);
+    QFETCH(QString, reason);
+    writeFile(dir("src/a.txt"), 10);
+    writeFile(dir("blocker"), 10);
+    const auto cleanUp = qScopeGuard([this] { QFile::remove(dir("blocker")); });
+    Job job = localJob(QStringLiteral("told"), dir("src"), dir(destination), SyncOptions {});
+    job.id = store(job);
+    QSignalSpy refused(m_runner.get(), &JobRunner::runRefused);
+    const FinishedRun run = runAndWait(job);
+    const auto texts = localizationProvider().value();
+    const QString failed = texts->runFailedFor(dir(destination), QString());
+    if (refused.isEmpty()) {
+        QCOMPARE(run.row.status.value(), QStringLiteral("error"));
+        QTRY_VERIFY(m_alert->value().show);
+        const QString message = m_alert->value().message;
+        QVERIFY2(message.startsWith(failed) && message.contains(reason, Qt::CaseInsensitive), qPrintable(message));
+        // The Log's newest row says the run failed, with the same words.
+        QVERIFY(!m_log->value().isEmpty());
+        const JobStateLogItem logged = m_log->value().first();
+        QCOMPARE(logged.operationStatus, OperationStatus::failed);
+        QCOMPARE(logged.details, message);
+    }
+    // Nothing of the source landed in a destination the engine refused.
+    QVERIFY(!QFile::exists(dir(destination) + QStringLiteral("/a.txt")));
+    QCOMPARE(filesUnder(dir("src")), QStringList { "a.txt" });
+}
+
+void TestJobRunner::stoppedRunIsLoggedWithoutANotice()
+{
+    writeFile(dir("src/big.bin"), 8 * 1024 * 1024);
+    m_engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "200k" } });
+    const auto slowOff = qScopeGuard([this] {
+        m_engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "off" } });
+    });
+    Job job = localJob(QStringLiteral("stopped"), dir("src"), dir("dst"), SyncOptions {});
+    job.id = store(job);
+    QSignalSpy started(m_runner.get(), &JobRunner::runStarted);
+    QString status;
+    connect(m_runner.get(), &JobRunner::runFinished, this,
+        [&status](qint64, qint64, const History &row) { status = row.status.valueOr(QString()); });
+    QVERIFY(m_runner->runSync(job));
+    QVERIFY(started.wait(10000));
+    m_engine.rc(QStringLiteral("job/stop"), Json { { "jobid", started.first().at(1).toLongLong() } });
+    QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty(), 20000);
+    QCOMPARE(status, QStringLiteral("error"));
+    // Ended as the user asked: the Log says so, no notice stands over the window.
+    QVERIFY(!m_log->value().isEmpty());
+    QVERIFY2(m_log->value().first().details.contains(QStringLiteral("context canceled")),
+        qPrintable(m_log->value().first().details));
     QCOMPARE(m_alert->value().show, false);
 }
 
@@ -326,8 +419,8 @@ void TestJobRunner::unusableJobStartsNothing_data()
     badAge.maxAge = { QStringLiteral("3 weeks"), true };
     QTest::newRow("maximum age that is no duration")
         << configJson(badAge) << false
-        << "The maximum age \"3 weeks\" is no duration: use whole numbers followed by y, d, h, m or s, such as 30d or "
-           "12h30m.";
+        << "The maximum age \"3 weeks\" is not one the engine reads: use a duration such as 30d, 1.5d, 1w, 1M or "
+           "12h30m45s, or a date such as 2026-01-01.";
     SyncOptions badSize;
     badSize.maxSize = { QStringLiteral("abc"), true };
     QTest::newRow("maximum size that is no number") << configJson(
@@ -413,8 +506,9 @@ void TestJobRunner::failedBisyncAlertsOnceWithoutARerun()
     const FinishedRun run = runAndWait(job);
     QCOMPARE(run.row.status.value(), QStringLiteral("error"));
     QTRY_VERIFY(m_alert->value().show);
-    QVERIFY2(m_alert->value().message.startsWith(QStringLiteral("Error: ")), qPrintable(m_alert->value().message));
-    QVERIFY(m_alert->value().message.size() > 7);
+    const QString failed = localizationProvider().value()->runFailedFor(dir("dst/fresh"), QString());
+    QVERIFY2(m_alert->value().message.startsWith(failed), qPrintable(m_alert->value().message));
+    QVERIFY(m_alert->value().message.size() > failed.size());
     // The engine's reason, not its last word ("bisync aborted"); the engine asks for a
     // resync, so the alert offers one.
     QVERIFY2(m_alert->value().message.contains(QStringLiteral("Must run --resync to recover")),
@@ -495,10 +589,11 @@ void TestJobRunner::twoWayOverTheLimitStopsAndOffersForce()
     // The engine's count and side, and force offered with the files it will delete.
     const auto texts = localizationProvider().value();
     QTRY_VERIFY(m_alert->value().show);
-    QCOMPARE(m_alert->value().message, texts->bisyncSafetyAbort(3, 4, 50, dir("src") + QLatin1Char('/')));
+    // Deleted on the source; a forced run deletes them on the destination.
+    QCOMPARE(m_alert->value().message, texts->bisyncSafetyAbort(3, 4, 50, dir("src"), dir("dst")));
     QVERIFY(!m_alert->value().message.contains(QStringLiteral("resync")));
     QVERIFY(m_alert->value().offer);
-    QCOMPARE(m_alert->value().offer->label, texts->runWithForceDeleting(3));
+    QCOMPARE(m_alert->value().offer->label, texts->runWithForceDeleting(3, dir("dst")));
     // The monitor's row says why.
     const JobGroupInfoPtr group = getJobGroupInfo(jobGroupName(stopped.engineJobId));
     QVERIFY(group && group->finalStatus);
@@ -515,6 +610,143 @@ void TestJobRunner::twoWayOverTheLimitStopsAndOffersForce()
     QCOMPARE(filesUnder(dir("src")), QStringList { "d.txt" });
     QCOMPARE(filesUnder(dir("dst")), QStringList { "d.txt" });
     QCOMPARE(QFileInfo(dir("src/d.txt")).size(), 333);
+}
+
+void TestJobRunner::twoWayAbortOnAnAliasNamesItAsTheJobShowsIt()
+{
+    // The destination is an alias: the engine names the folder it resolves to, the user knows
+    // the alias.
+    int status = 0;
+    m_engine.rc(QStringLiteral("config/create"),
+        Json { { "name", "walkalias" }, { "type", "alias" },
+            { "parameters", { { "remote", m_engine.dataDir().toStdString() } } } },
+        &status);
+    QCOMPARE(status, 200);
+    const QStringList four { "a.txt", "b.txt", "c.txt", "d.txt" };
+    for (const QString &name : four)
+        writeFile(dir("src/") + name, 100);
+    Job job = localJob(QStringLiteral("alias"), dir("src"), dir("dst"), SyncOptions {}, Job::kBidirectionalSync);
+    job.dstRemote = QStringLiteral("walkalias");
+    job.dstPath = QStringLiteral("/dst");
+    job.id = store(job);
+    QCOMPARE(runAndWait(job, true).row.status.value(), QStringLiteral("completed"));
+    QCOMPARE(filesUnder(dir("dst")), four);
+
+    // Three of four deleted on the destination: over the limit.
+    for (const char *name : { "a.txt", "b.txt", "c.txt" })
+        QVERIFY(QFile::remove(dir("dst/") + QLatin1String(name)));
+    QCOMPARE(runAndWait(job).row.status.value(), QStringLiteral("error"));
+    QCOMPARE(filesUnder(dir("src")), four);
+    // Deleted in the alias, as the job names it; a forced run deletes them in the source.
+    const auto texts = localizationProvider().value();
+    QTRY_VERIFY(m_alert->value().show);
+    QCOMPARE(
+        m_alert->value().message, texts->bisyncSafetyAbort(3, 4, 50, QStringLiteral("walkalias:/dst"), dir("src")));
+    QVERIFY(!m_alert->value().message.contains(dir("dst")));
+    QVERIFY(m_alert->value().offer);
+    QCOMPARE(m_alert->value().offer->label, texts->runWithForceDeleting(3, dir("src")));
+    // And it does.
+    QString forcedStatus;
+    connect(m_runner.get(), &JobRunner::runFinished, this,
+        [&forcedStatus](qint64, qint64, const History &row) { forcedStatus = row.status.valueOr(QString()); });
+    m_alert->value().offer->accept();
+    QTRY_VERIFY_WITH_TIMEOUT(!forcedStatus.isEmpty(), 60000);
+    QCOMPARE(forcedStatus, QStringLiteral("completed"));
+    QCOMPARE(filesUnder(dir("src")), QStringList { "d.txt" });
+    QCOMPARE(filesUnder(dir("dst")), QStringList { "d.txt" });
+}
+
+void TestJobRunner::twoWayNamesFilesChangedOnBothSides()
+{
+    for (const char *name : { "a.txt", "b.txt", "c.txt", "d.txt" })
+        writeFile(dir("src/") + QLatin1String(name), 100);
+    Job job = localJob(QStringLiteral("edited twice"), dir("src"), dir("dst"), SyncOptions {}, Job::kBidirectionalSync);
+    job.id = store(job);
+    QCOMPARE(runAndWait(job, true).row.status.value(), QStringLiteral("completed"));
+
+    const QDateTime later = QDateTime::currentDateTime().addSecs(60);
+    writeFile(dir("src/a.txt"), 111, later);
+    writeFile(dir("dst/a.txt"), 222, later.addSecs(5));
+    const FinishedRun run = runAndWait(job);
+    QCOMPARE(run.row.status.value(), QStringLiteral("completed"));
+    // The engine kept both, on both sides.
+    const QStringList kept { "a.txt..path1", "a.txt..path2", "b.txt", "c.txt", "d.txt" };
+    QCOMPARE(filesUnder(dir("src")), kept);
+    QCOMPARE(filesUnder(dir("dst")), kept);
+    // The run's Completed row says so, with the name.
+    const QString said = localizationProvider().value()->bothSidesChanged(1, QStringLiteral("a.txt"));
+    QTRY_VERIFY(m_completed->row(run.engineJobId));
+    const TransferredJobContent completed = buildCompletedRows(*m_completed->row(run.engineJobId)).value(0);
+    QCOMPARE(completed.statusText(), QStringLiteral("Success"));
+    QCOMPARE(completed.statusToolTip(), QStringLiteral("Success: ") + said);
+    QCOMPARE(m_alert->value().show, false);
+}
+
+void TestJobRunner::twoWayLockLeftBehind_data()
+{
+    QTest::addColumn<bool>("holderLives");
+    QTest::newRow("its run is gone: offered to clear") << false;
+    QTest::newRow("its process still lives: left alone") << true;
+}
+
+void TestJobRunner::twoWayLockLeftBehind()
+{
+    QFETCH(bool, holderLives);
+    writeFile(dir("src/a.txt"), 100);
+    Job job = localJob(QStringLiteral("locked"), dir("src"), dir("dst"), SyncOptions {}, Job::kBidirectionalSync);
+    job.id = store(job);
+    QCOMPARE(runAndWait(job, true).row.status.value(), QStringLiteral("completed"));
+    // The lock sits beside the pair's listings, in the engine's cache folder, holding the pid
+    // of the run that wrote it.
+    QString listing;
+    for (const QString &folder : { QStringLiteral("/bisync"), QStringLiteral("/rclone/bisync") }) {
+        QDir work(m_engine.cacheDir() + folder);
+        for (const QString &name : work.entryList({ QStringLiteral("*.path1.lst") }, QDir::Files))
+            if (name.contains(QString(dir("src")).mid(1).replace(QLatin1Char('/'), QLatin1Char('_')) + ".."))
+                listing = work.filePath(name);
+    }
+    QVERIFY2(!listing.isEmpty(), "the pair's listings are not in the engine's cache folder");
+    const QString lock = listing.chopped(int(qstrlen(".path1.lst"))) + QStringLiteral(".lck");
+    QFile lockFile(lock);
+    QVERIFY(lockFile.open(QIODevice::WriteOnly));
+    // A process of its own stands for a run that went on after its engine ended.
+    QProcess alone;
+    if (holderLives) {
+        alone.start(QStringLiteral("sleep"), { QStringLiteral("120") });
+        QVERIFY(alone.waitForStarted());
+    }
+    const qint64 holder = holderLives ? alone.processId() : 999999999;
+    lockFile.write(QByteArray::number(holder));
+    lockFile.close();
+    const auto cleanUp = qScopeGuard([lock] { QFile::remove(lock); });
+
+    writeFile(dir("src/b.txt"), 100);
+    QCOMPARE(runAndWait(job).row.status.value(), QStringLiteral("error"));
+    QVERIFY(!QFile::exists(dir("dst/b.txt")));
+    const auto texts = localizationProvider().value();
+    QTRY_VERIFY(m_alert->value().show);
+    if (holderLives) {
+        QCOMPARE(m_alert->value().message, texts->bisyncLockHeld(lock, holder));
+        QVERIFY(QFile::exists(lock));
+        // Nothing removes the lock of a run that lives; the user may stop that run.
+        QVERIFY(m_alert->value().offer);
+        QCOMPARE(m_alert->value().offer->label, texts->stopProcess(holder));
+        m_alert->value().offer->accept();
+        QVERIFY(alone.waitForFinished(10000));
+        QCOMPARE(alone.exitStatus(), QProcess::CrashExit); // ended by the signal
+        return;
+    }
+    QCOMPARE(m_alert->value().message, texts->bisyncLocked(lock));
+    QVERIFY(m_alert->value().offer);
+    QCOMPARE(m_alert->value().offer->label, texts->removeLockAndRun());
+    QString rerunStatus;
+    connect(m_runner.get(), &JobRunner::runFinished, this,
+        [&rerunStatus](qint64, qint64, const History &row) { rerunStatus = row.status.valueOr(QString()); });
+    m_alert->value().offer->accept();
+    QTRY_VERIFY_WITH_TIMEOUT(!rerunStatus.isEmpty(), 60000);
+    QCOMPARE(rerunStatus, QStringLiteral("completed"));
+    QVERIFY(!QFile::exists(lock));
+    QCOMPARE(filesUnder(dir("dst")), (QStringList { "a.txt", "b.txt" }));
 }
 
 void TestJobRunner::twoWayFormFollowsTheRecordedVersion_data()

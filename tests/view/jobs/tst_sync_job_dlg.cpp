@@ -88,6 +88,7 @@ private Q_SLOTS:
     void limitTheEngineWouldRefuseStoresAndRunsNothing_data();
     void limitTheEngineWouldRefuseStoresAndRunsNothing();
     void runTheEngineRefusesKeepsTheEditorOpenWithTheReason();
+    void filterTheEngineRefusesIsToldAtSave();
     void saveToJobsStoresChildThenParent();
     void runFromStandaloneStartsEveryDestination();
     void dryRunLeavesEditorOpen();
@@ -522,8 +523,8 @@ void TestSyncJobDlg::limitTheEngineWouldRefuseStoresAndRunsNothing_data()
                                         "1.5.";
     QTest::newRow("age") << "age"
                          << "3 weeks"
-                         << "The maximum age \"3 weeks\" is no duration: use whole numbers followed by y, d, h, m "
-                            "or s, such as 30d or 12h30m.";
+                         << "The maximum age \"3 weeks\" is not one the engine reads: use a duration such as 30d, "
+                            "1.5d, 1w, 1M or 12h30m45s, or a date such as 2026-01-01.";
     QTest::newRow("depth") << "depth"
                            << "-2"
                            << "The maximum depth \"-2\" is no whole number.";
@@ -590,6 +591,36 @@ void TestSyncJobDlg::runTheEngineRefusesKeepsTheEditorOpenWithTheReason()
     QVERIFY(m_overlay);
     QVERIFY(!dlg->isBusy());
     QVERIFY(filesUnder(data + QStringLiteral("/refused/dst")).isEmpty());
+}
+
+void TestSyncJobDlg::filterTheEngineRefusesIsToldAtSave()
+{
+    const int before = int(QCoro::waitFor(Job::getAll(Database::instance())).size());
+    SyncJobDlg *dlg = open(SyncJobDlgType::add);
+    QVERIFY(dlg);
+    dlg->state().jobNameController = QStringLiteral("bracket");
+    dlg->state().filterSettings.restoreRules({ QStringLiteral("[") }, { QStringLiteral("[") });
+    QCoro::waitFor(dlg->save());
+    // The engine's own reason, and nothing stored.
+    const QString shown = shownMessage(m_window.get());
+    QVERIFY2(shown.startsWith(localizationProvider().value()->filtersRefused(QString()))
+            && shown.contains(QStringLiteral("mismatched '[' and ']' in glob")),
+        qPrintable(shown));
+    QVERIFY(m_overlay);
+    QVERIFY(!dlg->isBusy());
+    QCOMPARE(int(QCoro::waitFor(Job::getAll(Database::instance())).size()), before);
+    for (DialogOverlay *overlay : DialogOverlay::openOn(m_window.get()))
+        overlay->finish(false);
+    QTRY_VERIFY(!m_overlay);
+
+    // A rule it reads is stored.
+    dlg = open(SyncJobDlgType::add);
+    QVERIFY(dlg);
+    dlg->state().jobNameController = QStringLiteral("brackets");
+    dlg->state().filterSettings.restoreRules({ QStringLiteral("[ab].txt") }, { QStringLiteral("[ab].txt") });
+    QCoro::waitFor(dlg->save());
+    QTRY_VERIFY(!m_overlay);
+    QCOMPARE(int(QCoro::waitFor(Job::getAll(Database::instance())).size()), before + 1);
 }
 
 void TestSyncJobDlg::saveToJobsStoresChildThenParent()
