@@ -104,6 +104,13 @@ void CommServer::dropStrangers(int keep, bool spareYoung)
         m_floodQuiet.setRemainingTime(std::chrono::minutes(1));
     }
     for (int connection : std::as_const(doomed)) {
+        // What it sent already counts: a client window's sign-in or a second start's
+        // "activate_app" that came in with the flood is heard before the connection goes.
+        if (const auto it = m_clients.constFind(connection); it != m_clients.constEnd() && (*it)->socket)
+            (*it)->socket->waitForReadyRead(0); // reads what the system holds, handled at once
+        const auto it = m_clients.constFind(connection);
+        if (it == m_clients.constEnd() || (*it)->windowId)
+            continue;
         const std::shared_ptr<ChildWindow> child = m_clients.take(connection);
         if (child && child->socket) {
             child->socket->disconnect(this);
