@@ -54,11 +54,6 @@ std::optional<Limits> raiseToHard()
 #else
 
 // Windows has no per-process limit on sockets of this kind.
-std::optional<Limits> current()
-{
-    return std::nullopt;
-}
-
 std::optional<Limits> raiseToHard()
 {
     return std::nullopt;

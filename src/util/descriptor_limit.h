@@ -7,8 +7,8 @@
 // The number of files and sockets the process may hold open. Linux starts programs at a
 // soft limit of 1,024 while allowing far more; a process that serves local connections
 // takes what the system allows, so that a burst of them cannot leave it without a
-// descriptor for its own pipes and files. Nothing in the process uses select(), which
-// could not watch descriptors past 1,024.
+// descriptor for its own pipes and files. Qt, GLib and libcurl wait with poll(), which has
+// no bound like select()'s 1,024.
 namespace descriptorLimit
 {
 
@@ -16,9 +16,6 @@ struct Limits {
     quint64 soft = 0;
     quint64 hard = 0;
 };
-
-// The limits as they stand; none where the platform has no such limit (Windows).
-std::optional<Limits> current();
 
 // Once, at start: the soft limit raised to the hard one (on macOS at most OPEN_MAX, the
 // most it accepts). Returns the limits now in force; none where the platform has none.
