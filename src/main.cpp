@@ -10,6 +10,7 @@
 #include "util/app_log.h"
 #include "util/comm_client.h"
 #include "util/comm_server.h"
+#include "util/descriptor_limit.h"
 #include "util/fire_and_forget.h"
 #include "util/heap_reuse.h"
 #include "util/quit_signal_watcher.h"
@@ -139,6 +140,8 @@ QCoro::Task<> startUp(QPointer<TarnwickWindow> window, AppTray *tray, SingleInst
 int main(int argc, char *argv[])
 {
     heapReuse::keepFreedMemory();
+    // Before the toolkit opens its first pipes and sockets.
+    const std::optional<descriptorLimit::Limits> descriptors = descriptorLimit::raiseToHard();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
@@ -151,6 +154,8 @@ int main(int argc, char *argv[])
     Global::serverPort = launch->serverPort;
     Global::commClientAuthKey = launch->launchKey;
     appLogInfo(QStringLiteral("windowId = %1").arg(Global::windowId));
+    if (descriptors)
+        appLogDebug(QStringLiteral("Open files limit = %1").arg(descriptors->soft));
 
     SingleInstance instance;
     if (!launch->isClientWindow && !instance.isFirstInstance()) {

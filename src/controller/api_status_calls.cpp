@@ -133,6 +133,14 @@ QCoro::Task<StatsItem> coreStatsJob(qint64 jobId)
         decodeStatsAnswer);
 }
 
+QCoro::Task<bool> engineIsTransferring()
+{
+    const StatsItem stats = co_await call<StatsItem>(QStringLiteral("core/stats"), Json::object(),
+        plainLog(QStringLiteral("Failed to fetch stats"), QStringLiteral("engineIsTransferring")), StatsItem {},
+        decodeStatsAnswer);
+    co_return stats.transferring && !stats.transferring->isEmpty();
+}
+
 QCoro::Task<QList<TransferredItem>> fetchTransferredJob(qint64 jobId)
 {
     const CallLog log = plainLog(QStringLiteral("Failed to fetch transferred"), QStringLiteral("fetchTransferredJob"));

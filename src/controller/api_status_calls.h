@@ -38,6 +38,9 @@ struct JobStatusAnswer {
 QCoro::Task<JobStatusAnswer> getJobStatusAnswer(qint64 jobId);
 // Failure: the empty statistics.
 QCoro::Task<StatsItem> coreStatsJob(qint64 jobId);
+// Whether the engine moves files now, for any job of any window ("transferring" of the
+// whole engine's statistics is not empty). Failure: false.
+QCoro::Task<bool> engineIsTransferring();
 // Failure: an empty list (one bad element loses the whole list).
 QCoro::Task<QList<TransferredItem>> fetchTransferredJob(qint64 jobId);
 // The finished transfers of every job group in one "core/transferred" answer (without a

@@ -28,7 +28,17 @@ QCoro::Task<> MountController::fetchMountOptions()
     std::optional<MountOptions> options = MountOptions::fromJson(answer, &error);
     if (!options) {
         appLogError(QStringLiteral("fetchMountOptions - Error: ") + error);
-        co_return;
+        // Defaults loaded before stay. Without them an engine that leaves a block out or
+        // garbles a value still gets a mount dialog: what it did not say takes the engine's
+        // documented default.
+        if (_mountOptions)
+            co_return;
+        QStringList replaced;
+        options = MountOptions::fromJson(MountOptions::withEngineDefaults(answer, &replaced), &error);
+        if (!options)
+            co_return;
+        appLogWarning(QStringLiteral("fetchMountOptions: the engine's documented defaults are used for %1")
+                          .arg(replaced.join(QStringLiteral(", "))));
     }
     _mountOptions = std::move(options);
     Q_EMIT changed();

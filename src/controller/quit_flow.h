@@ -13,6 +13,9 @@ class CommServer;
 // windows and, when "qelto.killRcloneWithApp" says so, the embedded engine.
 struct QuitHooks {
     std::function<bool()> jobsRunningHere; // the running-jobs list is not empty
+    // The engine moves files for someone (a window the channel cannot reach, another
+    // program): asked only before the engine would be ended.
+    std::function<QCoro::Task<bool>()> engineTransferring;
     std::function<QCoro::Task<bool>(QString message)> confirm; // true: go ahead
     std::function<QCoro::Task<>()> killEngine;
     std::function<void(int exitCode)> exitProcess;

@@ -11,6 +11,8 @@
 #include "controller/secret_store.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
+#include "model/settings_state.h"
+#include "model/stored_setting.h"
 #include "util/app_log.h"
 #include "util/engine_paths.h"
 #include "util/fire_and_forget.h"
@@ -188,17 +190,19 @@ RcloneManager::StartSettings RcloneManager::StartSettings::fromPreferences(
 {
     prefs.sync();
     StartSettings s;
-    s.logEnabled = prefs.value(PreferenceKeys::rcloneLogEnabled, PreferenceDefaults::rcloneLogEnabled).toBool();
+    // Each value checked first: the engine refuses to start on a level or flag it doesn't know.
+    using namespace storedSetting;
+    s.logEnabled = readBool(prefs, PreferenceKeys::rcloneLogEnabled).value_or(PreferenceDefaults::rcloneLogEnabled);
     if (s.logEnabled) {
-        const QString folder = prefs.value(PreferenceKeys::rcloneLogFolder).toString();
-        const QString name
-            = prefs.value(PreferenceKeys::rcloneLogFileName, PreferenceDefaults::rcloneLogFileName).toString();
+        const QString folder = readText(prefs, PreferenceKeys::rcloneLogFolder).value_or(QString());
+        const QString name = readNonEmptyText(prefs, PreferenceKeys::rcloneLogFileName)
+                                 .value_or(PreferenceDefaults::rcloneLogFileName);
         s.logFilePath = joinLogFilePath(folder, name, defaultLogFolder);
-        s.logLevel = prefs.value(PreferenceKeys::rcloneLogLevel).toString();
+        s.logLevel = readChoice(prefs, PreferenceKeys::rcloneLogLevel, rcloneLogLevelNames()).value_or(QString());
     }
-    s.globalFlags = prefs.value(PreferenceKeys::rcloneGlobalFlags, PreferenceDefaults::rcloneGlobalFlags).toString();
-    s.configPath = prefs.value(PreferenceKeys::rcloneConfigLocation).toString();
-    s.rclonePath = prefs.value(PreferenceKeys::rcloneLocation).toString();
+    s.globalFlags = readText(prefs, PreferenceKeys::rcloneGlobalFlags).value_or(PreferenceDefaults::rcloneGlobalFlags);
+    s.configPath = readText(prefs, PreferenceKeys::rcloneConfigLocation).value_or(QString());
+    s.rclonePath = readText(prefs, PreferenceKeys::rcloneLocation).value_or(QString());
     return s;
 }
 

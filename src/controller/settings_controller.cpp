@@ -1,15 +1,22 @@
 #include "controller/settings_controller.h"
 
+#include "controller/provider/alert_notifier.h"
 #include "l10n/localization_notifier.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "util/app_log.h"
 #include "util/engine_paths.h"
 
-SettingsController::SettingsController(QSettings &preferences, QObject *parent)
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+SettingsController::SettingsController(QSettings &preferences, QObject *parent, AlertNotifier *alert)
     : QObject(parent)
     , m_preferences(preferences)
     , m_state(std::make_shared<const SettingsState>(SettingsState::fromPreferences(preferences)))
+    , m_alert(alert)
 {
 }
 
@@ -32,8 +39,33 @@ void SettingsController::saveSetting(const QString &key, const QVariant &value)
     m_preferences.setValue(key, value);
     // Other windows and the engine start read the file itself.
     m_preferences.sync();
-    if (m_preferences.status() != QSettings::NoError)
-        appLogWarning(QStringLiteral("Failed to store the setting ") + key);
+    if (m_preferences.status() == QSettings::NoError)
+        return;
+    const QString path = m_preferences.fileName();
+    const QString reason = writeFailureReason(path);
+    appLogError(QStringLiteral("Failed to store the setting %1 in %2: %3").arg(key, path, reason));
+    Q_EMIT notStored(key, path, reason);
+    // The user changed something and must know that it will be gone at the next start.
+    if (m_alert)
+        m_alert->showAlert(localizationProvider().value()->settingNotStored(QDir::toNativeSeparators(path), reason));
+}
+
+QString SettingsController::writeFailureReason(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isWritable()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite))
+            return file.errorString();
+    }
+    // The store replaces the file by a new one beside it: that is what failed.
+    QTemporaryFile probe(info.absoluteDir().filePath(info.fileName() + QStringLiteral(".XXXXXX")));
+    if (!probe.open())
+        return probe.errorString();
+    const QByteArray bytes(qMax<qint64>(info.size(), 0) + 4096, ' ');
+    if (probe.write(bytes) != bytes.size() || !probe.flush())
+        return probe.errorString();
+    return QStringLiteral("the file could not be written");
 }
 
 void SettingsController::updateUILanguage(UILanguage value)
@@ -185,6 +217,6 @@ void SettingsController::restoreAll()
 
 SettingsController &settingsControllerProvider()
 {
-    static auto *controller = new SettingsController(preferences());
+    static auto *controller = new SettingsController(preferences(), nullptr, &globalAlertProvider());
     return *controller;
 }

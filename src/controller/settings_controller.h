@@ -3,8 +3,11 @@
 #include "model/settings_state.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSettings>
 #include <QVariant>
+
+class AlertNotifier;
 
 // The single owner of the user settings. Each setter publishes a new record and writes
 // the changed value to the preference store at once; a setter given the value already
@@ -13,7 +16,8 @@ class SettingsController : public QObject
 {
     Q_OBJECT
 public:
-    explicit SettingsController(QSettings &preferences, QObject *parent = nullptr);
+    // A change that cannot be written is told through `alert` when one is given.
+    explicit SettingsController(QSettings &preferences, QObject *parent = nullptr, AlertNotifier *alert = nullptr);
 
     SettingsStatePtr state() const { return m_state; }
 
@@ -44,8 +48,14 @@ public:
     // Every setting back to its default, one setter at a time; each writes only what differs.
     void restoreAll();
 
+    // Why the preference file at `path` cannot be written now, in the system's words
+    // ("No space left on device", "Permission denied"); found by trying beside it.
+    static QString writeFailureReason(const QString &path);
+
 Q_SIGNALS:
     void changed();
+    // A change stays in force for this run but could not be written to the file.
+    void notStored(const QString &key, const QString &path, const QString &reason);
 
 private:
     template <typename T, typename Apply>
@@ -59,6 +69,7 @@ private:
 
     QSettings &m_preferences;
     SettingsStatePtr m_state;
+    QPointer<AlertNotifier> m_alert;
 };
 
 // The process's one controller over the preference store, created on first use.

@@ -121,6 +121,59 @@ std::optional<MountOptions> MountOptions::fromJson(const Json &object, QString *
     }
 }
 
+Json MountOptions::withEngineDefaults(const Json &object, QStringList *replaced)
+{
+    if (!object.is_object())
+        return object;
+    enum class Kind { boolean, integer, text };
+    struct Default {
+        const char *section;
+        const char *key;
+        Kind kind;
+        Json value;
+    };
+    // The engine's own defaults (rclone's mount and VFS options). The cache mode is read
+    // leniently already (cacheModeFrom).
+    static const Default defaults[] = {
+        { "mount", "AllowOther", Kind::boolean, false },
+        { "mount", "VolumeName", Kind::text, "" },
+        { "vfs", "ReadOnly", Kind::boolean, false },
+        { "vfs", "DirCacheTime", Kind::integer, qint64(300) * 1000 * 1000 * 1000 }, // 5 minutes
+        { "vfs", "CacheMaxAge", Kind::integer, qint64(3600) * 1000 * 1000 * 1000 }, // 1 hour
+        { "vfs", "CacheMaxSize", Kind::integer, -1 }, // no limit
+        { "vfs", "DirPerms", Kind::integer, 0777 },
+        { "vfs", "FilePerms", Kind::integer, 0666 },
+    };
+    Json out = object;
+    for (const Default &d : defaults) {
+        Json &section = out[d.section];
+        if (!section.is_object())
+            section = Json::object();
+        bool usable = false;
+        try {
+            switch (d.kind) {
+            case Kind::boolean: usable = json::optBool(section, d.key).has_value(); break;
+            case Kind::integer: usable = json::optStrictInteger(section, d.key).has_value(); break;
+            case Kind::text: usable = json::optText(section, d.key).has_value(); break;
+            }
+        } catch (const DecodeError &) {
+            usable = false;
+        }
+        if (usable)
+            continue;
+        section[d.key] = d.value;
+        if (replaced)
+            replaced->append(QStringLiteral("%1.%2").arg(QLatin1String(d.section), QLatin1String(d.key)));
+    }
+    const auto types = out.find("mountTypes");
+    if (types == out.end() || !types->is_array()) {
+        out["mountTypes"] = Json::array();
+        if (replaced)
+            replaced->append(QStringLiteral("mountTypes"));
+    }
+    return out;
+}
+
 MountOptions MountOptions::copy() const
 {
     MountOptions m;

@@ -53,6 +53,11 @@ struct MountOptions {
     // Reads "mount", "vfs" and "mountTypes" of the merged options/get and mount/types map.
     static MountOptions decode(const Json &object); // throws DecodeError
     static std::optional<MountOptions> fromJson(const Json &object, QString *error = nullptr);
+    // The same map with every value that the defaults read and that is missing or of the
+    // wrong kind replaced by the engine's documented default (another engine, or an older
+    // one, may leave a block out); `replaced` names them ("mount.AllowOther"). A map that is
+    // no object stays as it is.
+    static Json withEngineDefaults(const Json &object, QStringList *replaced);
     // Deep copy; the choices and the typed texts of the source are not carried over.
     MountOptions copy() const;
     static QStringList defaultCacheModes();

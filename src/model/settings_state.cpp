@@ -1,6 +1,7 @@
 #include "model/settings_state.h"
 
 #include "model/preference_keys.h"
+#include "model/stored_setting.h"
 #include "util/engine_paths.h"
 
 QString displayName(UILanguage language)
@@ -55,6 +56,14 @@ QList<RcloneLogLevel> allRcloneLogLevels()
     return { RcloneLogLevel::debug, RcloneLogLevel::info, RcloneLogLevel::notice, RcloneLogLevel::error };
 }
 
+QStringList rcloneLogLevelNames()
+{
+    QStringList names;
+    for (RcloneLogLevel level : allRcloneLogLevels())
+        names.append(displayName(level));
+    return names;
+}
+
 QList<ThemeMode> allThemeModes()
 {
     return { ThemeMode::system, ThemeMode::light, ThemeMode::dark };
@@ -65,64 +74,30 @@ SettingsState::SettingsState()
 {
 }
 
-namespace
-{
-
-// A stored value of another kind than the key's counts as absent: a hand-edited file
-// must not turn a setting into nonsense.
-std::optional<bool> readBool(QSettings &p, const QString &key)
-{
-    const QVariant v = p.value(key);
-    if (!v.isValid())
-        return std::nullopt;
-    const QString text = v.toString().toLower();
-    if (text == QLatin1String("true"))
-        return true;
-    if (text == QLatin1String("false"))
-        return false;
-    return std::nullopt;
-}
-
-std::optional<qint64> readInt(QSettings &p, const QString &key)
-{
-    const QVariant v = p.value(key);
-    if (!v.isValid())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 n = v.toString().toLongLong(&ok);
-    return ok ? std::optional<qint64>(n) : std::nullopt;
-}
-
-std::optional<QString> readText(QSettings &p, const QString &key)
-{
-    const QVariant v = p.value(key);
-    if (!v.isValid())
-        return std::nullopt;
-    return v.toString();
-}
-
-} // namespace
-
 SettingsState SettingsState::fromPreferences(QSettings &p)
 {
     namespace K = PreferenceKeys;
+    using namespace storedSetting;
     SettingsState s;
-    if (auto index = readInt(p, K::uiLanguage); index && *index >= 0 && *index < 8) {
+    if (auto index = readInteger(p, K::uiLanguage, 0, allUILanguages().size() - 1)) {
         s.uiLanguage = UILanguage(*index);
         s.locale = localeOf(s.uiLanguage);
     }
     s.checkForUpdatesAutomatically = readBool(p, K::checkForUpdatesAutomatically).value_or(true);
     s.startRcloneAutomatically = readBool(p, K::startRcloneAutomatically).value_or(false);
-    if (auto port = readInt(p, K::localRclonePort); port && *port > 0 && *port < 65536)
+    if (auto port = readInteger(p, K::localRclonePort, 1, 65535))
         s.localRclonePort = int(*port);
     s.brightness = readBool(p, K::brightness).value_or(false) ? Brightness::dark : Brightness::light;
     s.confirmDragAndDrop = readBool(p, K::confirmDragAndDrop).value_or(true);
-    if (auto color = readInt(p, K::themeColor); color && *color >= 0 && *color <= 0xFFFFFFFFLL)
+    if (auto color = readInteger(p, K::themeColor, 0, 0xFFFFFFFFLL))
         s.themeColor = quint32(*color);
-    s.themeMode = enumByName(allThemeModes(), readText(p, K::themeMode), [](ThemeMode m) {
+    QStringList modes;
+    for (ThemeMode m : allThemeModes())
+        modes.append(themeModeName(m));
+    s.themeMode = enumByName(allThemeModes(), readChoice(p, K::themeMode, modes), [](ThemeMode m) {
         return themeModeName(m);
     }).value_or(ThemeMode::system);
-    if (auto layout = readInt(p, K::explorerViewLayout); layout && (*layout == 0 || *layout == 1))
+    if (auto layout = readInteger(p, K::explorerViewLayout, 0, 1))
         s.explorerViewLayout = ExplorerViewLayout(*layout);
     s.rcloneLocation = readText(p, K::rcloneLocation).value_or(QString());
     s.rcloneConfigLocation = readText(p, K::rcloneConfigLocation).value_or(QString());
@@ -134,10 +109,11 @@ SettingsState SettingsState::fromPreferences(QSettings &p)
     s.showJobStateLog = readBool(p, K::showJobStateLog).value_or(true);
     s.rcloneGlobalFlags = readText(p, K::rcloneGlobalFlags).value_or(PreferenceDefaults::rcloneGlobalFlags);
     s.rcloneLogFolder = readText(p, K::rcloneLogFolder).value_or(enginePaths::getDefaultLogFolderPath());
-    s.rcloneLogFileName = readText(p, K::rcloneLogFileName).value_or(QStringLiteral("rclone.log"));
-    s.rcloneLogLevel = enumByName(allRcloneLogLevels(), readText(p, K::rcloneLogLevel), [](RcloneLogLevel l) {
-        return displayName(l);
-    }).value_or(RcloneLogLevel::notice);
+    s.rcloneLogFileName = readNonEmptyText(p, K::rcloneLogFileName).value_or(QStringLiteral("rclone.log"));
+    s.rcloneLogLevel = enumByName(
+        allRcloneLogLevels(), readChoice(p, K::rcloneLogLevel, rcloneLogLevelNames()), [](RcloneLogLevel l) {
+            return displayName(l);
+        }).value_or(RcloneLogLevel::notice);
     s.rcloneLogEnabled = readBool(p, K::rcloneLogEnabled).value_or(false);
     s.killRcloneWithApp = readBool(p, K::killRcloneWithApp).value_or(true);
     return s;

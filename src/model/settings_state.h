@@ -21,6 +21,8 @@ QList<UILanguage> allUILanguages();
 enum class RcloneLogLevel { debug, info, notice, error };
 QString displayName(RcloneLogLevel level);
 QList<RcloneLogLevel> allRcloneLogLevels();
+// "DEBUG", "INFO", "NOTICE", "ERROR": the names the engine takes for --log-level.
+QStringList rcloneLogLevelNames();
 
 // How each explorer tab splits tree and table; stored as the index.
 enum class ExplorerViewLayout { horizontal, vertical };

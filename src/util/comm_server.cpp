@@ -51,6 +51,7 @@ bool CommServer::start()
     m_port = m_server->serverPort();
     appLogDebug(QStringLiteral("Main window started on port %1").arg(m_port));
     QObject::connect(m_server.get(), &QTcpServer::newConnection, this, &CommServer::onNewConnection);
+    QObject::connect(m_server.get(), &QTcpServer::acceptError, this, &CommServer::onAcceptError);
     Q_EMIT started(m_port);
     return true;
 }
@@ -61,6 +62,7 @@ void CommServer::onNewConnection()
         const int connection = m_nextConnection++;
         auto child = std::make_shared<ChildWindow>();
         child->socket = socket;
+        child->grace.setRemainingTime(m_timeouts.strangerGrace);
         m_clients.insert(connection, child);
         appLogInfo(QStringLiteral("Child connected: %1").arg(connection));
         QObject::connect(socket, &QTcpSocket::readyRead, this, [this, connection] { handleClientData(connection); });
@@ -75,7 +77,68 @@ void CommServer::onNewConnection()
             if (it != m_clients.constEnd() && !(*it)->windowId && !(*it)->activateOnly)
                 failAuthentication(connection);
         });
+        dropStrangers(kMaxStrangers, false);
     }
+}
+
+void CommServer::dropStrangers(int keep, bool spareYoung)
+{
+    QList<int> old;
+    QList<int> young;
+    for (auto it = m_clients.cbegin(); it != m_clients.cend(); ++it)
+        if (!(*it)->windowId)
+            ((*it)->grace.hasExpired() ? old : young).append(it.key());
+    QList<int> doomed;
+    qsizetype over = old.size() + young.size() - keep;
+    // Oldest first: a client window signs in as soon as it connects, so the connections that
+    // have waited longest are the least likely to be one.
+    for (qsizetype i = 0; over > 0 && i < old.size(); ++i, --over)
+        doomed.append(old[i]);
+    for (qsizetype i = young.size() - 1; !spareYoung && over > 0 && i >= 0; --i, --over)
+        doomed.append(young[i]);
+    if (!doomed.isEmpty() && m_floodQuiet.hasExpired()) {
+        appLogWarning(
+            QStringLiteral("More than %1 connections to the window channel have not signed in; some are dropped")
+                .arg(kMaxStrangers));
+        // A flood would fill the log with this line, pushing out everything before it.
+        m_floodQuiet.setRemainingTime(std::chrono::minutes(1));
+    }
+    for (int connection : std::as_const(doomed)) {
+        // What it sent already counts: a client window's sign-in or a second start's
+        // "activate_app" that came in with the flood is heard before the connection goes.
+        if (const auto it = m_clients.constFind(connection); it != m_clients.constEnd() && (*it)->socket)
+            (*it)->socket->waitForReadyRead(0); // reads what the system holds, handled at once
+        const auto it = m_clients.constFind(connection);
+        if (it == m_clients.constEnd() || (*it)->windowId)
+            continue;
+        const std::shared_ptr<ChildWindow> child = m_clients.take(connection);
+        if (child && child->socket) {
+            child->socket->disconnect(this);
+            // abort(): the descriptor is free at once, not after a goodbye the peer may never read.
+            child->socket->abort();
+            child->socket->deleteLater();
+        }
+    }
+}
+
+void CommServer::onAcceptError(QAbstractSocket::SocketError error)
+{
+    // Qt stops accepting after an error such as "too many open files" and never starts
+    // again by itself: without this the channel would be deaf for the rest of the run.
+    if (m_acceptErrorQuiet.hasExpired()) {
+        appLogError(QStringLiteral("The window channel could not accept a connection (%1): %2; it accepts again "
+                                   "shortly")
+                        .arg(int(error))
+                        .arg(m_server ? m_server->errorString() : QString()));
+        // A flood repeats the error many times a second: one line per minute.
+        m_acceptErrorQuiet.setRemainingTime(std::chrono::minutes(1));
+    }
+    // Descriptors held by strangers are the ones to give back first.
+    dropStrangers(0, true);
+    QTimer::singleShot(m_timeouts.acceptPause, this, [this] {
+        if (m_server)
+            m_server->resumeAccepting();
+    });
 }
 
 void CommServer::writeTo(int connection, const QString &message)

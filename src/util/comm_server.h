@@ -2,6 +2,7 @@
 
 #include "util/comm_line_reader.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QMap>
@@ -27,6 +28,9 @@ class CommServer : public QObject
     Q_OBJECT
 public:
     static constexpr int kRetryLimit = 10;
+    // Connections that have not signed in yet, at most: a flood from another local program
+    // drops its own oldest connections and never fills the process's file descriptors.
+    static constexpr int kMaxStrangers = 32;
 
     // One connection as the server knows it.
     struct ChildWindow {
@@ -34,6 +38,7 @@ public:
         std::optional<int> windowId; // set once authenticated
         bool activateOnly = false; // a second start's "activate_app": never counted or asked
         CommLineReader reader;
+        QDeadlineTimer grace; // until then a flood does not push it out before it could sign in
     };
 
     struct Hooks {
@@ -42,8 +47,13 @@ public:
     };
 
     struct Timeouts {
-        std::chrono::milliseconds authentication { 5000 };
+        // A client window signs in with its first message, right after connecting.
+        std::chrono::milliseconds authentication { 2000 };
         std::chrono::milliseconds answer { 5000 };
+        // After an accept error (no descriptor free) the server pauses this long, then accepts again.
+        std::chrono::milliseconds acceptPause { 100 };
+        // A new connection's time to sign in before newer ones may push it out.
+        std::chrono::milliseconds strangerGrace { 250 };
     };
 
     CommServer(int port, QString authKey, Hooks hooks, QObject *parent = nullptr);
@@ -72,6 +82,11 @@ Q_SIGNALS:
 private:
     std::unique_ptr<QTcpServer> bindWithRetry(int port, int retries);
     void onNewConnection();
+    void onAcceptError(QAbstractSocket::SocketError error);
+    // Drops connections without a window id until at most `keep` are left: first the oldest
+    // whose grace is over, then (unless `spareYoung`) the newest, so that a flood cannot push
+    // out a client window that connected a moment before it.
+    void dropStrangers(int keep, bool spareYoung);
     void handleClientData(int connection);
     void failAuthentication(int connection);
     QCoro::Task<> disconnectClient(int connection);
@@ -86,4 +101,7 @@ private:
     QMap<int, std::shared_ptr<ChildWindow>> m_clients;
     QMap<int, bool> m_pendingAnswers;
     std::unique_ptr<AsyncMutex> m_lock;
+    // Until then a repeated warning is not logged again.
+    QDeadlineTimer m_floodQuiet { 0 };
+    QDeadlineTimer m_acceptErrorQuiet { 0 };
 };

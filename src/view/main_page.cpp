@@ -273,20 +273,30 @@ QCoro::Task<bool> MainPage::testSelectedConnection()
 
 QCoro::Task<> MainPage::initializeControllers(QPointer<MainPage> page)
 {
-    // The page shows at once; what it tests is the connection the start-up settles on.
-    co_await engineStateProvider().settled();
-    if (!page)
-        co_return;
-    const bool answered = co_await testSelectedConnection();
-    if (!page)
-        co_return;
-    if (page->m_hooks.settleRuns)
-        fireAndForget(page->m_hooks.settleRuns(page.data()), QStringLiteral("settleRuns"));
-    if (answered) {
-        co_await page->m_hooks.startEngineServices();
-        co_return;
+    bool answered = false;
+    try {
+        // The page shows at once; what it tests is the connection the start-up settles on.
+        co_await engineStateProvider().settled();
+        if (!page)
+            co_return;
+        answered = co_await testSelectedConnection();
+        if (!page)
+            co_return;
+        if (page->m_hooks.settleRuns)
+            fireAndForget(page->m_hooks.settleRuns(page.data()), QStringLiteral("settleRuns"));
+        if (answered) {
+            co_await page->m_hooks.startEngineServices();
+            co_return;
+        }
+    } catch (const std::exception &e) {
+        // Whatever an engine answered, the user is never left on the log alone: without a
+        // connection to show, the way out is the connection manager.
+        appLogError(QStringLiteral("initializeControllers - Error: ") + QString::fromUtf8(e.what()));
+        if (!page || (answered && page->m_activeConnection))
+            co_return;
     }
-    QTimer::singleShot(0, page, guardedCall(page.data(), &MainPage::showNoConnectionDialog));
+    if (page)
+        QTimer::singleShot(0, page, guardedCall(page.data(), &MainPage::showNoConnectionDialog));
 }
 
 DialogOverlay *MainPage::showNoConnectionDialog(QWidget *context)

@@ -2,6 +2,7 @@
 
 #include "controller/connection_controller.h"
 #include "controller/provider/engine_state_notifier.h"
+#include "controller/provider/job_status_notifier.h"
 #include "controller/selected_connection.h"
 #include "global.h"
 #include "l10n/localization_notifier.h"
@@ -30,6 +31,7 @@ StatusBar::StatusBar(QWidget *parent)
     connect(&SelectedConnection::instance(), &SelectedConnection::changed, this, &StatusBar::refresh);
     connect(&connectionControllerProvider(), &ConnectionController::changed, this, &StatusBar::refresh);
     connect(&engineStateProvider(), &EngineStateNotifier::changed, this, &StatusBar::refresh);
+    connect(&jobStatusProvider(), &JobStatusNotifier::engineSilentChanged, this, &StatusBar::refresh);
     connect(&localizationProvider(), &LocalizationNotifier::changed, this, &StatusBar::refresh);
     connect(&appThemeProvider(), &AppThemeNotifier::changed, this, &StatusBar::refresh);
     refresh();
@@ -66,7 +68,10 @@ void StatusBar::refresh()
 {
     m_version->setText(QStringLiteral("Tarnwick v") + Global::appVersion);
     const std::optional<ConnectionInfo> selected = SelectedConnection::instance().value();
-    const QString engine = engineText(engineStateProvider().value(), selected);
+    QString engine = engineText(engineStateProvider().value(), selected);
+    // Running rows stand still while the engine is silent; this says why.
+    if (engine.isEmpty() && jobStatusProvider().engineSilent())
+        engine = localizationProvider().value()->rcloneNotAnswering();
     m_connection->setText(engine.isEmpty() ? connectionText(selected) : engine);
     const QColor ink = appThemeProvider().value().colors().onBackground;
     for (QLabel *label : { m_version, m_connection }) {

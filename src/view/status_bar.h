@@ -10,7 +10,8 @@
 class QLabel;
 
 // The page's bottom line: the application's version at the left, the engine the window talks
-// to at the right. The connection text follows the selected connection and the language.
+// to at the right. The connection text follows the selected connection and the language; while
+// the job watcher gets no answer from the engine it says so instead.
 class StatusBar : public QWidget
 {
     Q_OBJECT

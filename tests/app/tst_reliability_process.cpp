@@ -17,6 +17,8 @@
 
 #include <csignal>
 
+#include <sys/resource.h>
+
 // The application as a careless user and a hostile machine meet it: its own process with a
 // private HOME and runtime folder, the real engine, and whatever squats, hangs or breaks.
 class TestReliabilityProcess : public QObject
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void brokenSettingsFileIsKeptAside();
     void engineLogWithoutDocumentsFolder();
     void secondStartFindsTheChannelBesideTheLock();
+    void floodOnTheChannelLeavesTheMainWindowAlive();
 
 private:
     QProcessEnvironment environment() const;
@@ -296,7 +299,7 @@ void TestReliabilityProcess::secondStartFindsTheChannelBesideTheLock()
     auto *app = new QProcess;
     m_apps.append(app);
     startApp(*app, environment());
-    const QString note = m_home->filePath(QStringLiteral("run/tarnwick-main-window.port"));
+    const QString note = m_home->filePath(QStringLiteral("config/Tarnwick/tarnwick-main-window.port"));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(note), 10000);
 
     // The settings say the channel is somewhere else, as when they could not be written.
@@ -311,6 +314,72 @@ void TestReliabilityProcess::secondStartFindsTheChannelBesideTheLock()
     QCOMPARE(second.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(log().contains(QLatin1String("Activate app")), 5000);
     QVERIFY(!elsewhere.hasPendingConnections());
+    QCOMPARE(app->state(), QProcess::Running);
+}
+
+void TestReliabilityProcess::floodOnTheChannelLeavesTheMainWindowAlive()
+{
+    // Started as a login starts programs: a soft limit of 1,024 open files below a higher hard one.
+    struct rlimit original {
+    };
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    if (original.rlim_max <= 1024)
+        QSKIP("the hard limit of open files is 1,024 or less: there is nothing to raise it to");
+    struct rlimit login = original;
+    login.rlim_cur = 1024;
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &login), 0);
+    auto *app = new QProcess;
+    m_apps.append(app);
+    startApp(*app, environment());
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &original), 0);
+    const QString note = m_home->filePath(QStringLiteral("config/Tarnwick/tarnwick-main-window.port"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(note), 10000);
+    QFile noteFile(note);
+    QVERIFY(noteFile.open(QIODevice::ReadOnly));
+    const int port = noteFile.readLine().split(' ').value(0).toInt();
+    QVERIFY(port > 0);
+
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(app->processId()));
+    QVERIFY(limits.open(QIODevice::ReadOnly));
+    QByteArray openFiles;
+    for (const QByteArray &line : limits.readAll().split('\n'))
+        if (line.startsWith("Max open files"))
+            openFiles = line;
+    const QList<QByteArray> figures = openFiles.simplified().split(' ');
+    QCOMPARE(figures.value(3).toULongLong(), quint64(original.rlim_max));
+
+    // Another local user floods the channel and holds what it got.
+    QProcess flood;
+    flood.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    flood.start(QStringLiteral(TARNWICK_CHANNEL_FLOOD_PATH),
+        { QString::number(port), QStringLiteral("5000"), QStringLiteral("3000") });
+    QVERIFY(flood.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(flood.canReadLine(), 30000);
+    const QByteArray flooded = flood.readLine().trimmed();
+    QVERIFY2(flooded.split(' ').value(1).toInt() > 1000, flooded.constData());
+    // While the flood holds its connections the window holds few of them.
+    const int held = QDir(QStringLiteral("/proc/%1/fd").arg(app->processId()))
+                         .entryList(QDir::NoDotAndDotDot | QDir::System)
+                         .size();
+    QVERIFY2(held < 1024, qPrintable(QString::number(held)));
+    QVERIFY(flood.waitForFinished(30000));
+    QCOMPARE(app->state(), QProcess::Running);
+    // The system hands over connections of the flood for a while after it ended (those it
+    // had held back while the queue was full); afterwards is once they have stopped.
+    for (int quiet = 0, seen = -1; quiet < 10;) {
+        QTest::qWait(200);
+        const int now = int(log().count(QLatin1String("Child connected")));
+        quiet = now == seen ? quiet + 1 : 0;
+        seen = now;
+    }
+
+    // Afterwards a second start is still heard.
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    second.start(QStringLiteral(TARNWICK_APP_PATH), {});
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(log().contains(QLatin1String("Activate app")), 20000);
     QCOMPARE(app->state(), QProcess::Running);
 }
 

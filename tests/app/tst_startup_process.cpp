@@ -28,6 +28,7 @@ private Q_SLOTS:
     void shortClientCommandLineExitsWithOne();
     void firstStartRunsEngineAndSecondStartHandsOver();
     void clientWindowJoinsWithKeyFromItsEnvironment();
+    void secondLoginWithTheSameHomeHandsOver();
     void storedLanguageShowsFromTheFirstFrame();
     void quitSignalRunsTheQuitFlow_data();
     void quitSignalRunsTheQuitFlow();
@@ -187,6 +188,41 @@ void TestStartupProcess::clientWindowJoinsWithKeyFromItsEnvironment()
     QVERIFY(client.waitForFinished(10000));
     QCOMPARE(client.exitStatus(), QProcess::NormalExit);
     QCOMPARE(client.exitCode(), 0);
+}
+
+void TestStartupProcess::secondLoginWithTheSameHomeHandsOver()
+{
+    // Engine ended with the application: were the second window to quit on its own, the
+    // engine and its transfers would go with it.
+    QSettings(preferencePath(), QSettings::IniFormat).setValue(PreferenceKeys::killRcloneWithApp, true);
+    QProcess main;
+    main.setProcessEnvironment(environment());
+    main.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    main.start(QStringLiteral(TARNWICK_APP_PATH), {});
+    QVERIFY(main.waitForStarted(5000));
+    QVERIFY2(waitForEmbeddedEngine(), "no embedded connection stored");
+    QTRY_VERIFY_WITH_TIMEOUT(!enginesOfThisTest().isEmpty(), 10000);
+    const QList<qint64> engines = enginesOfThisTest();
+
+    // Another login: the same HOME, a runtime folder of its own.
+    QDir(m_home->path()).mkpath(QStringLiteral("run2"));
+    QFile::setPermissions(
+        m_home->filePath(QStringLiteral("run2")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->filePath(QStringLiteral("run2")));
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(QStringLiteral(TARNWICK_APP_PATH), {});
+    QVERIFY(second.waitForFinished(15000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+
+    QCOMPARE(main.state(), QProcess::Running);
+    QTest::qWait(500);
+    QCOMPARE(enginesOfThisTest(), engines);
+    main.kill();
+    main.waitForFinished(5000);
 }
 
 void TestStartupProcess::storedLanguageShowsFromTheFirstFrame()

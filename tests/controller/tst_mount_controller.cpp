@@ -43,6 +43,10 @@ class TestMountController : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void init();
+    // First: the holder has loaded nothing yet.
+    void firstLoadWithoutTheMountBlockTakesTheEngineDefaults();
+    void engineDefaultsFillWhatAnAnswerLacks_data();
+    void engineDefaultsFillWhatAnAnswerLacks();
     void cacheMode_data();
     void cacheMode();
     void vfsDecoding_data();
@@ -66,6 +70,61 @@ void TestMountController::init()
     QVERIFY(m_fake->listen());
     selectAddress(m_fake->url());
     clearLogs();
+}
+
+void TestMountController::firstLoadWithoutTheMountBlockTakesTheEngineDefaults()
+{
+    QVERIFY(!MountController::instance().mountOptions());
+    QByteArray answer = optionsAnswer("unused");
+    Json all = json::parse(answer);
+    all.erase("mount");
+    m_fake->script("options/get", 200, json::dumpUtf8(all));
+    m_fake->script("mount/types", 200, R"({"mountTypes":["mount"]})");
+    QCoro::waitFor(MountController::instance().fetchMountOptions());
+    const auto &options = MountController::instance().mountOptions();
+    QVERIFY(options);
+    QCOMPARE(options->mount.allowOther, false);
+    QCOMPARE(options->mount.volumeName, QString());
+    QCOMPARE(options->vfs.dirCacheTime, 300000000000LL); // the answer's own
+    QCOMPARE(options->mountTypes, QStringList { "mount" });
+    QCOMPARE(countStartingWith(logLines("warning"),
+                 "fetchMountOptions: the engine's documented defaults are used for mount.AllowOther, mount.VolumeName"),
+        1);
+}
+
+void TestMountController::engineDefaultsFillWhatAnAnswerLacks_data()
+{
+    QTest::addColumn<QByteArray>("from"); // replaced in Debian's answer
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QStringList>("replaced");
+    QTest::newRow("complete") << QByteArray() << QByteArray() << QStringList {};
+    QTest::newRow("AllowOther as text") << QByteArray("\"AllowOther\":false") << QByteArray("\"AllowOther\":\"no\"")
+                                        << QStringList { "mount.AllowOther" };
+    QTest::newRow("CacheMaxAge with a fraction")
+        << QByteArray("\"CacheMaxAge\":3600000000000") << QByteArray("\"CacheMaxAge\":3600.5")
+        << QStringList { "vfs.CacheMaxAge" };
+    QTest::newRow("FilePerms null") << QByteArray("\"FilePerms\":438") << QByteArray("\"FilePerms\":null")
+                                    << QStringList { "vfs.FilePerms" };
+}
+
+void TestMountController::engineDefaultsFillWhatAnAnswerLacks()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QStringList, replaced);
+    QByteArray answer = optionsAnswer("v");
+    if (!from.isEmpty())
+        answer.replace(from, to);
+    Json all = json::parse(answer);
+    all["mountTypes"] = Json::array();
+    QStringList named;
+    const MountOptions options = MountOptions::decode(MountOptions::withEngineDefaults(all, &named));
+    QCOMPARE(named, replaced);
+    // The engine's own defaults, which Debian's answer also holds.
+    QCOMPARE(options.mount.allowOther, false);
+    QCOMPARE(options.vfs.cacheMaxAge, 3600000000000LL);
+    QCOMPARE(options.vfs.filePerms, 438);
+    QCOMPARE(options.mount.volumeName, QStringLiteral("v"));
 }
 
 void TestMountController::cacheMode_data()

@@ -32,7 +32,7 @@ private:
         QList<int> exitCodes;
     };
     std::unique_ptr<Window> connectWindow(int id, QString jobs);
-    QuitHooks hooks(bool jobsHere, bool answer);
+    QuitHooks hooks(bool jobsHere, bool answer, bool engineMoves = false);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<CommServer> m_server;
@@ -73,10 +73,11 @@ std::unique_ptr<TestQuitFlow::Window> TestQuitFlow::connectWindow(int id, QStrin
     return window;
 }
 
-QuitHooks TestQuitFlow::hooks(bool jobsHere, bool answer)
+QuitHooks TestQuitFlow::hooks(bool jobsHere, bool answer, bool engineMoves)
 {
     QuitHooks h;
     h.jobsRunningHere = [jobsHere] { return jobsHere; };
+    h.engineTransferring = [engineMoves]() -> QCoro::Task<bool> { co_return engineMoves; };
     h.confirm = [this, answer](QString message) -> QCoro::Task<bool> {
         m_confirmations.append(message);
         co_return answer;
@@ -99,16 +100,22 @@ void TestQuitFlow::cases_data()
     QTest::addColumn<int>("kills");
     QTest::addColumn<int>("asked"); // questions the client windows got
     QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<bool>("engineMoves"); // files in transfer that no window reported
 
     const QString quitAndCancel = QStringLiteral("confirmQuitAppAndCancelAllActiveTransfers");
     const QString closeOnly = QStringLiteral("confirmCloseAppWhenJobsRunning");
-    QTest::newRow("no jobs: no question, engine ends") << QVariant() << false << "no" << false << true << 1 << 2 << "";
+    QTest::newRow("no jobs: no question, engine ends")
+        << QVariant() << false << "no" << false << true << 1 << 2 << "" << false;
     QTest::newRow("job in a client, engine kept, accepted")
-        << QVariant(false) << false << "yes" << true << true << 0 << 1 << closeOnly;
+        << QVariant(false) << false << "yes" << true << true << 0 << 1 << closeOnly << false;
     QTest::newRow("job in a client, declined")
-        << QVariant(true) << false << "yes" << false << false << 0 << 1 << quitAndCancel;
+        << QVariant(true) << false << "yes" << false << false << 0 << 1 << quitAndCancel << false;
     QTest::newRow("job here: no client is asked")
-        << QVariant() << true << "yes" << true << true << 1 << 0 << quitAndCancel;
+        << QVariant() << true << "yes" << true << true << 1 << 0 << quitAndCancel << false;
+    QTest::newRow("files moving for a window nobody could ask: asked, declined")
+        << QVariant() << false << "no" << false << false << 0 << 2 << quitAndCancel << true;
+    QTest::newRow("files moving, engine kept: no question")
+        << QVariant(false) << false << "no" << false << true << 0 << 2 << "" << true;
 }
 
 void TestQuitFlow::cases()
@@ -121,13 +128,14 @@ void TestQuitFlow::cases()
     QFETCH(int, kills);
     QFETCH(int, asked);
     QFETCH(QString, confirmation);
+    QFETCH(bool, engineMoves);
     if (killSetting.isValid())
         preferences().setValue(PreferenceKeys::killRcloneWithApp, killSetting);
     auto a = connectWindow(1, jobsInClients);
     auto b = connectWindow(2, jobsInClients);
     QTRY_COMPARE(m_server->getClients().size(), 2);
 
-    const bool result = QCoro::waitFor(processMainAppQuit(m_server.get(), hooks(jobsHere, userAgrees)));
+    const bool result = QCoro::waitFor(processMainAppQuit(m_server.get(), hooks(jobsHere, userAgrees, engineMoves)));
     QCOMPARE(result, quits);
     QCOMPARE(m_kills, kills);
     QCOMPARE(a->asked + b->asked, asked);

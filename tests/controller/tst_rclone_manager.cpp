@@ -19,6 +19,7 @@
 #include "util/fire_and_forget.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void portTakenAtTheStartMovesToTheNextPort();
     void engineLogFolder_data();
     void engineLogFolder();
+    void storedGarbageFallsBackAndTheEngineStarts_data();
+    void storedGarbageFallsBackAndTheEngineStarts();
 
 private:
     // A first port with `count` free ports from it.
@@ -587,6 +590,65 @@ void TestRcloneManager::engineLogFolder()
     QVERIFY2(engineStateProvider().value().reason.startsWith(QLatin1String("Failed to open log file: ")),
         qPrintable(engineStateProvider().value().reason));
     QVERIFY(logText().contains(QStringLiteral("Rclone did not start: Failed to open log file: ")));
+}
+
+void TestRcloneManager::storedGarbageFallsBackAndTheEngineStarts_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("stored"); // as a hand-edited file holds it
+    QTest::addColumn<QString>("levelArgument"); // empty: none given, the engine's own
+    QTest::addColumn<QString>("logFileName"); // empty: no log file
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("unknown log level") << PreferenceKeys::rcloneLogLevel << QByteArray("garbage") << ""
+                                       << "rclone.log" << true;
+    QTest::newRow("log level in small letters")
+        << PreferenceKeys::rcloneLogLevel << QByteArray("debug") << "--log-level=DEBUG"
+        << "rclone.log" << false;
+    QTest::newRow("log switch neither true nor false")
+        << PreferenceKeys::rcloneLogEnabled << QByteArray("sometimes") << ""
+        << "" << true;
+    QTest::newRow("empty log file name") << PreferenceKeys::rcloneLogFileName << QByteArray("") << ""
+                                         << "rclone.log" << true;
+    QTest::newRow("flags as a list") << PreferenceKeys::rcloneGlobalFlags << QByteArray("--a, --b") << ""
+                                     << "rclone.log" << true;
+}
+
+void TestRcloneManager::storedGarbageFallsBackAndTheEngineStarts()
+{
+    QFETCH(QString, key);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, levelArgument);
+    QFETCH(QString, logFileName);
+    QFETCH(bool, logged);
+    const QString logFolder = m_dir->filePath(QStringLiteral("logs"));
+    QMap<QString, QByteArray> lines { { PreferenceKeys::rcloneConfigLocation, configFile().toUtf8() },
+        { PreferenceKeys::rcloneLogEnabled, "true" }, { PreferenceKeys::rcloneLogFolder, logFolder.toUtf8() },
+        { PreferenceKeys::rcloneGlobalFlags, "" } };
+    lines.insert(key, stored);
+    const QString file = m_dir->filePath(QStringLiteral("Tarnwick.conf"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write("[General]\n");
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+            out.write(it.key().toUtf8() + '=' + it.value() + '\n');
+    }
+    setPreferencesFile(file);
+
+    RcloneManager &manager = RcloneManager::instance();
+    manager.options() = options(freeRange(1));
+    QVERIFY2(QCoro::waitFor(initEmbeddedRclone(preferences())), qPrintable(logText()));
+    track(manager.processId());
+    QCOMPARE(engineStateProvider().value().phase, EngineState::Phase::running);
+    const QStringList args = processCommandLine(manager.processId());
+    const QStringList levels = args.filter(QStringLiteral("--log-level"));
+    QCOMPARE(levels, levelArgument.isEmpty() ? QStringList() : QStringList { levelArgument });
+    const QStringList logFiles = args.filter(QStringLiteral("--log-file="));
+    QCOMPARE(logFiles,
+        logFileName.isEmpty() ? QStringList()
+                              : QStringList { QStringLiteral("--log-file=") + QDir(logFolder).filePath(logFileName) });
+    QCOMPARE(logText().contains(QStringLiteral("The stored setting %1 holds").arg(key)), logged);
+    QCoro::waitFor(manager.kill());
 }
 
 QTEST_GUILESS_MAIN(TestRcloneManager)

@@ -1,7 +1,12 @@
+#include "controller/provider/alert_notifier.h"
 #include "controller/settings_controller.h"
 #include "l10n/localization_notifier.h"
 #include "model/preference_keys.h"
+#include "support/database_faults.h"
+#include "support/log_capture.h"
 #include "util/engine_paths.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QSignalSpy>
@@ -31,6 +36,8 @@ private Q_SLOTS:
     void restoreAll_data();
     void restoreAll();
     void themeColorIsPositiveInTheFile();
+    void changeThatCannotBeWrittenIsTold_data();
+    void changeThatCannotBeWrittenIsTold();
 
 private:
     std::unique_ptr<QSettings> fresh();
@@ -80,30 +87,37 @@ void TestSettingsController::loading_data()
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("logged"); // a line names the key whose value is not valid
     QTest::newRow("theme mode in capitals") << PreferenceKeys::themeMode << QVariant("DARK") << "themeMode"
-                                            << "dark";
+                                            << "dark" << false;
     QTest::newRow("unknown theme mode") << PreferenceKeys::themeMode << QVariant("sepia") << "themeMode"
-                                        << "system";
+                                        << "system" << true;
     QTest::newRow("log level in small letters") << PreferenceKeys::rcloneLogLevel << QVariant("debug") << "level"
-                                                << "DEBUG";
+                                                << "DEBUG" << false;
     QTest::newRow("unknown log level") << PreferenceKeys::rcloneLogLevel << QVariant("TRACE") << "level"
-                                       << "NOTICE";
+                                       << "NOTICE" << true;
     QTest::newRow("brightness true is dark") << PreferenceKeys::brightness << QVariant(true) << "brightness"
-                                             << "dark";
+                                             << "dark" << false;
     QTest::newRow("language 5") << PreferenceKeys::uiLanguage << QVariant(5) << "locale"
-                                << "zh_TW";
+                                << "zh_TW" << false;
     QTest::newRow("language out of range") << PreferenceKeys::uiLanguage << QVariant(9) << "locale"
-                                           << "en_US";
+                                           << "en_US" << true;
     QTest::newRow("language of another kind") << PreferenceKeys::uiLanguage << QVariant("x") << "locale"
-                                              << "en_US";
+                                              << "en_US" << true;
     QTest::newRow("layout 1") << PreferenceKeys::explorerViewLayout << QVariant(1) << "layout"
-                              << "1";
+                              << "1" << false;
     QTest::newRow("layout 7") << PreferenceKeys::explorerViewLayout << QVariant(7) << "layout"
-                              << "0";
+                              << "0" << true;
     QTest::newRow("empty log folder stays empty") << PreferenceKeys::rcloneLogFolder << QVariant("") << "logFolder"
-                                                  << "";
+                                                  << "" << false;
+    QTest::newRow("empty log file name") << PreferenceKeys::rcloneLogFileName << QVariant("") << "logFileName"
+                                         << "rclone.log" << true;
+    QTest::newRow("flags as a list") << PreferenceKeys::rcloneGlobalFlags << QVariant(QStringList { "--a", "--b" })
+                                     << "flags" << PreferenceDefaults::rcloneGlobalFlags << true;
+    QTest::newRow("port out of range") << PreferenceKeys::localRclonePort << QVariant(70000) << "port"
+                                       << "5572" << true;
     QTest::newRow("boolean of another kind") << PreferenceKeys::killRcloneWithApp << QVariant("maybe") << "kill"
-                                             << "true";
+                                             << "true" << true;
 }
 
 void TestSettingsController::loading()
@@ -112,9 +126,12 @@ void TestSettingsController::loading()
     QFETCH(QVariant, stored);
     QFETCH(QString, field);
     QFETCH(QString, expected);
+    QFETCH(bool, logged);
     auto store = fresh();
     store->setValue(key, stored);
+    LogCapture log;
     const SettingsState s = SettingsState::fromPreferences(*store);
+    QCOMPARE(log.mentions(QStringLiteral("The stored setting %1 holds").arg(key)), logged);
     QString actual;
     if (field == QLatin1String("themeMode"))
         actual = themeModeName(s.themeMode);
@@ -128,6 +145,12 @@ void TestSettingsController::loading()
         actual = QString::number(int(s.explorerViewLayout));
     else if (field == QLatin1String("logFolder"))
         actual = s.rcloneLogFolder;
+    else if (field == QLatin1String("logFileName"))
+        actual = s.rcloneLogFileName;
+    else if (field == QLatin1String("flags"))
+        actual = s.rcloneGlobalFlags;
+    else if (field == QLatin1String("port"))
+        actual = QString::number(s.localRclonePort);
     else if (field == QLatin1String("kill"))
         actual = s.killRcloneWithApp ? QStringLiteral("true") : QStringLiteral("false");
     QCOMPARE(actual, expected);
@@ -353,6 +376,58 @@ void TestSettingsController::themeColorIsPositiveInTheFile()
     controller.updateThemeColor(0xFF9C27B0);
     QVERIFY2(fileText().contains(QLatin1String("themeColor=4288423856")), qPrintable(fileText()));
     QCOMPARE(SettingsState::fromPreferences(*fresh()).themeColor, 0xFF9C27B0u);
+}
+
+void TestSettingsController::changeThatCannotBeWrittenIsTold_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason"); // in the system's words
+    QTest::newRow("full disk") << "full"
+                               << "No space left on device";
+    QTest::newRow("file nobody may write") << "read-only"
+                                           << "";
+}
+
+void TestSettingsController::changeThatCannotBeWrittenIsTold()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    const QString folder = m_dir->filePath(QStringLiteral("config"));
+    QVERIFY(QDir().mkpath(folder));
+    std::unique_ptr<databaseFaults::SmallDisk> disk;
+    if (fault == QLatin1String("full")) {
+        disk = std::make_unique<databaseFaults::SmallDisk>(folder, 64 * 1024);
+        if (!disk->error().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("a small disk cannot be mounted here: ") + disk->error()));
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("Tarnwick.conf"));
+    QSettings store(path, QSettings::IniFormat);
+    store.setValue(PreferenceKeys::themeMode, QStringLiteral("dark"));
+    store.sync();
+    QCOMPARE(store.status(), QSettings::NoError);
+    std::unique_ptr<databaseFaults::ReadOnlyFile> readOnly;
+    if (disk) {
+        QVERIFY(disk->fill());
+    } else {
+        readOnly = std::make_unique<databaseFaults::ReadOnlyFile>(path);
+        QVERIFY2(readOnly->error().isEmpty(), qPrintable(readOnly->error()));
+    }
+
+    AlertNotifier alert;
+    SettingsController controller(store, nullptr, &alert);
+    QSignalSpy notStored(&controller, &SettingsController::notStored);
+    LogCapture log;
+    controller.updateShowSyncJobs(false);
+    // The change holds for this run, and the user is told that it will not outlast it.
+    QCOMPARE(controller.state()->showSyncJobs, false);
+    QCOMPARE(notStored.size(), 1);
+    const QString told = notStored.first().at(2).toString();
+    QVERIFY(!told.isEmpty());
+    if (!reason.isEmpty())
+        QCOMPARE(told, reason);
+    QVERIFY(alert.value().show);
+    QCOMPARE(alert.value().message, localizationProvider().value()->settingNotStored(path, told));
+    QVERIFY(log.mentions(path));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsController)

@@ -384,6 +384,7 @@ inline const EnglishText englishTexts[] = {
     { "startingRclone", &AppLocalizations::startingRclone, u"Starting rclone…" },
     { "rcloneStoppedRestarting", &AppLocalizations::rcloneStoppedRestarting,
         u"Rclone stopped unexpectedly; starting it again…" },
+    { "rcloneNotAnswering", &AppLocalizations::rcloneNotAnswering, u"Rclone is not answering" },
     { "nameConflictQuestion", &AppLocalizations::nameConflictQuestion,
         u"Replace them, skip them and transfer only the rest, or cancel?" },
     { "nameConflictMergeNote", &AppLocalizations::nameConflictMergeNote,

@@ -566,6 +566,28 @@ inline const MessageTexts messageTexts[] = {
             { "zh", u"无法使用作业数据库 /home/ann/Documents/tarnwick.db：database or disk is full" },
             { "zh_TW", u"無法使用作業資料庫 /home/ann/Documents/tarnwick.db：database or disk is full" },
         } },
+    { "settingNotStored",
+        [](const AppLocalizations &l) {
+            return l.settingNotStored("/home/ann/.config/Tarnwick/Tarnwick.conf", "No space left on device");
+        },
+        {
+            { "de",
+                u"Die Einstellung konnte nicht in /home/ann/.config/Tarnwick/Tarnwick.conf gespeichert werden: No "
+                u"space left on device" },
+            { "en",
+                u"The setting could not be stored in /home/ann/.config/Tarnwick/Tarnwick.conf: No space left on "
+                u"device" },
+            { "es",
+                u"No se pudo guardar el ajuste en /home/ann/.config/Tarnwick/Tarnwick.conf: No space left on device" },
+            { "fr",
+                u"Le paramètre n’a pas pu être enregistré dans /home/ann/.config/Tarnwick/Tarnwick.conf : No space "
+                u"left on device" },
+            { "ja",
+                u"設定を /home/ann/.config/Tarnwick/Tarnwick.conf に保存できませんでした: No space left on device" },
+            { "ko", u"설정을 /home/ann/.config/Tarnwick/Tarnwick.conf에 저장할 수 없습니다: No space left on device" },
+            { "zh", u"无法将设置保存到 /home/ann/.config/Tarnwick/Tarnwick.conf：No space left on device" },
+            { "zh_TW", u"無法將設定儲存到 /home/ann/.config/Tarnwick/Tarnwick.conf：No space left on device" },
+        } },
     { "jobDatabaseLeftAsIs",
         [](const AppLocalizations &l) {
             return l.jobDatabaseLeftAsIs("/home/ann/Documents/tarnwick.db", "database disk image is malformed");

@@ -2,12 +2,20 @@
 #include "util/comm_client.h"
 #include "util/comm_server.h"
 
+#include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
 #include <QCoroTask>
+
+#include <algorithm>
+#include <vector>
+
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 
@@ -50,6 +58,9 @@ private Q_SLOTS:
     void clientEndsOnTerminateAndAuthFailure_data();
     void clientEndsOnTerminateAndAuthFailure();
     void clientGivesUpAfterTenRetries();
+    void strangersBeyondTheBound_data();
+    void strangersBeyondTheBound();
+    void floodFromAnotherProcessLeavesTheChannelAnswering();
 
 private:
     std::unique_ptr<CommClient> makeClient(int windowId, QString jobsAnswer = QStringLiteral("no"));
@@ -266,6 +277,81 @@ void TestCommChannel::clientGivesUpAfterTenRetries()
     QVERIFY(log.contains(QStringLiteral("Failed to connect to server after 10 attempts. Exiting...")));
     QVERIFY(log.contains(QStringLiteral("Retrying connection to main window in 0 seconds... (Attempt 10/10)")));
     QCOMPARE(client.retryCount(), 0);
+}
+
+void TestCommChannel::strangersBeyondTheBound_data()
+{
+    QTest::addColumn<int>("graceMs");
+    QTest::addColumn<bool>("oldestGo");
+    QTest::newRow("their time to sign in over: the oldest go") << 0 << true;
+    QTest::newRow("all within their time to sign in: the newest are refused") << 60000 << false;
+}
+
+void TestCommChannel::strangersBeyondTheBound()
+{
+    QFETCH(int, graceMs);
+    QFETCH(bool, oldestGo);
+    m_server->timeouts().strangerGrace = std::chrono::milliseconds(graceMs);
+    auto member = makeClient(1);
+    member->connect(kKey);
+    QTRY_COMPARE(m_server->getClients().size(), 1);
+    constexpr int kExtra = 8;
+    std::vector<std::unique_ptr<RawPeer>> strangers;
+    for (int i = 0; i < CommServer::kMaxStrangers + kExtra; ++i)
+        strangers.push_back(std::make_unique<RawPeer>(m_server->port()));
+    const auto unconnected = [](const std::unique_ptr<RawPeer> &peer) {
+        return peer->socket.state() == QAbstractSocket::UnconnectedState;
+    };
+    const auto dropped = oldestGo ? strangers.begin() : strangers.end() - kExtra;
+    QTRY_VERIFY(std::all_of(dropped, dropped + kExtra, unconnected));
+    const auto kept = oldestGo ? strangers.begin() + kExtra : strangers.begin();
+    QVERIFY(std::none_of(kept, kept + CommServer::kMaxStrangers, unconnected));
+    // The signed-in window is never one of them.
+    QCOMPARE(m_server->getClients().size(), 1);
+    QCOMPARE(QCoro::waitFor(member->sendMessageAndReceiveResponse()), QStringLiteral("2"));
+}
+
+void TestCommChannel::floodFromAnotherProcessLeavesTheChannelAnswering()
+{
+    // The process may open only a few descriptors more than it holds now, fewer than the
+    // connections it keeps unsigned: accepting fails with "too many open files" during the flood.
+    struct rlimit original {
+    };
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    const auto restore = qScopeGuard([&original] { ::setrlimit(RLIMIT_NOFILE, &original); });
+    struct rlimit tight = original;
+    tight.rlim_cur = rlim_t(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size()
+        + CommServer::kMaxStrangers / 2);
+    m_server->timeouts().acceptPause = 20ms;
+
+    LogCapture log;
+    QProcess flood;
+    flood.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    flood.start(QStringLiteral(TARNWICK_CHANNEL_FLOOD_PATH),
+        { QString::number(m_server->port()), QStringLiteral("3000"), QStringLiteral("1500") });
+    QVERIFY(flood.waitForStarted(5000));
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(flood.canReadLine(), 20000);
+    const QByteArray flooded = flood.readLine().trimmed();
+    QVERIFY2(flooded.split(' ').value(1).toInt() > 4 * CommServer::kMaxStrangers, flooded.constData());
+    QVERIFY(flood.waitForFinished(20000));
+    QCOMPARE(flood.exitCode(), 0);
+    // The client below lives in this process and needs descriptors of its own.
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &original), 0);
+
+    // Once the flood is over, a client window joins and a second start is heard.
+    bool shown = false;
+    CommClient::Hooks hooks;
+    hooks.showWindow = [&shown] { shown = true; };
+    CommClient client(m_server->port(), 1, hooks);
+    client.timeouts().retryDelay = 1000ms; // the flood's last connections may still be arriving
+    client.connect(kKey);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->getClients().size(), 1, 20000);
+    RawPeer secondStart(m_server->port());
+    secondStart.send("activate_app\n");
+    QTRY_COMPARE(m_activations, 1);
+    QTRY_VERIFY(shown);
+    QVERIFY(log.mentions(QStringLiteral("The window channel could not accept a connection")));
 }
 
 QTEST_GUILESS_MAIN(TestCommChannel)

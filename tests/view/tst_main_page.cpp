@@ -3,6 +3,7 @@
 #include "controller/connection_controller.h"
 #include "controller/provider/alert_notifier.h"
 #include "controller/provider/engine_state_notifier.h"
+#include "controller/provider/job_status_notifier.h"
 #include "controller/secret_store.h"
 #include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
@@ -12,10 +13,12 @@
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "model/sync_info.h"
+#include "support/fake_engine.h"
 #include "support/log_capture.h"
 #include "support/open_dialogs.h"
 #include "support/process_state.h"
 #include "support/real_engine.h"
+#include "util/fire_and_forget.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
 #include "view/explorer/explorer_list_view.h"
@@ -119,6 +122,8 @@ private Q_SLOTS:
     void noConnectionDialogButtons();
     void noSelectionShowsTheLogViewUntilOneIsSelected();
     void defaultServicesStartAgainstTheEngine();
+    void engineWithoutTheMountBlockStillOpensThePage();
+    void statusSaysWhileTheEngineDoesNotAnswer();
     void anotherSelectionKeepsThePanes();
     void panesLoadAgainWhenTheEngineIsBack();
     void removingTheConnectionInUseShowsTheNoConnectionState();
@@ -283,6 +288,63 @@ void TestMainPage::defaultServicesStartAgainstTheEngine()
     QTest::qWait(300);
     QVERIFY(!noConnectionDialog(&page));
     QVERIFY2(!log.mentions(QStringLiteral("initializeControllers - Error")), qPrintable(log.messages().join('\n')));
+}
+
+void TestMainPage::engineWithoutTheMountBlockStillOpensThePage()
+{
+    // Another engine than Debian's: its options/get has no mount block at all.
+    FakeEngine engine;
+    QVERIFY(engine.listen());
+    engine.setKeepAlive(true);
+    engine.script(QStringLiteral("core/version"), 200, R"({"version":"v1.60.1","os":"linux","arch":"amd64"})");
+    engine.script(QStringLiteral("config/listremotes"), 200, R"({"remotes":[]})");
+    engine.script(QStringLiteral("config/providers"), 200, R"({"providers":[]})");
+    engine.script(QStringLiteral("options/get"), 200,
+        R"({"main":{"Transfers":4},"vfs":{"ReadOnly":false,"DirCacheTime":300000000000,"DirPerms":511,)"
+        R"("FilePerms":438,"CacheMode":0,"CacheMaxAge":3600000000000,"CacheMaxSize":-1}})");
+    engine.script(QStringLiteral("mount/types"), 200, R"({"mountTypes":["mount"]})");
+    engine.script(QStringLiteral("mount/listmounts"), 200, R"({"mountPoints":[]})");
+    engine.select();
+    LogCapture log;
+    MainPage page;
+    page.show();
+    QTRY_VERIFY(!engine.requestsTo(QStringLiteral("options/get")).isEmpty());
+    QTRY_VERIFY(log.mentions(QStringLiteral("fetchMountOptions")));
+    QTest::qWait(300);
+    // The ribbon and the panes, not the log alone.
+    QVERIFY(!page.showsLogView());
+    QVERIFY(page.menuBar());
+    QVERIFY(!noConnectionDialog(&page));
+    QVERIFY2(!log.mentions(QStringLiteral("initializeControllers - Error")), qPrintable(log.messages().join('\n')));
+}
+
+void TestMainPage::statusSaysWhileTheEngineDoesNotAnswer()
+{
+    FakeEngine engine;
+    QVERIFY(engine.listen());
+    engine.script(QStringLiteral("core/version"), 200, R"({"version":"v1.60.1","os":"linux"})");
+    // The first look at the job gets its answer only after several ticks of the watcher,
+    // as from an engine stopped for a while; then the job ends.
+    const QByteArray running
+        = R"({"id":7,"finished":false,"success":false,"error":"","group":"job/7","startTime":"2026-12-16T09:00:00Z"})";
+    engine.script(QStringLiteral("job/status"), 200, running, 6000);
+    engine.script(QStringLiteral("job/status"), 200,
+        R"({"id":7,"finished":true,"success":true,"error":"","group":"job/7","duration":1})");
+    engine.script(QStringLiteral("core/stats"), 200, R"({"errors":0,"transfers":0,"totalTransfers":1})");
+    engine.script(QStringLiteral("core/transferred"), 200, R"({"transferred":[]})");
+    engine.select();
+    PageFixture fixture;
+    StatusBar *bar = fixture.page->statusBar();
+    QTRY_VERIFY(bar->connectionLabel()->text().contains(QStringLiteral("v1.60.1")));
+    const QString connected = bar->connectionLabel()->text();
+
+    fireAndForget(jobStatusProvider().addJobStatusFetch(
+                      7, { QStringLiteral("/:frozen") }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")),
+        QStringLiteral("addJobStatusFetch"));
+    const QString silent = localizationProvider().value()->rcloneNotAnswering();
+    QTRY_COMPARE_WITH_TIMEOUT(bar->connectionLabel()->text(), silent, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->connectionLabel()->text(), connected, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(jobStatusProvider().followedJobIds().isEmpty(), 15000);
 }
 
 void TestMainPage::anotherSelectionKeepsThePanes()

@@ -226,9 +226,25 @@ QCoro::Task<> JobStatusNotifier::fetchJobStatus()
     if (m_roundOut) {
         if (m_roundKind == RoundKind::dueJobs)
             m_everyJobRoundDue = true;
+        if (++m_missedTicks >= m_timing.missedTicksBeforeSilence)
+            setEngineSilent(true);
         co_return;
     }
     co_await runRound(RoundKind::everyJob);
+}
+
+void JobStatusNotifier::setEngineSilent(bool silent)
+{
+    if (!silent)
+        m_missedTicks = 0;
+    if (m_engineSilent == silent)
+        return;
+    m_engineSilent = silent;
+    if (silent)
+        appLogWarning(QStringLiteral("The engine has not answered the job watcher for %1 ticks").arg(m_missedTicks));
+    else
+        appLogInfo(QStringLiteral("The engine answers the job watcher again"));
+    Q_EMIT engineSilentChanged();
 }
 
 QCoro::Task<> JobStatusNotifier::fetchDueJobsStatus()
@@ -293,6 +309,7 @@ QCoro::Task<> JobStatusNotifier::runRound(RoundKind kind)
     if (!self)
         co_return;
     m_roundOut = false;
+    setEngineSilent(false);
     if (m_followedPaths.isEmpty()) {
         m_everyJobRoundDue = false;
         co_await stopFetchJobStatus();

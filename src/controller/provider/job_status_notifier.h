@@ -57,6 +57,9 @@ struct JobWatchTiming {
     // processor time of 256).
     int roundConcurrency = 256;
     std::chrono::milliseconds removePathDelay { 100 };
+    // Ticks in a row that find the previous round still out before the engine counts as
+    // not answering (a stopped engine leaves the rows at their last figures).
+    int missedTicksBeforeSilence = 3;
     // Entries no consumer removed are dropped oldest first beyond this many.
     qsizetype finishedPathLimit = 256;
 };
@@ -139,9 +142,12 @@ public:
     bool hasCallback(qint64 jobId) const { return m_callbacks.contains(jobId); }
     // Whether a round is out now.
     bool isRoundOut() const { return m_roundOut; }
+    // True while followed jobs wait for a round the engine has not answered for a few ticks.
+    bool engineSilent() const { return m_engineSilent; }
 
 Q_SIGNALS:
     void changed();
+    void engineSilentChanged();
 
 private:
     // The statistics and finished-transfer refreshes a round started; it ends once they have.
@@ -162,6 +168,7 @@ private:
         bool refreshRows = true;
     };
     QCoro::Task<> runRound(RoundKind kind);
+    void setEngineSilent(bool silent);
     // Sets the look timer to the earliest due look; nothing while a round is out (its end
     // calls this again).
     void scheduleLooks();
@@ -197,6 +204,8 @@ private:
     QPointer<JobStatsByJobIdNotifier> m_running;
     QPointer<CoreTransferredNotifier> m_completed;
     Timing m_timing;
+    int m_missedTicks = 0;
+    bool m_engineSilent = false;
     QList<FinishedPath> m_value;
     quint64 m_lastSequence = 0;
     // The followed jobs: their paths (each a set in insertion order) by job id, found in

@@ -18,6 +18,7 @@
 #include <QCoroTimer>
 
 #include <algorithm>
+#include <csignal>
 #include <stdexcept>
 
 #include <QElapsedTimer>
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void forgottenJobIsJudgedFromItsGroup_data();
     void forgottenJobIsJudgedFromItsGroup();
     void roundsWaitForASlowEngine();
+    void stoppedEngineIsToldAfterAFewTicks();
     void newJobsAreAskedAboutBeforeTheFirstTick();
     void waitedForJobEndIsSeenSoon();
     void anEndBringsTheOthersLooksSooner();
@@ -560,6 +562,34 @@ void TestJobStatusNotifier::forgottenJobIsJudgedFromItsGroup()
 
 // An engine that takes its time: a round waits for every answer before the next one starts
 // (the ticks in between start none), and asks every followed job once, a few at a time.
+void TestJobStatusNotifier::stoppedEngineIsToldAfterAFewTicks()
+{
+    slow("10k");
+    const qint64 id = startCopy(QStringLiteral("frozen"), 1024 * 1024);
+    QVERIFY(id > 0);
+    QSignalSpy told(m_watcher.get(), &JobStatusNotifier::engineSilentChanged);
+    QCoro::waitFor(m_watcher->addJobStatusFetch(id, { QStringLiteral("/:") + dir(QStringLiteral("frozen/dst")) },
+        QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+    QTRY_VERIFY(!m_running->value().isEmpty());
+    QVERIFY(!m_watcher->engineSilent());
+
+    // The engine stops answering (SIGSTOP) and the running row would stay at its last figures.
+    const qint64 pid = m_engine.pid();
+    QVERIFY(pid > 0);
+    const auto resume = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+    QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_watcher->engineSilent(), 10000);
+    QCOMPARE(told.size(), 1);
+    QVERIFY(countStartingWith(logLines("warning"), "The engine has not answered the job watcher for ") == 1);
+
+    // It answers again: the sign goes.
+    QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->engineSilent(), 10000);
+    QCOMPARE(told.size(), 2);
+    slow("off");
+    QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 30000);
+}
+
 void TestJobStatusNotifier::roundsWaitForASlowEngine()
 {
     FakeEngine fake;
