@@ -114,7 +114,8 @@ QList<TransferredJobContent> buildCompletedRows(const TransferredJob &entry)
     job.jobTypeName = getJobGroupTypeName(group);
     job.source = getJobGroupSrcRemotePath(group);
     job.destination = getJobGroupDstRemotePath(group);
-    job.totalBytes = entry.jobGroupInfo ? entry.jobGroupInfo->totalBytes : 0;
+    // What arrived, not what the engine planned: a job cut short or refused moved less.
+    job.totalBytes = entry.jobGroupInfo ? entry.jobGroupInfo->bytes : 0;
     job.isChild = false;
     job.expanded = entry.expanded;
     job.errorCount = entry.errorCount();

@@ -16,7 +16,7 @@ struct TransferredJobContent {
     QString source;
     QString destination;
     qint64 fileBytes = 0; // 0 on a job row
-    qint64 totalBytes = 0; // the job's, on every row of it
+    qint64 totalBytes = 0; // the bytes the job moved, on every row of it
     QDateTime startTime;
     // The time spent in whole seconds; none for a transfer without its two times. Kept as a
     // number and written when shown: a list of 10,000 transfers builds no 10,000 texts.
