@@ -133,6 +133,16 @@ QString getJobGroupDstRemotePath(const QString &groupName)
     return info ? remotePath(info->dstRemote, info->dstPath) : QString();
 }
 
+QString getJobGroupSrcRemotePath(const JobGroupInfo &info)
+{
+    return remotePath(info.srcRemote, info.srcPath);
+}
+
+QString getJobGroupDstRemotePath(const JobGroupInfo &info)
+{
+    return remotePath(info.dstRemote, info.dstPath);
+}
+
 QString formatTransferTime(double seconds)
 {
     // A NaN or negative time from the engine would give nonsense digits.

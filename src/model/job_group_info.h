@@ -84,6 +84,8 @@ std::optional<QString> getJobGroupDstRemote(const QString &groupName);
 // "gdrive:a/b", "/tmp" (a local root joined directly), "gdrive" (no path); "" unregistered.
 QString getJobGroupSrcRemotePath(const QString &groupName);
 QString getJobGroupDstRemotePath(const QString &groupName);
+QString getJobGroupSrcRemotePath(const JobGroupInfo &info);
+QString getJobGroupDstRemotePath(const JobGroupInfo &info);
 // "HH:MM:SS" of transferTime, hours not wrapped; "00:00:00" for a group not registered,
 // so that a caller reading three numbers back gets zero.
 QString getJobGroupTransferTime(const QString &groupName);

@@ -11,7 +11,8 @@
 // One row of the Completed table: a job with finished transfers, or one of those transfers.
 // Built anew whenever the job's entry changes; the cell texts come from its operations.
 struct TransferredJobContent {
-    qint64 jobId = 0;
+    qint64 jobId = 0; // the row's key in the completed-jobs list
+    qint64 engineJobId = 0; // the job id shown
     QString jobTypeName; // "None" when the job has no registered group
     QString source;
     QString destination;

@@ -176,6 +176,7 @@ QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId, Sourc
         appLogDebug(QStringLiteral("Error fetch transferred by job %1: the job group is not registered").arg(jobId));
         co_return;
     }
+    keepEarlierJobsRow(jobId, info);
     const auto asked = m_rowAskedAt.constFind(jobId);
     if (asked != m_rowAskedAt.cend() && askedAt < *asked && m_rows.find(jobId))
         co_return;
@@ -187,11 +188,32 @@ QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId, Sourc
     publish(m_rows.replaceOrInsert(std::move(fresh), JobRows<TransferredJob>::NewRowAt::front));
 }
 
+void CoreTransferredNotifier::keepEarlierJobsRow(qint64 jobId, const JobGroupInfoPtr &info)
+{
+    const TransferredJob *row = m_rows.find(jobId);
+    if (!row || !row->jobGroupInfo || row->jobGroupInfo == info)
+        return;
+    // An engine started anew gives its jobs the ids of the earlier engine's: the row of
+    // the earlier job 12 stays as it ended, under a key that no engine job has.
+    static qint64 lastEarlierKey = kEarlierJobKeys;
+    const qsizetype position = m_rows.indexOf(jobId);
+    TransferredJob kept = *row;
+    kept.jobId = ++lastEarlierKey;
+    if (const auto asked = m_rowAskedAt.constFind(jobId); asked != m_rowAskedAt.cend()) {
+        m_rowAskedAt.insert(kept.jobId, *asked);
+        m_rowAskedAt.remove(jobId);
+    }
+    publish(m_rows.remove(jobId));
+    publish(
+        m_rows.replaceOrInsertWhere(std::move(kept), [position](const QList<TransferredJob> &) { return position; }));
+}
+
 void CoreTransferredNotifier::endWithoutEngine(qint64 jobId, const QList<TransferredItem> &unfinished)
 {
     const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
     if (!info)
         return;
+    keepEarlierJobsRow(jobId, info);
     TransferredJob fresh;
     fresh.jobId = jobId;
     fresh.jobGroupInfo = info;

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void anEndBringsTheOthersLooksSooner();
     void failedJobIsToldApartFromAFinishedOne();
     void engineRestartKeepsCountersThenFinishesTheJob();
+    void jobOfAnEarlierEngineKeepsItsRow();
     void unconsumedFinishedPathsAreBounded();
     void droppedStatisticsGroupsKeepTheirFigures();
     void moreThanAThousandJobsKeepTrueFigures();
@@ -804,6 +805,70 @@ void TestJobStatusNotifier::engineRestartKeepsCountersThenFinishesTheJob()
     QCOMPARE(info->totalBytes, qint64(2 * 1024 * 1024));
     QTRY_VERIFY_WITH_TIMEOUT(m_running->value().isEmpty(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 15000);
+}
+
+void TestJobStatusNotifier::jobOfAnEarlierEngineKeepsItsRow()
+{
+    RealEngine engine;
+    QVERIFY2(engine.start(), qPrintable(engine.error()));
+    engine.select();
+    const auto takeIdsUpTo = [&engine](qint64 last) {
+        qint64 id = 0;
+        while (id < last)
+            id = engine.rc(QStringLiteral("rc/noop"), Json { { "_async", true } }).value("jobid", qint64(-1));
+        return id;
+    };
+    // Past the ids the start of an engine takes for itself.
+    const qint64 lastTaken = takeIdsUpTo(30);
+    QString root = engine.dataDir() + QStringLiteral("/lives");
+    writeFile(root + QStringLiteral("/src/first.bin"), QByteArray(1000, 'f'));
+    const auto copy = [&](const QString &name) {
+        return QCoro::waitFor(API::copyFileJob(QStringLiteral("/"), root + QStringLiteral("/src/") + name,
+            QStringLiteral("/"), root + QStringLiteral("/dst/") + name, JobGroupType::copy));
+    };
+    const auto follow = [&](qint64 id, const QString &name) {
+        QCoro::waitFor(m_watcher->addJobStatusFetch(id, { QStringLiteral("/:lives") }, QStringLiteral("/"),
+            JobGroupType::copy, QStringLiteral("/"), { .dstPath = root + QStringLiteral("/dst/") + name }));
+    };
+    const qint64 first = copy(QStringLiteral("first.bin"));
+    QVERIFY(first > lastTaken);
+    follow(first, QStringLiteral("first.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_completed->row(first) && m_completed->row(first)->jobGroupInfo->bytes == 1000, 15000);
+
+    // Started anew, the engine gives the same id to another job. The requests a copy makes
+    // before its own take ids too, as may the client's own: the engine is started anew until
+    // the copy gets the id.
+    const qint64 before = first - lastTaken - 1;
+    const int port = engine.port();
+    qint64 second = -1;
+    for (const qint64 shift : { 0, 0, 0, 1, -1 }) {
+        engine.stop();
+        QVERIFY2(engine.start({ .port = port }), qPrintable(engine.error()));
+        engine.select();
+        root = engine.dataDir() + QStringLiteral("/lives");
+        writeFile(root + QStringLiteral("/src/second.bin"), QByteArray(3000, 's'));
+        takeIdsUpTo(first - 1 - before - shift);
+        if (copy(QStringLiteral("second.bin")) == first) {
+            second = first;
+            break;
+        }
+    }
+    QCOMPARE(second, first);
+    follow(second, QStringLiteral("second.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 15000);
+    // Both rows, the newer on top, each with its own job's figures and destination.
+    const QList<TransferredJob> rows = m_completed->value();
+    QCOMPARE(rows.size(), 2);
+    QStringList shown;
+    for (const TransferredJob &row : rows) {
+        const TransferredJobContent job = buildCompletedRows(row).first();
+        QCOMPARE(job.engineJobId, first);
+        shown.append(
+            job.getDstRemotePath().section(QLatin1Char('/'), -1) + QLatin1Char(' ') + QString::number(job.totalBytes));
+    }
+    QCOMPARE(shown, QStringList({ QStringLiteral("second.bin 3000"), QStringLiteral("first.bin 1000") }));
+    QVERIFY(rows.at(1).jobId >= CoreTransferredNotifier::kEarlierJobKeys);
 }
 
 void TestJobStatusNotifier::unconsumedFinishedPathsAreBounded()
