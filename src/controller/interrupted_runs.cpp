@@ -101,8 +101,9 @@ QCoro::Task<SettledRuns> settleInterruptedRuns(InterruptedRunsEnvironment env)
                 || stats.errors.value_or(0) > 0;
             closed.status = failed ? QStringLiteral("error") : QStringLiteral("completed");
             closed.elapsedTime = qint64(std::floor(look.status.duration.value_or(0.0)));
-            closed.numBytes = stats.totalBytes.value_or(0);
-            closed.numFiles = stats.totalTransfers.value_or(0);
+            // What arrived, not what the engine planned.
+            closed.numBytes = stats.bytes.value_or(0);
+            closed.numFiles = stats.transfers.value_or(0);
             ++settled.closed;
         } else {
             closed.status = QStringLiteral("error");

@@ -11,6 +11,7 @@
 #include "model/bisync_outcome.h"
 #include "model/engine_version.h"
 #include "model/job_group_info.h"
+#include "model/speed_calculator.h"
 #include "util/ansi_parser.h"
 #include "util/app_log.h"
 #include "util/engine_log_lines.h"
@@ -437,7 +438,7 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
         // its transfers, and the transfer monitor would show the run as having moved nothing.
         if (plan->viaCommandLine && info) {
             if (twoWay.outcome.bytes)
-                info->totalBytes = *twoWay.outcome.bytes;
+                info->totalBytes = info->bytes = *twoWay.outcome.bytes;
             if (twoWay.outcome.files)
                 info->transfers = info->totalTransfers = *twoWay.outcome.files;
         }
@@ -465,8 +466,10 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
         // before it called this.
         if (info) {
             elapsed = secondsOf(getJobGroupTransferTime(info->groupName));
-            bytes = info->totalBytes;
-            files = info->totalTransfers;
+            // What arrived, not what the engine planned: a run cut short or refused by its
+            // destination moved less, down to nothing.
+            bytes = info->bytes;
+            files = info->transfers;
         }
         // The command line's engine is a process of its own: its counters are in its log.
         if (plan && plan->viaCommandLine) {
@@ -477,6 +480,10 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
         // the run's time then.
         if (elapsed == 0 && info && info->finalStatus && info->finalStatus->duration)
             elapsed = qint64(std::floor(*info->finalStatus->duration));
+        // A run cut off with its engine has no run time from it: it ran from its start
+        // until its end was seen.
+        if (elapsed == 0 && info && !(info->finalStatus && info->finalStatus->duration) && info->startTime.isValid())
+            elapsed = std::max<qint64>(0, info->startTime.secsTo(SpeedCalculator::processClock()()));
         // A job-level failure (missing source, bisync abort) leaves the error count at 0
         // and shows only in the job's final status.
         row.elapsedTime = elapsed;

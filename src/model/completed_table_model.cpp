@@ -66,7 +66,7 @@ QVariant CompletedTableModel::data(const QModelIndex &index, int role) const
         case filesColumn: return row.getFiles();
         case sizeColumn: return row.displaySize();
         case speedColumn: return row.displaySpeed();
-        case jobIdColumn: return row.isChild ? QString() : QString::number(row.jobId);
+        case jobIdColumn: return row.isChild ? QString() : QString::number(row.engineJobId);
         default: return {};
         }
     case FullTextRole: return c == statusColumn ? row.statusToolTip() : QVariant();

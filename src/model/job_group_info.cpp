@@ -61,6 +61,7 @@ QString JobGroupInfo::toString() const
         .add("totalTransfers", totalTransfers)
         .addRaw("transferTime", RecordText::number(transferTime))
         .add("errors", errors)
+        .add("bytes", bytes)
         .add("visible", visible)
         .add("jobManagerJobId", jobManagerJobId)
         .addRaw("speedCalculator", QStringLiteral("Instance of 'SpeedCalculator'"));
@@ -132,6 +133,16 @@ QString getJobGroupDstRemotePath(const QString &groupName)
     return info ? remotePath(info->dstRemote, info->dstPath) : QString();
 }
 
+QString getJobGroupSrcRemotePath(const JobGroupInfo &info)
+{
+    return remotePath(info.srcRemote, info.srcPath);
+}
+
+QString getJobGroupDstRemotePath(const JobGroupInfo &info)
+{
+    return remotePath(info.dstRemote, info.dstPath);
+}
+
 QString formatTransferTime(double seconds)
 {
     // A NaN or negative time from the engine would give nonsense digits.
@@ -161,6 +172,24 @@ double calculateSpeed(const QString &groupName, const StatsItem &stats)
     if (stats.transferring && stats.transferring->size() == 1)
         return stats.transferring->first().speed.value_or(0.0);
     return info->speedCalculator.smoothedSpeed;
+}
+
+void setJobGroupCounters(JobGroupInfo &info, const StatsItem &stats)
+{
+    info.transferTime = stats.transferTime.value_or(0.0);
+    info.totalBytes = stats.totalBytes.value_or(0);
+    info.bytes = stats.bytes.value_or(0);
+    info.transfers = stats.transfers.value_or(0);
+    info.totalTransfers = stats.totalTransfers.value_or(0);
+    if (stats.errors)
+        info.errors = *stats.errors;
+    info.lastError = stats.lastError.value_or(QString());
+}
+
+void settleJobGroupCounters(JobGroupInfo &info)
+{
+    if (info.figures.answered())
+        setJobGroupCounters(info, info.figures.atEnd(info.finishedWithSuccess()));
 }
 
 QString jobGroupName(qint64 jobId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/job_figures.h"
 #include "model/job_group_type.h"
 #include "model/job_status.h"
 #include "model/speed_calculator.h"
@@ -24,8 +25,8 @@ struct JobGroupInfo {
     QString dstPath;
     JobGroupType jobGroupType = JobGroupType::copy;
     QDateTime startTime;
-    qint64 totalBytes = 0;
-    qint64 transfers = 0;
+    qint64 totalBytes = 0; // planned, as the engine counts it so far
+    qint64 transfers = 0; // files that arrived
     qint64 totalTransfers = 0;
     double transferTime = 0;
     qint64 errors = 0;
@@ -49,6 +50,12 @@ struct JobGroupInfo {
     // Set with finalStatus when the job ended because its engine went: nothing of that
     // engine is left to ask about the job.
     bool engineGone = false;
+    // Bytes that arrived (in transfer so far, while the job runs): what a finished job and
+    // its run record show, never the planned totalBytes.
+    qint64 bytes = 0;
+    // Every answer of the engine's statistics for the job, over all the lives of its group;
+    // the counters above are copied from it.
+    JobFigures figures;
 
     // True once finished with success and no error text.
     bool finishedWithSuccess() const;
@@ -83,12 +90,20 @@ std::optional<QString> getJobGroupDstRemote(const QString &groupName);
 // "gdrive:a/b", "/tmp" (a local root joined directly), "gdrive" (no path); "" unregistered.
 QString getJobGroupSrcRemotePath(const QString &groupName);
 QString getJobGroupDstRemotePath(const QString &groupName);
+QString getJobGroupSrcRemotePath(const JobGroupInfo &info);
+QString getJobGroupDstRemotePath(const JobGroupInfo &info);
 // "HH:MM:SS" of transferTime, hours not wrapped; "00:00:00" for a group not registered,
 // so that a caller reading three numbers back gets zero.
 QString getJobGroupTransferTime(const QString &groupName);
 // Bytes per second: the single transferring file's own speed, else the group's smoothed
 // rate; 0 for an unregistered group or while bytes exceed the total.
 double calculateSpeed(const QString &groupName, const StatsItem &stats);
+
+// Copies the counters of `stats` (the job's figures, JobFigures) into the entry.
+void setJobGroupCounters(JobGroupInfo &info, const StatsItem &stats);
+// The job's figures at its end, once its finalStatus is set, copied into its counters:
+// files lost in flight with a dropped group count as arrived when the job succeeded.
+void settleJobGroupCounters(JobGroupInfo &info);
 
 // "job/<id>"
 QString jobGroupName(qint64 jobId);

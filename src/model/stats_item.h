@@ -44,14 +44,3 @@ struct StatsItem {
 };
 
 size_t qHash(const StatsItem &item, size_t seed = 0);
-
-// Whether `fresh`, a later answer for the same group than `previous`, comes from a group
-// that started over: the engine keeps at most --max-stats-groups groups (1,000 by
-// default) and drops the oldest, and a dropped group asked again, or counting the job's
-// next file, starts from nothing while its job runs on. Its age or a counter went back.
-bool startedAfresh(const StatsItem &previous, const StatsItem &fresh);
-
-// The figures of a group that started over: its earlier lives' `base` plus `fresh`.
-// Counters and times add up; flags hold once set; the files in transfer are fresh's, or
-// base's while the new group has moved nothing yet. An empty base gives `fresh` itself.
-StatsItem accumulated(const StatsItem &base, const StatsItem &fresh);

@@ -14,6 +14,9 @@ struct TransferredJob {
     bool expanded = false;
 
     TransferredJob withExpanded(bool value) const { return { jobId, items, jobGroupInfo, value }; }
+    // The engine's id of the job: its group's; `jobId` where the row has no group. `jobId`
+    // is the row's key, which for a job of an earlier engine is no engine id.
+    qint64 engineJobId() const;
     // Items whose error is present and not empty.
     int errorCount() const;
     friend bool operator==(const TransferredJob &, const TransferredJob &) = default;

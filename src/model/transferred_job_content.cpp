@@ -103,20 +103,21 @@ std::optional<QString> jobFailure(const JobGroupInfo &info)
 
 QList<TransferredJobContent> buildCompletedRows(const TransferredJob &entry)
 {
-    const QString group = jobGroupName(entry.jobId);
-    JobGroupInfoPtr info = getJobGroupInfo(group);
+    // The entry's own job: a later engine may have given its id to another job since.
+    JobGroupInfoPtr info = entry.jobGroupInfo;
+    if (!info)
+        info = getJobGroupInfo(jobGroupName(entry.jobId));
     if (info && !info->visible)
         return {};
-    // A job is listed only after its group was registered; the entry holds the same object.
-    if (!info)
-        info = entry.jobGroupInfo;
 
     TransferredJobContent job;
     job.jobId = entry.jobId;
-    job.jobTypeName = getJobGroupTypeName(group);
-    job.source = getJobGroupSrcRemotePath(group);
-    job.destination = getJobGroupDstRemotePath(group);
-    job.totalBytes = entry.jobGroupInfo ? entry.jobGroupInfo->totalBytes : 0;
+    job.engineJobId = entry.engineJobId();
+    job.jobTypeName = info ? displayName(info->jobGroupType) : QStringLiteral("None");
+    job.source = info ? getJobGroupSrcRemotePath(*info) : QString();
+    job.destination = info ? getJobGroupDstRemotePath(*info) : QString();
+    // What arrived, not what the engine planned: a job cut short or refused moved less.
+    job.totalBytes = entry.jobGroupInfo ? entry.jobGroupInfo->bytes : 0;
     job.isChild = false;
     job.expanded = entry.expanded;
     job.errorCount = entry.errorCount();
@@ -152,6 +153,7 @@ QList<TransferredJobContent> buildCompletedRows(const TransferredJob &entry)
     for (const TransferredItem &item : entry.items) {
         TransferredJobContent row;
         row.jobId = job.jobId;
+        row.engineJobId = job.engineJobId;
         row.jobTypeName = job.jobTypeName;
         row.source = job.source;
         row.destination = job.destination;

@@ -11,12 +11,13 @@
 // One row of the Completed table: a job with finished transfers, or one of those transfers.
 // Built anew whenever the job's entry changes; the cell texts come from its operations.
 struct TransferredJobContent {
-    qint64 jobId = 0;
+    qint64 jobId = 0; // the row's key in the completed-jobs list
+    qint64 engineJobId = 0; // the job id shown
     QString jobTypeName; // "None" when the job has no registered group
     QString source;
     QString destination;
     qint64 fileBytes = 0; // 0 on a job row
-    qint64 totalBytes = 0; // the job's, on every row of it
+    qint64 totalBytes = 0; // the bytes the job moved, on every row of it
     QDateTime startTime;
     // The time spent in whole seconds; none for a transfer without its two times. Kept as a
     // number and written when shown: a list of 10,000 transfers builds no 10,000 texts.

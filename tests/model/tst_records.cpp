@@ -27,7 +27,6 @@ private Q_SLOTS:
     void integerFields_data();
     void integerFields();
     void statsEquality();
-    void groupThatStartedAfreshAddsUp();
     void transferringRequiredKeys_data();
     void transferringRequiredKeys();
     void jobStatus_data();
@@ -215,46 +214,6 @@ void TestRecords::jsonRoundTrip()
     // Declaration order, which is also the engine's.
     QCOMPARE(written.begin().key(), std::string("bytes"));
     QCOMPARE((--written.end()).key(), std::string("transfers"));
-}
-
-void TestRecords::groupThatStartedAfreshAddsUp()
-{
-    const StatsItem before = *StatsItem::fromJson(j(R"({"elapsedTime":10,"bytes":500,"totalBytes":1000,
-        "transfers":1,"totalTransfers":2,"errors":1,"lastError":"read failed","transferTime":0,
-        "transferring":[{"name":"b.bin","size":500,"bytes":0}]})"));
-    const StatsItem later = *StatsItem::fromJson(j(R"({"elapsedTime":11,"bytes":700,"totalBytes":1000,
-        "transfers":1,"totalTransfers":2,"errors":1,"transferTime":0})"));
-    QVERIFY(!startedAfresh(before, later));
-    QVERIFY(!startedAfresh(before, before));
-    // Dropped by the engine and asked again: an empty group, a few milliseconds old.
-    const StatsItem dropped = *StatsItem::fromJson(j(R"({"elapsedTime":0.002,"bytes":0,"totalBytes":0,
-        "transfers":0,"totalTransfers":0,"errors":0,"transferTime":0})"));
-    QVERIFY(startedAfresh(before, dropped));
-    // Only the age going back tells it too.
-    QVERIFY(startedAfresh(later, *StatsItem::fromJson(j(R"({"elapsedTime":1,"bytes":800})"))));
-
-    const StatsItem base = accumulated(StatsItem {}, before);
-    QCOMPARE(base, before);
-    const StatsItem kept = accumulated(base, dropped);
-    QCOMPARE(kept.bytes, 500);
-    QCOMPARE(kept.totalBytes, 1000);
-    QCOMPARE(kept.transfers, 1);
-    QCOMPARE(kept.totalTransfers, 2);
-    QCOMPARE(kept.errors, 1);
-    QCOMPARE(kept.lastError, QStringLiteral("read failed"));
-    // The file that was moving is still shown while the new group has moved nothing.
-    QCOMPARE(kept.transferring->size(), 1);
-
-    // The job's next file counted in the new group adds to the old figures.
-    const StatsItem next = *StatsItem::fromJson(j(R"({"elapsedTime":3,"bytes":300,"totalBytes":300,
-        "transfers":1,"totalTransfers":1,"errors":0,"transferTime":0,"transferring":[]})"));
-    const StatsItem added = accumulated(base, next);
-    QCOMPARE(added.bytes, 800);
-    QCOMPARE(added.totalBytes, 1300);
-    QCOMPARE(added.transfers, 2);
-    QCOMPARE(added.totalTransfers, 3);
-    QCOMPARE(added.elapsedTime, 13.0);
-    QVERIFY(added.transferring->isEmpty());
 }
 
 void TestRecords::transferTime_data()

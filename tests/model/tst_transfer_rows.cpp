@@ -403,7 +403,9 @@ void TestTransferRows::completedRowsOfAJob()
     const qint64 id = registerJob(JobGroupType::copy, QStringLiteral("/"), QStringLiteral("tmp/src"),
         QStringLiteral("box"), QStringLiteral("dst"));
     const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(id));
-    info->totalBytes = 3000;
+    // The job planned more than arrived: the row shows what arrived.
+    info->totalBytes = 4000;
+    info->bytes = 3000;
     info->transfers = 2;
     info->totalTransfers = 3;
     info->transferTime = 2.5;
@@ -467,6 +469,7 @@ void TestTransferRows::finishedJobUsesItsRunTimeWhereTheEngineGivesNoTransferTim
         QStringLiteral("/"), QStringLiteral("tmp/dst"));
     const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(id));
     info->totalBytes = 20 * 1048576;
+    info->bytes = 20 * 1048576;
     info->transferTime = 0; // what Debian's engine reports for every job
     const TransferredJob entry { id, { finished(QStringLiteral("f.bin"), 20 * 1048576) }, info, false };
     // Still running: the engine's own figure, whatever it is.

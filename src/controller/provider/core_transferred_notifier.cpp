@@ -25,6 +25,33 @@ namespace
 constexpr qsizetype kSharedItemsPerJob = 200;
 constexpr qsizetype kSharedItemsFloor = 2000;
 constexpr std::chrono::seconds kOwnGroupsFor { 30 };
+
+// The files that were moving when the engine dropped the job's statistics group are in no
+// finished-transfer list: the group that would list them is gone. Once the job has ended
+// they are listed as it ended: arrived whole when it succeeded, else cut short where they
+// were last seen, with the job's error.
+QList<TransferredItem> withLostFiles(QList<TransferredItem> items, const JobGroupInfo &info)
+{
+    if (!info.finalStatus || info.figures.endedLives() == 0)
+        return items;
+    QSet<QString> listed;
+    for (const TransferredItem &item : std::as_const(items))
+        listed.insert(item.name.value_or(QString()));
+    const bool arrived = info.finishedWithSuccess();
+    for (const TransferringItem &file : info.figures.lostInFlight()) {
+        if (listed.contains(file.name))
+            continue;
+        TransferredItem item;
+        item.name = file.name;
+        item.size = file.size;
+        item.bytes = arrived ? file.size : file.bytes.value_or(0);
+        item.checked = false;
+        item.error = arrived ? QString() : info.finalStatus->error.value_or(QString());
+        item.group = info.groupName;
+        items.append(std::move(item));
+    }
+    return items;
+}
 } // namespace
 
 std::shared_ptr<CoreTransferredNotifier::SharedAnswer> CoreTransferredNotifier::sharedAnswerFor(qint64 jobId)
@@ -132,6 +159,8 @@ QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId, Sourc
     if (!self)
         co_return;
     const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
+    if (info)
+        items = withLostFiles(std::move(items), *info);
     // A job that failed as a whole before any file moved (a missing source, a stop) lists no
     // transfer, and neither does one whose group the engine dropped; without a row of its
     // own the user would never learn how it ended. Its last refresh, once the watcher has
@@ -147,6 +176,7 @@ QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId, Sourc
         appLogDebug(QStringLiteral("Error fetch transferred by job %1: the job group is not registered").arg(jobId));
         co_return;
     }
+    keepEarlierJobsRow(jobId, info);
     const auto asked = m_rowAskedAt.constFind(jobId);
     if (asked != m_rowAskedAt.cend() && askedAt < *asked && m_rows.find(jobId))
         co_return;
@@ -158,11 +188,32 @@ QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId, Sourc
     publish(m_rows.replaceOrInsert(std::move(fresh), JobRows<TransferredJob>::NewRowAt::front));
 }
 
+void CoreTransferredNotifier::keepEarlierJobsRow(qint64 jobId, const JobGroupInfoPtr &info)
+{
+    const TransferredJob *row = m_rows.find(jobId);
+    if (!row || !row->jobGroupInfo || row->jobGroupInfo == info)
+        return;
+    // An engine started anew gives its jobs the ids of the earlier engine's: the row of
+    // the earlier job 12 stays as it ended, under a key that no engine job has.
+    static qint64 lastEarlierKey = kEarlierJobKeys;
+    const qsizetype position = m_rows.indexOf(jobId);
+    TransferredJob kept = *row;
+    kept.jobId = ++lastEarlierKey;
+    if (const auto asked = m_rowAskedAt.constFind(jobId); asked != m_rowAskedAt.cend()) {
+        m_rowAskedAt.insert(kept.jobId, *asked);
+        m_rowAskedAt.remove(jobId);
+    }
+    publish(m_rows.remove(jobId));
+    publish(
+        m_rows.replaceOrInsertWhere(std::move(kept), [position](const QList<TransferredJob> &) { return position; }));
+}
+
 void CoreTransferredNotifier::endWithoutEngine(qint64 jobId, const QList<TransferredItem> &unfinished)
 {
     const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
     if (!info)
         return;
+    keepEarlierJobsRow(jobId, info);
     TransferredJob fresh;
     fresh.jobId = jobId;
     fresh.jobGroupInfo = info;

@@ -63,6 +63,10 @@ public:
     // no longer holds (it dropped the job's statistics group); a new folder, which moves
     // nothing, gets none when it succeeded.
     QCoro::Task<> fetchTransferredByJob(qint64 jobId, Source source = Source::ownGroup);
+    // Rows of jobs of an earlier engine, whose ids a later engine gives again, are kept
+    // under keys from here up; their job id is their group's (TransferredJob::engineJobId).
+    static constexpr qint64 kEarlierJobKeys = qint64(1) << 52;
+
     // The job's row once its engine has gone: whatever it lists, followed by `unfinished`
     // (the files that were moving, each with its error set) that it does not list yet.
     void endWithoutEngine(qint64 jobId, const QList<TransferredItem> &unfinished);
@@ -105,6 +109,9 @@ private:
     };
 
     void publish(const std::optional<JobListChange> &change);
+    // A row of the id made for another job (its registry entry is not `info`) moves aside
+    // to a key of its own, in its place: a row belongs to the job it was made for.
+    void keepEarlierJobsRow(qint64 jobId, const JobGroupInfoPtr &info);
     // Null: ask the job's own group instead.
     std::shared_ptr<SharedAnswer> sharedAnswerFor(qint64 jobId);
     // The job's items of the answer: the first refresh asks, the others wait for it.

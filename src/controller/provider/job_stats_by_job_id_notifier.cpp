@@ -54,42 +54,32 @@ QCoro::Task<> JobStatsByJobIdNotifier::fetchJobStatusById(qint64 jobId)
                         .arg(jobId));
         co_return;
     }
-    StatsItem stats = answer;
-    if (!(answer == StatsItem {})) {
-        Track &track = m_tracks[jobId];
-        if (track.answered && startedAfresh(track.lastAnswer, answer)) {
-            appLogDebug(QStringLiteral("The engine's statistics of job %1 started afresh; its earlier figures are kept")
-                            .arg(jobId));
-            track.base = accumulated(track.base, track.lastAnswer);
-        }
-        track.lastAnswer = answer;
-        track.answered = true;
-        stats = accumulated(track.base, answer);
+    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
+    // The job's figures over every life of its group; a job nobody registered keeps them
+    // here.
+    JobFigures &figures = info ? info->figures : m_figures[jobId];
+    if (figures.take(answer))
+        appLogDebug(QStringLiteral("The engine's statistics group of job %1 started over (the engine dropped it); "
+                                   "its earlier figures are kept")
+                        .arg(jobId));
+    const StatsItem stats = answer == StatsItem {} ? answer : figures.shown();
+    JobStatsItemJobId fresh;
+    fresh.jobId = jobId;
+    fresh.stats = stats;
+    insertByActivation(std::move(fresh));
+    if (!info)
+        co_return;
+    // A failed request gives the empty statistics; copying them would write 0 s, 0 bytes
+    // and 0 files over the last real counters (and into the run history).
+    if (stats == StatsItem {}) {
+        appLogDebug(
+            QStringLiteral("Error fetching job status for job %1: no statistics; the counters keep their values")
+                .arg(jobId));
+        co_return;
     }
-    try {
-        JobStatsItemJobId fresh;
-        fresh.jobId = jobId;
-        fresh.stats = stats;
-        insertByActivation(std::move(fresh));
-
-        const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
-        if (!info)
-            co_return;
-        // A failed request gives the empty statistics; copying them would write 0 s, 0
-        // bytes and 0 files over the last real counters (and into the run history).
-        if (stats == StatsItem {})
-            throw DecodeError(QStringLiteral("no statistics; the counters keep their values"));
-        info->transferTime = stats.transferTime.value_or(0.0);
-        info->totalBytes = stats.totalBytes.value_or(0);
-        info->transfers = stats.transfers.value_or(0);
-        info->totalTransfers = stats.totalTransfers.value_or(0);
-        if (!stats.errors)
-            throw DecodeError(QStringLiteral("the statistics have no 'errors'"));
-        info->errors = *stats.errors;
-        info->lastError = stats.lastError.value_or(QString());
-    } catch (const DecodeError &e) {
-        appLogDebug(QStringLiteral("Error fetching job status for job %1: %2").arg(jobId).arg(e.text()));
-    }
+    setJobGroupCounters(*info, stats);
+    if (!stats.errors)
+        appLogDebug(QStringLiteral("Error fetching job status for job %1: the statistics have no 'errors'").arg(jobId));
 }
 
 QCoro::Task<> JobStatsByJobIdNotifier::refreshed(qint64 jobId)
@@ -109,7 +99,7 @@ QCoro::Task<> JobStatsByJobIdNotifier::removeFetchJobStatusById(qint64 jobId)
     if (!self)
         co_return;
     m_activeJobIds.remove(jobId);
-    m_tracks.remove(jobId);
+    m_figures.remove(jobId);
     // A refresh still waiting holds the lock itself; it finds the job inactive.
     m_jobLocks.remove(jobId);
     if (const std::optional<JobListChange> change = m_rows.remove(jobId))

@@ -2,6 +2,7 @@
 
 #include "controller/provider/job_list_change.h"
 #include "controller/provider/job_rows.h"
+#include "model/job_figures.h"
 #include "model/job_stats_item_job_id.h"
 #include "util/async_mutex.h"
 
@@ -35,9 +36,9 @@ public:
     // for meanwhile lands after this refresh. Each job has a lock of its own: the refreshes
     // of a thousand jobs run side by side instead of queueing behind one another.
     //
-    // The row's figures never fall back: a failed request keeps the row as it was, and a
-    // group the engine dropped and started afresh adds to what its earlier life counted
-    // (see startedAfresh), so they do not depend on how many groups the engine keeps.
+    // The row shows the job's figures (JobFigures): a failed request keeps the row as it
+    // was, and a group the engine dropped and started over adds to what its earlier lives
+    // counted, so they do not depend on how many groups the engine keeps.
     QCoro::Task<> fetchJobStatusById(qint64 jobId);
     // Returns once the job's refresh under way, if any, has landed.
     QCoro::Task<> refreshed(qint64 jobId);
@@ -79,13 +80,9 @@ private:
     // Shared with running tasks, so a task that resumes after this object is gone still
     // unlocks a live mutex.
     QHash<qint64, std::shared_ptr<AsyncMutex>> m_jobLocks;
-    // Per active job: the engine's last answer, and what the group's earlier lives counted.
-    struct Track {
-        StatsItem lastAnswer;
-        StatsItem base;
-        bool answered = false;
-    };
-    QHash<qint64, Track> m_tracks;
+    // The figures of active jobs that have no registry entry (registered jobs keep theirs
+    // in it).
+    QHash<qint64, JobFigures> m_figures;
 };
 
 // The process's running-jobs list, created on first use.

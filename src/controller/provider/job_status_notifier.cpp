@@ -408,11 +408,8 @@ QCoro::Task<std::optional<std::pair<JobStatus, ForgottenJobOutcome>>> JobStatusN
                        .arg(jobId));
         // Its last counters, as a poll beside its "finished" status would have copied them.
         if (const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId))) {
-            info->transferTime = stats.transferTime.value_or(0.0);
-            info->totalBytes = stats.totalBytes.value_or(0);
-            info->transfers = stats.transfers.value_or(0);
-            info->totalTransfers = stats.totalTransfers.value_or(0);
-            info->errors = stats.errors.value_or(0);
+            info->figures.take(stats);
+            setJobGroupCounters(*info, info->figures.shown());
         }
         break;
     case ForgottenJobOutcome::Kind::failed:
@@ -483,6 +480,8 @@ QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, Ending ending)
         info->finalStatus = ending.status;
         info->outcomeUnknown = ending.outcomeUnknown;
         info->engineGone = ending.engineGone;
+        // The files lost in flight with a dropped group arrived when the job succeeded.
+        settleJobGroupCounters(*info);
     }
     if (ending.engineGone && m_completed)
         m_completed->endWithoutEngine(jobId, unfinishedTransfers(jobId, ending.status.error.value_or(QString())));

@@ -92,9 +92,12 @@ private Q_SLOTS:
     void anEndBringsTheOthersLooksSooner();
     void failedJobIsToldApartFromAFinishedOne();
     void engineRestartKeepsCountersThenFinishesTheJob();
+    void jobOfAnEarlierEngineKeepsItsRow();
     void unconsumedFinishedPathsAreBounded();
     void droppedStatisticsGroupsKeepTheirFigures();
     void moreThanAThousandJobsKeepTrueFigures();
+    void smallGroupLimitKeepsEveryJobsFigures();
+    void cancelledLimitedCopyShowsWhatArrived();
     void folderThatCannotBeReadEndsAsError();
 
 private:
@@ -834,6 +837,70 @@ void TestJobStatusNotifier::engineRestartKeepsCountersThenFinishesTheJob()
     QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 15000);
 }
 
+void TestJobStatusNotifier::jobOfAnEarlierEngineKeepsItsRow()
+{
+    RealEngine engine;
+    QVERIFY2(engine.start(), qPrintable(engine.error()));
+    engine.select();
+    const auto takeIdsUpTo = [&engine](qint64 last) {
+        qint64 id = 0;
+        while (id < last)
+            id = engine.rc(QStringLiteral("rc/noop"), Json { { "_async", true } }).value("jobid", qint64(-1));
+        return id;
+    };
+    // Past the ids the start of an engine takes for itself.
+    const qint64 lastTaken = takeIdsUpTo(30);
+    QString root = engine.dataDir() + QStringLiteral("/lives");
+    writeFile(root + QStringLiteral("/src/first.bin"), QByteArray(1000, 'f'));
+    const auto copy = [&](const QString &name) {
+        return QCoro::waitFor(API::copyFileJob(QStringLiteral("/"), root + QStringLiteral("/src/") + name,
+            QStringLiteral("/"), root + QStringLiteral("/dst/") + name, JobGroupType::copy));
+    };
+    const auto follow = [&](qint64 id, const QString &name) {
+        QCoro::waitFor(m_watcher->addJobStatusFetch(id, { QStringLiteral("/:lives") }, QStringLiteral("/"),
+            JobGroupType::copy, QStringLiteral("/"), { .dstPath = root + QStringLiteral("/dst/") + name }));
+    };
+    const qint64 first = copy(QStringLiteral("first.bin"));
+    QVERIFY(first > lastTaken);
+    follow(first, QStringLiteral("first.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_completed->row(first) && m_completed->row(first)->jobGroupInfo->bytes == 1000, 15000);
+
+    // Started anew, the engine gives the same id to another job. The requests a copy makes
+    // before its own take ids too, as may the client's own: the engine is started anew until
+    // the copy gets the id.
+    const qint64 before = first - lastTaken - 1;
+    const int port = engine.port();
+    qint64 second = -1;
+    for (const qint64 shift : { 0, 0, 0, 1, -1 }) {
+        engine.stop();
+        QVERIFY2(engine.start({ .port = port }), qPrintable(engine.error()));
+        engine.select();
+        root = engine.dataDir() + QStringLiteral("/lives");
+        writeFile(root + QStringLiteral("/src/second.bin"), QByteArray(3000, 's'));
+        takeIdsUpTo(first - 1 - before - shift);
+        if (copy(QStringLiteral("second.bin")) == first) {
+            second = first;
+            break;
+        }
+    }
+    QCOMPARE(second, first);
+    follow(second, QStringLiteral("second.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 15000);
+    // Both rows, the newer on top, each with its own job's figures and destination.
+    const QList<TransferredJob> rows = m_completed->value();
+    QCOMPARE(rows.size(), 2);
+    QStringList shown;
+    for (const TransferredJob &row : rows) {
+        const TransferredJobContent job = buildCompletedRows(row).first();
+        QCOMPARE(job.engineJobId, first);
+        shown.append(
+            job.getDstRemotePath().section(QLatin1Char('/'), -1) + QLatin1Char(' ') + QString::number(job.totalBytes));
+    }
+    QCOMPARE(shown, QStringList({ QStringLiteral("second.bin 3000"), QStringLiteral("first.bin 1000") }));
+    QVERIFY(rows.at(1).jobId >= CoreTransferredNotifier::kEarlierJobKeys);
+}
+
 void TestJobStatusNotifier::unconsumedFinishedPathsAreBounded()
 {
     JobStatusNotifier watcher(*m_running, *m_completed, { .pollInterval = 20ms, .finishedPathLimit = 3 });
@@ -940,6 +1007,113 @@ void TestJobStatusNotifier::moreThanAThousandJobsKeepTrueFigures()
     QCOMPARE(sized.size(), kJobs);
     QVERIFY2(untrue.isEmpty(), qPrintable(untrue.mid(0, 10).join(QStringLiteral("; "))));
     everyCopyCompleted(targets, size, true);
+}
+
+void TestJobStatusNotifier::smallGroupLimitKeepsEveryJobsFigures()
+{
+    // The engine keeps the statistics of 50 jobs and drops the oldest group while its job
+    // runs: the big copy's, once 50 small copies have come after it. The copies go four at
+    // a time, as the file operations' queue sends them.
+    RealEngine engine;
+    QVERIFY2(engine.start({ .extraArgs = { QStringLiteral("--max-stats-groups=50") } }), qPrintable(engine.error()));
+    engine.select();
+    engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "4M" } });
+    const int bigSize = 24 * 1024 * 1024;
+    const QString bigSrc = engine.dataDir() + QStringLiteral("/limit/big/src.bin");
+    const QString bigDst = engine.dataDir() + QStringLiteral("/limit/big/dst.bin");
+    writeFile(bigSrc, QByteArray(bigSize, 'b'));
+    const qint64 big = QCoro::waitFor(
+        API::copyFileJob(QStringLiteral("/"), bigSrc, QStringLiteral("/"), bigDst, JobGroupType::copy));
+    QVERIFY(big > 0);
+    QCoro::waitFor(m_watcher->addJobStatusFetch(
+        big, { QStringLiteral("/:limit/big") }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+
+    // A row's figures are its job's own: never more than its file, never back.
+    QHash<qint64, qint64> sizeOf { { big, bigSize } };
+    QHash<qint64, StatsItem> lastShown;
+    QStringList untrue;
+    connect(m_running.get(), &JobStatsByJobIdNotifier::rowsChanged, this, [&](const JobListChange &change) {
+        for (const qint64 id : change.jobIds) {
+            const JobStatsItemJobId *row = m_running->row(id);
+            if (!row || !sizeOf.contains(id))
+                continue;
+            const StatsItem &now = row->stats;
+            const qint64 size = sizeOf.value(id);
+            const auto last = lastShown.constFind(id);
+            if (now.totalBytes.value_or(0) > size || now.bytes.value_or(0) > size || now.transfers.value_or(0) > 1
+                || (last != lastShown.cend()
+                    && (now.bytes.value_or(0) < last->bytes.value_or(0)
+                        || now.transfers.value_or(0) < last->transfers.value_or(0))))
+                untrue.append(QStringLiteral("job %1: %2 of %3 bytes, %4 files")
+                                  .arg(id)
+                                  .arg(now.bytes.value_or(0))
+                                  .arg(now.totalBytes.value_or(0))
+                                  .arg(now.transfers.value_or(0)));
+            lastShown.insert(id, now);
+        }
+    });
+
+    const int kSmall = 200;
+    const int smallSize = 32 * 1024;
+    QHash<qint64, QString> small;
+    for (int i = 0; i < kSmall; ++i) {
+        // Four in flight, the big copy among them.
+        QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().size() < 4, 30000);
+        const QString src = engine.dataDir() + QStringLiteral("/limit/src/f%1.bin").arg(i);
+        const QString dst = engine.dataDir() + QStringLiteral("/limit/dst/f%1.bin").arg(i);
+        writeFile(src, QByteArray(smallSize, char('a' + i % 26)));
+        const qint64 id
+            = QCoro::waitFor(API::copyFileJob(QStringLiteral("/"), src, QStringLiteral("/"), dst, JobGroupType::copy));
+        QVERIFY(id > 0);
+        small.insert(id, dst);
+        sizeOf.insert(id, smallSize);
+        QCoro::waitFor(m_watcher->addJobStatusFetch(
+            id, { QStringLiteral("/:limit/dst") }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 120000);
+    QVERIFY2(untrue.isEmpty(), qPrintable(untrue.mid(0, 10).join(QStringLiteral("; "))));
+
+    // The big copy's group was dropped while it ran, and its file arrived whole all the same.
+    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(big));
+    QVERIFY(info->figures.endedLives() >= 1);
+    QCOMPARE(readFile(bigDst).size(), bigSize);
+    small.insert(big, bigDst);
+    for (auto it = small.cbegin(); it != small.cend(); ++it) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_completed->row(it.key()), 15000);
+        const TransferredJobContent job = buildCompletedRows(*m_completed->row(it.key())).first();
+        const qint64 size = sizeOf.value(it.key());
+        QCOMPARE(job.statusText(), QStringLiteral("Success"));
+        QCOMPARE(job.getFiles(), QStringLiteral("1/1"));
+        QCOMPARE(job.totalBytes, size);
+        QCOMPARE(readFile(it.value()).size(), size);
+    }
+    // The file that arrived unseen is listed as it arrived.
+    const QList<TransferredItem> bigItems = m_completed->row(big)->items;
+    QCOMPARE(bigItems.size(), 1);
+    QCOMPARE(bigItems.first().bytes, std::optional<qint64>(bigSize));
+}
+
+void TestJobStatusNotifier::cancelledLimitedCopyShowsWhatArrived()
+{
+    slow("1M");
+    const int size = 20 * 1024 * 1024;
+    const qint64 id = startCopy(QStringLiteral("cancelled"), size);
+    QVERIFY(id > 0);
+    QCoro::waitFor(m_watcher->addJobStatusFetch(
+        id, { QStringLiteral("/:cancelled") }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(id));
+    QTRY_VERIFY_WITH_TIMEOUT(info->bytes >= 2 * 1024 * 1024, 15000);
+    QVERIFY(QCoro::waitFor(API::cancelJob(id)));
+    QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_completed->row(id), 15000);
+    const TransferredJobContent job = buildCompletedRows(*m_completed->row(id)).first();
+    QCOMPARE(job.statusText(), QStringLiteral("Error"));
+    // What moved before the stop, under the 1 MB/s limit: not the file's 20 MB, and never
+    // faster than the limit.
+    QVERIFY2(job.totalBytes >= 2 * 1024 * 1024 && job.totalBytes < size / 2, qPrintable(job.displaySize()));
+    QCOMPARE(job.totalBytes, info->bytes);
+    QVERIFY2(job.speed > 0 && job.speed < 1.5 * 1024 * 1024, qPrintable(job.displaySpeed()));
+    QCOMPARE(job.files, 0);
 }
 
 void TestJobStatusNotifier::folderThatCannotBeReadEndsAsError()

@@ -30,6 +30,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QScopeGuard>
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void failedRunTellsItsDestinationAndReason();
     void stoppedRunIsLoggedWithoutANotice();
     void parentWithTwoChildrenStartsThreeAndShowsOneNotice();
+    void runsRecordWhatArrivedAtEachDestination();
     void unusableJobStartsNothing_data();
     void unusableJobStartsNothing();
     void bidirectionalResyncThenNormalRun();
@@ -405,6 +407,88 @@ void TestJobRunner::parentWithTwoChildrenStartsThreeAndShowsOneNotice()
     std::sort(jobIds.begin(), jobIds.end());
     QCOMPARE(jobIds, QList<qint64>({ *parent.id.value(), *children[0].id.value(), *children[1].id.value() }));
     QCOMPARE(DialogOverlay::openOn(m_window.get()).size(), 1);
+}
+
+namespace
+{
+
+struct OnDisk {
+    qint64 files = 0;
+    qint64 bytes = 0;
+};
+
+OnDisk onDisk(const QString &root)
+{
+    OnDisk out;
+    for (const QString &name : filesUnder(root)) {
+        ++out.files;
+        out.bytes += QFileInfo(root + QLatin1Char('/') + name).size();
+    }
+    return out;
+}
+
+} // namespace
+
+// The engine's totals step back during a run of a few thousand files (it counts a file in
+// flight, then again); a run records what arrived, once, run after run.
+void TestJobRunner::runsRecordWhatArrivedAtEachDestination()
+{
+    constexpr int kFiles = 2100;
+    qint64 sourceBytes = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        const qint64 size = 1 + (i * 7919) % 40000;
+        writeFile(dir(QStringLiteral("src/d%1/f%2.bin").arg(i % 23).arg(i)), size);
+        sourceBytes += size;
+    }
+    // A destination whose folder cannot be made: a file stands where its parent should be.
+    writeFile(dir("blocker"), 10);
+    const SyncOptions options;
+    Job parent = localJob(QStringLiteral("spread"), dir("src"), dir("dst/one"), options);
+    parent.id = store(parent);
+    QList<Job> children;
+    for (const QString &target : { dir("dst/two"), dir("blocker/three") }) {
+        Job child = localJob(QStringLiteral("spread"), dir("src"), target, options);
+        child.isChildJob = QStringLiteral("true");
+        child.parentId = QString::number(*parent.id.value());
+        child.id = store(child);
+        children.append(child);
+    }
+    QHash<qint64, FinishedRun> finished;
+    connect(m_runner.get(), &JobRunner::runFinished, this, [&](qint64 jobId, qint64 engineJobId, const History &row) {
+        finished.insert(jobId, { jobId, engineJobId, row });
+    });
+
+    for (int round = 1; round <= 3; ++round) {
+        finished.clear();
+        QDir(dir("dst")).removeRecursively();
+        for (const Job &job : QList<Job> { parent, children[0], children[1] })
+            QVERIFY(m_runner->runSync(job));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, 120000);
+        for (const QString &name : { QStringLiteral("one"), QStringLiteral("two") }) {
+            const FinishedRun run
+                = finished.value(name == QLatin1String("one") ? *parent.id.value() : *children[0].id.value());
+            const OnDisk arrived = onDisk(dir(QStringLiteral("dst/") + name));
+            QCOMPARE(arrived.files, qint64(kFiles));
+            QCOMPARE(arrived.bytes, sourceBytes);
+            QCOMPARE(run.row.status.value(), QStringLiteral("completed"));
+            QCOMPARE(run.row.numFiles.value(), arrived.files);
+            QCOMPARE(run.row.numBytes.value(), arrived.bytes);
+            // The Completed row shows the same.
+            QTRY_VERIFY_WITH_TIMEOUT(m_completed->row(run.engineJobId), 10000);
+            const TransferredJobContent shown = buildCompletedRows(*m_completed->row(run.engineJobId)).value(0);
+            QCOMPARE(shown.getFiles(), QStringLiteral("%1/%1").arg(kFiles));
+            QCOMPARE(shown.totalBytes, sourceBytes);
+        }
+        const FinishedRun failed = finished.value(*children[1].id.value());
+        QCOMPARE(failed.row.status.value(), QStringLiteral("error"));
+        QCOMPARE(failed.row.numFiles.value(), 0);
+        QCOMPARE(failed.row.numBytes.value(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_completed->row(failed.engineJobId), 10000);
+        const TransferredJobContent shown = buildCompletedRows(*m_completed->row(failed.engineJobId)).value(0);
+        QCOMPARE(shown.statusText(), QStringLiteral("Error"));
+        QCOMPARE(shown.displaySize(), QStringLiteral("0"));
+        QVERIFY2(shown.statusToolTip().contains(QLatin1String("not a directory")), qPrintable(shown.statusToolTip()));
+    }
 }
 
 void TestJobRunner::unusableJobStartsNothing_data()

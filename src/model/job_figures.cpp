@@ -1,0 +1,170 @@
+#include "model/job_figures.h"
+
+#include <QSet>
+
+namespace
+{
+
+template <typename T> bool wentBack(const std::optional<T> &previous, const std::optional<T> &fresh)
+{
+    return previous && fresh && *fresh < *previous;
+}
+
+template <typename T> std::optional<T> sum(const std::optional<T> &a, const std::optional<T> &b)
+{
+    if (!a)
+        return b;
+    if (!b)
+        return a;
+    return *a + *b;
+}
+
+std::optional<bool> either(const std::optional<bool> &a, const std::optional<bool> &b)
+{
+    if (!a)
+        return b;
+    if (!b)
+        return a;
+    return *a || *b;
+}
+
+qint64 remainingOf(const TransferringItem &file)
+{
+    return std::max<qint64>(0, file.size - file.bytes.value_or(0));
+}
+
+QSet<QString> namesOf(const std::optional<QList<TransferringItem>> &files)
+{
+    QSet<QString> names;
+    if (files)
+        for (const TransferringItem &file : *files)
+            names.insert(file.name);
+    return names;
+}
+
+} // namespace
+
+bool JobFigures::startedOver(const StatsItem &previous, const StatsItem &fresh)
+{
+    if (previous.elapsedTime && fresh.elapsedTime)
+        return *fresh.elapsedTime < *previous.elapsedTime;
+    return wentBack(previous.bytes, fresh.bytes) || wentBack(previous.transfers, fresh.transfers)
+        || wentBack(previous.checks, fresh.checks) || wentBack(previous.errors, fresh.errors)
+        || wentBack(previous.deletes, fresh.deletes);
+}
+
+bool JobFigures::take(const StatsItem &answer)
+{
+    if (answer == StatsItem {})
+        return false;
+    const bool over = m_answered && startedOver(m_present, answer);
+    if (over)
+        endLife(m_present);
+    m_present = answer;
+    m_answered = true;
+    return over;
+}
+
+void JobFigures::endLife(const StatsItem &last)
+{
+    ++m_endedLives;
+    qint64 remaining = 0;
+    qint64 moved = 0;
+    for (const TransferringItem &file : last.transferring.value_or(QList<TransferringItem> {})) {
+        // Files waiting for a place have moved nothing and go back to the queue, which the
+        // next life counts.
+        if (file.isWaiting && file.bytes.value_or(0) == 0)
+            continue;
+        remaining += remainingOf(file);
+        ++moved;
+        m_inFlight.append(file);
+    }
+    StatsItem &e = m_ended;
+    e.bytes = sum(e.bytes, last.bytes);
+    e.checks = sum(e.checks, last.checks);
+    e.deletedDirs = sum(e.deletedDirs, last.deletedDirs);
+    e.deletes = sum(e.deletes, last.deletes);
+    e.elapsedTime = sum(e.elapsedTime, last.elapsedTime);
+    e.errors = sum(e.errors, last.errors);
+    e.fatalError = either(e.fatalError, last.fatalError);
+    if (last.lastError)
+        e.lastError = last.lastError;
+    e.renames = sum(e.renames, last.renames);
+    e.retryError = either(e.retryError, last.retryError);
+    e.serverSideCopies = sum(e.serverSideCopies, last.serverSideCopies);
+    e.serverSideCopyBytes = sum(e.serverSideCopyBytes, last.serverSideCopyBytes);
+    e.serverSideMoveBytes = sum(e.serverSideMoveBytes, last.serverSideMoveBytes);
+    e.serverSideMoves = sum(e.serverSideMoves, last.serverSideMoves);
+    e.transferTime = sum(e.transferTime, last.transferTime);
+    e.transfers = sum(e.transfers, last.transfers);
+    // What the ended life still planned beyond its files in flight went back to the queue,
+    // which the next life counts: its totals are what it did and what it was moving.
+    e.totalBytes = sum(e.totalBytes, std::optional<qint64>(last.bytes.value_or(0) + remaining));
+    e.totalTransfers = sum(e.totalTransfers, std::optional<qint64>(last.transfers.value_or(0) + moved));
+    e.totalChecks = sum(e.totalChecks, last.checks);
+}
+
+QList<TransferringItem> JobFigures::lostInFlight() const
+{
+    const QSet<QString> movingNow = namesOf(m_present.transferring);
+    QList<TransferringItem> lost;
+    for (const TransferringItem &file : m_inFlight)
+        if (!movingNow.contains(file.name))
+            lost.append(file);
+    return lost;
+}
+
+StatsItem JobFigures::shown() const
+{
+    if (m_endedLives == 0)
+        return m_present;
+    const StatsItem &e = m_ended;
+    const StatsItem &p = m_present;
+    StatsItem out = p;
+    out.bytes = sum(e.bytes, p.bytes);
+    out.checks = sum(e.checks, p.checks);
+    out.deletedDirs = sum(e.deletedDirs, p.deletedDirs);
+    out.deletes = sum(e.deletes, p.deletes);
+    out.elapsedTime = sum(e.elapsedTime, p.elapsedTime);
+    out.errors = sum(e.errors, p.errors);
+    out.fatalError = either(e.fatalError, p.fatalError);
+    out.lastError = p.lastError ? p.lastError : e.lastError;
+    out.renames = sum(e.renames, p.renames);
+    out.retryError = either(e.retryError, p.retryError);
+    out.serverSideCopies = sum(e.serverSideCopies, p.serverSideCopies);
+    out.serverSideCopyBytes = sum(e.serverSideCopyBytes, p.serverSideCopyBytes);
+    out.serverSideMoveBytes = sum(e.serverSideMoveBytes, p.serverSideMoveBytes);
+    out.serverSideMoves = sum(e.serverSideMoves, p.serverSideMoves);
+    out.totalBytes = sum(e.totalBytes, p.totalBytes);
+    out.totalChecks = sum(e.totalChecks, p.totalChecks);
+    out.totalTransfers = sum(e.totalTransfers, p.totalTransfers);
+    out.transferTime = sum(e.transferTime, p.transferTime);
+    out.transfers = sum(e.transfers, p.transfers);
+    // A lost file is still moving somewhere: it stays in view, as it was last seen.
+    const QList<TransferringItem> lost = lostInFlight();
+    if (!lost.isEmpty()) {
+        QList<TransferringItem> moving = p.transferring.value_or(QList<TransferringItem> {});
+        moving.append(lost);
+        out.transferring = std::move(moving);
+    }
+    return out;
+}
+
+StatsItem JobFigures::atEnd(bool succeeded) const
+{
+    StatsItem out = shown();
+    out.transferring = m_present.transferring;
+    if (!succeeded)
+        return out;
+    const QList<TransferringItem> lost = lostInFlight();
+    if (lost.isEmpty())
+        return out;
+    qint64 remaining = 0;
+    for (const TransferringItem &file : lost)
+        remaining += remainingOf(file);
+    out.bytes = out.bytes.value_or(0) + remaining;
+    out.transfers = out.transfers.value_or(0) + lost.size();
+    out.totalBytes = std::max(out.totalBytes.value_or(0), *out.bytes);
+    out.totalTransfers = std::max(out.totalTransfers.value_or(0), *out.transfers);
+    return out;
+}
