@@ -90,6 +90,7 @@ private Q_SLOTS:
     void anEntryOfTheOtherKindIsNeverReplaced();
     void pastesThatCannotLandAskNothing_data();
     void pastesThatCannotLandAskNothing();
+    void itemsThatLieInTheTargetAreLeftOutOfTheRest();
     void aRootLandsInAFolderNamedAfterIt_data();
     void aRootLandsInAFolderNamedAfterIt();
     void nameChecks_data();
@@ -693,6 +694,21 @@ void TestFileOperationRequests::pastesThatCannotLandAskNothing()
     QVERIFY(prompts->questions.isEmpty());
     // Not even the target is read.
     QCOMPARE(m_fake->requests().size(), 0);
+}
+
+void TestFileOperationRequests::itemsThatLieInTheTargetAreLeftOutOfTheRest()
+{
+    m_fake->clearScripts();
+    m_fake->script("operations/list", 200, R"({"list":[]})");
+    scriptJobs();
+    auto prompts = std::make_shared<PromptLog>();
+    const FileOperationResult result = run(operation(prompts).copyFileItems(
+        { fileAt("box", "in/a.txt"), fileAt("box", "other/b.txt") }, folderAt("box", "in")));
+    QCOMPARE(result.outcome, FileOperationResult::Outcome::started);
+    QCOMPARE(prompts->messages, QStringList { "Already in in, so left as they are: a.txt" });
+    QCOMPARE(operationRequests(*m_fake),
+        QStringList {
+            R"(operations/copyfile {"srcFs":"box:","srcRemote":"other/b.txt","dstFs":"box:","dstRemote":"in/b.txt","_async":true,"_config":{"IgnoreExisting":true}})" });
 }
 
 void TestFileOperationRequests::aRootLandsInAFolderNamedAfterIt_data()
