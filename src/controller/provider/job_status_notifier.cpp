@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 #include <vector>
 
 JobStatusNotifier::JobStatusNotifier(
@@ -259,6 +260,7 @@ QCoro::Task<> JobStatusNotifier::runRound(RoundKind kind)
 {
     QPointer<JobStatusNotifier> self(this);
     m_roundOut = true;
+    m_roundHeard = false;
     m_roundKind = kind;
     m_lookTimer->stop();
     auto snapshot = std::make_shared<QList<RoundJob>>();
@@ -309,7 +311,12 @@ QCoro::Task<> JobStatusNotifier::runRound(RoundKind kind)
     if (!self)
         co_return;
     m_roundOut = false;
-    setEngineSilent(false);
+    // A round whose every request went unanswered (refused, timed out) is no sign of life
+    // but one more missed round.
+    if (std::exchange(m_roundHeard, false) || snapshot->isEmpty())
+        setEngineSilent(false);
+    else if (++m_missedTicks >= m_timing.missedTicksBeforeSilence)
+        setEngineSilent(true);
     if (m_followedPaths.isEmpty()) {
         m_everyJobRoundDue = false;
         co_await stopFetchJobStatus();
@@ -355,6 +362,8 @@ QCoro::Task<> JobStatusNotifier::pollJob(qint64 jobId, bool refreshRows, std::sh
     const API::JobStatusAnswer answer = co_await API::getJobStatusAnswer(jobId);
     if (!self)
         co_return;
+    if (answer.httpStatus != 0)
+        m_roundHeard = true;
     Ending ending { answer.status };
     if (answer.jobNotFound()) {
         // Following an id the engine no longer knows for ever would keep "jobs running" set.

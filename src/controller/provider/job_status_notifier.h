@@ -57,8 +57,9 @@ struct JobWatchTiming {
     // processor time of 256).
     int roundConcurrency = 256;
     std::chrono::milliseconds removePathDelay { 100 };
-    // Ticks in a row that find the previous round still out before the engine counts as
-    // not answering (a stopped engine leaves the rows at their last figures).
+    // Ticks in a row that find the previous round still out, or rounds that got no answer
+    // at all, before the engine counts as not answering (a stopped engine leaves the rows at
+    // their last figures).
     int missedTicksBeforeSilence = 3;
     // Entries no consumer removed are dropped oldest first beyond this many.
     qsizetype finishedPathLimit = 256;
@@ -206,6 +207,7 @@ private:
     Timing m_timing;
     int m_missedTicks = 0;
     bool m_engineSilent = false;
+    bool m_roundHeard = false; // the round out got an answer of any kind
     QList<FinishedPath> m_value;
     quint64 m_lastSequence = 0;
     // The followed jobs: their paths (each a set in insertion order) by job id, found in

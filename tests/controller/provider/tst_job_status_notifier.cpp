@@ -87,6 +87,7 @@ private Q_SLOTS:
     void forgottenJobIsJudgedFromItsGroup();
     void roundsWaitForASlowEngine();
     void stoppedEngineIsToldAfterAFewTicks();
+    void engineThatDropsEveryRequestIsToldToo();
     void newJobsAreAskedAboutBeforeTheFirstTick();
     void waitedForJobEndIsSeenSoon();
     void anEndBringsTheOthersLooksSooner();
@@ -591,6 +592,28 @@ void TestJobStatusNotifier::stoppedEngineIsToldAfterAFewTicks()
     QCOMPARE(told.size(), 2);
     slow("off");
     QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 30000);
+}
+
+void TestJobStatusNotifier::engineThatDropsEveryRequestIsToldToo()
+{
+    FakeEngine fake;
+    QVERIFY(fake.listen());
+    FakeEngine::Response dropped;
+    dropped.dropConnection = true;
+    fake.script(QStringLiteral("job/status"), dropped);
+    fake.select();
+    JobStatusNotifier watcher(*m_running, *m_completed, kFast);
+    QCoro::waitFor(watcher.addJobStatusFetch(
+        3, { QStringLiteral("/:dropped") }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.engineSilent(), 10000);
+
+    fake.clearScripts();
+    fake.script(QStringLiteral("job/status"), 200,
+        R"({"id":3,"finished":false,"success":false,"error":"","group":"job/3","startTime":"2026-12-16T09:00:00Z"})");
+    fake.script(QStringLiteral("core/stats"), 200, R"({"errors":0,"transfers":0,"totalTransfers":1})");
+    fake.script(QStringLiteral("core/transferred"), 200, R"({"transferred":[]})");
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.engineSilent(), 10000);
+    QCoro::waitFor(watcher.removeJobStatusFetch(3));
 }
 
 void TestJobStatusNotifier::roundsWaitForASlowEngine()
