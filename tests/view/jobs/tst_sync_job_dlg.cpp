@@ -4,6 +4,8 @@
 // (also when a statement fails half-way), Run and Dry run.
 #include "controller/fetch_remote_list.h"
 #include "controller/job_runner.h"
+#include "controller/provider/alert_notifier.h"
+#include "controller/provider/job_state_log_notifier.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
 #include "model/history.h"
@@ -15,6 +17,7 @@
 #include "support/sync_job_fixture.h"
 #include "view/components/custom_buttons.h"
 #include "view/components/dialog_overlay.h"
+#include "view/components/dialogs.h"
 #include "view/jobs/filter_settings_page.h"
 #include "view/jobs/step_indicator.h"
 #include "view/jobs/sync_job_dlg.h"
@@ -91,6 +94,8 @@ private Q_SLOTS:
     void filterTheEngineRefusesIsToldAtSave();
     void saveToJobsStoresChildThenParent();
     void runFromStandaloneStartsEveryDestination();
+    void runThatFailsIsToldAfterTheEditorCloses_data();
+    void runThatFailsIsToldAfterTheEditorCloses();
     void dryRunLeavesEditorOpen();
 
 private:
@@ -675,6 +680,49 @@ void TestSyncJobDlg::runFromStandaloneStartsEveryDestination()
     const QStringList expected = filesUnder(data + QStringLiteral("/run/src"));
     for (const char *dst : { "/run/dst1", "/run/dst2", "/run/dst3" })
         QCOMPARE(filesUnder(data + QLatin1String(dst)), expected);
+}
+
+void TestSyncJobDlg::runThatFailsIsToldAfterTheEditorCloses_data()
+{
+    QTest::addColumn<QString>("destination"); // under run-failed/
+    QTest::addColumn<QString>("reason"); // a part of the engine's words
+    QTest::newRow("overlapping folders") << "src/inner"
+                                         << "overlapping";
+    // Nobody can write there, root neither: a folder under a plain file.
+    QTest::newRow("a destination that cannot be written") << "blocker/dst"
+                                                          << "not a directory";
+}
+
+void TestSyncJobDlg::runThatFailsIsToldAfterTheEditorCloses()
+{
+    QFETCH(QString, destination);
+    QFETCH(QString, reason);
+    const QString data = m_engine.dataDir() + QStringLiteral("/run-failed");
+    QDir(data).removeRecursively();
+    writeFile(data + QStringLiteral("/src/a.txt"), 100);
+    writeFile(data + QStringLiteral("/blocker"), 10);
+    SyncItemsInfo::instance().panels = { SyncInfo { QStringLiteral("/"), data.mid(1) + QStringLiteral("/src") },
+        SyncInfo { QStringLiteral("/"), data + QLatin1Char('/') + destination }, SyncInfo {} };
+    globalAlertProvider().clearAlert();
+    watchGlobalAlert(m_window.get());
+    SyncJobDlg *dlg = open(SyncJobDlgType::standalone);
+    QVERIFY(dlg);
+    goToStep(dlg, 3);
+    QTest::mouseClick(dlg->runButton(), Qt::LeftButton);
+    // The engine took the start and the editor closed; the failure is told over the window,
+    // with the destination and the engine's reason.
+    QTRY_VERIFY(!m_overlay);
+    QLabel *told = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((told = m_window->findChild<QLabel *>(QStringLiteral("richText"))), 30000);
+    const QString failed
+        = localizationProvider().value()->runFailedFor(data + QLatin1Char('/') + destination, QString());
+    QVERIFY2(told->text().contains(failed.toHtmlEscaped()) && told->text().contains(reason, Qt::CaseInsensitive),
+        qPrintable(told->text()));
+    // And the Log's newest row says it failed.
+    QVERIFY(!jobStateLogProvider().value().isEmpty());
+    QCOMPARE(jobStateLogProvider().value().first().operationStatus, OperationStatus::failed);
+    for (DialogOverlay *overlay : DialogOverlay::openOn(m_window.get()))
+        overlay->finish(false);
 }
 
 void TestSyncJobDlg::dryRunLeavesEditorOpen()
