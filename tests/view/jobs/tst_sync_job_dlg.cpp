@@ -86,6 +86,8 @@ private Q_SLOTS:
     void doubleClickStoresOnce();
     void editReplacesChildrenAndMovesHistory();
     void editRemovingOneDestinationLeavesOne();
+    void pressedButtonOutlivesItsPress_data();
+    void pressedButtonOutlivesItsPress();
     void interruptedSaveLeavesJobUnchanged();
     void refusedInputStoresNothing();
     void limitTheEngineWouldRefuseStoresAndRunsNothing_data();
@@ -251,6 +253,43 @@ void TestSyncJobDlg::seedsSourceFromPane()
     QCOMPARE(dlg->state().dlgType(), SyncJobDlgType::standalone);
     QCOMPARE(dlg->storageRowTexts(), (QStringList { QStringLiteral("nas:/backup"), QStringLiteral("/:/home/ann") }));
     QVERIFY(dlg->state().jobNameController.startsWith(QStringLiteral("Job_")));
+}
+
+void TestSyncJobDlg::pressedButtonOutlivesItsPress_data()
+{
+    QTest::addColumn<QString>("press"); // the button whose press rebuilds the page it sits on
+    QTest::newRow("Remove of the first extra destination") << "remove 0";
+    QTest::newRow("Remove of the last extra destination") << "remove 1";
+    QTest::newRow("two-way") << "direction 1";
+}
+
+void TestSyncJobDlg::pressedButtonOutlivesItsPress()
+{
+    QFETCH(QString, press);
+    const Job stored = storeJobWithTwoChildren(QStringLiteral("Pressed ") + press);
+    SyncJobDlg *dlg = open(SyncJobDlgType::edit, stored);
+    QVERIFY(dlg);
+    QAbstractButton *button = nullptr;
+    if (press.startsWith(QLatin1String("remove"))) {
+        button
+            = dlg->findChild<CustomIconTextButton *>(QStringLiteral("removeDestination") + press.back())->iconButton();
+    } else {
+        // Two-way needs a single destination.
+        dlg->removeDestination(1);
+        dlg->removeDestination(0);
+        button = dlg->directionButton(1);
+    }
+    QVERIFY(button);
+    // The button's own mouse release still runs after the page was rebuilt; the button it
+    // runs on must still be there (a deleted one is a use after free, seen as a crash later).
+    QPointer<QAbstractButton> pressed(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY2(pressed, "the pressed button was deleted while its press was handled");
+    QTRY_VERIFY(!pressed);
+    if (press.startsWith(QLatin1String("remove")))
+        QCOMPARE(dlg->state().extraDestinations.size(), 1);
+    else
+        QCOMPARE(dlg->state().syncDirection, 1);
 }
 
 void TestSyncJobDlg::directionRules()
