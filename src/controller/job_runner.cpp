@@ -589,7 +589,8 @@ void JobRunner::tellFailure(QPointer<JobRunner> self, const JobRunnerEnvironment
             return;
         }
         const qint64 jobId = job.id.valueOr(-1);
-        if (!self || self->m_live.contains(jobId)) {
+        // Only a lock file is removed, whatever else the answer might name.
+        if (!self || self->m_live.contains(jobId) || !outcome.lockFile.endsWith(QLatin1String(".lck"))) {
             raiseAlert(alert, failure);
             return;
         }

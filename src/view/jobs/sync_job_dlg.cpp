@@ -207,12 +207,18 @@ QScrollArea *pageScroll(const char *name)
     return scroll;
 }
 
-// Puts `content` into the scroll area and keeps the reader where they were.
+// Puts `content` into the scroll area and keeps the reader where they were. The old page
+// goes once the event loop is back: the press that asked for the new one (Remove, a
+// direction) is still being handled by a button on it, and a button deleted under its own
+// mouse release corrupts the heap.
 void replaceScrolled(QScrollArea *scroll, QWidget *content)
 {
     const int position = scroll->verticalScrollBar()->value();
     content->setAutoFillBackground(false);
-    delete scroll->takeWidget();
+    if (QWidget *old = scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
     scroll->setWidget(content);
     scroll->verticalScrollBar()->setValue(position);
 }

@@ -234,8 +234,8 @@ void TestDryRun::unusableJobShowsWhy()
     QTRY_COMPARE(overlays().size(), 1);
     QCOMPARE(richText(overlays().first()),
         QStringLiteral(
-            "\n\nError: The maximum age \"soon\" is no duration: use whole numbers followed by y, d, h, m or "
-            "s, such as 30d or 12h30m."));
+            "\n\nError: The maximum age \"soon\" is not one the engine reads: use a duration such as 30d, 1.5d, 1w, "
+            "1M or 12h30m45s, or a date such as 2026-01-01."));
 }
 
 void TestDryRun::bidirectionalDryRunOnThisEngine()

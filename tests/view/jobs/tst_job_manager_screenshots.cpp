@@ -3,6 +3,7 @@
 // German, for people to look at; asserts nothing about pixels. Run it under `xvfb-run -a`
 // with QT_QPA_PLATFORM=xcb for the platform's own font rendering.
 #include "controller/fetch_remote_list.h"
+#include "controller/provider/alert_notifier.h"
 #include "controller/selected_connection.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
@@ -11,6 +12,7 @@
 #include "support/real_engine.h"
 #include "support/sync_job_fixture.h"
 #include "view/components/dialog_overlay.h"
+#include "view/components/dialogs.h"
 #include "view/jobs/job_list_model.h"
 #include "view/jobs/job_list_table.h"
 #include "view/jobs/job_manager.h"
@@ -92,7 +94,11 @@ void TestJobManagerScreenshots::initTestCase()
     QCoro::waitFor(Job::update(Database::instance(), link));
     m_expanded = *photos.id.value();
 
-    Job notes = localJob(QStringLiteral("Notes"), QStringLiteral("/home/ana/Notes"), QStringLiteral("/notes"),
+    // A pair that exists but never ran: its first run is a normal one, which the engine answers
+    // with its resync question.
+    QVERIFY(QDir().mkpath(data + QStringLiteral("/Notes")));
+    QVERIFY(QDir().mkpath(data + QStringLiteral("/notes")));
+    Job notes = localJob(QStringLiteral("Notes"), data + QStringLiteral("/Notes"), QStringLiteral("/notes"),
         SyncOptions {}, Job::kBidirectionalSync);
     notes.dstRemote = QStringLiteral("nas");
     notes.created = QStringLiteral("2024-05-03 18:02:44");
@@ -149,12 +155,15 @@ void TestJobManagerScreenshots::pictures()
     };
     save(QStringLiteral("job_manager"));
 
-    // The selected job is bidirectional and never ran: Run asks about resync first.
+    // The selected job is bidirectional and never ran: the engine's answer to its first run
+    // offers the resync.
+    globalAlertProvider().clearAlert();
+    watchGlobalAlert(&window);
     QPushButton *run = window.findChild<QPushButton *>(QStringLiteral("runButton"));
     QVERIFY(run);
     QTest::mouseClick(run, Qt::LeftButton);
-    QTRY_COMPARE(DialogOverlay::openOn(&window).size(), 2);
-    save(QStringLiteral("job_manager_resync_question"));
+    QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QPushButton *>(QStringLiteral("offerButton")), 30000);
+    save(QStringLiteral("job_manager_resync_offer"));
     for (DialogOverlay *open : DialogOverlay::openOn(&window))
         open->dismiss();
     QTRY_COMPARE(DialogOverlay::openOn(&window).size(), 0);

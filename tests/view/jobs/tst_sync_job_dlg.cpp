@@ -4,6 +4,8 @@
 // (also when a statement fails half-way), Run and Dry run.
 #include "controller/fetch_remote_list.h"
 #include "controller/job_runner.h"
+#include "controller/provider/alert_notifier.h"
+#include "controller/provider/job_state_log_notifier.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
 #include "model/history.h"
@@ -15,6 +17,7 @@
 #include "support/sync_job_fixture.h"
 #include "view/components/custom_buttons.h"
 #include "view/components/dialog_overlay.h"
+#include "view/components/dialogs.h"
 #include "view/jobs/filter_settings_page.h"
 #include "view/jobs/step_indicator.h"
 #include "view/jobs/sync_job_dlg.h"
@@ -83,6 +86,8 @@ private Q_SLOTS:
     void doubleClickStoresOnce();
     void editReplacesChildrenAndMovesHistory();
     void editRemovingOneDestinationLeavesOne();
+    void pressedButtonOutlivesItsPress_data();
+    void pressedButtonOutlivesItsPress();
     void interruptedSaveLeavesJobUnchanged();
     void refusedInputStoresNothing();
     void limitTheEngineWouldRefuseStoresAndRunsNothing_data();
@@ -91,6 +96,8 @@ private Q_SLOTS:
     void filterTheEngineRefusesIsToldAtSave();
     void saveToJobsStoresChildThenParent();
     void runFromStandaloneStartsEveryDestination();
+    void runThatFailsIsToldAfterTheEditorCloses_data();
+    void runThatFailsIsToldAfterTheEditorCloses();
     void dryRunLeavesEditorOpen();
 
 private:
@@ -246,6 +253,43 @@ void TestSyncJobDlg::seedsSourceFromPane()
     QCOMPARE(dlg->state().dlgType(), SyncJobDlgType::standalone);
     QCOMPARE(dlg->storageRowTexts(), (QStringList { QStringLiteral("nas:/backup"), QStringLiteral("/:/home/ann") }));
     QVERIFY(dlg->state().jobNameController.startsWith(QStringLiteral("Job_")));
+}
+
+void TestSyncJobDlg::pressedButtonOutlivesItsPress_data()
+{
+    QTest::addColumn<QString>("press"); // the button whose press rebuilds the page it sits on
+    QTest::newRow("Remove of the first extra destination") << "remove 0";
+    QTest::newRow("Remove of the last extra destination") << "remove 1";
+    QTest::newRow("two-way") << "direction 1";
+}
+
+void TestSyncJobDlg::pressedButtonOutlivesItsPress()
+{
+    QFETCH(QString, press);
+    const Job stored = storeJobWithTwoChildren(QStringLiteral("Pressed ") + press);
+    SyncJobDlg *dlg = open(SyncJobDlgType::edit, stored);
+    QVERIFY(dlg);
+    QAbstractButton *button = nullptr;
+    if (press.startsWith(QLatin1String("remove"))) {
+        button
+            = dlg->findChild<CustomIconTextButton *>(QStringLiteral("removeDestination") + press.back())->iconButton();
+    } else {
+        // Two-way needs a single destination.
+        dlg->removeDestination(1);
+        dlg->removeDestination(0);
+        button = dlg->directionButton(1);
+    }
+    QVERIFY(button);
+    // The button's own mouse release still runs after the page was rebuilt; the button it
+    // runs on must still be there (a deleted one is a use after free, seen as a crash later).
+    QPointer<QAbstractButton> pressed(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY2(pressed, "the pressed button was deleted while its press was handled");
+    QTRY_VERIFY(!pressed);
+    if (press.startsWith(QLatin1String("remove")))
+        QCOMPARE(dlg->state().extraDestinations.size(), 1);
+    else
+        QCOMPARE(dlg->state().syncDirection, 1);
 }
 
 void TestSyncJobDlg::directionRules()
@@ -675,6 +719,49 @@ void TestSyncJobDlg::runFromStandaloneStartsEveryDestination()
     const QStringList expected = filesUnder(data + QStringLiteral("/run/src"));
     for (const char *dst : { "/run/dst1", "/run/dst2", "/run/dst3" })
         QCOMPARE(filesUnder(data + QLatin1String(dst)), expected);
+}
+
+void TestSyncJobDlg::runThatFailsIsToldAfterTheEditorCloses_data()
+{
+    QTest::addColumn<QString>("destination"); // under run-failed/
+    QTest::addColumn<QString>("reason"); // a part of the engine's words
+    QTest::newRow("overlapping folders") << "src/inner"
+                                         << "overlapping";
+    // Nobody can write there, root neither: a folder under a plain file.
+    QTest::newRow("a destination that cannot be written") << "blocker/dst"
+                                                          << "not a directory";
+}
+
+void TestSyncJobDlg::runThatFailsIsToldAfterTheEditorCloses()
+{
+    QFETCH(QString, destination);
+    QFETCH(QString, reason);
+    const QString data = m_engine.dataDir() + QStringLiteral("/run-failed");
+    QDir(data).removeRecursively();
+    writeFile(data + QStringLiteral("/src/a.txt"), 100);
+    writeFile(data + QStringLiteral("/blocker"), 10);
+    SyncItemsInfo::instance().panels = { SyncInfo { QStringLiteral("/"), data.mid(1) + QStringLiteral("/src") },
+        SyncInfo { QStringLiteral("/"), data + QLatin1Char('/') + destination }, SyncInfo {} };
+    globalAlertProvider().clearAlert();
+    watchGlobalAlert(m_window.get());
+    SyncJobDlg *dlg = open(SyncJobDlgType::standalone);
+    QVERIFY(dlg);
+    goToStep(dlg, 3);
+    QTest::mouseClick(dlg->runButton(), Qt::LeftButton);
+    // The engine took the start and the editor closed; the failure is told over the window,
+    // with the destination and the engine's reason.
+    QTRY_VERIFY(!m_overlay);
+    QLabel *told = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((told = m_window->findChild<QLabel *>(QStringLiteral("richText"))), 30000);
+    const QString failed
+        = localizationProvider().value()->runFailedFor(data + QLatin1Char('/') + destination, QString());
+    QVERIFY2(told->text().contains(failed.toHtmlEscaped()) && told->text().contains(reason, Qt::CaseInsensitive),
+        qPrintable(told->text()));
+    // And the Log's newest row says it failed.
+    QVERIFY(!jobStateLogProvider().value().isEmpty());
+    QCOMPARE(jobStateLogProvider().value().first().operationStatus, OperationStatus::failed);
+    for (DialogOverlay *overlay : DialogOverlay::openOn(m_window.get()))
+        overlay->finish(false);
 }
 
 void TestSyncJobDlg::dryRunLeavesEditorOpen()
