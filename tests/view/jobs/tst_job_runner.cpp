@@ -102,6 +102,7 @@ private Q_SLOTS:
     void interruptedRunsAreSettled_data();
     void interruptedRunsAreSettled();
     void runningRowOfAKilledRunIsErrorAfterTheNextStart();
+    void runCutOffWithItsEngineRecordsWhatItDid();
     void sftpFolderPickedIsTheOneWritten_data();
     void sftpFolderPickedIsTheOneWritten();
 
@@ -1159,6 +1160,52 @@ void TestJobRunner::runningRowOfAKilledRunIsErrorAfterTheNextStart()
     // The proxy of the other tests leads to their own engine again.
     SelectedConnection::instance().set(m_counted);
     API::updateConnectionInfo();
+}
+
+void TestJobRunner::runCutOffWithItsEngineRecordsWhatItDid()
+{
+    // An engine of its own, which goes in the middle of the run.
+    RealEngine engine;
+    QVERIFY2(engine.start(), qPrintable(engine.error()));
+    engine.select();
+    const auto back = qScopeGuard([this] {
+        SelectedConnection::instance().set(m_counted);
+        API::updateConnectionInfo();
+    });
+    engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "200k" } });
+    const QString src = engine.dataDir() + QStringLiteral("/cut/src");
+    const QString dst = engine.dataDir() + QStringLiteral("/cut/dst");
+    constexpr int kFiles = 40;
+    constexpr qint64 kSize = 50 * 1024;
+    for (int i = 0; i < kFiles; ++i)
+        writeFile(src + QStringLiteral("/f%1.bin").arg(i), kSize);
+    Job job = localJob(QStringLiteral("cut"), src, dst, SyncOptions {});
+    job.id = store(job);
+    qint64 engineJobId = -1;
+    connect(m_runner.get(), &JobRunner::runStarted, this, [&](qint64, qint64 id, qint64) { engineJobId = id; });
+    std::optional<FinishedRun> run;
+    connect(m_runner.get(), &JobRunner::runFinished, this, [&](qint64 jobId, qint64 id, const History &row) {
+        run = FinishedRun { jobId, id, row };
+    });
+    QVERIFY(m_runner->runSync(job));
+    QTRY_VERIFY_WITH_TIMEOUT(engineJobId > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(getJobGroupInfo(jobGroupName(engineJobId))->transfers >= 5, 30000);
+
+    // The engine goes, as the application sees it end.
+    engine.stop();
+    QCoro::waitFor(m_watcher->endAllFollowedJobs(QStringLiteral("rclone stopped unexpectedly")));
+    QTRY_VERIFY_WITH_TIMEOUT(run.has_value(), 10000);
+    qint64 whole = 0;
+    for (const QString &name : filesUnder(dst))
+        whole += QFileInfo(dst + QLatin1Char('/') + name).size() == kSize ? 1 : 0;
+    QCOMPARE(run->row.status.value(), QStringLiteral("error"));
+    // What it did before it stopped: not the 40 files it planned, not nothing, not 0 s.
+    const qint64 files = run->row.numFiles.value().value_or(-1);
+    QVERIFY2(
+        files >= 5 && files <= whole && files < kFiles, qPrintable(QStringLiteral("%1 of %2").arg(files).arg(whole)));
+    const qint64 bytes = run->row.numBytes.value().value_or(-1);
+    QVERIFY2(bytes >= files * kSize && bytes < kFiles * kSize, qPrintable(QString::number(bytes)));
+    QVERIFY(run->row.elapsedTime.value().value_or(0) >= 1);
 }
 
 void TestJobRunner::sftpFolderPickedIsTheOneWritten_data()
