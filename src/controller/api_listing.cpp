@@ -51,10 +51,10 @@ DecodedList decodeListing(const QByteArray &body, const FileItemPtr &parent)
         out.error = e.text();
         return out;
     }
-    // The one point every listing passes once its entries are read, before anything
-    // joins their names into paths.
-    // Here and not on the threads that built the items: those would all count references
-    // to the one parent and its one Remote text at once.
+    // Every listing passes here once its entries are read and before anything joins their
+    // names into paths. The parent and Remote are set here and not on the threads that
+    // built the items: those would all count references to the one parent and its one
+    // Remote text at once.
     for (const FileItemPtr &item : std::as_const(out.items)) {
         if (!item->ID)
             item->ID = item->Path; // shares Path's text

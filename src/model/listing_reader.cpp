@@ -124,15 +124,13 @@ public:
             value(1);
             skipSpace();
             if (m_p != m_end)
-                formatError("The JSON document has an improper structure: missing or superfluous commas, braces, "
-                            "missing keys, etc.");
+                structureError();
             typeError("operations/list", "Map<String, dynamic>");
         }
         rootObject();
         skipSpace();
         if (m_p != m_end)
-            formatError("The JSON document has an improper structure: missing or superfluous commas, braces, missing "
-                        "keys, etc.");
+            structureError();
         if (m_listError)
             typeError("list", "List<dynamic>");
         if (!m_list)

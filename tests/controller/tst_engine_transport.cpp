@@ -11,6 +11,8 @@
 #include "support/fake_engine.h"
 #include "support/log_capture.h"
 #include "support/real_engine.h"
+#include "support/scripted_http_peer.h"
+#include "util/heap_reuse.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -21,7 +23,9 @@
 
 #include <QCoroTask>
 
+#include <cstdio>
 #include <mutex>
+#include <unistd.h>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -45,6 +49,7 @@ private Q_SLOTS:
     void transportFailures();
     void bodyThatBreaksOffIsAnErrorRow();
     void bigListingArrivesWholeAndPadded();
+    void aBigAnswerStaysNoLongerThanItsHolder();
     void answerForAThreadThatHasEndedIsDropped();
     void finishObserverIsToldTheEngineShare();
     void requestOpenWhileTheProcessEndsLeavesItAlone();
@@ -271,6 +276,52 @@ void TestEngineTransport::bigListingArrivesWholeAndPadded()
     QVERIFY(reply.body.data_ptr().freeSpaceAtEnd() >= API::kReplyBodyPadding);
     const FileItemList items = decodeFileItemList(reply.body);
     QCOMPARE(items.size(), 60000);
+}
+
+namespace
+{
+qint64 settledResidentBytes()
+{
+    heapReuse::returnFreedMemory();
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return qint64(resident) * sysconf(_SC_PAGESIZE);
+}
+} // namespace
+
+// With freed memory kept for the next listing, a big answer's bytes still go back to the
+// system once the answer is dropped: read on the request thread, they would otherwise
+// stay resident at the top of that thread's heap, where no trim reaches.
+void TestEngineTransport::aBigAnswerStaysNoLongerThanItsHolder()
+{
+#if !defined(Q_OS_LINUX)
+    QSKIP("Resident memory is read on Linux only");
+#endif
+    heapReuse::keepFreedMemory();
+    const QByteArray big = ScriptedHttpPeer::answer(200, QByteArray(8 * 1024 * 1024, ' ') + "{}");
+    const QByteArray small = ScriptedHttpPeer::answer(200, "{}");
+    ScriptedHttpPeer peer([&](const ScriptedHttpPeer::Request &request) {
+        ScriptedHttpPeer::Answer answer;
+        answer.bytes = request.target == "/big" ? big : small;
+        return answer;
+    });
+    QVERIFY(peer.listening());
+    const auto post = [&](const char *path) {
+        return QCoro::waitFor(API::postTo(QUrl(peer.url() + QLatin1String(path)), QString(), QByteArray("{}"), {}));
+    };
+    QCOMPARE(post("/small").outcome, Outcome::ok); // the connection and the thread's heap
+    const qint64 before = settledResidentBytes();
+    {
+        const API::EngineReply reply = post("/big");
+        QCOMPARE(reply.outcome, Outcome::ok);
+        QCOMPARE(reply.body.size(), 8 * 1024 * 1024 + 2);
+    }
+    const qint64 grown = settledResidentBytes() - before;
+    QVERIFY2(grown < 2 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes still resident").arg(grown)));
 }
 
 // The request thread outlives the threads that wait on it, the main thread too while the
