@@ -24,7 +24,7 @@
 #include "support/real_engine.h"
 #include "util/heap_reuse.h"
 #include "view/explorer/explorer_list_view.h"
-#include "view/explorer/explorer_tab_view.h"
+#include "view/explorer/explorer_view.h"
 #include "view/explorer/file_table_view.h"
 
 #include <QApplication>

@@ -34,7 +34,7 @@
 #include <unistd.h>
 #endif
 
-namespace engine_identity
+namespace engineIdentity
 {
 
 namespace
@@ -431,4 +431,4 @@ QString describe(Verdict verdict)
     return QStringLiteral("the process could not be examined");
 }
 
-} // namespace engine_identity
+} // namespace engineIdentity

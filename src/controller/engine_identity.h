@@ -10,7 +10,7 @@
 // port after a reboot, another user's engine) would receive the password. The checks read
 // the process table and the socket table of the platform (/proc on Linux, libproc on
 // macOS, the process and TCP tables on Windows), never the network.
-namespace engine_identity
+namespace engineIdentity
 {
 
 enum class Verdict {
@@ -37,4 +37,4 @@ QString describe(Verdict verdict);
 // The executable of a running process, resolved; empty when the platform does not tell.
 QString executableOf(qint64 pid);
 
-} // namespace engine_identity
+} // namespace engineIdentity

@@ -92,12 +92,12 @@ bool EngineLifeWatch::hasEnded() const
     if (m_handle)
         return WaitForSingleObject(m_handle, 0) != WAIT_TIMEOUT;
 #endif
-    return !engine_process::isRunning(m_pid);
+    return !engineProcess::isRunning(m_pid);
 }
 
 void EngineLifeWatch::check()
 {
-    if (m_pid > 0 && !engine_process::isRunning(m_pid))
+    if (m_pid > 0 && !engineProcess::isRunning(m_pid))
         report();
 }
 

@@ -16,7 +16,7 @@
 #include <sys/types.h>
 #endif
 
-namespace engine_process
+namespace engineProcess
 {
 
 bool isRunning(qint64 pid)
@@ -88,4 +88,4 @@ QCoro::Task<bool> waitForExit(qint64 pid, std::chrono::milliseconds timeout)
     co_return true;
 }
 
-} // namespace engine_process
+} // namespace engineProcess

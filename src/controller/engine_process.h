@@ -8,7 +8,7 @@
 
 // Control of a detached engine process by its id: the engine outlives the window that
 // started it, so there is no QProcess to ask. The real calls on Windows, POSIX elsewhere.
-namespace engine_process
+namespace engineProcess
 {
 
 // False for an ended process, also for one that has ended but not yet been reaped.
@@ -20,4 +20,4 @@ void forceKill(qint64 pid);
 // Polls until the process has ended; false when it still runs after `timeout`.
 QCoro::Task<bool> waitForExit(qint64 pid, std::chrono::milliseconds timeout);
 
-} // namespace engine_process
+} // namespace engineProcess

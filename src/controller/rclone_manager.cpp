@@ -435,11 +435,11 @@ QCoro::Task<bool> RcloneManager::prevRcloneProcessExists()
         co_return false;
     }
     const QString executable = configuredExecutable(false);
-    const engine_identity::Check check = engine_identity::check(identity->pid, executable, port);
+    const engineIdentity::Check check = engineIdentity::check(identity->pid, executable, port);
     if (!check.ok()) {
         appLogInfo(QStringLiteral("Not reusing the engine on port %1: %2")
                        .arg(port)
-                       .arg(engine_identity::describe(check.verdict)));
+                       .arg(engineIdentity::describe(check.verdict)));
         co_return false;
     }
     const bool answered = co_await answersAsOurs(port, identity->pid);
@@ -649,7 +649,7 @@ QCoro::Task<RcloneManager::Attempt> RcloneManager::_tryStartProcess(QString exec
     const qint64 bound = qint64(m_options.startSteps) * m_options.startStep.count();
     while (true) {
         co_await QCoro::sleepFor(m_options.readinessPoll);
-        if (!engine_process::isRunning(pid)) {
+        if (!engineProcess::isRunning(pid)) {
             m_process = 0;
             out.reason = failureReason(output);
             out.portTaken = saysPortTaken(out.reason);
@@ -709,11 +709,11 @@ QCoro::Task<> RcloneManager::endHeldProcess()
         co_return;
     if (pid == m_enginePid)
         forgetEngine();
-    engine_process::terminate(pid);
-    const bool ended = co_await engine_process::waitForExit(pid, std::chrono::milliseconds(5000));
+    engineProcess::terminate(pid);
+    const bool ended = co_await engineProcess::waitForExit(pid, std::chrono::milliseconds(5000));
     if (!ended) {
-        engine_process::forceKill(pid);
-        co_await engine_process::waitForExit(pid, std::chrono::milliseconds(2000));
+        engineProcess::forceKill(pid);
+        co_await engineProcess::waitForExit(pid, std::chrono::milliseconds(2000));
     }
 }
 
@@ -736,7 +736,7 @@ void RcloneManager::stop()
 {
     forgetEngine();
     if (m_process > 0)
-        engine_process::terminate(m_process);
+        engineProcess::terminate(m_process);
     m_process = 0;
     m_port = -1;
 }
@@ -754,19 +754,19 @@ QCoro::Task<> RcloneManager::kill()
         appLogWarning(QStringLiteral("Rclone on port %1 is not known to be ours; it was left running").arg(port));
     } else {
         // A reused engine: only when it is still the engine that was checked at its reuse.
-        const engine_identity::Check check = engine_identity::check(reused, m_executable, port);
+        const engineIdentity::Check check = engineIdentity::check(reused, m_executable, port);
         if (!check.ok()) {
             appLogWarning(QStringLiteral("Rclone on port %1 was left running: %2")
                               .arg(port)
-                              .arg(engine_identity::describe(check.verdict)));
+                              .arg(engineIdentity::describe(check.verdict)));
         } else {
             const RcCredential pair = co_await credential();
             const API::EngineReply quit = co_await rcPost(port, kQuitEndpoint, pair, kRcTimeout);
             Q_UNUSED(quit);
-            const bool ended = co_await engine_process::waitForExit(reused, std::chrono::milliseconds(5000));
+            const bool ended = co_await engineProcess::waitForExit(reused, std::chrono::milliseconds(5000));
             if (!ended) {
-                engine_process::forceKill(reused);
-                co_await engine_process::waitForExit(reused, std::chrono::milliseconds(2000));
+                engineProcess::forceKill(reused);
+                co_await engineProcess::waitForExit(reused, std::chrono::milliseconds(2000));
             }
         }
     }
@@ -801,7 +801,7 @@ QCoro::Task<> RcloneManager::publishEmbeddedConnection()
 
 void RcloneManager::noticeRequestFailure(const QUrl &url)
 {
-    if (m_enginePid > 0 && m_port != -1 && url.port() == m_port && !engine_process::isRunning(m_enginePid))
+    if (m_enginePid > 0 && m_port != -1 && url.port() == m_port && !engineProcess::isRunning(m_enginePid))
         onEngineExited(m_enginePid);
 }
 

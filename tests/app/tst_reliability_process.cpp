@@ -117,8 +117,7 @@ std::optional<EngineIdentity> TestReliabilityProcess::waitForOurEngine(int timeo
         QTest::qWait(100);
         QSettings prefs(preferencePath(), QSettings::IniFormat);
         const auto identity = EngineIdentity::fromText(prefs.value(PreferenceKeys::internalEngine).toString());
-        if (identity && identity->pid != otherThan
-            && engine_identity::check(identity->pid, rclone, identity->port).ok())
+        if (identity && identity->pid != otherThan && engineIdentity::check(identity->pid, rclone, identity->port).ok())
             return identity;
     }
     return std::nullopt;

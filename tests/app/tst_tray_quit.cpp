@@ -86,8 +86,8 @@ void TestTrayQuit::cleanup()
         m_client->waitForFinished(5000);
     }
     m_client.reset();
-    if (m_engine > 0 && engine_process::isRunning(m_engine))
-        engine_process::forceKill(m_engine);
+    if (m_engine > 0 && engineProcess::isRunning(m_engine))
+        engineProcess::forceKill(m_engine);
 }
 
 QProcessEnvironment TestTrayQuit::clientEnvironment(const QString &key) const
@@ -146,9 +146,9 @@ void TestTrayQuit::exitItemEndsClientWindowsAndTheEngine()
     QCOMPARE(m_client->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_client->exitCode(), 0);
     if (killEngine)
-        QTRY_VERIFY_WITH_TIMEOUT(!engine_process::isRunning(m_engine), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engineProcess::isRunning(m_engine), 10000);
     else
-        QVERIFY(engine_process::isRunning(m_engine));
+        QVERIFY(engineProcess::isRunning(m_engine));
 }
 
 QTEST_MAIN(TestTrayQuit)

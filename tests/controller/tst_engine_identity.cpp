@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-using engine_identity::Verdict;
+using engineIdentity::Verdict;
 
 static bool listening(int port)
 {
@@ -128,7 +128,7 @@ void TestEngineIdentity::verdicts()
     const int on = port == QLatin1String("engine") ? m_engine.port()
         : port == QLatin1String("server")          ? serverPort
                                                    : int(squatter.serverPort());
-    QCOMPARE(engine_identity::check(pid, path, on).verdict, verdict);
+    QCOMPARE(engineIdentity::check(pid, path, on).verdict, verdict);
 
     server.kill();
     sleeper.kill();
@@ -161,9 +161,9 @@ void TestEngineIdentity::anotherUsersEngineIsNotOurs()
             QStringLiteral("--rc-no-auth") });
     QVERIFY(other.waitForStarted());
     // setpriv execs the engine in its own process.
-    QTRY_VERIFY_WITH_TIMEOUT(engine_identity::executableOf(other.processId()) == m_rclone, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(engineIdentity::executableOf(other.processId()) == m_rclone, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(
-        engine_identity::check(other.processId(), m_rclone, port).verdict, Verdict::otherUser, 10000);
+        engineIdentity::check(other.processId(), m_rclone, port).verdict, Verdict::otherUser, 10000);
     other.kill();
     other.waitForFinished();
 }

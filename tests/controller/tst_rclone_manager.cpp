@@ -169,8 +169,8 @@ void TestRcloneManager::init()
 void TestRcloneManager::cleanup()
 {
     for (qint64 pid : m_pids)
-        if (engine_process::isRunning(pid))
-            engine_process::forceKill(pid);
+        if (engineProcess::isRunning(pid))
+            engineProcess::forceKill(pid);
     m_pids.clear();
 }
 
@@ -215,7 +215,7 @@ void TestRcloneManager::startRetriesWithoutDirectoryMarkersOnTheFirstFreePort()
     const qint64 pid = manager.processId();
     QCoro::waitFor(manager.kill());
     QCOMPARE(manager.port(), -1);
-    QVERIFY(!engine_process::isRunning(pid));
+    QVERIFY(!engineProcess::isRunning(pid));
 }
 
 void TestRcloneManager::secondManagerReusesAndKillEndsOnlyThatEngine()
@@ -242,8 +242,8 @@ void TestRcloneManager::secondManagerReusesAndKillEndsOnlyThatEngine()
 
     QCoro::waitFor(second.kill());
     QCOMPARE(second.port(), -1);
-    QTRY_VERIFY(!engine_process::isRunning(first.processId()));
-    QVERIFY(engine_process::isRunning(other.processId()));
+    QTRY_VERIFY(!engineProcess::isRunning(first.processId()));
+    QVERIFY(engineProcess::isRunning(other.processId()));
     QCOMPARE(versionStatus(other.port(), QCoro::waitFor(other.credential())), 200);
     QCoro::waitFor(other.kill());
 }
@@ -267,7 +267,7 @@ void TestRcloneManager::engineOfARunWithoutKeyringIsNotReused()
     track(next.processId());
     QVERIFY(next.processId() > 0);
     QCOMPARE(next.port(), base + 1);
-    QVERIFY(engine_process::isRunning(earlier.processId()));
+    QVERIFY(engineProcess::isRunning(earlier.processId()));
     QCoro::waitFor(next.kill());
     QCoro::waitFor(earlier.kill());
 }
@@ -288,7 +288,7 @@ void TestRcloneManager::neverListeningExecutableFailsWithinTheBound()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const qint64 pid = f.readAll().trimmed().toLongLong();
     track(pid);
-    QTRY_VERIFY(!engine_process::isRunning(pid));
+    QTRY_VERIFY(!engineProcess::isRunning(pid));
     QVERIFY(logText().contains(QStringLiteral("Failed to start rclone on port ")));
 }
 
@@ -333,7 +333,7 @@ void TestRcloneManager::selfUpdateReportsTheExitCode()
     QCOMPARE(QCoro::waitFor(manager.selfUpdate()), result);
     track(manager.processId());
     QVERIFY(QFile::exists(marker));
-    QVERIFY(!engine_process::isRunning(before));
+    QVERIFY(!engineProcess::isRunning(before));
     QVERIFY(manager.port() != -1);
     QCOMPARE(versionStatus(manager.port(), QCoro::waitFor(manager.credential())), 200);
     QCoro::waitFor(manager.kill());

@@ -6,7 +6,7 @@
 #include "model/file_table_model.h"
 #include "model/remote_item.h"
 #include "view/explorer/explorer_list_view.h"
-#include "view/explorer/explorer_tab_view.h"
+#include "view/explorer/explorer_view.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -140,7 +140,7 @@ void TestEngineRecovery::killedEngineIsStartedAgain()
     QTRY_COMPARE_WITH_TIMEOUT(engineStateProvider().value().phase, EngineState::Phase::running, 10000);
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(manager.enginePid() > 0 && manager.enginePid() != first);
-    QVERIFY(engine_process::isRunning(manager.enginePid()));
+    QVERIFY(engineProcess::isRunning(manager.enginePid()));
     QVERIFY(bar.connectionLabel()->text().startsWith(texts->connectedTo()));
     const auto selected = connectionControllerProvider().currentConnection();
     QVERIFY(selected && selected->isInternal());
@@ -327,7 +327,7 @@ void TestEngineRecovery::killedEngineDuringAPasteNamesEveryItemAndLeavesNoBroken
     QVERIFY(arrived() < kFiles);
     const qint64 pid = manager.enginePid();
     QVERIFY(::kill(pid_t(pid), SIGKILL) == 0);
-    QTRY_VERIFY(!engine_process::isRunning(pid));
+    QTRY_VERIFY(!engineProcess::isRunning(pid));
     const int halfWrittenAtTheEnd = halfWritten();
     const FileOperationResult result = QCoro::waitFor(std::move(paste));
     QCOMPARE(result.jobIds.size(), kFiles);

@@ -23,7 +23,7 @@
 #include "view/components/dialog_overlay.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_panel_view.h"
-#include "view/explorer/explorer_tab_view.h"
+#include "view/explorer/explorer_view.h"
 #include "view/jobs/jobs_tab_bar_view.h"
 #include "view/jobs_area_drag_handle.h"
 #include "view/log_viewer.h"

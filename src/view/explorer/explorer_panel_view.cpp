@@ -8,7 +8,7 @@
 #include "view/components/delayed_tool_tip.h"
 #include "view/components/shown_text.h"
 #include "view/explorer/explorer_list_view.h"
-#include "view/explorer/explorer_tab_view.h"
+#include "view/explorer/explorer_view.h"
 #include "view/remote/compact_remote_cards.h"
 #include "view/view_openers.h"
 

@@ -19,7 +19,7 @@
 #include "view/components/dialogs.h"
 #include "view/components/snack_bar.h"
 #include "view/settings/connecting_dialog.h"
-#include "view/settings/connection_editor_dialog.h"
+#include "view/settings/new_connection_dialog.h"
 
 #include <QDir>
 #include <QFrame>

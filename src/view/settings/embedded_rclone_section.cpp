@@ -3,7 +3,7 @@
 
 #include "controller/settings_controller.h"
 #include "view/settings/confirm_restart_dialog.h"
-#include "view/settings/location_mixin.h"
+#include "view/settings/location_row.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -14,8 +14,8 @@
 #include "view/components/dialog_overlay.h"
 #include "view/explorer/explorer_actions.h"
 #include "view/explorer/explorer_list_view.h"
-#include "view/explorer/explorer_tab_view.h"
 #include "view/explorer/explorer_tree_view.h"
+#include "view/explorer/explorer_view.h"
 #include "view/explorer/file_table_view.h"
 #include "view/explorer/folder_tree_widget.h"
 

@@ -16,7 +16,7 @@
 #include "view/components/dialog_overlay.h"
 #include "view/explorer/explorer_actions.h"
 #include "view/explorer/explorer_list_view.h"
-#include "view/explorer/explorer_tab_view.h"
+#include "view/explorer/explorer_view.h"
 #include "view/explorer/file_operation_prompts.h"
 
 #include <QApplication>

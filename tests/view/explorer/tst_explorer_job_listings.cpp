@@ -12,7 +12,7 @@
 #include "util/fire_and_forget.h"
 #include "view/explorer/explorer_actions.h"
 #include "view/explorer/explorer_list_view.h"
-#include "view/explorer/explorer_tab_view.h"
+#include "view/explorer/explorer_view.h"
 
 #include <QApplication>
 #include <QDir>

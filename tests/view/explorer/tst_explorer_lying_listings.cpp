@@ -6,8 +6,8 @@
 #include "support/fake_engine.h"
 #include "util/app_log.h"
 #include "view/explorer/explorer_list_view.h"
-#include "view/explorer/explorer_tab_view.h"
 #include "view/explorer/explorer_tree_view.h"
+#include "view/explorer/explorer_view.h"
 
 #include <QTest>
 #include <QTimer>

@@ -13,7 +13,7 @@
 #include "view/components/custom_tab_item.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_panel_view.h"
-#include "view/explorer/explorer_tab_view.h"
+#include "view/explorer/explorer_view.h"
 #include "view/remote/compact_remote_cards.h"
 #include "view/remote/remote_card_grid.h"
 #include "view/remote/remote_panel.h"

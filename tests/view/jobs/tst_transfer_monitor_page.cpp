@@ -13,7 +13,7 @@
 #include "support/process_state.h"
 #include "support/real_engine.h"
 #include "view/explorer/explorer_panel_view.h"
-#include "view/explorer/explorer_tab_view.h"
+#include "view/explorer/explorer_view.h"
 #include "view/jobs/jobs_tab_bar_view.h"
 #include "view/jobs/jobs_tab_view_content.h"
 #include "view/jobs/jobs_table_view.h"

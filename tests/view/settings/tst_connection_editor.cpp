@@ -10,7 +10,7 @@
 #include "support/process_state.h"
 #include "support/real_engine.h"
 #include "view/components/dialog_overlay.h"
-#include "view/settings/connection_editor_dialog.h"
+#include "view/settings/new_connection_dialog.h"
 
 #include <QCheckBox>
 #include <QCoroTask>

@@ -8,7 +8,7 @@
 #include "view/components/wheel_guard.h"
 #include "view/settings/embedded_rclone_section.h"
 #include "view/settings/interface_section.h"
-#include "view/settings/location_mixin.h"
+#include "view/settings/location_row.h"
 #include "view/settings/settings_dialog.h"
 
 #include <QApplication>

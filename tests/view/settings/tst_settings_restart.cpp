@@ -162,7 +162,7 @@ void TestSettingsRestart::restartUsesTheNewLogSettingsAndRenewsTheSelection()
 
     const qint64 pid = manager.processId();
     QVERIFY(pid > 0 && pid != firstPid);
-    QVERIFY(!engine_process::isRunning(firstPid));
+    QVERIFY(!engineProcess::isRunning(firstPid));
     const QStringList args = processCommandLine(pid);
     QVERIFY2(args.contains(QStringLiteral("--log-file=") + QDir(logs).filePath(QStringLiteral("engine.log"))),
         qPrintable(args.join(u' ')));

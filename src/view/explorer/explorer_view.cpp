@@ -1,4 +1,4 @@
-#include "view/explorer/explorer_tab_view.h"
+#include "view/explorer/explorer_view.h"
 
 #include "controller/settings_controller.h"
 #include "l10n/localization_notifier.h"

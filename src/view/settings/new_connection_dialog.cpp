@@ -1,4 +1,4 @@
-#include "view/settings/connection_editor_dialog.h"
+#include "view/settings/new_connection_dialog.h"
 #include "view/components/text_label.h"
 
 #include "controller/api.h"

@@ -1,4 +1,4 @@
-#include "view/settings/location_mixin.h"
+#include "view/settings/location_row.h"
 
 #include "l10n/localization_notifier.h"
 #include "util/app_log.h"
