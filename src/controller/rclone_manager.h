@@ -27,7 +27,7 @@ class EngineLifeWatch;
 
 // What Tarnwick keeps of the engine it started, beside the embedded connection: the
 // process, its executable and its port. A later start or another window reuses a running
-// engine only when that process is still this engine (engine_identity).
+// engine only when that process is still this engine (engineIdentity).
 struct EngineIdentity {
     qint64 pid = 0;
     QString executable;
