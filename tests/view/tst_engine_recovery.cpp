@@ -370,12 +370,16 @@ void TestEngineRecovery::killedEngineDuringAPasteNamesEveryItemAndLeavesNoBroken
         return out;
     };
     QTRY_VERIFY2_WITH_TIMEOUT(truncated().isEmpty(), qPrintable(truncated().join(QLatin1Char(','))), 20000);
-    bool toldRemoved = false;
-    for (const JobStateLogItem &row : jobStateLogProvider().value())
-        toldRemoved = toldRemoved || row.details.startsWith(QLatin1String("Removed from"));
+    // The Log row comes once the last removal has been answered, a moment after the disk shows it.
+    const auto toldRemoved = [] {
+        for (const JobStateLogItem &row : jobStateLogProvider().value())
+            if (row.details.startsWith(QLatin1String("Removed from")))
+                return true;
+        return false;
+    };
     // A file may have been completed between the look above and the kill.
     if (halfWrittenAtTheEnd > 0)
-        QVERIFY(toldRemoved);
+        QTRY_VERIFY(toldRemoved());
     QVERIFY(arrived() >= 4);
     QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "off" } }));
 }
