@@ -22,6 +22,7 @@
 #include "view/explorer/file_operation_prompts.h"
 #include "view/view_openers.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
@@ -69,6 +70,7 @@ ExplorerActions &ExplorerActions::instance()
 {
     static auto *actions = [] {
         auto *created = new ExplorerActions;
+        created->makeActions();
         connect(&CutCopyPaste::instance(), &CutCopyPaste::changed, created, [created] {
             if (CutCopyPaste::instance().state().hasRequest())
                 created->scheduleRequest();
@@ -202,20 +204,12 @@ void ExplorerActions::cut(const FileItemList &items)
 
 void ExplorerActions::copySelectedItems(ExplorerCommandTarget &view)
 {
-    takeItems(view, false);
+    trigger(MenuAction::copy, keyboardScope(view));
 }
 
 void ExplorerActions::cutSelectedItems(ExplorerCommandTarget &view)
 {
-    takeItems(view, true);
-}
-
-void ExplorerActions::takeItems(ExplorerCommandTarget &view, bool isCut)
-{
-    if (isCut)
-        cut(view.itemsToCopy());
-    else
-        copy(view.itemsToCopy());
+    trigger(MenuAction::cut, keyboardScope(view));
 }
 
 void ExplorerActions::pasteItems(ExplorerCommandTarget &view)
@@ -287,11 +281,11 @@ void ExplorerActions::carryOutRequest()
             showSnackBar(texts->notice(), texts->nothingSelectedToCopy(), target->view());
             return;
         }
-        takeItems(*target, request.isCutPressed);
+        trigger(request.isCutPressed ? MenuAction::cut : MenuAction::copy, keyboardScope(*target));
         clipboard.resetState();
         clipboard.setCopyWaiting();
     } else if (request.isPastePressed) {
-        pasteItems(*target);
+        trigger(MenuAction::paste, keyboardScope(*target));
         clipboard.resetState();
     }
 }
@@ -540,7 +534,150 @@ QCoro::Task<> ExplorerActions::download(FileItemList items)
     co_await op.downloadFilesLocalRclone(std::move(items));
 }
 
-// ---- Menus ----
+// ---- The commands' actions and the menus ----
+
+void ExplorerActions::makeActions()
+{
+    using Run = void (*)(ExplorerActions &, const Scope &);
+    struct Command {
+        MenuAction command;
+        const char *glyph; // an SVG of assets/images/explorer
+        Run run;
+    };
+    static const Command commands[] = {
+        { MenuAction::copy, "copy", [](ExplorerActions &self, const Scope &scope) { self.copy(scope.items); } },
+        { MenuAction::cut, "cut", [](ExplorerActions &self, const Scope &scope) { self.cut(scope.items); } },
+        { MenuAction::paste, "paste",
+            [](ExplorerActions &self, const Scope &scope) {
+                if (scope.fromKeyboard)
+                    self.pasteItems(*scope.from);
+                else
+                    self.pasteFromMenu(scope);
+            } },
+        { MenuAction::delete_, "delete",
+            [](ExplorerActions &self, const Scope &scope) {
+                fireAndForget(self.deleteItems(scope.from, scope.items), QStringLiteral("delete"));
+            } },
+        { MenuAction::download, "download",
+            [](ExplorerActions &self, const Scope &scope) {
+                fireAndForget(self.download(scope.items), QStringLiteral("download"));
+            } },
+        { MenuAction::upload, "upload",
+            [](ExplorerActions &self, const Scope &scope) {
+                fireAndForget(self.upload(folderOf(scope)), QStringLiteral("upload"));
+            } },
+        { MenuAction::rename, "rename",
+            [](ExplorerActions &self, const Scope &scope) {
+                fireAndForget(self.rename(scope.from, scope.renamed), QStringLiteral("rename"));
+            } },
+        { MenuAction::newFolder, "new_folder",
+            [](ExplorerActions &self, const Scope &scope) {
+                fireAndForget(self.newFolder(scope.from, folderOf(scope)), QStringLiteral("newFolder"));
+            } },
+        { MenuAction::openInExplorer, "open_in_new",
+            [](ExplorerActions &self, const Scope &scope) { self.openInExplorer(scope); } },
+        { MenuAction::reload, "refresh",
+            [](ExplorerActions &self, const Scope &scope) { self.reload(scope.from, folderOf(scope)); } },
+        { MenuAction::sync, "sync",
+            [](ExplorerActions &self, const Scope &scope) { self.showLocationDialog(scope, true); } },
+        { MenuAction::mount, "add_to_drive",
+            [](ExplorerActions &self, const Scope &scope) { self.showLocationDialog(scope, false); } },
+    };
+    for (const Command &command : commands) {
+        auto *action = new QAction(this);
+        m_actions[command.command] = action;
+        m_glyphs[command.command] = QLatin1String(command.glyph);
+        const Run run = command.run;
+        connect(action, &QAction::triggered, this, [this, run] {
+            // Taken first: a command may open a menu or trigger another action meanwhile.
+            const Scope scope = m_scope;
+            if (scope.view)
+                run(*this, scope);
+        });
+    }
+}
+
+QAction *ExplorerActions::action(MenuAction command) const
+{
+    const auto found = m_actions.find(command);
+    return found == m_actions.end() ? nullptr : found->second;
+}
+
+void ExplorerActions::trigger(MenuAction command, const Scope &scope)
+{
+    m_scope = scope;
+    if (QAction *found = action(command))
+        found->trigger();
+}
+
+ExplorerActions::Scope ExplorerActions::keyboardScope(ExplorerCommandTarget &view)
+{
+    Scope scope;
+    scope.from = &view;
+    scope.view = view.view();
+    scope.items = view.itemsToCopy();
+    scope.fromKeyboard = true;
+    return scope;
+}
+
+FileItemPtr ExplorerActions::folderOf(const Scope &scope)
+{
+    // In the tree a node's entries act on the node; New Folder, Upload and Reload of the
+    // table act on the listed folder.
+    const bool inTable = qobject_cast<ExplorerListView *>(scope.view.data()) != nullptr;
+    return inTable ? scope.listed : scope.row;
+}
+
+void ExplorerActions::pasteFromMenu(const Scope &scope)
+{
+    CutCopyPaste::instance().toStringItems();
+    fireAndForget(paste(scope.from, scope.row ? scope.row : scope.listed), QStringLiteral("paste"));
+    if (auto *table = qobject_cast<ExplorerListView *>(scope.view.data()))
+        table->model()->clearSelection();
+}
+
+void ExplorerActions::openInExplorer(const Scope &scope)
+{
+    if (!scope.row)
+        return;
+    const bool inTable = qobject_cast<ExplorerListView *>(scope.view.data()) != nullptr;
+    const QString remote = scope.row->Remote.value_or(QString());
+    const QString path = scope.row->Path;
+    const QPointer<QWidget> context = scope.view;
+    openInFileManager(remote, path, scope.row->IsDir || !inTable, [context, remote, path] {
+        const auto texts = localizationProvider().value();
+        showAlertDialog(texts->ok(), texts->noFileManager(remote + path), context, texts->notice());
+    });
+}
+
+void ExplorerActions::showLocationDialog(const Scope &scope, bool sync)
+{
+    // Sync and Mount act on the tab's selected folder, which becomes the pane's location.
+    if (const FileItemPtr selected = scope.listed)
+        SyncItemsInfo::instance().setSyncInfo(
+            scope.paneIndex, enginePaths::deleteColonInString(selected->Remote.value_or(QString())), selected->Path);
+    if (sync)
+        viewOpeners::showSyncJobEditor(scope.view, scope.paneIndex);
+    else
+        viewOpeners::showMountDialog(scope.view, scope.paneIndex);
+}
+
+QMenu *ExplorerActions::showMenu(
+    QWidget *view, const QString &objectName, const QList<MenuEntry> &entries, Scope scope, QPoint globalPos)
+{
+    QList<explorerContextMenu::Item> items;
+    for (const MenuEntry &entry : entries) {
+        QAction *shown = action(entry.action);
+        shown->setText(entry.text);
+        items.append({ shown, m_glyphs[entry.action] });
+    }
+    QMenu *menu = explorerContextMenu::build(view, objectName, items);
+    // The actions act on what this menu was opened on, taken now: later changes of the
+    // selection do not change it. Only one popup is open at a time.
+    m_scope = std::move(scope);
+    menu->popup(globalPos);
+    return menu;
+}
 
 QMenu *ExplorerActions::showTableMenu(ExplorerListView *table, QPoint globalPos, FileItemPtr row)
 {
@@ -552,26 +689,18 @@ QMenu *ExplorerActions::showTableMenu(ExplorerListView *table, QPoint globalPos,
     scope.row = row;
     scope.listed = table->currentFolder();
     scope.paneIndex = table->paneIndex();
-    // Taken now: later changes of the selection do not change what the entries act on.
     const FileItemList selection = table->model()->selectedItems();
     scope.items = selection.isEmpty() ? FileItemList { row } : selection;
     scope.items.removeAll(nullptr);
+    // Rename with no row takes the one selected row.
+    scope.renamed = row ? row : selection.value(0);
     TableMenuContext context;
     context.row = row;
     context.selectionCount = selection.size();
     context.listedFolderLocal = scope.listed && enginePaths::isLocalFs(scope.listed->Remote);
     context.clipboardCount = CutCopyPaste::instance().items().size();
-    QMenu *menu = explorerContextMenu::build(
-        table, QStringLiteral("explorerTableMenu"), explorerMenus::tableMenuEntries(context));
-    connect(menu, &QMenu::triggered, this, [this, scope, selection](QAction *action) {
-        Scope chosen = scope;
-        // Rename with no row takes the one selected row.
-        if (!chosen.row && explorerContextMenu::actionOf(action) == MenuAction::rename)
-            chosen.row = selection.value(0);
-        run(explorerContextMenu::actionOf(action), chosen);
-    });
-    menu->popup(globalPos);
-    return menu;
+    return showMenu(table, QStringLiteral("explorerTableMenu"), explorerMenus::tableMenuEntries(context),
+        std::move(scope), globalPos);
 }
 
 QMenu *ExplorerActions::showTreeMenu(ExplorerTreeView *tree, QPoint globalPos, FileItemPtr node)
@@ -582,6 +711,7 @@ QMenu *ExplorerActions::showTreeMenu(ExplorerTreeView *tree, QPoint globalPos, F
     scope.from = tree;
     scope.view = tree;
     scope.row = node;
+    scope.renamed = node;
     scope.items = { node };
     scope.listed = tree->selectedFolder();
     scope.paneIndex = tree->paneIndex();
@@ -590,60 +720,6 @@ QMenu *ExplorerActions::showTreeMenu(ExplorerTreeView *tree, QPoint globalPos, F
     context.node = node;
     context.firstRootLocal = !roots.isEmpty() && enginePaths::isLocalFs(roots.first()->Remote);
     context.clipboardCount = CutCopyPaste::instance().items().size();
-    QMenu *menu
-        = explorerContextMenu::build(tree, QStringLiteral("explorerTreeMenu"), explorerMenus::treeMenuEntries(context));
-    connect(menu, &QMenu::triggered, this,
-        [this, scope](QAction *action) { run(explorerContextMenu::actionOf(action), scope); });
-    menu->popup(globalPos);
-    return menu;
-}
-
-void ExplorerActions::run(MenuAction action, const Scope &scope)
-{
-    if (!scope.view)
-        return;
-    ExplorerCommandTarget *from = scope.from;
-    // In the tree a node's entries act on the node, in the table on the row or selection;
-    // New Folder, Upload and Reload of the table's background act on the listed folder.
-    const bool inTable = qobject_cast<ExplorerListView *>(scope.view.data()) != nullptr;
-    const FileItemPtr folder = inTable ? scope.listed : scope.row;
-    switch (action) {
-    case MenuAction::download: fireAndForget(download(scope.items), QStringLiteral("download")); break;
-    case MenuAction::upload: fireAndForget(upload(folder), QStringLiteral("upload")); break;
-    case MenuAction::cut: cut(scope.items); break;
-    case MenuAction::copy: copy(scope.items); break;
-    case MenuAction::paste:
-        CutCopyPaste::instance().toStringItems();
-        fireAndForget(paste(from, scope.row ? scope.row : scope.listed), QStringLiteral("paste"));
-        if (auto *table = qobject_cast<ExplorerListView *>(scope.view.data()))
-            table->model()->clearSelection();
-        break;
-    case MenuAction::delete_: fireAndForget(deleteItems(from, scope.items), QStringLiteral("delete")); break;
-    case MenuAction::rename: fireAndForget(rename(from, scope.row), QStringLiteral("rename")); break;
-    case MenuAction::newFolder: fireAndForget(newFolder(from, folder), QStringLiteral("newFolder")); break;
-    case MenuAction::openInExplorer:
-        if (scope.row) {
-            const QString remote = scope.row->Remote.value_or(QString());
-            const QString path = scope.row->Path;
-            const QPointer<QWidget> context = scope.view;
-            openInFileManager(remote, path, scope.row->IsDir || !inTable, [context, remote, path] {
-                const auto texts = localizationProvider().value();
-                showAlertDialog(texts->ok(), texts->noFileManager(remote + path), context, texts->notice());
-            });
-        }
-        break;
-    case MenuAction::reload: reload(from, folder); break;
-    case MenuAction::sync:
-    case MenuAction::mount: {
-        // Both act on the tab's selected folder, which becomes the pane's location.
-        if (const FileItemPtr selected = scope.listed)
-            SyncItemsInfo::instance().setSyncInfo(scope.paneIndex,
-                enginePaths::deleteColonInString(selected->Remote.value_or(QString())), selected->Path);
-        if (action == MenuAction::sync)
-            viewOpeners::showSyncJobEditor(scope.view, scope.paneIndex);
-        else
-            viewOpeners::showMountDialog(scope.view, scope.paneIndex);
-        break;
-    }
-    }
+    return showMenu(
+        tree, QStringLiteral("explorerTreeMenu"), explorerMenus::treeMenuEntries(context), std::move(scope), globalPos);
 }

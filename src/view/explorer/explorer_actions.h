@@ -13,19 +13,23 @@
 
 #include <QCoroTask>
 
+#include <map>
 #include <optional>
 
 class DialogOverlay;
 class ExplorerListView;
 class ExplorerTreeView;
+class QAction;
 class QMenu;
 
 // The one handler of the explorer's commands in this window process, shared by the file
 // table and the folder tree of every tab of every pane. The views raise requests (a context
 // menu, a drop, a double click on a file) and the keyboard's copy, cut and paste arrive
 // through the clipboard state; every command is carried out here: copy, cut, paste, delete,
-// rename, new folder, upload, download, reload and drop. The views keep what is theirs:
-// their rows or nodes, their selection, navigation and the drag gesture.
+// rename, new folder, upload, download, reload and drop. Each command of the context menus
+// is one QAction, made from one table with its glyph and what it does; the menus show those
+// actions, and the keyboard's copy, cut and paste trigger the same ones. The views keep
+// what is theirs: their rows or nodes, their selection, navigation and the drag gesture.
 //
 // Keyboard requests are carried out by the view the pointer is over now, in the frame after
 // the one in which the request came; a request that finds the pointer over no view waits
@@ -76,6 +80,9 @@ public:
     // The dialog a command opened last and still waits on (for tests); null when none.
     DialogOverlay *openDialog() const;
 
+    // The one action of `command`; a menu that shows it gives it the entry's label.
+    QAction *action(MenuAction command) const;
+
 Q_SIGNALS:
     // A command finished its part: its dialog closed and any operation was started.
     void handled();
@@ -88,18 +95,32 @@ private:
         QPointer<ExplorerListView> table;
         QPointer<ExplorerTreeView> tree;
     };
-    // What a menu entry acts on.
+    // What a command acts on: a menu's row and selection, or the keyboard's view.
     struct Scope {
         ExplorerCommandTarget *from = nullptr;
         QPointer<QWidget> view; // `from` as a widget, to tell whether it is still there
         FileItemPtr row; // the right-clicked row or node; null for the background
+        FileItemPtr renamed; // the row, else the one selected row
         FileItemList items; // the selection, else the row alone
         FileItemPtr listed; // the folder the view shows
         int paneIndex = 0;
+        bool fromKeyboard = false;
     };
 
     using QObject::QObject;
-    void run(MenuAction action, const Scope &scope);
+    // The actions of the commands, made once.
+    void makeActions();
+    // Triggers the action of `command` on `scope`.
+    void trigger(MenuAction command, const Scope &scope);
+    static Scope keyboardScope(ExplorerCommandTarget &view);
+    // The table's listed folder, the tree's node: what New Folder, Upload and Reload act on.
+    static FileItemPtr folderOf(const Scope &scope);
+    // The menu of `entries` over `view`, its actions acting on `scope` while it is open.
+    QMenu *showMenu(
+        QWidget *view, const QString &objectName, const QList<MenuEntry> &entries, Scope scope, QPoint globalPos);
+    void pasteFromMenu(const Scope &scope);
+    void openInExplorer(const Scope &scope);
+    void showLocationDialog(const Scope &scope, bool sync);
     // Copy or move `items` into `folder`, asking first when `confirm` is set.
     QCoro::Task<FileOperationResult> transfer(
         QPointer<QWidget> context, FileItemList items, FileItemPtr folder, bool copy, bool confirm);
@@ -115,12 +136,16 @@ private:
     Tab tabOf(const ExplorerCommandTarget *view) const;
     QList<ExplorerCommandTarget *> views() const;
     ExplorerCommandTarget *viewOf(const QObject *object) const;
-    void takeItems(ExplorerCommandTarget &view, bool isCut);
     void scheduleRequest();
     void carryOutRequest();
     ExplorerCommandTarget *targetUnderPointer() const;
 
     QList<Tab> m_tabs;
+    std::map<MenuAction, QAction *> m_actions;
+    // What the actions act on when triggered: set by the menu that shows them, or by the
+    // keyboard's request just before it triggers one.
+    Scope m_scope;
+    std::map<MenuAction, QString> m_glyphs;
     bool m_scheduled = false;
     QPointer<DialogOverlay> m_openDialog;
 };

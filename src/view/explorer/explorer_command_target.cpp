@@ -1,7 +1,10 @@
 #include "view/explorer/explorer_command_target.h"
 
 #include "controller/provider/cut_copy_paste.h"
+#include "controller/provider/drag_target_notifier.h"
+#include "view/explorer/explorer_drag.h"
 
+#include <QDropEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -45,4 +48,29 @@ void ExplorerCommandTarget::paintBorder(QPainter &painter) const
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(m_view->rect().adjusted(0, 0, -1, -1));
     painter.restore();
+}
+
+void ExplorerCommandTarget::weighExplorerDrag(QDropEvent *event)
+{
+    const FileItemList payload = explorerDrag::payloadOf(event->mimeData());
+    const FileItemPtr target = payload.isEmpty() ? nullptr : dropTargetAt(payload, event->position().toPoint());
+    setDragState(true, bool(target));
+    explorerDrag::answerOver(event, payload, target);
+}
+
+void ExplorerCommandTarget::explorerDragLeft()
+{
+    setDragState(false, false);
+    dragTargetProvider().clear();
+}
+
+void ExplorerCommandTarget::dropExplorerDrag(QDropEvent *event, const std::function<void(ExplorerDrop)> &request)
+{
+    const FileItemList payload = explorerDrag::payloadOf(event->mimeData());
+    const FileItemPtr target = payload.isEmpty() ? nullptr : dropTargetAt(payload, event->position().toPoint());
+    setDragState(false, false);
+    explorerDrag::deliverDrop(
+        event, payload, target, [&request](FileItemList items, FileItemPtr on, bool ctrl, bool, bool) {
+            request(ExplorerDrop { std::move(items), std::move(on), ctrl, false });
+        });
 }

@@ -2,6 +2,11 @@
 
 #include "model/file_item.h"
 
+#include <QPoint>
+
+#include <functional>
+
+class QDropEvent;
 class QPainter;
 class QWidget;
 
@@ -19,8 +24,9 @@ struct ExplorerDrop {
 // over the view and whether a drag hovers it, and draws the view's 1 px border from both:
 // green while a hovering drag is accepted, red while it is refused, otherwise green while a
 // copy waits and the pointer is inside. The view calls pointerEntered()/pointerLeft() from
-// its enter and leave events and paintBorder() at the end of its paint event; the commands
-// themselves are ExplorerActions'.
+// its enter and leave events and paintBorder() at the end of its paint event, and hands an
+// in-window drag of rows or nodes to weighExplorerDrag(), explorerDragLeft() and
+// dropExplorerDrag(); the commands themselves are ExplorerActions'.
 class ExplorerCommandTarget
 {
 public:
@@ -36,6 +42,9 @@ public:
     virtual FileItemPtr pasteTarget() const = 0;
     // The folder the view shows: the table's listed folder, the tree's selected folder.
     virtual FileItemPtr shownFolder() const = 0;
+    // Where an in-window drag of `payload` at `pos` (the view's coordinates) would land;
+    // null where it cannot.
+    virtual FileItemPtr dropTargetAt(const FileItemList &payload, QPoint pos) const = 0;
 
     bool isPointerInside() const { return m_pointerInside; }
     void pointerEntered();
@@ -45,6 +54,15 @@ public:
     // A drag entered (with the drop rule's answer) or left, or its drop ended.
     void setDragState(bool over, bool accepted);
     void paintBorder(QPainter &painter) const;
+
+    // An in-window drag as it enters or moves over the view: the flags, the drag target
+    // holder and the event's answer, from where it would land.
+    void weighExplorerDrag(QDropEvent *event);
+    // The drag left the view: no flags, and no target held.
+    void explorerDragLeft();
+    // A drop of an in-window drag: refused where it cannot land, otherwise handed to
+    // `request` as the view's drop request.
+    void dropExplorerDrag(QDropEvent *event, const std::function<void(ExplorerDrop)> &request);
 
 private:
     QWidget *m_view;

@@ -9,31 +9,7 @@
 namespace explorerContextMenu
 {
 
-namespace
-{
-
-QString glyphOf(MenuAction action)
-{
-    switch (action) {
-    case MenuAction::copy: return QStringLiteral("copy");
-    case MenuAction::cut: return QStringLiteral("cut");
-    case MenuAction::delete_: return QStringLiteral("delete");
-    case MenuAction::download: return QStringLiteral("download");
-    case MenuAction::mount: return QStringLiteral("add_to_drive");
-    case MenuAction::newFolder: return QStringLiteral("new_folder");
-    case MenuAction::openInExplorer: return QStringLiteral("open_in_new");
-    case MenuAction::paste: return QStringLiteral("paste");
-    case MenuAction::reload: return QStringLiteral("refresh");
-    case MenuAction::rename: return QStringLiteral("rename");
-    case MenuAction::sync: return QStringLiteral("sync");
-    case MenuAction::upload: return QStringLiteral("upload");
-    }
-    return QString();
-}
-
-} // namespace
-
-QMenu *build(QWidget *parent, const QString &objectName, const QList<MenuEntry> &entries)
+QMenu *build(QWidget *parent, const QString &objectName, const QList<Item> &items)
 {
     auto *menu = new QMenu(parent);
     menu->setObjectName(objectName);
@@ -42,18 +18,13 @@ QMenu *build(QWidget *parent, const QString &objectName, const QList<MenuEntry> 
     menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0px 24px 0px 8px; color: %1; }"
                                        "QMenu::icon { padding-left: 12px; }")
                             .arg(color.name()));
-    for (const MenuEntry &entry : entries) {
-        const QString resource
-            = QStringLiteral(":/assets/images/explorer/") + glyphOf(entry.action) + QStringLiteral(".svg");
-        QAction *action = menu->addAction(tintedSvgIcon(resource, color, QSize(24, 24)), entry.text);
-        action->setData(int(entry.action));
+    for (const Item &item : items) {
+        const QString resource = QStringLiteral(":/assets/images/explorer/") + item.glyph + QStringLiteral(".svg");
+        // Tinted now: the theme may have changed since the action was last shown.
+        item.action->setIcon(tintedSvgIcon(resource, color, QSize(24, 24)));
+        menu->addAction(item.action);
     }
     return menu;
-}
-
-MenuAction actionOf(const QAction *action)
-{
-    return MenuAction(action->data().toInt());
 }
 
 } // namespace explorerContextMenu

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "model/menu_action.h"
-
 #include <QList>
 #include <QString>
 
@@ -9,16 +7,19 @@ class QAction;
 class QMenu;
 class QWidget;
 
-// The look of the explorer's pop-up menus: the entries of explorerMenus, each with its glyph
-// and tinted in the theme's colour. What an entry does is ExplorerActions'.
+// The look of the explorer's pop-up menus: the commands' actions, each with its glyph and
+// tinted in the theme's colour. What an action does is ExplorerActions'.
 namespace explorerContextMenu
 {
 
-// A menu over `parent` that deletes itself when it closes; each action carries its entry's
-// MenuAction (see actionOf).
-QMenu *build(QWidget *parent, const QString &objectName, const QList<MenuEntry> &entries);
+// One entry: a command's action and the name of its glyph.
+struct Item {
+    QAction *action;
+    QString glyph;
+};
 
-// The action an entry of one of these menus carries.
-MenuAction actionOf(const QAction *action);
+// A menu over `parent` that deletes itself when it closes; it shows the actions and does not
+// own them.
+QMenu *build(QWidget *parent, const QString &objectName, const QList<Item> &items);
 
 } // namespace explorerContextMenu

@@ -2,7 +2,6 @@
 
 #include "controller/api_listing.h"
 #include "controller/provider/cut_copy_paste.h"
-#include "controller/provider/drag_target_notifier.h"
 #include "l10n/localization_notifier.h"
 #include "model/desktop_drop.h"
 #include "model/drop_rule.h"
@@ -449,14 +448,6 @@ void ExplorerListView::startDrag(int row, QPoint pressPos)
     explorerDrag::start(this, drag);
 }
 
-void ExplorerListView::weighExplorerDrag(QDropEvent *event)
-{
-    const FileItemList payload = explorerDrag::payloadOf(event->mimeData());
-    const FileItemPtr target = payload.isEmpty() ? nullptr : dropTargetAt(payload, event->position().toPoint());
-    setDragState(true, bool(target));
-    explorerDrag::answerOver(event, payload, target);
-}
-
 void ExplorerListView::dragEnterEvent(QDragEnterEvent *event)
 {
     if (explorerDrag::isExplorerDrag(event->mimeData())) {
@@ -487,21 +478,14 @@ void ExplorerListView::dragMoveEvent(QDragMoveEvent *event)
 
 void ExplorerListView::dragLeaveEvent(QDragLeaveEvent *event)
 {
-    setDragState(false, false);
-    dragTargetProvider().clear();
+    explorerDragLeft();
     QWidget::dragLeaveEvent(event);
 }
 
 void ExplorerListView::dropEvent(QDropEvent *event)
 {
     if (explorerDrag::isExplorerDrag(event->mimeData())) {
-        const FileItemList payload = explorerDrag::payloadOf(event->mimeData());
-        const FileItemPtr target = payload.isEmpty() ? nullptr : dropTargetAt(payload, event->position().toPoint());
-        setDragState(false, false);
-        explorerDrag::deliverDrop(
-            event, payload, target, [this](FileItemList items, FileItemPtr on, bool ctrl, bool, bool) {
-                Q_EMIT dropRequested(ExplorerDrop { std::move(items), std::move(on), ctrl, false });
-            });
+        dropExplorerDrag(event, [this](ExplorerDrop drop) { Q_EMIT dropRequested(drop); });
         return;
     }
     QStringList paths;

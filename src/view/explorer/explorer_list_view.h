@@ -75,7 +75,7 @@ public:
     // The drop target at `pos` (this widget's coordinates) for an in-window drag of
     // `payload`: over a row's Name cell that row's entry when it accepts, else the listed
     // folder when it accepts; null when neither does.
-    FileItemPtr dropTargetAt(const FileItemList &payload, QPoint pos) const;
+    FileItemPtr dropTargetAt(const FileItemList &payload, QPoint pos) const override;
     // What a drag from row `row` carries: the selection when the row is part of it, else the
     // row alone (the drag then selects it). Empty for the "." and ".." rows.
     FileItemList dragPayloadFor(int row) const;
@@ -128,8 +128,6 @@ private:
     void startBackgroundMenuTimer(QPoint globalPos);
     void showFailure(const QString &text);
     void startDrag(int row, QPoint pressPos);
-    // An in-window drag over `pos`: the flags, the drag target holder and the answer.
-    void weighExplorerDrag(QDropEvent *event);
 
     FileItemPtr m_configFolder; // the folder of the last configuration
     FileItemPtr m_shownFolder; // the folder whose listing the table shows

@@ -1,7 +1,6 @@
 #include "view/explorer/explorer_tree_view.h"
 
 #include "controller/api_listing.h"
-#include "controller/provider/drag_target_notifier.h"
 #include "model/drop_rule.h"
 #include "model/folder_tree_model.h"
 #include "util/app_log.h"
@@ -356,14 +355,6 @@ void ExplorerTreeView::startDrag(const QModelIndex &index, QPoint pressPos)
     explorerDrag::start(this, drag);
 }
 
-void ExplorerTreeView::weighDrag(QDropEvent *event)
-{
-    const FileItemList payload = explorerDrag::payloadOf(event->mimeData());
-    const FileItemPtr target = payload.isEmpty() ? nullptr : dropTargetAt(payload, event->position().toPoint());
-    setDragState(true, bool(target));
-    explorerDrag::answerOver(event, payload, target);
-}
-
 void ExplorerTreeView::dragEnterEvent(QDragEnterEvent *event)
 {
     if (!explorerDrag::isExplorerDrag(event->mimeData())) {
@@ -371,7 +362,7 @@ void ExplorerTreeView::dragEnterEvent(QDragEnterEvent *event)
         return;
     }
     // Entered always, so that every move over the tree is weighed again.
-    weighDrag(event);
+    weighExplorerDrag(event);
     event->accept();
 }
 
@@ -381,23 +372,16 @@ void ExplorerTreeView::dragMoveEvent(QDragMoveEvent *event)
         event->ignore();
         return;
     }
-    weighDrag(event);
+    weighExplorerDrag(event);
 }
 
 void ExplorerTreeView::dragLeaveEvent(QDragLeaveEvent *event)
 {
-    setDragState(false, false);
-    dragTargetProvider().clear();
+    explorerDragLeft();
     QWidget::dragLeaveEvent(event);
 }
 
 void ExplorerTreeView::dropEvent(QDropEvent *event)
 {
-    const FileItemList payload = explorerDrag::payloadOf(event->mimeData());
-    const FileItemPtr target = payload.isEmpty() ? nullptr : dropTargetAt(payload, event->position().toPoint());
-    setDragState(false, false);
-    explorerDrag::deliverDrop(
-        event, payload, target, [this](FileItemList items, FileItemPtr on, bool ctrl, bool, bool) {
-            Q_EMIT dropRequested(ExplorerDrop { std::move(items), std::move(on), ctrl, false });
-        });
+    dropExplorerDrag(event, [this](ExplorerDrop drop) { Q_EMIT dropRequested(drop); });
 }

@@ -59,7 +59,7 @@ public:
 
     // The node at `pos` (this widget's coordinates) when it accepts an in-window drag of
     // `payload`; null otherwise.
-    FileItemPtr dropTargetAt(const FileItemList &payload, QPoint pos) const;
+    FileItemPtr dropTargetAt(const FileItemList &payload, QPoint pos) const override;
     // The node (icon and label) at `pos`, or null.
     FileItemPtr nodeAt(QPoint pos) const;
 
@@ -91,7 +91,6 @@ private:
     void scrollToFolderLater(FileItemPtr node);
     void showFailure(const QString &text);
     void startDrag(const QModelIndex &index, QPoint pressPos);
-    void weighDrag(QDropEvent *event);
 
     int m_paneIndex;
     std::function<void(FileItemPtr)> m_onFolderSelected;
