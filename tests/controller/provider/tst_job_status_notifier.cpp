@@ -910,9 +910,11 @@ void TestJobStatusNotifier::jobOfAnEarlierEngineKeepsItsRow()
     QCOMPARE(second, first);
     follow(second, QStringLiteral("second.bin"));
     QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 15000);
-    // Both rows, the newer on top, each with its own job's figures and destination.
+    // Both rows, the newer on top, each with its own job's figures and destination. The
+    // newer row comes with the job's last finished-transfer read, after the watcher let go.
+    QTRY_COMPARE_WITH_TIMEOUT(m_completed->value().size(), 2, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_completed->row(second) && m_completed->row(second)->jobGroupInfo->bytes == 3000, 15000);
     const QList<TransferredJob> rows = m_completed->value();
-    QCOMPARE(rows.size(), 2);
     QStringList shown;
     for (const TransferredJob &row : rows) {
         const TransferredJobContent job = buildCompletedRows(row).first();
