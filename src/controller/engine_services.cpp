@@ -6,6 +6,7 @@
 #include "controller/mount_controller.h"
 #include "controller/new_remote_controller.h"
 #include "controller/provider/engine_state_notifier.h"
+#include "controller/provider/job_state_log_notifier.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/rclone_manager.h"
 #include "util/app_log.h"
@@ -19,6 +20,8 @@ void connectEngineManager(RcloneManager &manager, ConnectionController &store)
 
 void registerEngineServices()
 {
+    // Made before the first request, so that the engine client reports every row into it.
+    jobStateLogProvider();
     auto &store = connectionControllerProvider();
     connectEngineManager(RcloneManager::instance(), store);
     store.addSelectionReinitializer(QStringLiteral("FetchRemoteList"), [] { return fetchRemoteListProvider().init(); });
