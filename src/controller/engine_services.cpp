@@ -9,9 +9,17 @@
 #include "controller/provider/job_state_log_notifier.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/rclone_manager.h"
+#include "controller/saved_jobs.h"
+#include "db/database.h"
 #include "util/app_log.h"
 #include "util/engine_paths.h"
 #include "util/fire_and_forget.h"
+
+SavedJobs &savedJobs()
+{
+    static SavedJobs jobs(Database::instance());
+    return jobs;
+}
 
 void connectEngineManager(RcloneManager &manager, ConnectionController &store)
 {
