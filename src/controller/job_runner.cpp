@@ -167,6 +167,7 @@ JobRunnerEnvironment JobRunnerEnvironment::ofProcess()
             return std::nullopt;
         return liveLockHolder(lockFile);
     };
+    env.childrenEndedWithEngine = [] { return RcloneManager::instance().childrenEndedWithLostEngine(); };
     env.stopLockHolder = [](qint64 pid) {
 #ifdef Q_OS_UNIX
         // As the user's interrupt: bisync removes its lock and notes that the pair needs a
@@ -424,7 +425,18 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
     // A two-way run's final status names only its last error, and the command form's says
     // success for a command that failed: its log says how it ended.
     TwoWayEnd twoWay;
+    History::RunNotes notes;
     if (plan && plan->bidirectional) {
+        // The command line's run is a process of its own beside its engine: when the engine is
+        // gone, or no longer knows it, the run ended only if its process went with the engine.
+        if (plan->viaCommandLine && info && info->finalStatus && (info->engineGone || info->outcomeUnknown)) {
+            const bool ended
+                = info->engineGone && environment.childrenEndedWithEngine && environment.childrenEndedWithEngine();
+            notes.end = ended ? History::RunEnd::stoppedWithEngine : History::RunEnd::unknown;
+            const auto texts = localizationProvider().value();
+            info->finalStatus->success = false;
+            info->finalStatus->error = ended ? texts->twoWayStoppedWithEngine() : texts->twoWayEndUnknown();
+        }
         twoWay = readTwoWayEnd(info, plan->viaCommandLine);
         if (twoWay.failed && info && info->finalStatus) {
             // What the transfer monitor shows of the job.
@@ -432,8 +444,7 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
             info->finalStatus->error = twoWay.outcome.reason();
         }
         if (info && !twoWay.outcome.changedOnBoth.isEmpty())
-            info->note = localizationProvider().value()->bothSidesChanged(
-                twoWay.outcome.changedOnBoth.size(), twoWay.outcome.changedOnBoth.join(QStringLiteral(", ")));
+            info->note = changedOnBothNote(twoWay.outcome.changedOnBoth);
         // The command line's engine is a process of its own: the run's group holds none of
         // its transfers, and the transfer monitor would show the run as having moved nothing.
         if (plan->viaCommandLine && info) {
@@ -490,6 +501,8 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
         row.status = runFailed ? QStringLiteral("error") : QStringLiteral("completed");
         row.numBytes = bytes;
         row.numFiles = files;
+        notes.changedOnBoth = twoWay.outcome.changedOnBoth;
+        row.setRunNotes(notes);
         // Not awaited to its end: the retries may take minutes, and the watcher waits for
         // this callback before it publishes the job's folders.
         fireAndForget(closeRow(environment, row), QStringLiteral("closeRow"));
@@ -515,13 +528,14 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
             self->m_live.erase(live);
     }
     if (runFailed)
-        tellFailure(self, environment, job, plan, info, twoWay.outcome);
+        tellFailure(self, environment, job, plan, info, twoWay.outcome, notes.end);
     if (self)
         Q_EMIT self->runFinished(jobId, engineJobId, stored ? row : History());
 }
 
 void JobRunner::tellFailure(QPointer<JobRunner> self, const JobRunnerEnvironment &environment, const Job &job,
-    const std::optional<SyncRunPlan> &plan, const JobGroupInfoPtr &info, const BisyncOutcome &outcome)
+    const std::optional<SyncRunPlan> &plan, const JobGroupInfoPtr &info, const BisyncOutcome &outcome,
+    History::RunEnd end)
 {
     const auto texts = localizationProvider().value();
     const QString destination = shownEnd(plan, job, false);
@@ -535,7 +549,9 @@ void JobRunner::tellFailure(QPointer<JobRunner> self, const JobRunnerEnvironment
         reason = info->lastError;
     if (reason.isEmpty())
         reason = info && info->errors > 0 ? QStringLiteral("%1 errors").arg(info->errors) : QStringLiteral("failed");
-    const QString failure = texts->runFailedFor(destination, reason);
+    // A run whose end nobody saw is not said to have failed.
+    const QString failure = end == History::RunEnd::unknown ? destination + QStringLiteral(": ") + reason
+                                                            : texts->runFailedFor(destination, reason);
     if (environment.log)
         addJobStateLog(
             *environment.log, QStringLiteral("ERROR"), QStringLiteral("Sync"), OperationStatus::failed, failure);

@@ -58,6 +58,10 @@ struct JobRunnerEnvironment {
     // Ends that process (a run that went on alone after its engine ended); none: it is only
     // named.
     std::function<void(qint64 pid)> stopLockHolder;
+    // Whether the engine that was lost last took the processes it had started with it (a
+    // two-way run's command line among them); none: it cannot be told, as of an engine
+    // elsewhere.
+    std::function<bool()> childrenEndedWithEngine;
 
     // The process's job database, watcher, settings, global alert and selected engine.
     static JobRunnerEnvironment ofProcess();
@@ -169,7 +173,8 @@ private:
     // on), resync where the engine asks for it, the lock's removal where a run that did not
     // end left its lock behind.
     static void tellFailure(QPointer<JobRunner> self, const JobRunnerEnvironment &environment, const Job &job,
-        const std::optional<SyncRunPlan> &plan, const JobGroupInfoPtr &info, const BisyncOutcome &outcome);
+        const std::optional<SyncRunPlan> &plan, const JobGroupInfoPtr &info, const BisyncOutcome &outcome,
+        History::RunEnd end);
     // Removes the lock through the engine, then runs the job again.
     static QCoro::Task<> removeLockAndRun(
         QPointer<JobRunner> self, JobRunnerEnvironment environment, Job job, QString lockFile, QString destination);

@@ -551,6 +551,7 @@ QCoro::Task<> RcloneManager::endHeldProcess()
         engineProcess::forceKill(pid);
         co_await engineProcess::waitForExit(pid, std::chrono::milliseconds(2000));
     }
+    m_group.end();
 }
 
 void RcloneManager::useEngine(qint64 pid, QString executable)
@@ -559,6 +560,7 @@ void RcloneManager::useEngine(qint64 pid, QString executable)
     m_executable
         = QFileInfo(executable).canonicalFilePath().isEmpty() ? executable : QFileInfo(executable).canonicalFilePath();
     m_lifeWatch->watch(pid);
+    m_group.follow(pid);
 }
 
 void RcloneManager::forgetEngine()
@@ -604,6 +606,7 @@ QCoro::Task<> RcloneManager::kill()
                 engineProcess::forceKill(reused);
                 co_await engineProcess::waitForExit(reused, std::chrono::milliseconds(2000));
             }
+            m_group.end();
         }
     }
     m_port = -1;
@@ -661,6 +664,7 @@ void RcloneManager::onEngineExited(qint64 pid)
     forgetEngine();
     m_process = 0;
     m_port = -1;
+    m_childrenEnded = m_group.end();
     const QString what = QStringLiteral("Rclone (process %1) on port %2 ended unexpectedly").arg(pid).arg(port);
     appLogError(what);
     addJobStateLog(

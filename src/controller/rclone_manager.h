@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/embedded_credential.h"
+#include "controller/engine_process_group.h"
 #include "controller/rc_credential.h"
 #include "model/connection_info.h"
 
@@ -94,6 +95,9 @@ public:
     // After a restart whose new global flags the engine refused (it runs with the flags it
     // had before): the flag it named, empty when it named none, and its words.
     QString refusedFlag() const { return m_refusedFlag; }
+    // Whether the processes the last lost engine had started (its command-line runs) were
+    // ended with it; false when they could not be (no group of its own was known).
+    bool childrenEndedWithLostEngine() const { return m_childrenEnded; }
     QString refusal() const { return m_refusal; }
     bool logEnabled() const { return m_settings.logEnabled; }
     QString logFilePath() const { return m_settings.logFilePath; }
@@ -192,6 +196,8 @@ private:
     QString m_refusedFlag;
     QString m_refusal;
     EngineLifeWatch *m_lifeWatch;
+    EngineProcessGroup m_group;
+    bool m_childrenEnded = false;
     EmbeddedConnectionStore *m_store = nullptr;
     QString m_engineOs;
     QString m_engineVersion;

@@ -35,8 +35,35 @@ const QStringList kCreateBatch = {
                    "dstRemote TEXT, dstPath TEXT, configJson TEXT, anotherAddTargetList TEXT, isChildJob TEXT, "
                    "parentId TEXT, connectionName TEXT)"),
     QStringLiteral("CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, jobId INTEGER, startTime TEXT, "
-                   "elapsedTime INTEGER, status TEXT, numFiles INTEGER, numBytes INTEGER)"),
+                   "elapsedTime INTEGER, status TEXT, numFiles INTEGER, numBytes INTEGER, notes TEXT)"),
 };
+
+// Columns added without a new version: an older build deletes a file whose version is
+// higher than it knows, and with it the user's jobs, while it reads past a column it does
+// not know. Each is added where it is missing, at every open.
+struct AddedColumn {
+    const char *table;
+    const char *name;
+    const char *type;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    { "history", "notes", "TEXT" },
+};
+
+void addMissingColumns(QSqlDatabase &db)
+{
+    for (const AddedColumn &column : kAddedColumns) {
+        const QString table = QString::fromLatin1(column.table);
+        const QString name = QString::fromLatin1(column.name);
+        bool present = false;
+        // Names of our own constants: a pragma and ALTER TABLE take no bound argument.
+        for (const QVariantMap &row : sql::select(db, QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+            present = present || row.value(QStringLiteral("name")).toString() == name;
+        if (!present)
+            sql::execute(
+                db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, name, QLatin1String(column.type)));
+    }
+}
 
 int userVersion(QSqlDatabase &db)
 {
@@ -227,6 +254,7 @@ void Database::openFile(const QString &path)
         } else if (version < kSchemaVersion) {
             inTransaction(*m_db, [&] { upgrade(*m_db, version); });
         }
+        addMissingColumns(*m_db);
     } catch (...) {
         close();
         throw;

@@ -1,5 +1,6 @@
 #include "model/bisync_outcome.h"
 
+#include "l10n/localization_notifier.h"
 #include "util/json.h"
 
 #include <QRegularExpression>
@@ -118,4 +119,11 @@ BisyncOutcome BisyncOutcome::read(const QString &log)
     else if (!outcome.errors.isEmpty())
         outcome.kind = Kind::failed;
     return outcome;
+}
+
+QString changedOnBothNote(const QStringList &names)
+{
+    if (names.isEmpty())
+        return QString();
+    return localizationProvider().value()->bothSidesChanged(names.size(), names.join(QStringLiteral(", ")));
 }

@@ -51,3 +51,7 @@ struct BisyncOutcome {
     // The errors, one a line.
     QString reason() const { return errors.join(QLatin1Char('\n')); }
 };
+
+// What the user is told of files changed on both sides, in the current language: the run's
+// Completed row and its history entry say the same. Empty when there were none.
+QString changedOnBothNote(const QStringList &names);

@@ -4,11 +4,18 @@
 #include "db/record_columns.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <iterator>
 
 namespace
 {
 
 const QString kTable = QStringLiteral("history");
+// The stored names of History::RunEnd, in its order.
+const char *const kEndNames[] = { "seen", "stoppedWithEngine", "unknown" };
 
 QList<History> selectRows(QSqlDatabase &db, const QString &statement, const QVariantList &args)
 {
@@ -41,6 +48,37 @@ QString History::toString() const
                           "numBytes: %7}")
         .arg(id.text(), jobId.text(), startTime.text(), elapsedTime.text(), status.text(), numFiles.text(),
             numBytes.text());
+}
+
+History::RunNotes History::runNotes() const
+{
+    RunNotes out;
+    const std::optional<QString> &stored = notes.value();
+    if (!stored)
+        return out;
+    const QJsonObject object = QJsonDocument::fromJson(stored->toUtf8()).object();
+    for (const QJsonValue &name : object.value(QStringLiteral("changedOnBoth")).toArray())
+        if (name.isString())
+            out.changedOnBoth.append(name.toString());
+    const QString end = object.value(QStringLiteral("end")).toString();
+    for (int i = 0; i < int(std::size(kEndNames)); ++i)
+        if (end == QLatin1String(kEndNames[i]))
+            out.end = RunEnd(i);
+    return out;
+}
+
+void History::setRunNotes(const RunNotes &value)
+{
+    if (value.isEmpty()) {
+        notes.set(std::nullopt);
+        return;
+    }
+    QJsonObject object;
+    if (!value.changedOnBoth.isEmpty())
+        object.insert(QStringLiteral("changedOnBoth"), QJsonArray::fromStringList(value.changedOnBoth));
+    if (value.end != RunEnd::seen)
+        object.insert(QStringLiteral("end"), QLatin1String(kEndNames[int(value.end)]));
+    notes = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 size_t qHash(const History &history, size_t seed)

@@ -22,6 +22,22 @@ struct History {
     ColumnField<QString> status; // "running", "completed" or "error"
     ColumnField<qint64> numFiles;
     ColumnField<qint64> numBytes;
+    // What else is known of the run's end, as a JSON object (RunNotes); nothing when there is
+    // nothing to add.
+    ColumnField<QString> notes;
+
+    enum class RunEnd {
+        seen, // the engine said how it ended
+        stoppedWithEngine, // its engine ended, and the run's own process was ended with it
+        unknown, // its engine lost it, and its own process may still run where it runs
+    };
+    struct RunNotes {
+        // A two-way run's files changed on both sides, which the engine kept under both names.
+        QStringList changedOnBoth;
+        RunEnd end = RunEnd::seen;
+        bool isEmpty() const { return changedOnBoth.isEmpty() && end == RunEnd::seen; }
+        friend bool operator==(const RunNotes &, const RunNotes &) = default;
+    };
 
     // The columns in table order, each as (name, field): the record's one column mapping.
     template <typename Self, typename F> static void forEachColumn(Self &record, F &&f)
@@ -33,12 +49,16 @@ struct History {
         f("status", record.status);
         f("numFiles", record.numFiles);
         f("numBytes", record.numBytes);
+        f("notes", record.notes);
     }
 
     static const QStringList &columns();
     QVariantMap toRow() const;
     static History fromRow(const QVariantMap &row);
     QString toString() const;
+    // What `notes` holds; nothing of what cannot be read.
+    RunNotes runNotes() const;
+    void setRunNotes(const RunNotes &value);
 
     friend bool operator==(const History &, const History &) = default;
 

@@ -71,6 +71,7 @@ QList<JobStatsItemContent> buildTransferringRows(const JobStatsItemJobId &entry)
     job.isChild = false;
     job.expanded = entry.expanded;
     job.queued = entry.queued;
+    job.figuresUnseen = !entry.unseenFiles.isEmpty();
 
     QList<JobStatsItemContent> rows;
     if (!entry.expanded || !stats.transferring) {
@@ -89,6 +90,7 @@ QList<JobStatsItemContent> buildTransferringRows(const JobStatsItemJobId &entry)
         row.fileName = file.name;
         row.isChild = true;
         row.expanded = true;
+        row.figuresUnseen = entry.unseenFiles.contains(file.name);
         rows.append(std::move(row));
     }
     return rows;

@@ -19,6 +19,9 @@ struct JobStatsItemContent {
     bool isChild = false;
     bool expanded = true;
     bool queued = false; // a job that waits for a place on its remote; not started yet
+    // The engine gives no figures of this file (or of a file of this job) while it runs: what
+    // the row shows was last seen, and does not move.
+    bool figuresUnseen = false;
 
     QString getSrcRemotePath() const;
     QString getDstRemotePath() const;

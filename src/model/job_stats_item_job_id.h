@@ -2,6 +2,8 @@
 
 #include "model/stats_item.h"
 
+#include <QStringList>
+
 // One row of the running-jobs list: a job's latest statistics. Rows are replaced, never
 // changed in place.
 struct JobStatsItemJobId {
@@ -11,7 +13,15 @@ struct JobStatsItemJobId {
     // A job of the file operations that waits for a place on its remote (FileJobQueue);
     // its jobId is then the queue's own, below zero, and its statistics are empty.
     bool queued = false;
+    // Files still moving whose figures the engine no longer gives while the job runs (it
+    // dropped the job's statistics group): their last figures stand, and stand still.
+    QStringList unseenFiles;
 
-    JobStatsItemJobId withExpanded(bool value) const { return { jobId, stats, value, queued }; }
+    JobStatsItemJobId withExpanded(bool value) const
+    {
+        JobStatsItemJobId out = *this;
+        out.expanded = value;
+        return out;
+    }
     friend bool operator==(const JobStatsItemJobId &, const JobStatsItemJobId &) = default;
 };

@@ -57,6 +57,15 @@ QVariant TransferringTableModel::data(const QModelIndex &index, int role) const
             default: return QString();
             }
         }
+        if (row.figuresUnseen) {
+            // Neither a speed nor a share of the whole: nothing moves in what is shown.
+            switch (c) {
+            case speedColumn:
+            case percentageColumn: return QString();
+            case timeLeftColumn: return texts().figuresNotAvailableWhileRunning();
+            default: break;
+            }
+        }
         switch (c) {
         case jobColumn: return row.isChild ? QString() : row.jobTypeName;
         case sourceColumn: return row.getSrcRemotePath();
@@ -68,7 +77,9 @@ QVariant TransferringTableModel::data(const QModelIndex &index, int role) const
         case jobIdColumn: return row.isChild ? QString() : QString::number(row.jobId);
         default: return {};
         }
-    case ProgressRole: return row.getProgress();
+    case Qt::ToolTipRole:
+        return row.figuresUnseen && !row.queued ? QVariant(texts().figuresNotAvailableWhileRunning()) : QVariant();
+    case ProgressRole: return row.figuresUnseen ? QVariant() : QVariant(row.getProgress());
     default: return jobRowRole(row, kColumns.at(c), c == jobColumn, role, getImagePathForJobType).value_or(QVariant());
     }
 }

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void newFileHasBothTablesAtVersion5();
     void upgradesVersion1();
     void upgradesVersion4();
+    void historyWithoutTheNoteColumnGetsItAndKeepsItsRows();
     void newerFileIsSetAsideNotDeleted();
     void failedOpenReachesTheCaller();
     void insertAddsOrReplaces();
@@ -154,7 +155,7 @@ void TestDatabase::newFileHasBothTablesAtVersion5()
             "anotherAddTargetList TEXT", "isChildJob TEXT", "parentId TEXT", "connectionName TEXT" }));
     QCOMPARE(side.columns(QStringLiteral("history")),
         QStringList({ "id INTEGER", "jobId INTEGER", "startTime TEXT", "elapsedTime INTEGER", "status TEXT",
-            "numFiles INTEGER", "numBytes INTEGER" }));
+            "numFiles INTEGER", "numBytes INTEGER", "notes TEXT" }));
     QCOMPARE(Job::columns().size(), 15);
 }
 
@@ -195,6 +196,40 @@ void TestDatabase::upgradesVersion4()
     for (const Job &j : QCoro::waitFor(Job::getAll(Database::instance())))
         names.append(j.connectionName.valueOr(QStringLiteral("<null>")));
     QCOMPARE(names, QStringList({ "Embedded Rclone", "Embedded Rclone", "internal rclone 2", "Work", "<null>" }));
+}
+
+void TestDatabase::historyWithoutTheNoteColumnGetsItAndKeepsItsRows()
+{
+    // Written by a build of the same version that had no column for a two-way run's note.
+    {
+        SideConnection side(dbPath());
+        side.exec(QString::fromLatin1(kJobV4));
+        side.exec(QString::fromLatin1(kHistory));
+        side.exec(QStringLiteral("INSERT INTO history (jobId, status, numFiles, numBytes) VALUES (1, 'completed', 3, "
+                                 "4096), (1, 'error', 0, 0)"));
+        side.exec(QStringLiteral("PRAGMA user_version = 5"));
+    }
+    const QList<History> kept = QCoro::waitFor(History::getHistoryOfJob(Database::instance(), 1));
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(kept.at(0).numBytes.value(), std::optional<qint64>(4096));
+    QCOMPARE(kept.at(1).status.value(), std::optional<QString>(QStringLiteral("error")));
+    QVERIFY(kept.at(0).runNotes().isEmpty());
+
+    // Names a list would split on come back as they went.
+    const History::RunNotes notes { { "a, b.txt", "quote\"d/ü.txt" }, History::RunEnd::stoppedWithEngine };
+    History noted = kept.at(0);
+    noted.setRunNotes(notes);
+    QCoro::waitFor(History::update(Database::instance(), noted));
+    // Opened again, the column is there once and the note stays; the version is the same,
+    // so an older build still opens the file.
+    Database::instance().setFolder(m_dir->path());
+    const QList<History> again = QCoro::waitFor(History::getHistoryOfJob(Database::instance(), 1));
+    QCOMPARE(again.size(), 2);
+    QVERIFY(again.at(0).runNotes() == notes);
+    QVERIFY(again.at(1).runNotes().isEmpty());
+    SideConnection side(dbPath());
+    QCOMPARE(side.version(), 5);
+    QCOMPARE(side.columns(QStringLiteral("history")).count(QStringLiteral("notes TEXT")), 1);
 }
 
 void TestDatabase::newerFileIsSetAsideNotDeleted()

@@ -397,4 +397,11 @@ inline const EnglishText englishTexts[] = {
         u"Skip them and transfer only the rest, or cancel?" },
     { "nothingSelectedToCopy", &AppLocalizations::nothingSelectedToCopy,
         u"Nothing is selected, so nothing was copied or cut." },
+    { "twoWayStoppedWithEngine", &AppLocalizations::twoWayStoppedWithEngine,
+        u"The run stopped with the engine: rclone ended, and the two-way sync it had started was ended with it" },
+    { "twoWayEndUnknown", &AppLocalizations::twoWayEndUnknown,
+        u"The run's end is unknown: the engine no longer knows it, and the two-way sync it started may still be "
+        u"running on the engine's machine" },
+    { "figuresNotAvailableWhileRunning", &AppLocalizations::figuresNotAvailableWhileRunning,
+        u"Figures not available from the engine while it runs" },
 };

@@ -6,8 +6,10 @@
 #include "controller/engine_process.h"
 #include "controller/engine_services.h"
 #include "controller/file_operation.h"
+#include "controller/job_runner.h"
 #include "controller/mount_controller.h"
 #include "controller/new_remote_controller.h"
+#include "controller/provider/alert_notifier.h"
 #include "controller/provider/core_transferred_notifier.h"
 #include "controller/provider/engine_state_notifier.h"
 #include "controller/provider/job_state_log_notifier.h"
@@ -21,7 +23,11 @@
 #include "model/preferences.h"
 #include "model/transferred_job_content.h"
 #include "support/fake_engine.h"
+#include "support/process_list.h"
 #include "support/real_engine.h"
+#include "support/sync_job_fixture.h"
+#include "util/engine_paths.h"
+#include "view/jobs/history_table_model.h"
 #include "view/status_bar.h"
 
 #include <QDir>
@@ -29,6 +35,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMap>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
@@ -41,6 +48,20 @@
 #include <algorithm>
 #include <csignal>
 
+namespace
+{
+
+// Each file under `dir` with its size.
+QMap<QString, qint64> sizesUnder(const QString &dir)
+{
+    QMap<QString, qint64> out;
+    for (const QString &name : syncFixture::filesUnder(dir))
+        out.insert(name, QFileInfo(dir + QLatin1Char('/') + name).size());
+    return out;
+}
+
+} // namespace
+
 // The embedded engine killed under a running window: the status bar tells it, a new engine
 // answers, the followed job of the old one ends as failed and folders list again.
 class TestEngineRecovery : public QObject
@@ -51,6 +72,7 @@ private Q_SLOTS:
     void killedEngineIsStartedAgain();
     void killedEngineEndsEveryCopyInCompleted();
     void killedEngineDuringAPasteNamesEveryItemAndLeavesNoBrokenFile();
+    void killedEngineEndsItsTwoWayRunWithIt();
     void engineThatCannotComeBackStops();
 
 private:
@@ -382,6 +404,91 @@ void TestEngineRecovery::killedEngineDuringAPasteNamesEveryItemAndLeavesNoBroken
         QTRY_VERIFY(toldRemoved());
     QVERIFY(arrived() >= 4);
     QCoro::waitFor(API::post(QStringLiteral("core/bwlimit"), Json { { "rate", "off" } }));
+}
+
+// A two-way run goes through the engine's command line on 1.60: a process of its own, which
+// outlives a killed engine unless it is ended with it. Killed in the middle of a slowed run,
+// the engine takes the run with it, no file changes after, and the run says how it ended.
+void TestEngineRecovery::killedEngineEndsItsTwoWayRunWithIt()
+{
+    // The command's own engine reads the limit from its environment, which it inherits.
+    qputenv("RCLONE_BWLIMIT", "1M");
+    RcloneManager &manager = RcloneManager::instance();
+    QVERIFY(QCoro::waitFor(manager.start({ .configPath = path(QStringLiteral("rclone.conf")) })));
+    qunsetenv("RCLONE_BWLIMIT");
+    const auto ended = qScopeGuard([&manager] {
+        (void)QTest::qWaitFor([&manager] { return !manager.isBusy(); }, 15000);
+        QCoro::waitFor(manager.kill());
+    });
+    QCoro::waitFor(manager.publishEmbeddedConnection());
+    engineStateProvider().set({ EngineState::Phase::running, {} });
+    QTRY_COMPARE(API::serverURL(), QStringLiteral("http://127.0.0.1:%1").arg(manager.port()));
+    QTRY_VERIFY(connectionControllerProvider().currentConnection());
+
+    const QString a = path(QStringLiteral("two/a"));
+    const QString b = path(QStringLiteral("two/b"));
+    syncFixture::writeFile(a + QStringLiteral("/first.bin"), 1024);
+    QVERIFY(QDir().mkpath(b));
+    Job job = syncFixture::localJob(QStringLiteral("two ways"), a, b, SyncOptions {}, Job::kBidirectionalSync);
+    job.id = QCoro::waitFor(Job::insert(Database::instance(), job));
+    JobRunnerEnvironment environment = JobRunnerEnvironment::ofProcess();
+    // The engine's local roots are not listed here; this engine is on Linux.
+    environment.fsString = [](const QString &remote, const QString &path) {
+        return enginePaths::makeFsString(remote, path, QStringLiteral("linux"), { QStringLiteral("/") });
+    };
+    JobRunner runner(environment);
+    std::optional<History> finished;
+    qint64 engineJobId = -1;
+    connect(&runner, &JobRunner::runStarted, this, [&](qint64, qint64 id, qint64) { engineJobId = id; });
+    connect(&runner, &JobRunner::runFinished, this, [&](qint64, qint64, const History &row) { finished = row; });
+    QVERIFY(runner.runSync(job, true));
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 30000);
+    QCOMPARE(finished->status.value(), QStringLiteral("completed"));
+
+    // 12 MB to carry at 1 MB/s.
+    const int kFiles = 24;
+    const qint64 size = 512 * 1024;
+    for (int i = 0; i < kFiles; ++i)
+        syncFixture::writeFile(a + QStringLiteral("/f%1.bin").arg(i, 2, 10, QLatin1Char('0')), size);
+    finished.reset();
+    globalAlertProvider().clearAlert();
+    QVERIFY(runner.runSync(job));
+    const auto arrived = [&] { return syncFixture::filesUnder(b).size() - 1; };
+    QTRY_VERIFY_WITH_TIMEOUT(arrived() >= 2, 30000);
+    const QList<qint64> children = processesWith({ QStringLiteral("bisync"), a, b });
+    QCOMPARE(children.size(), 1);
+    const qint64 child = children.first();
+    const qint64 engine = manager.enginePid();
+    QVERIFY(child != engine);
+    QVERIFY(::kill(pid_t(engine), SIGKILL) == 0);
+
+    // The run ends, and its process with the engine.
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 15000);
+    QVERIFY(!engineProcess::isRunning(child));
+    QVERIFY(processesWith({ QStringLiteral("bisync"), a, b }).isEmpty());
+    QVERIFY(arrived() < kFiles);
+    // Nothing writes there any more: at 1 MB/s a run still going would add a file a second.
+    const QMap<QString, qint64> after = sizesUnder(b);
+    QTest::qWait(2500);
+    QCOMPARE(sizesUnder(b), after);
+
+    // Said as it happened: in Completed, in the history and its viewer, and in the notice.
+    const auto texts = localizationProvider().value();
+    QCOMPARE(finished->status.value(), QStringLiteral("error"));
+    QCOMPARE(finished->runNotes().end, History::RunEnd::stoppedWithEngine);
+    QTRY_COMPARE(QCoro::waitFor(History::getHistory(Database::instance(), finished->id.valueOr(-1)))->runNotes().end,
+        History::RunEnd::stoppedWithEngine);
+    HistoryTableModel viewer(true);
+    viewer.setRows({ *finished });
+    QCOMPARE(viewer.data(viewer.index(0, HistoryTableModel::status), Qt::ToolTipRole).toString(),
+        QStringLiteral("error\n") + texts->twoWayStoppedWithEngine());
+    QTRY_VERIFY_WITH_TIMEOUT(coreTransferredJobProvider().row(engineJobId), 5000);
+    const TransferredJobContent completed = buildCompletedRows(*coreTransferredJobProvider().row(engineJobId)).first();
+    QCOMPARE(completed.statusToolTip(), texts->twoWayStoppedWithEngine());
+    QTRY_VERIFY(globalAlertProvider().value().show);
+    QCOMPARE(globalAlertProvider().value().message, texts->runFailedFor(b, texts->twoWayStoppedWithEngine()));
+    globalAlertProvider().clearAlert();
+    QTRY_COMPARE_WITH_TIMEOUT(engineStateProvider().value().phase, EngineState::Phase::running, 15000);
 }
 
 void TestEngineRecovery::engineThatCannotComeBackStops()

@@ -66,6 +66,9 @@ QCoro::Task<> JobStatsByJobIdNotifier::fetchJobStatusById(qint64 jobId)
     JobStatsItemJobId fresh;
     fresh.jobId = jobId;
     fresh.stats = stats;
+    if (stats != StatsItem {})
+        for (const TransferringItem &file : figures.lostInFlight())
+            fresh.unseenFiles.append(file.name);
     insertByActivation(std::move(fresh));
     if (!info)
         co_return;

@@ -1,6 +1,7 @@
 #include "view/jobs/history_table_model.h"
 
 #include "l10n/localization_notifier.h"
+#include "model/bisync_outcome.h"
 #include "model/theme_color_scheme.h"
 #include "util/file_size_formatter.h"
 
@@ -67,6 +68,20 @@ QString HistoryTableModel::text(const History &row, int column) const
     }
 }
 
+QString HistoryTableModel::toolTip(const History &row, int column) const
+{
+    const History::RunNotes notes = row.runNotes();
+    QStringList lines { text(row, column) };
+    const auto t = localizationProvider().value();
+    if (notes.end == History::RunEnd::stoppedWithEngine)
+        lines.append(t->twoWayStoppedWithEngine());
+    else if (notes.end == History::RunEnd::unknown)
+        lines.append(t->twoWayEndUnknown());
+    if (const QString kept = changedOnBothNote(notes.changedOnBoth); !kept.isEmpty())
+        lines.append(kept);
+    return lines.join(QLatin1Char('\n'));
+}
+
 int HistoryTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -83,8 +98,8 @@ QVariant HistoryTableModel::data(const QModelIndex &index, int role) const
     if (!row)
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole: return index.column() == remove ? QVariant() : QVariant(text(*row, index.column()));
+    case Qt::DisplayRole: return index.column() == remove ? QVariant() : QVariant(text(*row, index.column()));
+    case Qt::ToolTipRole: return index.column() == remove ? QVariant() : QVariant(toolTip(*row, index.column()));
     case Qt::TextAlignmentRole:
         return index.column() == startTime ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
     case Qt::BackgroundRole:

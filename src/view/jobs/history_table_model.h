@@ -33,6 +33,9 @@ public:
     const History *rowAt(int row) const { return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr; }
     // The text a row shows in a column ("" for Delete).
     QString text(const History &row, int column) const;
+    // The cell's text and what else is known of the run's end (how a two-way run ended with
+    // its engine, the files it kept under both names).
+    QString toolTip(const History &row, int column) const;
     // The run the user tapped last, painted in `color`; none clears it.
     void setSelectedRun(std::optional<qint64> historyId, const QColor &color);
     std::optional<qint64> selectedRun() const { return m_selected; }

@@ -188,7 +188,11 @@ void JobTableDelegate::paintJobType(
 void JobTableDelegate::paintProgress(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const double progress = std::clamp(index.data(ProgressRole).toDouble(), 0.0, 1.0);
+    // No progress known: no bar, rather than one that stands still.
+    const QVariant known = index.data(ProgressRole);
+    if (!known.isValid())
+        return;
+    const double progress = std::clamp(known.toDouble(), 0.0, 1.0);
     const QRectF track = QRectF(option.rect).adjusted(8, 0, -8, 0);
     const QRectF bar(track.left(), track.center().y() - 3, track.width(), 6);
     painter->save();

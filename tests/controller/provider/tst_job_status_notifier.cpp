@@ -7,7 +7,9 @@
 #include "controller/api_job_calls.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/selected_engine_paths.h"
+#include "l10n/localization_notifier.h"
 #include "model/transferred_job_content.h"
+#include "model/transferring_table_model.h"
 #include "support/fake_engine.h"
 #include "support/log_capture.h"
 #include "support/real_engine.h"
@@ -1057,11 +1059,19 @@ void TestJobStatusNotifier::smallGroupLimitKeepsEveryJobsFigures()
     QHash<qint64, qint64> sizeOf { { big, bigSize } };
     QHash<qint64, StatsItem> lastShown;
     QStringList untrue;
+    // The big row once the engine gives no figures of its file any more.
+    std::optional<JobStatsItemJobId> unseen;
+    bool unseenMoved = false;
     connect(m_running.get(), &JobStatsByJobIdNotifier::rowsChanged, this, [&](const JobListChange &change) {
         for (const qint64 id : change.jobIds) {
             const JobStatsItemJobId *row = m_running->row(id);
             if (!row || !sizeOf.contains(id))
                 continue;
+            if (id == big && !row->unseenFiles.isEmpty()) {
+                unseenMoved = unseenMoved || (unseen && row->stats.bytes != unseen->stats.bytes);
+                if (!unseen)
+                    unseen = *row;
+            }
             const StatsItem &now = row->stats;
             const qint64 size = sizeOf.value(id);
             const auto last = lastShown.constFind(id);
@@ -1102,6 +1112,23 @@ void TestJobStatusNotifier::smallGroupLimitKeepsEveryJobsFigures()
     const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(big));
     QVERIFY(info->figures.endedLives() >= 1);
     QCOMPARE(readFile(bigDst).size(), bigSize);
+    // While it ran unseen, its row said so instead of standing at its last figures as if
+    // they moved: no speed, no share, no progress bar, and why.
+    QVERIFY(unseen);
+    QCOMPARE(unseen->unseenFiles.size(), 1);
+    QVERIFY(!unseenMoved);
+    TransferringTableModel shown(localizationProvider().value());
+    shown.setEntries({ *unseen });
+    QCOMPARE(shown.rowCount(), 2); // the job and its file
+    const QString why = localizationProvider().value()->figuresNotAvailableWhileRunning();
+    for (int row = 0; row < shown.rowCount(); ++row) {
+        const auto cell = [&](int column, int role) { return shown.data(shown.index(row, column), role); };
+        QCOMPARE(cell(TransferringTableModel::timeLeftColumn, Qt::DisplayRole).toString(), why);
+        QCOMPARE(cell(TransferringTableModel::speedColumn, Qt::DisplayRole).toString(), QString());
+        QCOMPARE(cell(TransferringTableModel::percentageColumn, Qt::DisplayRole).toString(), QString());
+        QVERIFY(!cell(TransferringTableModel::progressColumn, ProgressRole).isValid());
+        QCOMPARE(cell(TransferringTableModel::sourceColumn, Qt::ToolTipRole).toString(), why);
+    }
     small.insert(big, bigDst);
     for (auto it = small.cbegin(); it != small.cend(); ++it) {
         QTRY_VERIFY_WITH_TIMEOUT(m_completed->row(it.key()), 15000);

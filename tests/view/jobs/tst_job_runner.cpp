@@ -9,6 +9,7 @@
 #include "controller/add_job_state.h"
 #include "controller/api.h"
 #include "controller/api_status_calls.h"
+#include "controller/engine_process.h"
 #include "controller/interrupted_runs.h"
 #include "controller/job_runner.h"
 #include "controller/provider/alert_notifier.h"
@@ -21,11 +22,13 @@
 #include "support/counting_proxy.h"
 #include "support/database_faults.h"
 #include "support/log_capture.h"
+#include "support/process_list.h"
 #include "support/real_engine.h"
 #include "support/sftp_server.h"
 #include "support/sync_job_fixture.h"
 #include "util/engine_paths.h"
 #include "view/components/dialog_overlay.h"
+#include "view/jobs/history_table_model.h"
 #include "view/jobs/run_sync_dialog.h"
 
 #include <QDir>
@@ -103,6 +106,7 @@ private Q_SLOTS:
     void interruptedRunsAreSettled();
     void runningRowOfAKilledRunIsErrorAfterTheNextStart();
     void runCutOffWithItsEngineRecordsWhatItDid();
+    void twoWayRunLostByAnEngineElsewhereHasAnUnknownEnd();
     void sftpFolderPickedIsTheOneWritten_data();
     void sftpFolderPickedIsTheOneWritten();
 
@@ -765,6 +769,21 @@ void TestJobRunner::twoWayNamesFilesChangedOnBothSides()
     QCOMPARE(completed.statusText(), QStringLiteral("Success"));
     QCOMPARE(completed.statusToolTip(), QStringLiteral("Success: ") + said);
     QCOMPARE(m_alert->value().show, false);
+    // So does its history entry, read back from the database, and the history viewer shows it.
+    QCOMPARE(run.row.runNotes().changedOnBoth, QStringList { "a.txt" });
+    const qint64 historyId = run.row.id.valueOr(-1);
+    QTRY_COMPARE(QCoro::waitFor(History::getHistory(Database::instance(), historyId))->runNotes().changedOnBoth,
+        QStringList { "a.txt" });
+    HistoryTableModel viewer(true);
+    viewer.setRows(QCoro::waitFor(History::getHistoryOfJob(Database::instance(), job.id.valueOr(-1))));
+    QCOMPARE(viewer.rowCount(), 2);
+    int noted = 0;
+    for (int i = 0; i < viewer.rowCount(); ++i) {
+        const QString tip = viewer.data(viewer.index(i, HistoryTableModel::status), Qt::ToolTipRole).toString();
+        noted += tip == QStringLiteral("completed\n") + said ? 1 : 0;
+    }
+    // The resync before it changed nothing on both sides.
+    QCOMPARE(noted, 1);
 }
 
 void TestJobRunner::twoWayLockLeftBehind_data()
@@ -1206,6 +1225,57 @@ void TestJobRunner::runCutOffWithItsEngineRecordsWhatItDid()
     const qint64 bytes = run->row.numBytes.value().value_or(-1);
     QVERIFY2(bytes >= files * kSize && bytes < kFiles * kSize, qPrintable(QString::number(bytes)));
     QVERIFY(run->row.elapsedTime.value().value_or(0) >= 1);
+}
+
+void TestJobRunner::twoWayRunLostByAnEngineElsewhereHasAnUnknownEnd()
+{
+    // An engine elsewhere, which restarts under a two-way run: nothing here can end the
+    // command line's own process, which goes on alone. The command's engine reads the limit
+    // from the environment it inherits.
+    qputenv("RCLONE_BWLIMIT", "1M");
+    RealEngine engine;
+    const bool up = engine.start();
+    qunsetenv("RCLONE_BWLIMIT");
+    QVERIFY2(up, qPrintable(engine.error()));
+    engine.select();
+    const auto back = qScopeGuard([this] {
+        SelectedConnection::instance().set(m_counted);
+        API::updateConnectionInfo();
+    });
+    const QString a = engine.dataDir() + QStringLiteral("/lost/a");
+    const QString b = engine.dataDir() + QStringLiteral("/lost/b");
+    writeFile(a + QStringLiteral("/first.bin"), 1024);
+    QVERIFY(QDir().mkpath(b));
+    Job job = localJob(QStringLiteral("elsewhere"), a, b, SyncOptions {}, Job::kBidirectionalSync);
+    job.id = store(job);
+    QCOMPARE(runAndWait(job, true).row.status.value(), QStringLiteral("completed"));
+
+    for (int i = 0; i < 24; ++i)
+        writeFile(a + QStringLiteral("/f%1.bin").arg(i, 2, 10, QLatin1Char('0')), 512 * 1024);
+    std::optional<FinishedRun> run;
+    connect(m_runner.get(), &JobRunner::runFinished, this, [&](qint64 jobId, qint64 id, const History &row) {
+        run = FinishedRun { jobId, id, row };
+    });
+    QVERIFY(m_runner->runSync(job));
+    QTRY_VERIFY_WITH_TIMEOUT(filesUnder(b).size() >= 3, 30000);
+    const QList<qint64> children = processesWith({ QStringLiteral("bisync"), a, b });
+    QCOMPARE(children.size(), 1);
+    const qint64 child = children.first();
+    const auto endChild = qScopeGuard([child] { ::kill(pid_t(child), SIGKILL); });
+    const int port = engine.port();
+    engine.stop();
+    QVERIFY2(engine.start({ .port = port }), qPrintable(engine.error()));
+    engine.select();
+
+    // The engine no longer knows the run, whose process still works: its end is not known.
+    QTRY_VERIFY_WITH_TIMEOUT(run, 30000);
+    QVERIFY(engineProcess::isRunning(child));
+    QCOMPARE(run->row.status.value(), QStringLiteral("error"));
+    QCOMPARE(run->row.runNotes().end, History::RunEnd::unknown);
+    const auto texts = localizationProvider().value();
+    QTRY_VERIFY(m_alert->value().show);
+    QCOMPARE(m_alert->value().message, b + QStringLiteral(": ") + texts->twoWayEndUnknown());
+    QVERIFY(!m_alert->value().message.contains(texts->runFailedFor(b, QString())));
 }
 
 void TestJobRunner::sftpFolderPickedIsTheOneWritten_data()
