@@ -5,6 +5,14 @@
 # tree belong here, so that an edit of our own headers rebuilds no precompiled header.
 # -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them, which shows a file that
 # compiles only because a precompiled header brought in what it uses.
+#
+# ccache caches no unit that uses a precompiled header (unless its sloppiness is set for
+# them), and a warm cache beats the header: a build through ccache goes without, unless
+# told otherwise.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache" AND NOT DEFINED CMAKE_DISABLE_PRECOMPILE_HEADERS)
+  message(STATUS "Compiling through ccache: no precompiled headers")
+  set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
+endif()
 set(TARNWICK_CORE_PRECOMPILED_HEADERS
   <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList>
   <QObject> <QPointer> <QProcess> <QRegularExpression> <QSet> <QSettings> <QString>
