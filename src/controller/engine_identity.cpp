@@ -1,5 +1,7 @@
 #include "controller/engine_identity.h"
 
+#include "util/json.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -432,3 +434,33 @@ QString describe(Verdict verdict)
 }
 
 } // namespace engineIdentity
+
+QString EngineIdentity::toText() const
+{
+    Json out = Json::object();
+    out["pid"] = pid;
+    out["executable"] = executable.toStdString();
+    out["port"] = port;
+    return json::dump(out);
+}
+
+std::optional<EngineIdentity> EngineIdentity::fromText(const QString &text)
+{
+    try {
+        const Json entry = json::parse(text.toUtf8());
+        const std::optional<qint64> pid = json::optInteger(entry, "pid");
+        const std::optional<QString> executable = json::optText(entry, "executable");
+        const std::optional<qint64> port = json::optInteger(entry, "port");
+        if (!pid || *pid <= 0 || !executable || executable->isEmpty() || !port || *port <= 0 || *port > 65535)
+            return std::nullopt;
+        EngineIdentity identity;
+        identity.pid = *pid;
+        identity.executable = *executable;
+        identity.port = int(*port);
+        return identity;
+    } catch (const DecodeError &) {
+        return std::nullopt;
+    } catch (const Json::exception &) {
+        return std::nullopt;
+    }
+}

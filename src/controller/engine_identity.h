@@ -3,6 +3,21 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
+// What Tarnwick keeps of the engine it started, beside the embedded connection: the
+// process, its executable and its port. A later start or another window reuses a running
+// engine only when that process is still this engine (engineIdentity).
+struct EngineIdentity {
+    qint64 pid = 0;
+    QString executable;
+    int port = -1;
+
+    QString toText() const;
+    // Nothing for a text that lacks any of the three.
+    static std::optional<EngineIdentity> fromText(const QString &text);
+};
+
 // Whether a process is the embedded engine that Tarnwick started: alive, the configured
 // engine executable run as "rcd", owned by this user, and the owner of the listening
 // socket on the engine's loopback port. Only then may a request carry the embedded

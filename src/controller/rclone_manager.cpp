@@ -6,9 +6,9 @@
 #include "controller/engine_life_watch.h"
 #include "controller/engine_process.h"
 #include "controller/engine_self_update.h"
+#include "controller/engine_start_attempt.h"
 #include "controller/provider/engine_state_notifier.h"
 #include "controller/provider/job_state_log_notifier.h"
-#include "controller/secret_store.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "model/settings_state.h"
@@ -23,9 +23,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QUrl>
@@ -47,15 +44,6 @@ const QString kVersionEndpoint = QStringLiteral("core/version");
 const QString kPidEndpoint = QStringLiteral("core/pid");
 const QString kQuitEndpoint = QStringLiteral("core/quit");
 constexpr std::chrono::milliseconds kRcTimeout { 2000 };
-
-QString randomCredentialText()
-{
-    static const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-    QString out;
-    for (int i = 0; i < 24; ++i)
-        out += alphabet.at(QRandomGenerator::system()->bounded(alphabet.size()));
-    return out;
-}
 
 QString basicAuthorization(const RcCredential &credential)
 {
@@ -96,41 +84,6 @@ bool isBlank(const QString &text)
     return text.trimmed().isEmpty();
 }
 
-// Where the engine's own output goes while it starts: the engine is detached, so this file
-// is the only place its reason for refusing to start (an unknown flag, a log file it
-// cannot open, a port taken) can be read from. One file per port, replaced at each start.
-QString startOutputPath(int port)
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("rclone-start-%1.log").arg(port));
-}
-
-// The engine's reason in one line: the first line that names a failure, else the first
-// line, without the engine's time stamp.
-QString failureReason(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromUtf8(file.read(64 * 1024));
-    static const QRegularExpression stamp(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}(\\.\\d+)? "));
-    static const QRegularExpression failure(QStringLiteral("fail|error|fatal|critical|unknown|invalid|denied|refused"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString first;
-    for (const QString &raw : text.split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed().remove(stamp);
-        if (line.isEmpty())
-            continue;
-        if (first.isEmpty())
-            first = line;
-        if (failure.match(line).hasMatch())
-            return line.left(300);
-    }
-    return first.left(300);
-}
-
 // Which of `flags` (the pieces of the global flags) the engine's `reason` for not starting
 // names: "unknown flag: --bwlimit 5M", "invalid argument "5Q" for "--bwlimit" flag: …",
 // "flag needs an argument: --max-age". Empty when it names none of them.
@@ -151,11 +104,6 @@ QString refusedFlagOf(const QStringList &flags, const QString &reason)
     return {};
 }
 
-bool saysPortTaken(const QString &reason)
-{
-    return reason.contains(QLatin1String("address already in use"), Qt::CaseInsensitive)
-        || reason.contains(QLatin1String("Only one usage of each socket address"), Qt::CaseInsensitive);
-}
 } // namespace
 
 QStringList redactedArguments(const QStringList &arguments)
@@ -250,36 +198,6 @@ private:
 };
 } // namespace
 
-QString EngineIdentity::toText() const
-{
-    Json out = Json::object();
-    out["pid"] = pid;
-    out["executable"] = executable.toStdString();
-    out["port"] = port;
-    return json::dump(out);
-}
-
-std::optional<EngineIdentity> EngineIdentity::fromText(const QString &text)
-{
-    try {
-        const Json entry = json::parse(text.toUtf8());
-        const std::optional<qint64> pid = json::optInteger(entry, "pid");
-        const std::optional<QString> executable = json::optText(entry, "executable");
-        const std::optional<qint64> port = json::optInteger(entry, "port");
-        if (!pid || *pid <= 0 || !executable || executable->isEmpty() || !port || *port <= 0 || *port > 65535)
-            return std::nullopt;
-        EngineIdentity identity;
-        identity.pid = *pid;
-        identity.executable = *executable;
-        identity.port = int(*port);
-        return identity;
-    } catch (const DecodeError &) {
-        return std::nullopt;
-    } catch (const Json::exception &) {
-        return std::nullopt;
-    }
-}
-
 void RcloneManager::setConnectionStore(EmbeddedConnectionStore *store)
 {
     m_store = store;
@@ -295,62 +213,19 @@ RcloneManager::RcloneManager(Options options)
 // A detached engine outlives its manager by design.
 RcloneManager::~RcloneManager() = default;
 
-QCoro::Task<RcCredential> RcloneManager::currentCredential()
-{
-    // Copied first: QCoro moves from a non-const lvalue that is co_returned.
-    if (m_credential) {
-        const RcCredential kept = *m_credential;
-        co_return kept;
-    }
-    const RcCredential pair = co_await credential();
-    co_return pair;
-}
-
 QCoro::Task<RcCredential> RcloneManager::credential()
 {
-    auto guard = co_await m_credentialLock.lock();
-    // A main window without protected storage hands its pair to its client windows.
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.value(kClientUserVariable).isEmpty() && !env.value(kClientPasswordVariable).isEmpty()) {
-        // Named, never a braced temporary: GCC 12 destroys a temporary in a coroutine twice.
-        RcCredential inherited;
-        inherited.user = env.value(kClientUserVariable);
-        inherited.password = env.value(kClientPasswordVariable);
-        m_credential = inherited;
-        co_return inherited;
-    }
-    QSettings &prefs = preferences();
-    prefs.sync();
-    QString user = prefs.value(PreferenceKeys::embeddedRcUserName).toString();
-    if (user.isEmpty()) {
-        user = randomCredentialText();
-        prefs.setValue(PreferenceKeys::embeddedRcUserName, user);
-        prefs.sync();
-    }
-    SecretStore &store = secretStore();
-    const QString key = SecretStore::embeddedRcPasswordKey();
-    std::optional<QString> password = co_await store.read(key);
-    if (!password || password->isEmpty()) {
-        password = randomCredentialText();
-        const QString value = *password;
-        co_await store.write(key, value);
-    }
-    RcCredential pair;
-    pair.user = user;
-    pair.password = *password;
-    m_credential = pair;
-    // A local: QCoro moves from any non-const lvalue that is co_returned.
-    co_return pair;
+    return m_credential.load();
+}
+
+QCoro::Task<RcCredential> RcloneManager::currentCredential()
+{
+    return m_credential.current();
 }
 
 QProcessEnvironment RcloneManager::clientWindowEnvironment() const
 {
-    QProcessEnvironment env;
-    if (m_credential && !secretStore().isPersistent()) {
-        env.insert(kClientUserVariable, m_credential->user);
-        env.insert(kClientPasswordVariable, m_credential->password);
-    }
-    return env;
+    return m_credential.clientWindowEnvironment();
 }
 
 QCoro::Task<ConnectionInfo> RcloneManager::embeddedConnection()
@@ -368,26 +243,13 @@ QCoro::Task<ConnectionInfo> RcloneManager::embeddedConnection()
     co_return ConnectionInfo(f);
 }
 
-QCoro::Task<bool> RcloneManager::start(
-    QString configPath, QString globalFlags, bool logEnabled, QString logFilePath, QString logLevel, QString rclonePath)
-{
-    StartSettings s;
-    s.configPath = configPath;
-    s.globalFlags = globalFlags;
-    s.logEnabled = logEnabled;
-    s.logFilePath = logFilePath;
-    s.logLevel = logLevel;
-    s.rclonePath = rclonePath;
-    co_return co_await start(s);
-}
-
 QCoro::Task<bool> RcloneManager::start(StartSettings settings)
 {
     m_settings = std::move(settings);
-    co_return co_await _start();
+    co_return co_await reuseOrStart();
 }
 
-QCoro::Task<bool> RcloneManager::_start()
+QCoro::Task<bool> RcloneManager::reuseOrStart()
 {
     // Every awaited result is named first: GCC 12 destroys the task of a co_await inside
     // a condition twice.
@@ -537,7 +399,7 @@ QCoro::Task<> RcloneManager::executeEmbeddedRclone()
     // that wait may be taken by the time the engine starts.
     co_await currentCredential();
 
-    // The rc user and password travel in the environment (see _tryStartProcess).
+    // The rc user and password travel in the environment (see EngineStartAttempt).
     QStringList tail;
     if (!isBlank(m_settings.configPath))
         tail.append(QStringLiteral("--config=") + m_settings.configPath);
@@ -560,7 +422,7 @@ QCoro::Task<> RcloneManager::executeEmbeddedRclone()
     int port = -1;
     int bindAttempts = 0;
     bool withoutMarkers = false;
-    Attempt attempt;
+    EngineStartAttempt attempt;
     while (true) {
         // Chosen right before the start, and again after each attempt.
         port = firstPort > 65535 ? -1 : getAvailablePortFrom(firstPort);
@@ -573,7 +435,7 @@ QCoro::Task<> RcloneManager::executeEmbeddedRclone()
         if (withoutMarkers)
             arguments.removeAll(kDirectoryMarkers);
         appLogDebug(QStringLiteral("args: ") + listText(redactedArguments(arguments)));
-        attempt = co_await _tryStartProcess(executable, arguments, port);
+        attempt = co_await tryStartProcess(executable, arguments, port);
         if (attempt.started)
             break;
         if (attempt.portTaken && ++bindAttempts < m_options.bindAttempts) {
@@ -610,36 +472,13 @@ QCoro::Task<> RcloneManager::executeEmbeddedRclone()
     }
 }
 
-QCoro::Task<RcloneManager::Attempt> RcloneManager::_tryStartProcess(QString executable, QStringList arguments, int port)
+QCoro::Task<EngineStartAttempt> RcloneManager::tryStartProcess(QString executable, QStringList arguments, int port)
 {
-    Attempt out;
+    EngineStartAttempt out;
     const RcCredential pair = co_await currentCredential();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("RCLONE_RC_USER"), pair.user);
-    env.insert(QStringLiteral("RCLONE_RC_PASS"), pair.password);
-    // The engine's core/command children read their configuration from here, not from
-    // the rcd's own --config.
-    if (!isBlank(m_settings.configPath))
-        env.insert(QStringLiteral("RCLONE_CONFIG"), m_settings.configPath);
-    env.remove(kClientUserVariable);
-    env.remove(kClientPasswordVariable);
-
-    const QString output = startOutputPath(port);
-    QFile::remove(output);
-    QProcess process;
-    process.setProgram(executable);
-    process.setArguments(arguments);
-    process.setProcessEnvironment(env);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(output);
-    qint64 pid = 0;
-    // Detached: the engine outlives this window, so client windows and later starts reuse it.
-    if (!process.startDetached(&pid) || pid <= 0) {
-        appLogError(QStringLiteral("Failed to start rclone process: ") + process.errorString());
-        out.reason = process.errorString();
+    const qint64 pid = out.launch(executable, arguments, port, pair, m_settings.configPath);
+    if (pid <= 0)
         co_return out;
-    }
     m_process = pid;
 
     // Ready means our process answers with our credential: another program on the port
@@ -651,8 +490,7 @@ QCoro::Task<RcloneManager::Attempt> RcloneManager::_tryStartProcess(QString exec
         co_await QCoro::sleepFor(m_options.readinessPoll);
         if (!engineProcess::isRunning(pid)) {
             m_process = 0;
-            out.reason = failureReason(output);
-            out.portTaken = saysPortTaken(out.reason);
+            out.noteEnded();
             co_return out;
         }
         const bool ready = co_await answersAsOurs(port, pid);
@@ -667,17 +505,15 @@ QCoro::Task<RcloneManager::Attempt> RcloneManager::_tryStartProcess(QString exec
     }
     // Never answered: end it before a retry or the failure, so that none is orphaned.
     co_await endHeldProcess();
-    out.reason = failureReason(output);
-    if (out.reason.isEmpty())
-        out.reason = QStringLiteral("rclone did not answer on port %1 within %2 s").arg(port).arg(bound / 1000);
+    out.noteUnanswered(port, bound);
     co_return out;
 }
 
 QCoro::Task<bool> RcloneManager::answersAsOurs(int port, qint64 pid)
 {
     RcCredential pair;
-    if (m_credential)
-        pair = *m_credential;
+    if (m_credential.known())
+        pair = *m_credential.known();
     const API::EngineReply version = co_await rcPost(port, kVersionEndpoint, pair, kRcTimeout);
     if (!version.ok())
         co_return false;
@@ -855,7 +691,7 @@ QCoro::Task<> RcloneManager::recoverEngine(bool startedHere)
     const int attempts = self ? m_options.restartAttempts : 0;
     for (int attempt = 1; attempt <= attempts && self; ++attempt) {
         appLogInfo(QStringLiteral("Starting rclone again (attempt %1 of %2)").arg(attempt).arg(attempts));
-        const bool started = co_await _start();
+        const bool started = co_await reuseOrStart();
         if (!self)
             co_return;
         if (started) {
@@ -917,7 +753,14 @@ QCoro::Task<bool> RcloneManager::restartSteps(
         while (isPortInUse(previousPort) && clock.elapsed() < 3000)
             co_await QCoro::sleepFor(std::chrono::milliseconds(50));
     }
-    bool started = co_await start(configPath, globalFlags, logEnabled, logFilePath, logLevel, rclonePath);
+    StartSettings next;
+    next.configPath = configPath;
+    next.globalFlags = globalFlags;
+    next.logEnabled = logEnabled;
+    next.logFilePath = logFilePath;
+    next.logLevel = logLevel;
+    next.rclonePath = rclonePath;
+    bool started = co_await start(next);
     if (!started && globalFlags != previous.globalFlags) {
         // New flags the engine refuses must not leave the application without an engine:
         // it comes back with the flags it ran with, and the refusal is kept to be told.
@@ -927,7 +770,8 @@ QCoro::Task<bool> RcloneManager::restartSteps(
             QStringLiteral("Rclone refused the new flags%1: %2; starting it with the previous flags")
                 .arg(m_refusedFlag.isEmpty() ? QString() : QStringLiteral(" (") + m_refusedFlag + QLatin1Char(')'),
                     m_refusal));
-        started = co_await start(configPath, previous.globalFlags, logEnabled, logFilePath, logLevel, rclonePath);
+        next.globalFlags = previous.globalFlags;
+        started = co_await start(next);
         if (!started) {
             StartSettings before = previous;
             started = co_await start(std::move(before));
@@ -979,7 +823,7 @@ QCoro::Task<int> RcloneManager::selfUpdateSteps()
         co_return -1;
     }
     const int code = co_await runEngineSelfUpdate(executable);
-    const bool started = co_await _start();
+    const bool started = co_await reuseOrStart();
     if (!started) {
         appLogError(QStringLiteral("Failed to start rclone after self update"));
         co_return -3;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "controller/embedded_credential.h"
+#include "controller/rc_credential.h"
 #include "model/connection_info.h"
-#include "util/async_mutex.h"
 
 #include <QObject>
 #include <QProcessEnvironment>
@@ -13,30 +14,10 @@
 #include <QCoroTask>
 
 #include <chrono>
-#include <optional>
-
-// The embedded engine's remote-control pair: created once per installation, the user name
-// in the preference store and the password in protected storage.
-struct RcCredential {
-    QString user;
-    QString password;
-};
 
 class EmbeddedConnectionStore;
 class EngineLifeWatch;
-
-// What Tarnwick keeps of the engine it started, beside the embedded connection: the
-// process, its executable and its port. A later start or another window reuses a running
-// engine only when that process is still this engine (engineIdentity).
-struct EngineIdentity {
-    qint64 pid = 0;
-    QString executable;
-    int port = -1;
-
-    QString toText() const;
-    // Nothing for a text that lacks any of the three.
-    static std::optional<EngineIdentity> fromText(const QString &text);
-};
+class EngineStartAttempt;
 
 // The single owner of the embedded engine: the `rclone rcd` that Tarnwick starts on a
 // loopback port, or one that an earlier start left running and that is still that engine
@@ -90,11 +71,6 @@ public:
     // folder is the default log folder; the bare name only when that is empty too.
     static QString joinLogFilePath(const QString &folder, const QString &fileName, const QString &defaultLogFolder);
 
-    // Environment names that hand the credential to client windows while protected
-    // storage is unavailable (the environment is readable by the same user only).
-    static inline const QString kClientUserVariable = QStringLiteral("TARNWICK_EMBEDDED_RC_USER");
-    static inline const QString kClientPasswordVariable = QStringLiteral("TARNWICK_EMBEDDED_RC_PASS");
-
     static RcloneManager &instance();
     RcloneManager();
     explicit RcloneManager(Options options);
@@ -136,8 +112,6 @@ public:
 
     // Reuses an engine that answers at the stored embedded connection, else starts one.
     // True when an engine runs on port().
-    QCoro::Task<bool> start(QString configPath, QString globalFlags, bool logEnabled, QString logFilePath,
-        QString logLevel, QString rclonePath);
     QCoro::Task<bool> start(StartSettings settings);
     // kill(), start() with the new settings and a renewed selection. New global flags the
     // engine refuses: it is started with the previous ones (refusal() tells why) and the
@@ -191,15 +165,10 @@ private:
     QCoro::Task<bool> restartSteps(bool logEnabled, QString logFilePath, QString logLevel, QString globalFlags,
         QString configPath, QString rclonePath);
     QCoro::Task<int> selfUpdateSteps();
-    QCoro::Task<bool> _start();
+    QCoro::Task<bool> reuseOrStart();
     QCoro::Task<bool> prevRcloneProcessExists();
     QCoro::Task<> executeEmbeddedRclone();
-    struct Attempt {
-        bool started = false;
-        bool portTaken = false; // the engine could not bind its port
-        QString reason;
-    };
-    QCoro::Task<Attempt> _tryStartProcess(QString executable, QStringList arguments, int port);
+    QCoro::Task<EngineStartAttempt> tryStartProcess(QString executable, QStringList arguments, int port);
     // The engine executable the settings name, resolved; empty when there is none.
     QString configuredExecutable(bool log) const;
     void useEngine(qint64 pid, QString executable);
@@ -226,8 +195,7 @@ private:
     EmbeddedConnectionStore *m_store = nullptr;
     QString m_engineOs;
     QString m_engineVersion;
-    std::optional<RcCredential> m_credential;
-    AsyncMutex m_credentialLock;
+    EmbeddedCredential m_credential;
     bool m_restarting = false;
     bool m_selfUpdating = false;
 };

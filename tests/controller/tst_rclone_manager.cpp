@@ -1,6 +1,7 @@
 // ctest-labels: engine
 #include "controller/api.h"
 #include "controller/connection_controller.h"
+#include "controller/engine_identity.h"
 #include "controller/engine_process.h"
 #include "controller/engine_services.h"
 #include "controller/provider/engine_state_notifier.h"
@@ -187,8 +188,10 @@ void TestRcloneManager::startRetriesWithoutDirectoryMarkersOnTheFirstFreePort()
     connectEngineManager(manager, connectionControllerProvider());
     // Debian's engine refuses the last flag; the log settings count only with the log on.
     const QString flags = QStringLiteral("--no-check-certificate;--ftp-no-check-certificate;--s3-directory-markers");
-    QVERIFY(QCoro::waitFor(
-        manager.start(config, flags, false, m_dir->filePath(QStringLiteral("x.log")), QStringLiteral("DEBUG"), {})));
+    QVERIFY(QCoro::waitFor(manager.start({ .configPath = config,
+        .globalFlags = flags,
+        .logFilePath = m_dir->filePath(QStringLiteral("x.log")),
+        .logLevel = QStringLiteral("DEBUG") })));
     track(manager.processId());
     QCOMPARE(manager.port(), base + 2);
     QVERIFY(manager.processId() > 0);
@@ -223,11 +226,11 @@ void TestRcloneManager::secondManagerReusesAndKillEndsOnlyThatEngine()
     const QString flags = QStringLiteral("--no-check-certificate");
     RcloneManager first(options(freeRange(1)));
     connectEngineManager(first, connectionControllerProvider());
-    QVERIFY(QCoro::waitFor(first.start({}, flags, false, {}, {}, {})));
+    QVERIFY(QCoro::waitFor(first.start({ .globalFlags = flags })));
     track(first.processId());
     RcloneManager other(options(freeRange(1)));
     connectEngineManager(other, connectionControllerProvider());
-    QVERIFY(QCoro::waitFor(other.start({}, flags, false, {}, {}, {})));
+    QVERIFY(QCoro::waitFor(other.start({ .globalFlags = flags })));
     track(other.processId());
     QVERIFY(other.port() != first.port());
 
@@ -235,7 +238,7 @@ void TestRcloneManager::secondManagerReusesAndKillEndsOnlyThatEngine()
 
     RcloneManager second(options(freeRange(1)));
     connectEngineManager(second, connectionControllerProvider());
-    QVERIFY(QCoro::waitFor(second.start({}, flags, false, {}, {}, {})));
+    QVERIFY(QCoro::waitFor(second.start({ .globalFlags = flags })));
     QCOMPARE(second.port(), first.port());
     QCOMPARE(second.processId(), qint64(0));
     QVERIFY(logText().contains(QStringLiteral("Rclone is already running on port %1").arg(first.port())));
@@ -254,7 +257,7 @@ void TestRcloneManager::engineOfARunWithoutKeyringIsNotReused()
     const int base = freeRange(2);
     RcloneManager earlier(options(base));
     connectEngineManager(earlier, connectionControllerProvider());
-    QVERIFY(QCoro::waitFor(earlier.start({}, flags, false, {}, {}, {})));
+    QVERIFY(QCoro::waitFor(earlier.start({ .globalFlags = flags })));
     track(earlier.processId());
     QCoro::waitFor(earlier.publishEmbeddedConnection());
 
@@ -263,7 +266,7 @@ void TestRcloneManager::engineOfARunWithoutKeyringIsNotReused()
     QCoro::waitFor(connectionControllerProvider().init());
     RcloneManager next(options(base));
     connectEngineManager(next, connectionControllerProvider());
-    QVERIFY(QCoro::waitFor(next.start({}, flags, false, {}, {}, {})));
+    QVERIFY(QCoro::waitFor(next.start({ .globalFlags = flags })));
     track(next.processId());
     QVERIFY(next.processId() > 0);
     QCOMPARE(next.port(), base + 1);
@@ -280,7 +283,8 @@ void TestRcloneManager::neverListeningExecutableFailsWithinTheBound()
     connectEngineManager(manager, connectionControllerProvider());
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(!QCoro::waitFor(manager.start({}, QStringLiteral("--no-check-certificate"), false, {}, {}, silent)));
+    QVERIFY(!QCoro::waitFor(
+        manager.start({ .globalFlags = QStringLiteral("--no-check-certificate"), .rclonePath = silent })));
     QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(manager.port(), -1);
     QCOMPARE(manager.processId(), qint64(0));
@@ -300,7 +304,8 @@ void TestRcloneManager::exitedProcessEndsTheWaitAtOnce()
     QElapsedTimer clock;
     clock.start();
     // Both attempts (with and without the marker flag) end as soon as the process has gone.
-    QVERIFY(!QCoro::waitFor(manager.start({}, PreferenceDefaults::rcloneGlobalFlags, false, {}, {}, failing)));
+    QVERIFY(!QCoro::waitFor(
+        manager.start({ .globalFlags = PreferenceDefaults::rcloneGlobalFlags, .rclonePath = failing })));
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(manager.port(), -1);
     QVERIFY(logText().contains(QStringLiteral("Retrying without --s3-directory-markers")));
@@ -326,7 +331,8 @@ void TestRcloneManager::selfUpdateReportsTheExitCode()
 
     RcloneManager manager(options(freeRange(1)));
     connectEngineManager(manager, connectionControllerProvider());
-    QVERIFY(QCoro::waitFor(manager.start({}, QStringLiteral("--no-check-certificate"), false, {}, {}, engine)));
+    QVERIFY(QCoro::waitFor(
+        manager.start({ .globalFlags = QStringLiteral("--no-check-certificate"), .rclonePath = engine })));
     const qint64 before = manager.processId();
     track(before);
 
@@ -345,7 +351,8 @@ void TestRcloneManager::nothingStartsWhileAnUpdateRuns()
     const QString engine = QStandardPaths::findExecutable(QStringLiteral("rclone"));
     RcloneManager manager(options(freeRange(1)));
     connectEngineManager(manager, connectionControllerProvider());
-    QVERIFY(QCoro::waitFor(manager.start({}, QStringLiteral("--no-check-certificate"), false, {}, {}, engine)));
+    QVERIFY(QCoro::waitFor(
+        manager.start({ .globalFlags = QStringLiteral("--no-check-certificate"), .rclonePath = engine })));
     track(manager.processId());
 
     int updated = 1;
@@ -372,7 +379,7 @@ void TestRcloneManager::restartKeepsPortAndRenewsTheSelection()
 {
     RcloneManager manager(options(freeRange(1)));
     connectEngineManager(manager, connectionControllerProvider());
-    QVERIFY(QCoro::waitFor(manager.start({}, QStringLiteral("--no-check-certificate"), false, {}, {}, {})));
+    QVERIFY(QCoro::waitFor(manager.start({ .globalFlags = QStringLiteral("--no-check-certificate") })));
     track(manager.processId());
     const int port = manager.port();
     QCoro::waitFor(manager.publishEmbeddedConnection());
@@ -486,7 +493,7 @@ void TestRcloneManager::onlyTheEngineWeStartedIsReused()
 
     RcloneManager elsewhere(options(freeRange(1)));
     connectEngineManager(elsewhere, connectionControllerProvider());
-    QVERIFY(QCoro::waitFor(elsewhere.start({}, {}, false, {}, {}, {})));
+    QVERIFY(QCoro::waitFor(elsewhere.start({})));
     track(elsewhere.processId());
 
     ConnectionInfo::Fields f;
@@ -533,7 +540,7 @@ void TestRcloneManager::pidAnswerWithoutThePidFailsTheStart()
     o.startStep = std::chrono::milliseconds(150);
     RcloneManager manager(o);
     connectEngineManager(manager, connectionControllerProvider());
-    QVERIFY(!QCoro::waitFor(manager.start({}, {}, false, {}, {}, QStringLiteral(TARNWICK_FAKE_RCD_PATH))));
+    QVERIFY(!QCoro::waitFor(manager.start({ .rclonePath = QStringLiteral(TARNWICK_FAKE_RCD_PATH) })));
     QCOMPARE(manager.port(), -1);
     QVERIFY2(manager.lastFailure().contains(QLatin1String("did not answer")), qPrintable(manager.lastFailure()));
 }
@@ -551,7 +558,7 @@ void TestRcloneManager::portTakenAtTheStartMovesToTheNextPort()
     const int base = freeRange(2);
     RcloneManager manager(options(base));
     connectEngineManager(manager, connectionControllerProvider());
-    QVERIFY(QCoro::waitFor(manager.start(configFile(), {}, false, {}, {}, engine)));
+    QVERIFY(QCoro::waitFor(manager.start({ .configPath = configFile(), .rclonePath = engine })));
     track(manager.processId());
     QCOMPARE(manager.port(), base + 1);
     QVERIFY(logText().contains(QStringLiteral("Port %1 was taken before rclone could listen on it").arg(base)));

@@ -1,3 +1,4 @@
+#include "controller/embedded_credential.h"
 #include "controller/rclone_manager.h"
 #include "controller/secret_store.h"
 #include "model/preferences.h"
@@ -62,19 +63,19 @@ void TestSecretStoreFallback::clientWindowsInheritTheEmbeddedCredential()
     QVERIFY(!file.readAll().contains(pair.password.toUtf8()));
 
     const QProcessEnvironment handOver = mainWindow.clientWindowEnvironment();
-    QCOMPARE(handOver.value(RcloneManager::kClientPasswordVariable), pair.password);
-    QCOMPARE(handOver.value(RcloneManager::kClientUserVariable), pair.user);
+    QCOMPARE(handOver.value(EmbeddedCredential::kClientPasswordVariable), pair.password);
+    QCOMPARE(handOver.value(EmbeddedCredential::kClientUserVariable), pair.user);
 
     // A client window starts with that environment and a store of its own.
-    qputenv(qPrintable(RcloneManager::kClientUserVariable), pair.user.toUtf8());
-    qputenv(qPrintable(RcloneManager::kClientPasswordVariable), pair.password.toUtf8());
+    qputenv(qPrintable(EmbeddedCredential::kClientUserVariable), pair.user.toUtf8());
+    qputenv(qPrintable(EmbeddedCredential::kClientPasswordVariable), pair.password.toUtf8());
     setSecretStore(std::make_shared<KeychainSecretStore>(QStringLiteral("TarnwickFallbackTest")));
     RcloneManager clientWindow;
     const RcCredential inherited = QCoro::waitFor(clientWindow.credential());
     QCOMPARE(inherited.user, pair.user);
     QCOMPARE(inherited.password, pair.password);
-    qunsetenv(qPrintable(RcloneManager::kClientUserVariable));
-    qunsetenv(qPrintable(RcloneManager::kClientPasswordVariable));
+    qunsetenv(qPrintable(EmbeddedCredential::kClientUserVariable));
+    qunsetenv(qPrintable(EmbeddedCredential::kClientPasswordVariable));
 }
 
 QTEST_GUILESS_MAIN(TestSecretStoreFallback)

@@ -178,7 +178,7 @@ void TestEngineRecovery::killedEngineIsStartedAgain()
 void TestEngineRecovery::killedEngineEndsEveryCopyInCompleted()
 {
     RcloneManager &manager = RcloneManager::instance();
-    QVERIFY(QCoro::waitFor(manager.start(path(QStringLiteral("rclone.conf")), {}, false, {}, {}, {})));
+    QVERIFY(QCoro::waitFor(manager.start({ .configPath = path(QStringLiteral("rclone.conf")) })));
     // The next case starts an engine of its own: this one goes whatever happens here.
     const auto ended = qScopeGuard([&manager] {
         (void)QTest::qWaitFor([&manager] { return !manager.isBusy(); }, 15000);
@@ -272,7 +272,7 @@ void TestEngineRecovery::killedEngineEndsEveryCopyInCompleted()
 void TestEngineRecovery::killedEngineDuringAPasteNamesEveryItemAndLeavesNoBrokenFile()
 {
     RcloneManager &manager = RcloneManager::instance();
-    QVERIFY(QCoro::waitFor(manager.start(path(QStringLiteral("rclone.conf")), {}, false, {}, {}, {})));
+    QVERIFY(QCoro::waitFor(manager.start({ .configPath = path(QStringLiteral("rclone.conf")) })));
     const auto ended = qScopeGuard([&manager] {
         (void)QTest::qWaitFor([&manager] { return !manager.isBusy(); }, 15000);
         QCoro::waitFor(manager.kill());
@@ -400,7 +400,7 @@ void TestEngineRecovery::engineThatCannotComeBackStops()
 
     RcloneManager &manager = RcloneManager::instance();
     manager.options().restartAttempts = 2;
-    QVERIFY(QCoro::waitFor(manager.start(path(QStringLiteral("rclone.conf")), {}, false, {}, {}, script)));
+    QVERIFY(QCoro::waitFor(manager.start({ .configPath = path(QStringLiteral("rclone.conf")), .rclonePath = script })));
     QCoro::waitFor(manager.publishEmbeddedConnection());
     engineStateProvider().set({ EngineState::Phase::running, {} });
     const int oldPort = manager.port();

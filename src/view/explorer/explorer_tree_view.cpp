@@ -7,7 +7,7 @@
 #include "util/engine_paths.h"
 #include "util/fire_and_forget.h"
 #include "view/explorer/explorer_drag.h"
-#include "view/explorer/folder_tree_widget.h"
+#include "view/explorer/folder_tree_view.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -43,7 +43,7 @@ ExplorerTreeView::ExplorerTreeView(FileItemList rootFolders, FileItemPtr selecte
     , m_model(new FolderTreeModel(
           std::move(rootFolders), [](FileItemPtr folder) { return API::fetchFolderListing(std::move(folder), true); },
           this))
-    , m_tree(new FolderTreeWidget(this))
+    , m_tree(new FolderTreeView(this))
     , m_failure(new QLabel(this))
 {
     m_tree->setModel(m_model);
@@ -57,16 +57,16 @@ ExplorerTreeView::ExplorerTreeView(FileItemList rootFolders, FileItemPtr selecte
     m_failure->setContentsMargins(12, 8, 12, 8);
     m_failure->setStyleSheet(QStringLiteral("background-color: #D32F2F; color: white; border-radius: 4px;"));
 
-    connect(m_tree, &FolderTreeWidget::nodeClicked, this, [this](const QModelIndex &index) {
+    connect(m_tree, &FolderTreeView::nodeClicked, this, [this](const QModelIndex &index) {
         if (const FileItemPtr node = m_model->itemAt(index); node && m_onFolderSelected)
             m_onFolderSelected(node);
     });
-    connect(m_tree, &FolderTreeWidget::nodeActivated, this, [this](const QModelIndex &index) {
+    connect(m_tree, &FolderTreeView::nodeActivated, this, [this](const QModelIndex &index) {
         if (const FileItemPtr node = m_model->itemAt(index); node && m_onFolderSelected)
             m_onFolderSelected(node);
     });
-    connect(m_tree, &FolderTreeWidget::parentRequested, this, &ExplorerTreeView::selectParentFolder);
-    connect(m_tree, &FolderTreeWidget::leadingPressed, this, [this](const QModelIndex &index) {
+    connect(m_tree, &FolderTreeView::parentRequested, this, &ExplorerTreeView::selectParentFolder);
+    connect(m_tree, &FolderTreeView::leadingPressed, this, [this](const QModelIndex &index) {
         const FileItemPtr node = m_model->itemAt(index);
         if (!node || m_model->isLoading(*node))
             return;
@@ -78,8 +78,8 @@ ExplorerTreeView::ExplorerTreeView(FileItemList rootFolders, FileItemPtr selecte
             m_tree->setExpanded(index, !m_tree->isExpanded(index));
     });
     setAcceptDrops(true);
-    connect(m_tree, &FolderTreeWidget::dragStartRequested, this, &ExplorerTreeView::startDrag);
-    connect(m_tree, &FolderTreeWidget::nodeSecondaryPressed, this, [this](const QModelIndex &index, QPoint pos) {
+    connect(m_tree, &FolderTreeView::dragStartRequested, this, &ExplorerTreeView::startDrag);
+    connect(m_tree, &FolderTreeView::nodeSecondaryPressed, this, [this](const QModelIndex &index, QPoint pos) {
         if (const FileItemPtr node = m_model->itemAt(index))
             Q_EMIT contextMenuRequested(pos, node);
     });

@@ -11,7 +11,7 @@
 #include <memory>
 
 class FolderTreeModel;
-class FolderTreeWidget;
+class FolderTreeView;
 class QLabel;
 class QVariantAnimation;
 
@@ -66,7 +66,7 @@ public:
     bool isExpanded(const FileItemPtr &node) const;
     void setExpanded(const FileItemPtr &node, bool expanded);
     FolderTreeModel *model() const { return m_model; }
-    FolderTreeWidget *treeView() const { return m_tree; }
+    FolderTreeView *treeView() const { return m_tree; }
     int paneIndex() const { return m_paneIndex; }
 
 Q_SIGNALS:
@@ -95,7 +95,7 @@ private:
     int m_paneIndex;
     std::function<void(FileItemPtr)> m_onFolderSelected;
     FolderTreeModel *m_model;
-    FolderTreeWidget *m_tree;
+    FolderTreeView *m_tree;
     QLabel *m_failure;
     QVariantAnimation *m_scroll = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -4,6 +4,7 @@
 #include "model/file_item.h"
 #include "model/remote_item.h"
 #include "model/settings_state.h"
+#include "view/explorer/explorer_split_area.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -15,57 +16,6 @@ class ExplorerListView;
 class ExplorerTreeView;
 class QPushButton;
 class QToolButton;
-
-// The drag handle between the folder tree and the file table.
-class ExplorerSplitHandle : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit ExplorerSplitHandle(QWidget *parent = nullptr);
-    void setOrientation(Qt::Orientation orientation);
-
-Q_SIGNALS:
-    // Pixels moved along the split since the last update.
-    void dragged(double delta);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
-private:
-    Qt::Orientation m_orientation = Qt::Horizontal;
-    QPointF m_last;
-};
-
-// The tree beside (horizontal) or above (vertical) the table, sized by the view state's
-// ratios; a window too small for the handle shows neither.
-class ExplorerSplitArea : public QWidget
-{
-    Q_OBJECT
-public:
-    static constexpr int kHandle = 10;
-
-    ExplorerSplitArea(
-        ExplorerViewState *state, QWidget *tree, QWidget *table, ExplorerViewLayout layout, QWidget *parent = nullptr);
-    void setLayoutKind(ExplorerViewLayout layout);
-    ExplorerViewLayout layoutKind() const { return m_layout; }
-    ExplorerSplitHandle *handle() const { return m_handle; }
-    // The split's length along its direction (width less the handle, or height less it).
-    int splitExtent() const;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void place();
-
-    QPointer<ExplorerViewState> m_state;
-    QWidget *m_tree;
-    QWidget *m_table;
-    ExplorerSplitHandle *m_handle;
-    ExplorerViewLayout m_layout;
-};
 
 // The workspace of one explorer tab: toolbar (Sync, Mount, close), the path row of the
 // current folder and the split area of folder tree and file table. It owns the tab's

@@ -4,7 +4,6 @@
 #include "controller/api_job_calls.h"
 #include "controller/connection_controller.h"
 #include "controller/engine_services.h"
-#include "controller/fetch_remote_list.h"
 #include "controller/job_runner.h"
 #include "controller/saved_jobs.h"
 #include "db/database.h"
@@ -19,150 +18,39 @@
 #include "view/components/dialog_title_row.h"
 #include "view/components/dialogs.h"
 #include "view/components/draggable_dialog.h"
-#include "view/components/guarded_call.h"
 #include "view/components/outlined_button.h"
-#include "view/components/remote_icon.h"
 #include "view/components/shown_text.h"
-#include "view/components/wrapped_text_label.h"
+#include "view/jobs/advanced_settings_page.h"
+#include "view/jobs/configure_storage_page.h"
 #include "view/jobs/dry_run_dialogs.h"
 #include "view/jobs/filter_settings_page.h"
 #include "view/jobs/run_sync_dialog.h"
 #include "view/jobs/step_indicator.h"
+#include "view/jobs/sync_job_pages.h"
 #include "view/mount_and_sync/remote_folder_dialog.h"
-#include "view/tinted_icon.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QValidator>
 
 namespace
 {
 
 constexpr int kMargin = 16;
-constexpr int kLabelBox = 100;
-constexpr int kRowArea = 379;
-constexpr int kPathText = 279;
-constexpr int kButtonBox = 65;
-constexpr int kIconBox = 25;
-constexpr int kIconSize = 20;
 
 SyncJobDlg::FolderPicker &folderPicker()
 {
     static SyncJobDlg::FolderPicker picker;
     return picker;
-}
-
-QString glyph(const char *name)
-{
-    return QStringLiteral(":/assets/images/jobs/") + QLatin1String(name) + QStringLiteral(".svg");
-}
-
-QColor onPage()
-{
-    // The pages lie on the panel fill of CustomContainerInDlg.
-    const AppColorScheme &colors = appThemeProvider().value().colors();
-    return readableTextOn(colors.panel, colors.onSurface);
-}
-
-QColor greyOnPage()
-{
-    const AppColorScheme &colors = appThemeProvider().value().colors();
-    return legibleOn(colors.panel, QColor(0x75, 0x75, 0x75));
-}
-
-void setColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
-
-// A label that cuts its text with an ellipsis to the width it is given, on one line.
-class ElidedLabel : public QLabel
-{
-public:
-    explicit ElidedLabel(const QString &text)
-        : m_full(text)
-    {
-        setTextFormat(Qt::PlainText);
-        setToolTip(text);
-        setMinimumWidth(80);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-    QString fullText() const { return m_full; }
-    QSize sizeHint() const override { return { kPathText, QLabel::sizeHint().height() }; }
-    QSize minimumSizeHint() const override { return { 80, QLabel::minimumSizeHint().height() }; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        QLabel::setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_full;
-};
-
-// The job name field's filter: only the admitted characters stay, and no more than 80 of
-// them; a character typed into a full field is dropped.
-class JobNameValidator : public QValidator
-{
-public:
-    explicit JobNameValidator(QLineEdit *field)
-        : QValidator(field)
-        , m_last(field->text())
-    {
-        connect(field, &QLineEdit::textChanged, this, [this](const QString &text) { m_last = text; });
-    }
-
-    State validate(QString &input, int &pos) const override
-    {
-        QString kept;
-        int keptBeforeCursor = 0;
-        for (int i = 0; i < input.size(); ++i) {
-            if (!AddJobState::isJobNameCharacter(input[i]))
-                continue;
-            kept.append(input[i]);
-            if (i < pos)
-                ++keptBeforeCursor;
-        }
-        if (kept.size() > AddJobState::kJobNameMaxLength) {
-            if (m_last.size() >= AddJobState::kJobNameMaxLength)
-                return Invalid;
-            kept.truncate(AddJobState::kJobNameMaxLength);
-        }
-        input = kept;
-        pos = std::min<int>(keptBeforeCursor, int(kept.size()));
-        return Acceptable;
-    }
-
-private:
-    QString m_last;
-};
-
-QLineEdit *jobNameLineEdit(QString *name)
-{
-    auto *field = new QLineEdit;
-    field->setValidator(new JobNameValidator(field));
-    field->setText(AddJobState::filteredJobName(*name));
-    field->setPlaceholderText(localizationProvider().value()->allowedCharacters());
-    QObject::connect(field, &QLineEdit::textChanged, field, [name](const QString &text) { *name = text; });
-    return field;
 }
 
 QFrame *divider()
@@ -449,332 +337,64 @@ void SyncJobDlg::updateFrame()
 
 void SyncJobDlg::redraw()
 {
-    const QColor text = onPage();
-    QWidget *storage = buildConfigureStorage();
-    setColor(storage, text);
-    replaceScrolled(m_storageScroll, storage);
-    QWidget *advanced = buildAdvancedSettings();
-    setColor(advanced, text);
-    replaceScrolled(m_advancedScroll, advanced);
-    updateFrame();
-}
-
-QWidget *SyncJobDlg::buildConfigureStorage()
-{
-    const auto texts = localizationProvider().value();
-    AddJobState &state = *m_state;
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("configureStorage"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    m_storageRowTexts.clear();
-    m_rowButtons.clear();
-    QList<QWidget *> extraRows;
-
-    m_jobNameField = nullptr;
-    if (state.dlgType() != SyncJobDlgType::standalone) {
-        auto *nameRow = new QHBoxLayout;
-        nameRow->setSpacing(10);
-        nameRow->addStretch(1);
-        nameRow->addWidget(textLabel(QStringLiteral("* ") + texts->jobName() + QStringLiteral(" :"), { .bold = true }));
-        m_jobNameField = jobNameLineEdit(&state.jobNameController);
-        m_jobNameField->setObjectName(QStringLiteral("jobNameField"));
-        m_jobNameField->setFixedWidth(kRowArea);
-        nameRow->addWidget(m_jobNameField);
-        column->addLayout(nameRow);
-        auto *allowed = textLabel(
-            texts->allowedCharacters(), { .name = "allowedCharactersNote", .pixelSize = 12, .bold = false });
-        setColor(allowed, greyOnPage());
-        column->addWidget(allowed, 0, Qt::AlignRight);
-    }
-
-    column->addWidget(buildSyncRow(texts->source(), state.source, state.sourcePathController,
-                          guardedTask(this, &SyncJobDlg::selectSource, QStringLiteral("SyncJobDlg select source"))),
-        0, Qt::AlignRight);
-    column->addSpacing(15 - column->spacing());
-    column->addWidget(
-        buildSyncRow(texts->destination(), state.target, state.targetPathController,
-            guardedTask(this, &SyncJobDlg::selectTarget, QStringLiteral("SyncJobDlg select destination"))),
-        0, Qt::AlignRight);
-    for (int i = 0; i < state.extraDestinations.size(); ++i) {
-        const DestinationEntry &entry = state.extraDestinations[i];
-        auto *row = new QHBoxLayout;
-        row->setSpacing(0);
-        row->addStretch(1);
-        QWidget *storage = buildSyncRow(texts->destination(), entry.remote, entry.path,
-            guardedTask(this, &SyncJobDlg::selectExtraDestination, QStringLiteral("SyncJobDlg select destination"), i),
-            true);
-        extraRows.append(storage);
-        row->addWidget(storage);
-        auto *removeBox = new QWidget;
-        removeBox->setFixedWidth(kButtonBox);
-        auto *removeLayout = new QHBoxLayout(removeBox);
-        removeLayout->setContentsMargins(0, 0, 0, 0);
-        auto *remove = new CustomIconTextButton(tintedSvgIcon(glyph("delete_left"), onPage(), QSize(22, 22)),
-            texts->remove(), guardedCall(this, &SyncJobDlg::removeDestination, i));
-        remove->setObjectName(QStringLiteral("removeDestination%1").arg(i));
-        m_rowButtons.append(remove);
-        removeLayout->addWidget(remove);
-        row->addWidget(removeBox);
-        column->addLayout(row);
-    }
-
-    auto *addRow = new QHBoxLayout;
-    addRow->setContentsMargins(kLabelBox, 0, 0, 0);
-    m_addDestination = new CustomFilledButton(
-        guardedTask(this, &SyncJobDlg::addDestination, QStringLiteral("SyncJobDlg add destination")), std::nullopt,
-        asWritten(texts->addDestination()));
-    m_addDestination->setObjectName(QStringLiteral("addDestinationButton"));
-    m_addDestination->setIcon(tintedSvgIcon(glyph("add_circle"), onPage(), QSize(kIconSize, kIconSize)));
-    m_addDestination->setIconSize(QSize(kIconSize, kIconSize));
-    QFont small = m_addDestination->font();
-    small.setPixelSize(12);
-    m_addDestination->setFont(small);
-    m_addDestination->setEnabled(state.addDestinationAllowed());
-    addRow->addWidget(m_addDestination);
-    addRow->addStretch(1);
-    column->addLayout(addRow);
-
-    column->addSpacing(8);
-    column->addWidget(
-        textLabel(texts->syncDirection() + QLatin1Char(':'), { .name = "syncDirectionHeading", .bold = true }));
-    auto *directions = new QHBoxLayout;
-    m_directionGroup = new QButtonGroup(page);
-    auto *oneWay = new QRadioButton(asWritten(texts->modifyingDestinationOnly()));
-    oneWay->setObjectName(QStringLiteral("directionOneWay"));
-    auto *both = new QRadioButton(asWritten(texts->bidirection()));
-    both->setObjectName(QStringLiteral("directionBidirection"));
-    m_directionGroup->addButton(oneWay, 0);
-    m_directionGroup->addButton(both, 1);
-    oneWay->setChecked(state.syncDirection == 0);
-    both->setChecked(state.syncDirection == 1);
-    both->setEnabled(state.bidirectionAllowed());
-    connect(m_directionGroup, &QButtonGroup::idClicked, this, &SyncJobDlg::setSyncDirection);
-    directions->addWidget(oneWay);
-    directions->addSpacing(16);
-    directions->addWidget(both);
-    directions->addStretch(1);
-    column->addLayout(directions);
-
-    auto *createEmpty = new QCheckBox(asWritten(texts->createEmptyDir()));
-    createEmpty->setObjectName(QStringLiteral("createEmptyDirBox"));
-    createEmpty->setChecked(state.options.createEmptyDir);
-    connect(createEmpty, &QCheckBox::toggled, this, [this](bool on) { m_state->options.createEmptyDir = on; });
-    column->addWidget(createEmpty);
-
-    // Select and Remove show their labels in boxes of 65 pixels; a longer label (German,
-    // French) widens every box alike, and the path texts give the room.
-    int buttonBox = kButtonBox;
-    for (CustomIconTextButton *button : std::as_const(m_rowButtons))
-        buttonBox = std::max(buttonBox, button->labelButton()->sizeHint().width());
-    for (CustomIconTextButton *button : std::as_const(m_rowButtons))
-        button->parentWidget()->setFixedWidth(buttonBox);
-    for (QWidget *row : std::as_const(extraRows))
-        row->setMaximumWidth(kLabelBox + kRowArea - (buttonBox - kButtonBox));
-
-    column->addSpacing(25);
-    auto *notice = new WrappedTextLabel(state.syncDirection == 1 ? texts->noticeBisync() : texts->noticeSync());
-    notice->setObjectName(QStringLiteral("syncNotice"));
-    QPalette noticePalette = notice->palette();
-    noticePalette.setColor(
-        QPalette::WindowText, legibleOn(appThemeProvider().value().colors().panel, QColor(0xd3, 0x2f, 0x2f)));
-    notice->setPalette(noticePalette);
-    column->addWidget(notice);
-    column->addStretch(1);
-    return page;
-}
-
-QWidget *SyncJobDlg::buildSyncRow(const QString &label, const std::optional<QString> &remote, const QString &path,
-    std::function<void()> onSelect, bool isAddDestList)
-{
-    const QString remoteName = remote.value_or(QString());
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("syncRow"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *labelBox = textLabel(isAddDestList ? QString() : label + QLatin1Char(':'), { .bold = true });
-    labelBox->setFixedWidth(kLabelBox);
-    layout->addWidget(labelBox);
-
-    auto *icon = new QLabel;
-    icon->setFixedSize(kIconBox, kIconBox);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(remoteIcon(fetchRemoteListProvider().getRemoteItem(remoteName), kIconSize, kIconBox)
-                        .pixmap(kIconBox, kIconBox));
-    layout->addWidget(icon);
-    layout->addSpacing(10);
-    const QString shown = remoteName + QLatin1Char(':') + path;
-    m_storageRowTexts.append(shown);
-    auto *text = new ElidedLabel(shown);
-    text->setObjectName(QStringLiteral("syncRowText"));
-    text->setMaximumWidth(kPathText);
-    layout->addWidget(text, 1);
-
-    auto *selectBox = new QWidget;
-    selectBox->setFixedWidth(kButtonBox);
-    auto *selectLayout = new QHBoxLayout(selectBox);
-    selectLayout->setContentsMargins(0, 0, 0, 0);
-    auto *select = new CustomIconTextButton(tintedSvgIcon(glyph("folder_open"), onPage(), QSize(22, 22)),
-        localizationProvider().value()->select(), std::move(onSelect));
-    select->setObjectName(QStringLiteral("selectButton"));
-    m_rowButtons.append(select);
-    selectLayout->addWidget(select);
-    layout->addWidget(selectBox);
-    // Narrower only when a scroll bar takes room: then the path gives way.
-    row->setMaximumWidth(kLabelBox + kRowArea);
-    return row;
-}
-
-QWidget *SyncJobDlg::buildAdvancedSettings()
-{
-    const auto texts = localizationProvider().value();
-    AddJobState &state = *m_state;
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("advancedSettings"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    m_numberFields = { nullptr, nullptr, nullptr, nullptr };
-    m_resyncBox = m_forceBox = m_checkSumBox = nullptr;
-
-    column->addWidget(textLabel(texts->performance() + QLatin1Char(':'), { .pixelSize = 16, .bold = true }));
-    column->addWidget(buildNumberSetting(texts->advancedSettings1Title(), texts->advancedSettings1Subtitle(),
-        &state.transfersController, NumberFieldError::Field::transfers));
-    column->addWidget(buildNumberSetting(texts->advancedSettings2Title(), texts->advancedSettings2Subtitle(),
-        &state.multiThreadStreamsController, NumberFieldError::Field::multiThreadStreams));
-    column->addWidget(buildNumberSetting(texts->advancedSettings3Title(), texts->advancedSettings3Subtitle(),
-        &state.checkersController, NumberFieldError::Field::checkers));
-
-    column->addSpacing(35 - column->spacing());
-    column->addWidget(textLabel(texts->safetyAndIntegrity() + QLatin1Char(':'), { .pixelSize = 16, .bold = true }));
-    if (state.syncDirection == 1)
-        column->addWidget(buildCheckSetting(
-            texts->resyncToVerifyPathsAreValid(), texts->resyncSubTitle(), &state.options.resync, &m_resyncBox));
-    column->addWidget(buildCheckSetting(texts->enableChecksumToCompareFiles(),
-        texts->checkForFileChangesWithSizeAndChecksumIfAvailable(), &state.options.checkSum, &m_checkSumBox));
-    if (state.syncDirection == 1)
-        column->addWidget(
-            buildCheckSetting(texts->forceSync(), texts->forceSyncSubTitle(), &state.options.force, &m_forceBox));
-
-    column->addSpacing(35 - column->spacing());
-    column->addWidget(textLabel(texts->errorControl() + QLatin1Char(':'), { .pixelSize = 16, .bold = true }));
-    column->addWidget(buildNumberSetting(texts->advancedSettings4Title(), texts->advancedSettings4Subtitle(),
-        &state.retriesController, NumberFieldError::Field::retries));
-
-    column->addSpacing(16 - column->spacing());
-    m_restoreDefault = new QPushButton(asWritten(texts->restoreDefault()));
-    m_restoreDefault->setObjectName(QStringLiteral("restoreDefaultButton"));
-    m_restoreDefault->setFlat(true);
-    m_restoreDefault->setCursor(Qt::PointingHandCursor);
-    m_restoreDefault->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 8px; }")
-            .arg(legibleOn(appThemeProvider().value().colors().panel, appThemeProvider().value().colors().primary)
-                     .name()));
-    connect(m_restoreDefault, &QPushButton::clicked, this, [this] {
+    const QColor text = syncJobPages::onPage();
+    m_storagePage = new ConfigureStoragePage(this);
+    syncJobPages::setColor(m_storagePage, text);
+    replaceScrolled(m_storageScroll, m_storagePage);
+    m_advancedPage = new AdvancedSettingsPage(this);
+    connect(m_advancedPage, &AdvancedSettingsPage::optionToggled, this, &SyncJobDlg::updateFrame);
+    connect(m_advancedPage, &AdvancedSettingsPage::restoreDefaultPressed, this, [this] {
         m_state->restoreDefault();
         redraw();
     });
-    column->addWidget(m_restoreDefault, 0, Qt::AlignLeft);
-    column->addStretch(1);
-    return page;
+    syncJobPages::setColor(m_advancedPage, text);
+    replaceScrolled(m_advancedScroll, m_advancedPage);
+    updateFrame();
 }
 
-QWidget *SyncJobDlg::buildNumberSetting(
-    const QString &title, const QString &explanation, QString *text, NumberFieldError::Field field)
+QLineEdit *SyncJobDlg::jobNameField() const
 {
-    auto *block = new QWidget;
-    block->setObjectName(QStringLiteral("numberSetting"));
-    auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(0);
-    auto *titleLabel = new WrappedTextLabel(title);
-    row->addWidget(titleLabel, 3);
-    row->addSpacing(16);
-
-    auto *fieldBox = new QHBoxLayout;
-    fieldBox->setSpacing(2);
-    auto *edit = new QLineEdit(*text);
-    edit->setObjectName(QStringLiteral("numberField%1").arg(int(field)));
-    edit->setInputMethodHints(Qt::ImhDigitsOnly);
-    connect(edit, &QLineEdit::textChanged, edit, [text](const QString &value) { *text = value; });
-    fieldBox->addWidget(edit, 1);
-    auto *arrows = new QVBoxLayout;
-    arrows->setSpacing(0);
-    const QColor arrowColor = onPage();
-    for (const auto &[name, delta] : { std::pair { "arrow_up", 1 }, std::pair { "arrow_down", -1 } }) {
-        auto *arrow = new QToolButton;
-        arrow->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(int(field)));
-        arrow->setFixedSize(kIconBox, 18);
-        arrow->setAutoRaise(true);
-        arrow->setCursor(Qt::PointingHandCursor);
-        arrow->setIcon(tintedSvgIcon(glyph(name), arrowColor, QSize(kIconSize, kIconSize)));
-        arrow->setIconSize(QSize(kIconSize, kIconSize));
-        connect(arrow, &QToolButton::clicked, this, [this, field, delta] { stepNumberField(field, delta); });
-        arrows->addWidget(arrow);
-    }
-    fieldBox->addLayout(arrows);
-    row->addLayout(fieldBox, 1);
-    column->addLayout(row);
-    auto *note = new WrappedTextLabel(explanation);
-    QFont small = note->font();
-    small.setPixelSize(12);
-    note->setFont(small);
-    setColor(note, greyOnPage());
-    column->addWidget(note);
-    m_numberFields[int(field)] = edit;
-    return block;
+    return m_storagePage->jobNameField();
 }
 
-QWidget *SyncJobDlg::buildCheckSetting(const QString &title, const QString &explanation, bool *flag, QCheckBox **box)
+QPushButton *SyncJobDlg::addDestinationButton() const
 {
-    auto *block = new QWidget;
-    block->setObjectName(QStringLiteral("checkSetting"));
-    auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(0);
-    row->addWidget(new WrappedTextLabel(title), 3);
-    row->addSpacing(16);
-    auto *quarter = new QHBoxLayout;
-    quarter->addStretch(1);
-    auto *check = new QCheckBox;
-    check->setChecked(*flag);
-    connect(check, &QCheckBox::toggled, this, [this, flag](bool on) {
-        *flag = on;
-        updateFrame();
-    });
-    quarter->addWidget(check);
-    row->addLayout(quarter, 1);
-    row->addSpacing(16);
-    column->addLayout(row);
-    auto *note = new WrappedTextLabel(explanation);
-    QFont small = note->font();
-    small.setPixelSize(12);
-    note->setFont(small);
-    setColor(note, greyOnPage());
-    column->addWidget(note);
-    *box = check;
-    return block;
+    return m_storagePage->addDestinationButton();
 }
 
 QRadioButton *SyncJobDlg::directionButton(int direction) const
 {
-    return m_directionGroup ? qobject_cast<QRadioButton *>(m_directionGroup->button(direction)) : nullptr;
-}
-
-QLineEdit *SyncJobDlg::numberField(NumberFieldError::Field field) const
-{
-    return m_numberFields.value(int(field));
+    return m_storagePage->directionButton(direction);
 }
 
 QStringList SyncJobDlg::storageRowTexts() const
 {
-    return m_storageRowTexts;
+    return m_storagePage->storageRowTexts();
+}
+
+QLineEdit *SyncJobDlg::numberField(NumberFieldError::Field field) const
+{
+    return m_advancedPage->numberField(field);
+}
+
+QCheckBox *SyncJobDlg::resyncBox() const
+{
+    return m_advancedPage->resyncBox();
+}
+
+QCheckBox *SyncJobDlg::checkSumBox() const
+{
+    return m_advancedPage->checkSumBox();
+}
+
+QCheckBox *SyncJobDlg::forceBox() const
+{
+    return m_advancedPage->forceBox();
+}
+
+QPushButton *SyncJobDlg::restoreDefaultButton() const
+{
+    return m_advancedPage->restoreDefaultButton();
 }
 
 void SyncJobDlg::stepNumberField(NumberFieldError::Field field, int delta)
@@ -901,6 +521,13 @@ std::optional<QString> SyncJobDlg::configJsonOrReport()
     }
 }
 
+std::optional<QString> SyncJobDlg::runnableConfigJson()
+{
+    if (m_busy || !m_ready)
+        return std::nullopt;
+    return configJsonOrReport();
+}
+
 void SyncJobDlg::setBusy(bool busy)
 {
     m_busy = busy;
@@ -977,7 +604,7 @@ DialogOverlay *SyncJobDlg::saveToJobs()
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    QLineEdit *field = jobNameLineEdit(&m_state->jobNameController);
+    QLineEdit *field = syncJobPages::jobNameLineEdit(&m_state->jobNameController);
     field->setObjectName(QStringLiteral("saveToJobsNameField"));
     field->setMinimumWidth(320);
     column->addWidget(field);
@@ -1001,9 +628,7 @@ DialogOverlay *SyncJobDlg::saveToJobs()
 
 QCoro::Task<> SyncJobDlg::run()
 {
-    if (m_busy || !m_ready)
-        co_return;
-    const std::optional<QString> configJson = configJsonOrReport();
+    const std::optional<QString> configJson = runnableConfigJson();
     if (!configJson)
         co_return;
     QPointer<SyncJobDlg> self(this);
@@ -1022,9 +647,7 @@ QCoro::Task<> SyncJobDlg::run()
 
 QCoro::Task<> SyncJobDlg::dryRun()
 {
-    if (m_busy || !m_ready)
-        co_return;
-    const std::optional<QString> configJson = configJsonOrReport();
+    const std::optional<QString> configJson = runnableConfigJson();
     if (!configJson)
         co_return;
     QPointer<SyncJobDlg> self(this);

@@ -14,10 +14,10 @@
 #include <memory>
 #include <optional>
 
-class CustomIconTextButton;
+class AdvancedSettingsPage;
+class ConfigureStoragePage;
 class DialogOverlay;
 class FilterSettingsPage;
-class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -98,15 +98,15 @@ public:
     QPushButton *runButton() const { return m_run; }
     QPushButton *cancelButton() const { return m_cancel; }
     // Null in the standalone form, which hides the name.
-    QLineEdit *jobNameField() const { return m_jobNameField; }
-    QPushButton *addDestinationButton() const { return m_addDestination; }
+    QLineEdit *jobNameField() const;
+    QPushButton *addDestinationButton() const;
     QRadioButton *directionButton(int direction) const;
     QLineEdit *numberField(NumberFieldError::Field field) const;
     // The page of step 2 holds the resync and force boxes only for bidirectional jobs.
-    QCheckBox *resyncBox() const { return m_resyncBox; }
-    QCheckBox *checkSumBox() const { return m_checkSumBox; }
-    QCheckBox *forceBox() const { return m_forceBox; }
-    QPushButton *restoreDefaultButton() const { return m_restoreDefault; }
+    QCheckBox *resyncBox() const;
+    QCheckBox *checkSumBox() const;
+    QCheckBox *forceBox() const;
+    QPushButton *restoreDefaultButton() const;
     // The texts of the storage rows, "remote:path", source first.
     QStringList storageRowTexts() const;
 
@@ -121,19 +121,15 @@ private:
     QWidget *buildFrame();
     QWidget *buildStepColumn();
     QWidget *buildButtonBar();
-    QWidget *buildConfigureStorage();
-    QWidget *buildAdvancedSettings();
-    QWidget *buildSyncRow(const QString &label, const std::optional<QString> &remote, const QString &path,
-        std::function<void()> onSelect, bool isAddDestList = false);
-    QWidget *buildNumberSetting(
-        const QString &title, const QString &explanation, QString *text, NumberFieldError::Field field);
-    QWidget *buildCheckSetting(const QString &title, const QString &explanation, bool *flag, QCheckBox **box);
     // Draws the pages of steps 1 and 2 and the frame from the state again.
     void redraw();
     void updateFrame();
     void retranslateFrame();
     // The configuration text, or none after telling the user which field holds no number.
     std::optional<QString> configJsonOrReport();
+    // The same for a run or a dry run, and none while an action is under way or before the
+    // state is set up.
+    std::optional<QString> runnableConfigJson();
     QCoro::Task<bool> storeJob(bool callRefresh);
     void setBusy(bool busy);
     void close();
@@ -158,17 +154,7 @@ private:
     QPushButton *m_next = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_run = nullptr;
-
-    // Widgets of the pages, replaced with every redraw.
-    QLineEdit *m_jobNameField = nullptr;
-    QPushButton *m_addDestination = nullptr;
-    QButtonGroup *m_directionGroup = nullptr;
-    QList<QLineEdit *> m_numberFields;
-    QCheckBox *m_resyncBox = nullptr;
-    QCheckBox *m_checkSumBox = nullptr;
-    QCheckBox *m_forceBox = nullptr;
-    QPushButton *m_restoreDefault = nullptr;
-    QStringList m_storageRowTexts;
-    // The Select and Remove buttons of step 1, which share one width.
-    QList<CustomIconTextButton *> m_rowButtons;
+    // The pages of steps 1 and 2, replaced with every redraw.
+    ConfigureStoragePage *m_storagePage = nullptr;
+    AdvancedSettingsPage *m_advancedPage = nullptr;
 };

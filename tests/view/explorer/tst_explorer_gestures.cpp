@@ -15,7 +15,7 @@
 #include "view/explorer/explorer_tree_view.h"
 #include "view/explorer/explorer_view.h"
 #include "view/explorer/file_table_view.h"
-#include "view/explorer/folder_tree_widget.h"
+#include "view/explorer/folder_tree_view.h"
 #include "view/keyboard_handler.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "model/folder_tree_model.h"
 #include "support/real_engine.h"
 #include "view/explorer/explorer_tree_view.h"
-#include "view/explorer/folder_tree_widget.h"
+#include "view/explorer/folder_tree_view.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -152,7 +152,7 @@ void TestExplorerTreeView::keysMoveAndOpenNodes()
     const FileItemPtr selected = folderAt(QStringLiteral("/"), m_root->Path + QStringLiteral("/a/b"));
     auto tree = makeTree(selected);
     FolderTreeModel &model = *tree->model();
-    FolderTreeWidget *view = tree->treeView();
+    FolderTreeView *view = tree->treeView();
     QVERIFY(QTest::qWaitForWindowActive(tree.get()));
     QTRY_VERIFY(model.isListed(*m_root));
     const FileItemPtr a = childNamed(model, m_root, QStringLiteral("a"));

@@ -1,6 +1,7 @@
 // ctest-labels: gui;engine
 #include "controller/api.h"
 #include "controller/connection_controller.h"
+#include "controller/embedded_credential.h"
 #include "controller/engine_services.h"
 #include "controller/rclone_manager.h"
 #include "controller/secret_store.h"
@@ -80,8 +81,8 @@ void TestConnectionManager::init()
 void TestConnectionManager::cleanup()
 {
     RcloneManager::instance().options().applicationDir.clear();
-    qunsetenv(qPrintable(RcloneManager::kClientUserVariable));
-    qunsetenv(qPrintable(RcloneManager::kClientPasswordVariable));
+    qunsetenv(qPrintable(EmbeddedCredential::kClientUserVariable));
+    qunsetenv(qPrintable(EmbeddedCredential::kClientPasswordVariable));
     setScaffoldWindow(nullptr);
     m_window.reset();
 }
@@ -302,8 +303,8 @@ void TestConnectionManager::selfUpdateShowsItsResultOnTheMainWindowAfterTheManag
     engine.options().applicationDir = app;
     engine.options().selfUpdatePause = std::chrono::milliseconds(10);
     // The test's engine takes the embedded engine's place, credential included.
-    qputenv(qPrintable(RcloneManager::kClientUserVariable), m_engine.user().toUtf8());
-    qputenv(qPrintable(RcloneManager::kClientPasswordVariable), m_engine.password().toUtf8());
+    qputenv(qPrintable(EmbeddedCredential::kClientUserVariable), m_engine.user().toUtf8());
+    qputenv(qPrintable(EmbeddedCredential::kClientPasswordVariable), m_engine.password().toUtf8());
     ConnectionInfo embedded = m_engine.connection(ConnectionInfo::kEmbeddedDisplayName);
     embedded.setIsInternal(true);
     connectionControllerProvider().saveRcloneVersionInternalConnection(embedded);

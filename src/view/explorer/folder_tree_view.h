@@ -10,11 +10,11 @@ class QTimer;
 // while the node's path loads, a chevron while it is unread or has subfolders, nothing for
 // a node read empty. It takes the keyboard focus on a click and keeps a current node that
 // the arrow keys, Home, End, Page Up and Page Down move (Left and Right close and open).
-class FolderTreeWidget : public QTreeView
+class FolderTreeView : public QTreeView
 {
     Q_OBJECT
 public:
-    explicit FolderTreeWidget(QWidget *parent = nullptr);
+    explicit FolderTreeView(QWidget *parent = nullptr);
 
     void setModel(QAbstractItemModel *model) override;
     // The leading button's area of a row.

@@ -1,4 +1,4 @@
-#include "view/explorer/folder_tree_widget.h"
+#include "view/explorer/folder_tree_view.h"
 
 #include "model/folder_tree_model.h"
 #include "view/app_theme.h"
@@ -21,7 +21,7 @@ constexpr int kIconGap = 6;
 
 } // namespace
 
-FolderTreeWidget::FolderTreeWidget(QWidget *parent)
+FolderTreeView::FolderTreeView(QWidget *parent)
     : QTreeView(parent)
     , m_spinner(new QTimer(this))
 {
@@ -43,7 +43,7 @@ FolderTreeWidget::FolderTreeWidget(QWidget *parent)
     });
 }
 
-void FolderTreeWidget::setModel(QAbstractItemModel *model)
+void FolderTreeView::setModel(QAbstractItemModel *model)
 {
     QTreeView::setModel(model);
     if (auto *tree = qobject_cast<FolderTreeModel *>(model)) {
@@ -58,14 +58,14 @@ void FolderTreeWidget::setModel(QAbstractItemModel *model)
     }
 }
 
-QRect FolderTreeWidget::leadingRect(const QModelIndex &index) const
+QRect FolderTreeView::leadingRect(const QModelIndex &index) const
 {
     const QRect row = visualRect(index);
     // The branch area ends where the item starts; the button is its last indentation step.
     return QRect(row.left() - kLeading, row.top(), kLeading, row.height());
 }
 
-void FolderTreeWidget::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
+void FolderTreeView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
 {
     Q_UNUSED(rect);
     const QRect area = leadingRect(index);
@@ -83,7 +83,7 @@ void FolderTreeWidget::drawBranches(QPainter *painter, const QRect &rect, const 
         drawChevron(*painter, area, isExpanded(index), color);
 }
 
-void FolderTreeWidget::mousePressEvent(QMouseEvent *event)
+void FolderTreeView::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
@@ -107,7 +107,7 @@ void FolderTreeWidget::mousePressEvent(QMouseEvent *event)
     }
 }
 
-void FolderTreeWidget::mouseReleaseEvent(QMouseEvent *event)
+void FolderTreeView::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
@@ -118,13 +118,13 @@ void FolderTreeWidget::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT nodeClicked(index);
 }
 
-void FolderTreeWidget::mouseDoubleClickEvent(QMouseEvent *event)
+void FolderTreeView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // Each click of a double click is a click of its own.
     mousePressEvent(event);
 }
 
-void FolderTreeWidget::mouseMoveEvent(QMouseEvent *event)
+void FolderTreeView::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_dragIndex.isValid() && (event->buttons() & Qt::LeftButton)
         && (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
@@ -146,7 +146,7 @@ void FolderTreeWidget::mouseMoveEvent(QMouseEvent *event)
     event->accept();
 }
 
-void FolderTreeWidget::leaveEvent(QEvent *event)
+void FolderTreeView::leaveEvent(QEvent *event)
 {
     if (m_hovered.isValid()) {
         m_hovered = QModelIndex();
@@ -156,7 +156,7 @@ void FolderTreeWidget::leaveEvent(QEvent *event)
     QTreeView::leaveEvent(event);
 }
 
-void FolderTreeWidget::keyPressEvent(QKeyEvent *event)
+void FolderTreeView::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Up:
@@ -210,7 +210,7 @@ void FolderTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->setBrush(colors.secondary);
         painter->drawRoundedRect(labelRect, 4, 4);
     }
-    const auto *tree = qobject_cast<const FolderTreeWidget *>(option.widget);
+    const auto *tree = qobject_cast<const FolderTreeView *>(option.widget);
     if (tree && tree->hoveredIndex() == index) {
         painter->setPen(QPen(colors.secondary, 1));
         painter->setBrush(Qt::NoBrush);
