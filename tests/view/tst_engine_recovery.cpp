@@ -414,7 +414,7 @@ void TestEngineRecovery::killedEngineEndsItsTwoWayRunWithIt()
     // The command's own engine reads the limit from its environment, which it inherits.
     qputenv("RCLONE_BWLIMIT", "1M");
     RcloneManager &manager = RcloneManager::instance();
-    QVERIFY(QCoro::waitFor(manager.start(path(QStringLiteral("rclone.conf")), {}, false, {}, {}, {})));
+    QVERIFY(QCoro::waitFor(manager.start({ .configPath = path(QStringLiteral("rclone.conf")) })));
     qunsetenv("RCLONE_BWLIMIT");
     const auto ended = qScopeGuard([&manager] {
         (void)QTest::qWaitFor([&manager] { return !manager.isBusy(); }, 15000);

@@ -21,6 +21,10 @@ JobStatusNotifier::JobStatusNotifier(
     , m_lookTimer(new QTimer(this))
 {
     m_lookTimer->setSingleShot(true);
+    m_idleCheckTimer = new QTimer(this);
+    m_idleCheckTimer->setInterval(m_timing.idleCheckInterval);
+    connect(m_idleCheckTimer, &QTimer::timeout, this,
+        [this] { fireAndForget(roundWhenFilesStop(), QStringLiteral("roundWhenFilesStop")); });
     connect(m_lookTimer, &QTimer::timeout, this,
         [this] { fireAndForget(fetchDueJobsStatus(), QStringLiteral("fetchDueJobsStatus")); });
 }
@@ -179,6 +183,34 @@ void JobStatusNotifier::lookSoonerAfterAnEnd(qint64 endedJobId)
     }
 }
 
+QCoro::Task<> JobStatusNotifier::roundWhenFilesStop()
+{
+    if (m_idleCheckOut || m_roundOut || m_idleRoundTaken || m_followedPaths.isEmpty())
+        co_return;
+    QPointer<JobStatusNotifier> self(this);
+    m_idleCheckOut = true;
+    const bool moving = co_await API::engineIsTransferring();
+    if (!self)
+        co_return;
+    m_idleCheckOut = false;
+    // Only the moment the files stop: jobs that move none (a folder being made, a check)
+    // would otherwise get a round of their own between every two ticks.
+    const bool stopped = std::exchange(m_filesWereMoving, moving) && !moving;
+    if (!stopped || m_roundOut || m_idleRoundTaken || m_followedPaths.isEmpty())
+        co_return;
+    m_idleRoundTaken = true;
+    if (m_timer)
+        m_timer->start();
+    co_await runRound(RoundKind::everyJob);
+}
+
+void JobStatusNotifier::stopIdleChecks()
+{
+    m_idleCheckTimer->stop();
+    m_filesWereMoving = false;
+    m_idleRoundTaken = false;
+}
+
 QCoro::Task<> JobStatusNotifier::startFetchJobStatus()
 {
     QPointer<JobStatusNotifier> self(this);
@@ -202,6 +234,7 @@ QCoro::Task<> JobStatusNotifier::stopFetchJobStatus()
     if (!self || !m_timer)
         co_return;
     m_timer->stop();
+    stopIdleChecks();
     // A pass may be stopping the timer from inside one of its own ticks.
     m_timer->deleteLater();
     m_timer = nullptr;
@@ -222,6 +255,7 @@ QCoro::Task<> JobStatusNotifier::removeJobStatusFetch(qint64 jobId)
 
 QCoro::Task<> JobStatusNotifier::fetchJobStatus()
 {
+    m_idleRoundTaken = false;
     // The previous round is still out: asking again now would only queue behind it. A
     // short round is short, and the jobs it leaves out are due now.
     if (m_roundOut) {
@@ -395,6 +429,8 @@ QCoro::Task<> JobStatusNotifier::pollJob(qint64 jobId, bool refreshRows, std::sh
     // asked about meanwhile.
     m_finishing.insert(jobId);
     lookSoonerAfterAnEnd(jobId);
+    if (m_timing.idleCheckInterval > std::chrono::milliseconds(0) && !m_idleCheckTimer->isActive())
+        m_idleCheckTimer->start();
     fireAndForget(finishJobInBackground(jobId, std::move(ending)), QStringLiteral("finishJob"));
 }
 
@@ -549,6 +585,7 @@ QCoro::Task<> JobStatusNotifier::stopWhenIdle()
     if (!self || !m_timer || !m_followedPaths.isEmpty() || m_roundOut)
         co_return;
     m_timer->stop();
+    stopIdleChecks();
     m_timer->deleteLater();
     m_timer = nullptr;
 }

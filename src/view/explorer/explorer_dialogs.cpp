@@ -120,7 +120,7 @@ QTableWidget *itemTable(const FileItemList &items)
         auto *iconCell = new QTableWidgetItem(QIcon(greyIcon(item)), QString());
         table->setItem(row, 0, iconCell);
         table->setItem(row, 1, new QTableWidgetItem(item.Name));
-        table->setItem(row, 2, new QTableWidgetItem(FileTableModel::formatModTime(item.ModTime)));
+        table->setItem(row, 2, new QTableWidgetItem(FileTableModel::formatModTime(item.ModTime.toString())));
         const QString size
             = !item.IsDir && item.Size >= 0 ? FileSizeFormatter::readableFileSize(std::int64_t(item.Size)) : QString();
         auto *sizeCell = new QTableWidgetItem(size);

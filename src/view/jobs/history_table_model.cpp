@@ -149,7 +149,8 @@ QList<History> HistoryTableModel::sortedRows(QList<History> rows) const
 {
     if (!m_sort)
         return rows;
-    const auto [column, order] = *m_sort;
+    const int column = m_sort->first;
+    const Qt::SortOrder order = m_sort->second;
     std::vector<std::pair<QString, qsizetype>> keys;
     keys.reserve(size_t(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i) {

@@ -5,6 +5,7 @@
 #include "../call_test_helpers.h"
 
 #include "controller/api_job_calls.h"
+#include "controller/api_status_calls.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/selected_engine_paths.h"
 #include "l10n/localization_notifier.h"
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void newJobsAreAskedAboutBeforeTheFirstTick();
     void waitedForJobEndIsSeenSoon();
     void anEndBringsTheOthersLooksSooner();
+    void lastEndIsSeenWhenTheFilesStop();
     void failedJobIsToldApartFromAFinishedOne();
     void engineRestartKeepsCountersThenFinishesTheJob();
     void jobOfAnEarlierEngineKeepsItsRow();
@@ -787,6 +789,32 @@ void TestJobStatusNotifier::anEndBringsTheOthersLooksSooner()
     QVERIFY2(endSeenMs.value(1) - fifthLookMs < 1000,
         qPrintable(QStringLiteral("seen %1 ms after its last look").arg(endSeenMs.value(1) - fifthLookMs)));
     QVERIFY(endSeenMs.value(2) <= endSeenMs.value(1));
+}
+
+// Once a job is seen ended, the end of the last one still moving a file is seen when the
+// engine's files stop moving, not at the next tick (an hour away here, its looks too).
+void TestJobStatusNotifier::lastEndIsSeenWhenTheFilesStop()
+{
+    JobStatusNotifier watcher(*m_running, *m_completed, { .pollInterval = 1h, .firstLookDelay = 1h });
+    const qint64 quick = startCopy(QStringLiteral("stop_quick"), 1024);
+    QVERIFY(quick > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(API::getJobStatusAnswer(quick)).status.finished.value_or(false), 10000);
+    slow("1M");
+    const int size = 3 * 1024 * 1024;
+    const qint64 moving = startCopy(QStringLiteral("stop_moving"), size);
+    QVERIFY(moving > 0);
+    for (const qint64 id : { quick, moving })
+        QCoro::waitFor(watcher.addJobStatusFetch(
+            id, { QStringLiteral("/:stop/%1").arg(id) }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+    // The test's one round: it sees the first job's end while the other's file moves.
+    QCoro::waitFor(watcher.fetchJobStatus());
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.followedJobIds(), QList<qint64> { moving }, 10000);
+    QVERIFY(QCoro::waitFor(API::engineIsTransferring()));
+
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.followedJobIds().isEmpty(), 20000);
+    QVERIFY(m_completed->row(moving));
+    QVERIFY(getJobGroupInfo(jobGroupName(moving))->finishedWithSuccess());
+    QCOMPARE(readFile(dir(QStringLiteral("stop_moving/dst/f.bin"))).size(), size);
 }
 
 void TestJobStatusNotifier::failedJobIsToldApartFromAFinishedOne()
