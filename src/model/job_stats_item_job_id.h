@@ -1,9 +1,10 @@
 #pragma once
 
+#include "model/job_group_info.h"
 #include "model/stats_item.h"
 
-// One row of the running-jobs list: a job's latest statistics. Rows are replaced, never
-// changed in place.
+// One row of the running-jobs list: a job's latest statistics, its registry entry and the
+// speed sampled from those statistics. Rows are replaced, never changed in place.
 struct JobStatsItemJobId {
     qint64 jobId = 0;
     StatsItem stats;
@@ -11,7 +12,10 @@ struct JobStatsItemJobId {
     // A job of the file operations that waits for a place on its remote (FileJobQueue);
     // its jobId is then the queue's own, below zero, and its statistics are empty.
     bool queued = false;
+    // None for a job nobody registered.
+    JobGroupInfoPtr group;
+    double speed = 0; // bytes per second, as the group's speed was sampled for `stats`
 
-    JobStatsItemJobId withExpanded(bool value) const { return { jobId, stats, value, queued }; }
+    JobStatsItemJobId withExpanded(bool value) const { return { jobId, stats, value, queued, group, speed }; }
     friend bool operator==(const JobStatsItemJobId &, const JobStatsItemJobId &) = default;
 };

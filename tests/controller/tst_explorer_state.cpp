@@ -1,8 +1,8 @@
 #include "controller/explorer_panel_view_state.h"
 #include "controller/explorer_view_state.h"
 #include "controller/selected_connection.h"
+#include "controller/sync_items_info.h"
 #include "model/preferences.h"
-#include "model/sync_info.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

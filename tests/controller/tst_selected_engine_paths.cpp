@@ -2,7 +2,7 @@
 #include "controller/drive_listing.h"
 #include "controller/selected_connection.h"
 #include "controller/selected_engine_paths.h"
-#include "model/sync_info.h"
+#include "controller/sync_items_info.h"
 
 #include <QCoroTask>
 #include <QTest>

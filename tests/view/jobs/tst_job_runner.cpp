@@ -12,11 +12,11 @@
 #include "controller/interrupted_runs.h"
 #include "controller/job_runner.h"
 #include "controller/provider/alert_notifier.h"
+#include "controller/provider/job_group_registry.h"
 #include "controller/provider/job_state_log_notifier.h"
 #include "controller/selected_connection.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
-#include "model/job_group_info.h"
 #include "model/transferred_job_content.h"
 #include "support/counting_proxy.h"
 #include "support/database_faults.h"
@@ -263,7 +263,7 @@ void TestJobRunner::oneWayRunCopiesWhatTheJobAllows()
     QCOMPARE(run.row.numFiles.value(), 2);
     QCOMPARE(run.row.numBytes.value(), 3000);
     QVERIFY(run.row.elapsedTime.value().has_value());
-    const JobGroupInfoPtr group = getJobGroupInfo(jobGroupName(run.engineJobId));
+    const JobGroupInfoPtr group = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(run.engineJobId));
     QVERIFY(group);
     QCOMPARE(group->jobManagerJobId, std::optional<qint64>(id));
     QCOMPARE(group->jobGroupType, JobGroupType::sync);
@@ -284,7 +284,7 @@ void TestJobRunner::unsavedJobRecordsItsRunUnderMinusOne()
     QCOMPARE(run.row.jobId.value(), -1);
     QCOMPARE(run.row.status.value(), QStringLiteral("completed"));
     QCOMPARE(filesUnder(dir("dst")), QStringList { "a.txt" });
-    const JobGroupInfoPtr group = getJobGroupInfo(jobGroupName(run.engineJobId));
+    const JobGroupInfoPtr group = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(run.engineJobId));
     QVERIFY(group);
     QCOMPARE(group->visible, false);
     QCOMPARE(group->jobManagerJobId, std::nullopt);
@@ -638,7 +638,7 @@ void TestJobRunner::twoWayDeletionsUnderTheLimitCarryOver()
     const QHash<QString, qint64> after = m_proxy->proxy().byEndpoint();
     QCOMPARE(after.value(QStringLiteral("core/command")) - before.value(QStringLiteral("core/command")), 1);
     QCOMPARE(after.value(QStringLiteral("sync/bisync")) - before.value(QStringLiteral("sync/bisync")), 0);
-    const JobGroupInfoPtr group = getJobGroupInfo(jobGroupName(run.engineJobId));
+    const JobGroupInfoPtr group = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(run.engineJobId));
     QVERIFY(group);
     QCOMPARE(group->jobManagerJobId, job.id.value());
     QVERIFY(group->finishedWithSuccess());
@@ -680,7 +680,7 @@ void TestJobRunner::twoWayOverTheLimitStopsAndOffersForce()
     QVERIFY(m_alert->value().offer);
     QCOMPARE(m_alert->value().offer->label, texts->runWithForceDeleting(3, dir("dst")));
     // The monitor's row says why.
-    const JobGroupInfoPtr group = getJobGroupInfo(jobGroupName(stopped.engineJobId));
+    const JobGroupInfoPtr group = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(stopped.engineJobId));
     QVERIFY(group && group->finalStatus);
     QVERIFY2(group->finalStatus->error.value_or(QString()).contains(QStringLiteral("too many deletes")),
         qPrintable(group->finalStatus->error.value_or(QString())));
@@ -1189,7 +1189,7 @@ void TestJobRunner::runCutOffWithItsEngineRecordsWhatItDid()
     });
     QVERIFY(m_runner->runSync(job));
     QTRY_VERIFY_WITH_TIMEOUT(engineJobId > 0, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(getJobGroupInfo(jobGroupName(engineJobId))->transfers >= 5, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_watcher->jobGroups().getJobGroupInfo(jobGroupName(engineJobId))->transfers >= 5, 30000);
 
     // The engine goes, as the application sees it end.
     engine.stop();

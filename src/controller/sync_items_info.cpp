@@ -1,4 +1,4 @@
-#include "model/sync_info.h"
+#include "controller/sync_items_info.h"
 
 #include <stdexcept>
 #include <string>
