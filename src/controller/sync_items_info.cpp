@@ -9,6 +9,11 @@ SyncItemsInfo &SyncItemsInfo::instance()
     return info;
 }
 
+void SyncItemsInfo::resetToStart()
+{
+    *this = SyncItemsInfo();
+}
+
 void SyncItemsInfo::setSyncInfo(int index, const QString &remoteName, const QString &path)
 {
     if (index < 0 || index >= int(panels.size()))

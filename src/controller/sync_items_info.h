@@ -21,6 +21,8 @@ public:
     // The last location set in a pane whose remote is a local root.
     SyncInfo localSyncInfo;
 
+    // Back to the state the process starts in: two panes, no location, no local root.
+    void resetToStart();
     // Throws std::out_of_range for an index other than 0, 1 or 2, changing nothing.
     void setSyncInfo(int index, const QString &remoteName, const QString &path);
 

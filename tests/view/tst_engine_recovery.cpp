@@ -21,6 +21,7 @@
 #include "model/preferences.h"
 #include "model/transferred_job_content.h"
 #include "support/fake_engine.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "view/status_bar.h"
 
@@ -67,7 +68,7 @@ void TestEngineRecovery::initTestCase()
     qputenv("XDG_CACHE_HOME", (m_home.path() + QStringLiteral("/.cache")).toUtf8());
     qputenv("RCLONE_CACHE_DIR", (m_home.path() + QStringLiteral("/.cache/rclone")).toUtf8());
     setPreferencesFile(path(QStringLiteral("Tarnwick.conf")));
-    Database::instance().setFolder(m_dir.path());
+    useDatabaseFolder(m_dir.path());
     setSecretStore(std::make_shared<MemorySecretStore>());
     QFile(path(QStringLiteral("rclone.conf"))).open(QIODevice::WriteOnly);
     preferences().setValue(QStringLiteral("qelto.rcloneConfigLocation"), path(QStringLiteral("rclone.conf")));

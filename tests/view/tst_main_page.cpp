@@ -57,7 +57,7 @@ ConnectionInfo unreachableConnection()
 
 void selectDirectly(std::optional<ConnectionInfo> connection)
 {
-    SelectedConnection::instance().set(std::move(connection));
+    setSelectedConnection(std::move(connection));
     API::updateConnectionInfo();
 }
 

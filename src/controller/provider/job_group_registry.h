@@ -13,7 +13,7 @@
 #include <optional>
 
 // The followed engine jobs' groups by name ("job/<id>"), owned by the job-status watcher.
-// Entries are never removed; a later registration under the same name replaces the entry.
+// Entries stay until clear(); a later registration under the same name replaces the entry.
 // Registrations are serialised by one lock; the lock is free unless a registration is
 // under way, so the entry is stored before the call first suspends and a caller that does
 // not wait can look it up at once.
@@ -21,6 +21,8 @@ class JobGroupRegistry
 {
 public:
     QCoro::Task<> addJobGroupInfo(JobGroupRegistration registration);
+    // Forgets every entry; holders of an entry keep theirs.
+    void clear() { m_groups.clear(); }
     // O(1); null for a group not registered.
     JobGroupInfoPtr getJobGroupInfo(const QString &groupName) const;
     void setJobGroupJobManagerJobId(const QString &groupName, qint64 jobManagerJobId);

@@ -21,6 +21,7 @@
 #include "support/counting_proxy.h"
 #include "support/database_faults.h"
 #include "support/log_capture.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/sftp_server.h"
 #include "support/sync_job_fixture.h"
@@ -132,7 +133,7 @@ private:
 
 void TestJobRunner::initTestCase()
 {
-    Database::instance().setFolder(m_dbDir.path());
+    useDatabaseFolder(m_dbDir.path());
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
     // Every request goes through the counter, so a test can tell what was sent.
     m_proxy = std::make_unique<CountingProxyThread>(m_engine.port());
@@ -941,12 +942,12 @@ void TestJobRunner::unusableDatabaseStartsNothing()
         if (!disk->error().isEmpty())
             QSKIP(qPrintable(QStringLiteral("a small disk cannot be mounted here: ") + disk->error()));
     }
-    const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
-    Database::instance().setFolder(folder);
+    const auto back = qScopeGuard([this] { useDatabaseFolder(m_dbDir.path()); });
+    useDatabaseFolder(folder);
     Job job = localJob(QStringLiteral("unrecorded"), dir("src"), dir("dst"), SyncOptions {});
     job.id = QCoro::waitFor(Job::insert(Database::instance(), job));
     // Closed, so that the next query opens the file as it is now.
-    Database::instance().setFolder(folder);
+    useDatabaseFolder(folder);
     const QString file = QDir(folder).filePath(Database::kFileName);
     std::unique_ptr<databaseFaults::ReadOnlyFile> readOnly;
     if (fault == QLatin1String("read-only")) {
@@ -975,7 +976,7 @@ void TestJobRunner::unusableDatabaseStartsNothing()
     QTest::qWait(200);
     QCOMPARE(m_proxy->proxy().byEndpoint().value(QStringLiteral("sync/sync")), sent.value(QStringLiteral("sync/sync")));
     QCOMPARE(filesUnder(dir("dst")), QStringList());
-    Database::instance().setFolder(folder);
+    useDatabaseFolder(folder);
     QFile after(file);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), bytes);
@@ -986,8 +987,8 @@ void TestJobRunner::refusedCloseIsTriedAgain()
     writeFile(dir("src/a.txt"), 200 * 1024);
     const QString folder = m_dbDir.filePath(QStringLiteral("closing"));
     QVERIFY(QDir().mkpath(folder));
-    const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
-    Database::instance().setFolder(folder);
+    const auto back = qScopeGuard([this] { useDatabaseFolder(m_dbDir.path()); });
+    useDatabaseFolder(folder);
     JobRunnerEnvironment env = environment();
     env.closeRetryDelays = { 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms };
     JobRunner runner(env);
@@ -1000,7 +1001,7 @@ void TestJobRunner::refusedCloseIsTriedAgain()
     const RunStart start = QCoro::waitFor(runner.startRun(job, runner.planOf(job)));
     QVERIFY(start.started());
     // The database stops taking writes while the run goes on.
-    Database::instance().setFolder(folder);
+    useDatabaseFolder(folder);
     const QString file = QDir(folder).filePath(Database::kFileName);
     auto readOnly = std::make_unique<databaseFaults::ReadOnlyFile>(file);
     QVERIFY2(readOnly->error().isEmpty(), qPrintable(readOnly->error()));
@@ -1009,7 +1010,7 @@ void TestJobRunner::refusedCloseIsTriedAgain()
         log.mentions(QStringLiteral("Failed to close run %1 as \"completed\"").arg(start.historyId)), 30000);
     // It takes writes again: the row is closed by a later attempt.
     readOnly.reset();
-    Database::instance().setFolder(folder);
+    useDatabaseFolder(folder);
     QTRY_COMPARE_WITH_TIMEOUT(
         QCoro::waitFor(History::getHistory(Database::instance(), start.historyId))->status.valueOr(QString()),
         QStringLiteral("completed"), 15000);
@@ -1040,8 +1041,8 @@ void TestJobRunner::interruptedRunsAreSettled()
     const QString folder
         = m_dbDir.filePath(QStringLiteral("settle-") + QString(record).replace(QLatin1Char(' '), QLatin1Char('-')));
     QVERIFY(QDir().mkpath(folder));
-    const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
-    Database::instance().setFolder(folder);
+    const auto back = qScopeGuard([this] { useDatabaseFolder(m_dbDir.path()); });
+    useDatabaseFolder(folder);
     QTemporaryDir prefsDir;
     QSettings prefs(prefsDir.filePath(QStringLiteral("prefs.conf")), QSettings::IniFormat);
     auto records = std::make_shared<SyncRunRecords>([&prefs]() -> QSettings & { return prefs; });
@@ -1119,7 +1120,7 @@ void TestJobRunner::runningRowOfAKilledRunIsErrorAfterTheNextStart()
     writeFile(src + QStringLiteral("/big.bin"), 4 * 1024 * 1024);
     const QString folder = m_dbDir.filePath(QStringLiteral("killed"));
     QVERIFY(QDir().mkpath(folder));
-    const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
+    const auto back = qScopeGuard([this] { useDatabaseFolder(m_dbDir.path()); });
     QTemporaryDir prefsDir;
     const QString prefsFile = prefsDir.filePath(QStringLiteral("Tarnwick.conf"));
 
@@ -1135,7 +1136,7 @@ void TestJobRunner::runningRowOfAKilledRunIsErrorAfterTheNextStart()
     QVERIFY(historyId > 0);
     app.kill();
     QVERIFY(app.waitForFinished(10000));
-    Database::instance().setFolder(folder);
+    useDatabaseFolder(folder);
     QCOMPARE(QCoro::waitFor(History::getHistory(Database::instance(), historyId))->status.valueOr(QString()),
         QStringLiteral("running"));
 
@@ -1158,7 +1159,7 @@ void TestJobRunner::runningRowOfAKilledRunIsErrorAfterTheNextStart()
         QStringLiteral("error"));
     QVERIFY(records->all().isEmpty());
     // The proxy of the other tests leads to their own engine again.
-    SelectedConnection::instance().set(m_counted);
+    setSelectedConnection(m_counted);
     API::updateConnectionInfo();
 }
 
@@ -1169,7 +1170,7 @@ void TestJobRunner::runCutOffWithItsEngineRecordsWhatItDid()
     QVERIFY2(engine.start(), qPrintable(engine.error()));
     engine.select();
     const auto back = qScopeGuard([this] {
-        SelectedConnection::instance().set(m_counted);
+        setSelectedConnection(m_counted);
         API::updateConnectionInfo();
     });
     engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "200k" } });
