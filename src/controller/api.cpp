@@ -1,6 +1,6 @@
 #include "controller/api.h"
 
-#include "controller/provider/job_state_log_notifier.h"
+#include "controller/job_state_log_sink.h"
 #include "controller/selected_connection.h"
 #include "util/redact.h"
 
@@ -143,6 +143,17 @@ void setUnansweredRequestObserver(std::function<void(const QUrl &)> observer)
     unansweredRequestObserver() = std::move(observer);
 }
 
+static QPointer<JobStateLogSink> &jobStateLog()
+{
+    static QPointer<JobStateLogSink> log;
+    return log;
+}
+
+void setJobStateLog(JobStateLogSink *log)
+{
+    jobStateLog() = log;
+}
+
 static std::function<bool(const QUrl &)> &embeddedAddressCheck()
 {
     static std::function<bool(const QUrl &)> check;
@@ -233,11 +244,11 @@ QCoro::Task<EngineReply> probePost(ConnectionInfoPtr connection, QString endpoin
 
 } // namespace
 
-QCoro::Task<VersionAnswer> probeVersion(ConnectionInfoPtr connection, JobStateLogNotifier *ref)
+QCoro::Task<VersionAnswer> probeVersion(ConnectionInfoPtr connection, JobStateLogSink *ref)
 {
     const EngineReply reply = co_await probePost(connection, QStringLiteral("core/version"), QByteArrayLiteral("{}"));
     // `ref` is the caller's handle; it may be gone once the probe returns.
-    QPointer<JobStateLogNotifier> log(ref);
+    QPointer<JobStateLogSink> log(ref);
     VersionAnswer answer;
     answer.status = reply.status;
     if (reply.outcome == EngineReply::Outcome::status) {
@@ -283,16 +294,16 @@ QCoro::Task<VersionAnswer> probeVersion(ConnectionInfoPtr connection, JobStateLo
     co_return answer;
 }
 
-QCoro::Task<bool> getVersion(ConnectionInfoPtr connection, JobStateLogNotifier *ref)
+QCoro::Task<bool> getVersion(ConnectionInfoPtr connection, JobStateLogSink *ref)
 {
     const VersionAnswer answer = co_await probeVersion(std::move(connection), ref);
     co_return answer.answered;
 }
 
-QCoro::Task<EngineReply> probeAccess(ConnectionInfoPtr connection, JobStateLogNotifier *ref)
+QCoro::Task<EngineReply> probeAccess(ConnectionInfoPtr connection, JobStateLogSink *ref)
 {
     EngineReply reply = co_await probePost(connection, QStringLiteral("config/listremotes"), std::nullopt);
-    QPointer<JobStateLogNotifier> log(ref);
+    QPointer<JobStateLogSink> log(ref);
     if (reply.outcome == EngineReply::Outcome::status) {
         appLogError(QStringLiteral("testConnection - Failed to list remotes. Status Code: %1").arg(reply.status));
         if (log)
@@ -307,10 +318,10 @@ QCoro::Task<EngineReply> probeAccess(ConnectionInfoPtr connection, JobStateLogNo
     co_return reply;
 }
 
-static void addRow(const CallLog &log, const QString &eventType, OperationStatus status, const QString &details)
+void addCallRow(const CallLog &log, const QString &eventType, OperationStatus status, const QString &details)
 {
-    if (log.jobType)
-        addJobStateLog(jobStateLogProvider(), eventType, *log.jobType, status, details);
+    if (JobStateLogSink *sink = jobStateLog(); log.jobType && sink)
+        addJobStateLog(*sink, eventType, *log.jobType, status, details);
 }
 
 void logStatusFailure(const CallLog &log, int status)
@@ -320,19 +331,19 @@ void logStatusFailure(const CallLog &log, int status)
         appLogDebug(line);
     else
         appLogError(line);
-    addRow(log, QStringLiteral("ERROR"), OperationStatus::failed,
+    addCallRow(log, QStringLiteral("ERROR"), OperationStatus::failed,
         log.bareStatusInFailureRow ? QString::number(status) : QStringLiteral("Status Code: %1").arg(status));
 }
 
 void logError(const CallLog &log, const QString &error)
 {
     appLogError(log.operation + QStringLiteral(" - Error: ") + error);
-    addRow(log, QStringLiteral("ERROR"), OperationStatus::exception, error);
+    addCallRow(log, QStringLiteral("ERROR"), OperationStatus::exception, error);
 }
 
 void logSuccess(const CallLog &log, const QString &details)
 {
-    addRow(log, QStringLiteral("INFO"), OperationStatus::success, details);
+    addCallRow(log, QStringLiteral("INFO"), OperationStatus::success, details);
 }
 
 } // namespace API

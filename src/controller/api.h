@@ -2,6 +2,7 @@
 
 #include "controller/engine_reply.h"
 #include "model/connection_info.h"
+#include "model/operation_status.h"
 #include "util/app_log.h"
 #include "util/json.h"
 
@@ -16,7 +17,7 @@
 #include <functional>
 #include <optional>
 
-class JobStateLogNotifier;
+class JobStateLogSink;
 
 // The engine's remote-control client. Every request of the process shares one server
 // address and one authorization, which follow the selected connection; the calls for
@@ -86,6 +87,10 @@ std::optional<QString> engineErrorText(const QByteArray &body);
 // not a time-out): the engine manager tells from it that its engine has gone.
 void setUnansweredRequestObserver(std::function<void(const QUrl &)> observer);
 
+// Where the calls' job-state rows go (CallLog::jobType): the process's job-state log sets
+// itself here when it is made. Without one the rows are dropped.
+void setJobStateLog(JobStateLogSink *log);
+
 // Asked before any request to the embedded connection (the shared address or a probe):
 // whether `url` is the address of the engine this process has checked to be its own. A
 // request it refuses is never sent and fails at once ("rclone is not running"): after the
@@ -111,13 +116,13 @@ struct VersionAnswer {
 // Probes `connection` at the address and credentials typed in its edit fields; on
 // success records the engine's os and version in it. Adds a job-state row only when
 // `ref` is given. Never throws.
-QCoro::Task<VersionAnswer> probeVersion(ConnectionInfoPtr connection, JobStateLogNotifier *ref = nullptr);
+QCoro::Task<VersionAnswer> probeVersion(ConnectionInfoPtr connection, JobStateLogSink *ref = nullptr);
 // probeVersion's answer as yes or no.
-QCoro::Task<bool> getVersion(ConnectionInfoPtr connection, JobStateLogNotifier *ref = nullptr);
+QCoro::Task<bool> getVersion(ConnectionInfoPtr connection, JobStateLogSink *ref = nullptr);
 // One authenticated request ("config/listremotes") to the same address with the same
 // credential: newer engines answer core/version to anyone. Writes an error line (and,
 // with `ref`, a job-state row) when the engine refuses it.
-QCoro::Task<EngineReply> probeAccess(ConnectionInfoPtr connection, JobStateLogNotifier *ref = nullptr);
+QCoro::Task<EngineReply> probeAccess(ConnectionInfoPtr connection, JobStateLogSink *ref = nullptr);
 
 // How a call reports its failures and its job-state row (see call()).
 struct CallLog {
@@ -129,6 +134,8 @@ struct CallLog {
     bool failureAtDebug = false; // the status line goes to debug, not error
 };
 
+// The call's job-state row, when it has a job type.
+void addCallRow(const CallLog &log, const QString &eventType, OperationStatus status, const QString &details);
 // Report one finished request by its log rules: the log line and row of a failure, or
 // the success row.
 void logStatusFailure(const CallLog &log, int status);

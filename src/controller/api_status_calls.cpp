@@ -1,7 +1,6 @@
 #include "controller/api_status_calls.h"
 
 #include "controller/api.h"
-#include "controller/provider/job_state_log_notifier.h"
 #include "util/redact.h"
 
 #include <QNetworkAccessManager>
@@ -332,8 +331,7 @@ QCoro::Task<CoreCommandOutput> runSyncJobWithCoreCommand(CoreCommandRequest requ
         // HTTP 200, yet the run failed: the row says so, the output still goes back.
         out.error = *failure;
         appLogError(QStringLiteral("runSyncJobWithCoreCommand - Error: ") + *failure);
-        addJobStateLog(
-            jobStateLogProvider(), QStringLiteral("ERROR"), *log.jobType, OperationStatus::failed, out.output);
+        addCallRow(log, QStringLiteral("ERROR"), OperationStatus::failed, out.output);
         co_return out;
     }
     out.succeeded = true;

@@ -6,11 +6,20 @@
 #include "controller/mount_controller.h"
 #include "controller/new_remote_controller.h"
 #include "controller/provider/engine_state_notifier.h"
+#include "controller/provider/job_state_log_notifier.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/rclone_manager.h"
+#include "controller/saved_jobs.h"
+#include "db/database.h"
 #include "util/app_log.h"
 #include "util/engine_paths.h"
 #include "util/fire_and_forget.h"
+
+SavedJobs &savedJobs()
+{
+    static SavedJobs jobs(Database::instance());
+    return jobs;
+}
 
 void connectEngineManager(RcloneManager &manager, ConnectionController &store)
 {
@@ -19,6 +28,8 @@ void connectEngineManager(RcloneManager &manager, ConnectionController &store)
 
 void registerEngineServices()
 {
+    // Made before the first request, so that the engine client reports every row into it.
+    jobStateLogProvider();
     auto &store = connectionControllerProvider();
     connectEngineManager(RcloneManager::instance(), store);
     store.addSelectionReinitializer(QStringLiteral("FetchRemoteList"), [] { return fetchRemoteListProvider().init(); });

@@ -1,38 +1,12 @@
 #pragma once
 
+#include "model/sync_job_config_error.h"
 #include "model/sync_options.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-#include <stdexcept>
-
-// A job's configuration that cannot be used: a text that is no JSON object, a key of the
-// wrong type, a required key missing, or an enabled limit the engine would refuse.
-class SyncJobConfigError : public std::runtime_error
-{
-public:
-    enum class Kind {
-        format, // text() says what is wrong
-        invalidMaxAge, // value() holds the typed age
-        invalidMaxSize, // value() holds the typed size
-        invalidMaxDepth, // value() holds the typed depth
-    };
-    SyncJobConfigError(Kind kind, const QString &message, const QString &value = QString())
-        : std::runtime_error(message.toStdString())
-        , m_kind(kind)
-        , m_value(value)
-    {
-    }
-    Kind kind() const { return m_kind; }
-    QString value() const { return m_value; }
-    QString text() const { return QString::fromUtf8(what()); }
-
-private:
-    Kind m_kind;
-    QString m_value;
-};
 
 // How one program part reads a stored configuration: the editor, the job runner and the
 // dry run each take other defaults for a missing key (or null), and require or leave
@@ -83,20 +57,3 @@ struct SyncJobConfig {
 
     friend bool operator==(const SyncJobConfig &, const SyncJobConfig &) = default;
 };
-
-// A typed maximum age in a form the engine reads for "MaxAge" and "--max-age", white space
-// around it dropped. Whole years, days, hours, minutes and seconds in any mix go as hours,
-// minutes and seconds ("2y30d12h30m45s" → "18252h30m45s", y = 365 days, d = 24 hours),
-// which every engine reads, although rclone 1.60 itself refuses "1d12h". Anything else goes
-// as typed when rclone's own duration reader takes it: a Go duration ("1.5h", "12h30m45s"),
-// one decimal number with d, w, M (30 days), y or no suffix (seconds), a date
-// ("2026-01-01", "2026-01-01 08:00:00", RFC 3339) or "off". nullopt for the rest, and for
-// an age longer than the engine can hold (about 292 years).
-std::optional<QString> engineDuration(const QString &typed);
-
-// A typed maximum size in megabytes as the engine takes it before its "M": a number
-// without sign or blanks ("100", "1.5"); surrounding white space is dropped. nullopt for
-// anything else, an empty text included ("abcM" and "M" fail the engine's start).
-std::optional<QString> engineSize(const QString &typed);
-// A typed maximum depth: a whole number, -1 (the engine's "no limit") or more.
-std::optional<qint64> engineDepth(const QString &typed);

@@ -43,3 +43,20 @@ struct SyncOptions {
 
     friend bool operator==(const SyncOptions &, const SyncOptions &) = default;
 };
+
+// A typed maximum age in a form the engine reads for "MaxAge" and "--max-age", white space
+// around it dropped. Whole years, days, hours, minutes and seconds in any mix go as hours,
+// minutes and seconds ("2y30d12h30m45s" → "18252h30m45s", y = 365 days, d = 24 hours),
+// which every engine reads, although rclone 1.60 itself refuses "1d12h". Anything else goes
+// as typed when rclone's own duration reader takes it: a Go duration ("1.5h", "12h30m45s"),
+// one decimal number with d, w, M (30 days), y or no suffix (seconds), a date
+// ("2026-01-01", "2026-01-01 08:00:00", RFC 3339) or "off". nullopt for the rest, and for
+// an age longer than the engine can hold (about 292 years).
+std::optional<QString> engineDuration(const QString &typed);
+
+// A typed maximum size in megabytes as the engine takes it before its "M": a number
+// without sign or blanks ("100", "1.5"); surrounding white space is dropped. nullopt for
+// anything else, an empty text included ("abcM" and "M" fail the engine's start).
+std::optional<QString> engineSize(const QString &typed);
+// A typed maximum depth: a whole number, -1 (the engine's "no limit") or more.
+std::optional<qint64> engineDepth(const QString &typed);

@@ -1,5 +1,7 @@
 #include "controller/provider/job_state_log_notifier.h"
 
+#include "controller/api.h"
+
 void JobStateLogNotifier::addLog(const JobStateLogItem &item)
 {
     // In place: a reader holding the previous list keeps it (implicit sharing detaches).
@@ -19,12 +21,12 @@ void JobStateLogNotifier::clear()
 
 JobStateLogNotifier &jobStateLogProvider()
 {
-    static JobStateLogNotifier *instance = new JobStateLogNotifier;
+    static JobStateLogNotifier *instance = [] {
+        auto *log = new JobStateLogNotifier;
+        // The engine client cannot name the log; it is handed it here, in every process
+        // that has one, with or without the window's services.
+        API::setJobStateLog(log);
+        return log;
+    }();
     return *instance;
-}
-
-void addJobStateLog(JobStateLogNotifier &log, const QString &eventType, const QString &jobType,
-    OperationStatus operationStatus, const QString &details)
-{
-    log.addLog({ QDateTime::currentDateTime(), eventType, jobType, operationStatus, details });
 }

@@ -1,22 +1,22 @@
 #pragma once
 
+#include "controller/job_state_log_sink.h"
 #include "controller/provider/job_list_change.h"
 #include "model/job_state_log_item.h"
 
 #include <QList>
-#include <QObject>
 
 // The job-state log: one immutable list, newest row first, replaced whole on every change.
 // Beside changed(), rowsChanged() tells which rows came or went (see JobListChange; the
 // rows carry no job id): a new row is inserted at 0, clearing removes every row.
-class JobStateLogNotifier : public QObject
+class JobStateLogNotifier : public JobStateLogSink
 {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    using JobStateLogSink::JobStateLogSink;
 
     QList<JobStateLogItem> value() const { return m_value; }
-    void addLog(const JobStateLogItem &item);
+    void addLog(const JobStateLogItem &item) override;
     void clear();
 
 Q_SIGNALS:
@@ -28,9 +28,6 @@ private:
     QList<JobStateLogItem> m_value;
 };
 
-// The process's one job-state log, created on first use.
+// The process's one job-state log, created on first use; the engine client's calls report
+// into it from then on (API::setJobStateLog).
 JobStateLogNotifier &jobStateLogProvider();
-
-// Stamps the row with the current local time and adds it to `log`.
-void addJobStateLog(JobStateLogNotifier &log, const QString &eventType, const QString &jobType,
-    OperationStatus operationStatus, const QString &details);

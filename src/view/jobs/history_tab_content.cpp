@@ -1,6 +1,7 @@
 #include "view/jobs/history_tab_content.h"
 
-#include "db/database.h"
+#include "controller/engine_services.h"
+#include "controller/saved_jobs.h"
 #include "model/history.h"
 #include "util/fire_and_forget.h"
 #include "view/app_theme.h"
@@ -121,7 +122,7 @@ QCoro::Task<> HistoryTabContent::readHistory()
 {
     QPointer<HistoryTabContent> self(this);
     const qint64 jobId = m_job.id.valueOr(-1);
-    QList<History> rows = co_await History::getHistoryOfJob(Database::instance(), jobId);
+    QList<History> rows = co_await savedJobs().historyOf(jobId);
     if (!self)
         co_return;
     m_model->setRows(std::move(rows));
@@ -137,7 +138,7 @@ void HistoryTabContent::reloadHistory()
 void HistoryTabContent::deleteRun(qint64 historyId)
 {
     // Not awaited: the store runs the deletion before the read issued after it.
-    fireAndForget(History::remove(Database::instance(), historyId), QStringLiteral("History.delete"));
+    fireAndForget(savedJobs().removeRun(historyId), QStringLiteral("History.delete"));
     reloadHistory();
 }
 

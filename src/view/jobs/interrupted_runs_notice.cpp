@@ -1,6 +1,8 @@
 #include "view/jobs/interrupted_runs_notice.h"
 
+#include "controller/engine_services.h"
 #include "controller/interrupted_runs.h"
+#include "controller/saved_jobs.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
 #include "util/app_log.h"
@@ -27,7 +29,6 @@ QCoro::Task<> settleInterruptedRunsAndTell(QPointer<QWidget> context)
         co_return;
     appLogError(QStringLiteral("The job database cannot be used: ") + failure);
     const auto texts = localizationProvider().value();
-    showAlertDialog(texts->ok(),
-        texts->jobDatabaseLeftAsIs(QDir::toNativeSeparators(Database::instance().filePath()), failure), context,
-        texts->error());
+    showAlertDialog(texts->ok(), texts->jobDatabaseLeftAsIs(QDir::toNativeSeparators(savedJobs().filePath()), failure),
+        context, texts->error());
 }

@@ -1,7 +1,8 @@
 #include "view/jobs/job_history_dlg.h"
 
+#include "controller/engine_services.h"
 #include "controller/fetch_remote_list.h"
-#include "db/database.h"
+#include "controller/saved_jobs.h"
 #include "l10n/localization_notifier.h"
 #include "model/history.h"
 #include "util/fire_and_forget.h"
@@ -121,7 +122,7 @@ DialogOverlay *JobHistoryDlg::confirmDeleteAll()
     QPointer<JobHistoryDlg> self(this);
     return openConfirmDelete(this, texts->deleteAllHistory(historyTabLabel(job)), [self, jobId = job.id.valueOr(-1)] {
         // Not awaited: the store runs the deletion before the reads issued after it.
-        fireAndForget(History::deleteAll(Database::instance(), jobId), QStringLiteral("History.deleteAll"));
+        fireAndForget(savedJobs().removeHistoryOf(jobId), QStringLiteral("History.deleteAll"));
         if (self)
             for (HistoryTabContent *tab : std::as_const(self->m_tabs))
                 tab->reloadHistory();

@@ -1,8 +1,10 @@
 #include "view/jobs/job_manager.h"
 #include "view/components/text_label.h"
 
+#include "controller/engine_services.h"
 #include "controller/provider/core_transferred_notifier.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
+#include "controller/saved_jobs.h"
 #include "controller/selected_connection.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
@@ -66,7 +68,7 @@ Job duplicateOf(const Job &source, const QString &title, const QString &now, con
 JobManagerEnvironment JobManagerEnvironment::ofProcess()
 {
     JobManagerEnvironment env;
-    env.database = &Database::instance();
+    env.savedJobs = &::savedJobs();
     env.runner = &jobRunner();
     env.running = &jobStatsByJobIdProvider();
     env.completed = &coreTransferredJobProvider();
@@ -229,7 +231,7 @@ QCoro::Task<> JobManager::readJobs()
     QPointer<JobManager> self(this);
     QList<Job> jobs;
     try {
-        jobs = co_await Job::getAll(*m_environment.database);
+        jobs = co_await m_environment.savedJobs->allJobs();
     } catch (const std::exception &e) {
         appLogError(QStringLiteral("readJobs - Error: ") + QString::fromUtf8(e.what()));
         if (!self)
@@ -271,7 +273,7 @@ QCoro::Task<> JobManager::rereadAllJobs()
         m_rereadAgain = false;
         QList<Job> jobs;
         try {
-            jobs = co_await Job::getAll(*m_environment.database);
+            jobs = co_await m_environment.savedJobs->allJobs();
         } catch (const std::exception &e) {
             appLogError(QStringLiteral("Job.getAll - Error: ") + QString::fromUtf8(e.what()));
             if (self)
@@ -350,7 +352,7 @@ QCoro::Task<> JobManager::duplicate()
     m_duplicating = true;
     QString failure;
     try {
-        co_await group.store(*m_environment.database);
+        co_await m_environment.savedJobs->save(group);
     } catch (const DatabaseError &e) {
         failure = e.text();
     }
@@ -389,7 +391,7 @@ QCoro::Task<> JobManager::deleteJobs(QList<qint64> ids)
     QPointer<JobManager> self(this);
     QString failure;
     try {
-        co_await Job::removeWithHistory(*m_environment.database, ids);
+        co_await m_environment.savedJobs->remove(ids);
     } catch (const DatabaseError &e) {
         failure = e.text();
     }
@@ -407,7 +409,7 @@ void JobManager::showDatabaseFailure(const QString &reason)
 {
     const auto texts = localizationProvider().value();
     showAlertDialog(texts->ok(),
-        texts->jobDatabaseLeftAsIs(QDir::toNativeSeparators(m_environment.database->filePath()), reason), this,
+        texts->jobDatabaseLeftAsIs(QDir::toNativeSeparators(m_environment.savedJobs->filePath()), reason), this,
         texts->error());
 }
 
@@ -429,10 +431,10 @@ QList<qint64> JobManager::runningEngineJobs() const
 QCoro::Task<QList<Job>> JobManager::readChildJobs(Job parent)
 {
     // The manager may be gone while the children are read.
-    Database *const database = m_environment.database;
+    SavedJobs *const jobs = m_environment.savedJobs;
     QList<Job> children;
     for (const qint64 id : childJobIds(parent)) {
-        Job child = co_await Job::get(*database, id);
+        Job child = co_await jobs->job(id);
         // An id that names no stored job (a row removed by hand) is no destination.
         if (child.id.value())
             children.append(std::move(child));
@@ -553,7 +555,7 @@ QCoro::Task<> JobManager::openHistory(int row)
         const qint64 parentId = pressed.parentId.valueOr(QString()).toLongLong(&ok);
         Job parent;
         if (ok)
-            parent = co_await Job::get(*m_environment.database, parentId);
+            parent = co_await m_environment.savedJobs->job(parentId);
         if (!self)
             co_return;
         // A child whose parent is not stored still has its own runs to show.

@@ -15,18 +15,18 @@
 
 class CoreTransferredNotifier;
 class CustomFilledButton;
-class Database;
 class DialogOverlay;
 class JobListModel;
 class JobListTable;
 class JobStatsByJobIdNotifier;
 class QLabel;
 class QStackedWidget;
+class SavedJobs;
 
 // What the job manager reaches of the rest of the process; tests give their own.
 struct JobManagerEnvironment {
     // Where the saved jobs are read and written; never null.
-    Database *database = nullptr;
+    SavedJobs *savedJobs = nullptr;
     QPointer<JobRunner> runner;
     // The running-jobs list (the run button's label) and the completed-jobs list (a
     // finished run's Last execution).
@@ -40,7 +40,7 @@ struct JobManagerEnvironment {
     // How long Proceed waits for the stopped runs to end before it gives up.
     JobStopWait stopWait;
 
-    // The process's job database, runner, lists, editor, dry run and job-group registry.
+    // The process's saved jobs, runner, lists, editor, dry run and job-group registry.
     static JobManagerEnvironment ofProcess();
 };
 

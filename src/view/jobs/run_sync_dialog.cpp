@@ -1,6 +1,7 @@
 #include "view/jobs/run_sync_dialog.h"
 
-#include "db/database.h"
+#include "controller/engine_services.h"
+#include "controller/saved_jobs.h"
 #include "l10n/localization_notifier.h"
 #include "util/app_log.h"
 #include "view/components/dialogs.h"
@@ -40,7 +41,7 @@ QString runRefusalText(const RunStart &start)
 {
     if (start.databaseRefused)
         return localizationProvider().value()->jobDatabaseUnusable(
-            QDir::toNativeSeparators(Database::instance().filePath()), start.refusal);
+            QDir::toNativeSeparators(savedJobs().filePath()), start.refusal);
     return start.refusal;
 }
 

@@ -3,8 +3,10 @@
 
 #include "controller/api_job_calls.h"
 #include "controller/connection_controller.h"
+#include "controller/engine_services.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/job_runner.h"
+#include "controller/saved_jobs.h"
 #include "controller/sync_items_info.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
@@ -938,7 +940,7 @@ QCoro::Task<bool> SyncJobDlg::storeJob(bool callRefresh)
     QString failure;
     SavedJobGroup::Ids ids;
     try {
-        ids = co_await group.store(Database::instance());
+        ids = co_await savedJobs().save(group);
     } catch (const DatabaseError &error) {
         failure = error.text();
     }

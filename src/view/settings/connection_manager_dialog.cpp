@@ -4,11 +4,12 @@
 
 #include "controller/api.h"
 #include "controller/connection_controller.h"
+#include "controller/engine_services.h"
 #include "controller/provider/job_state_log_notifier.h"
 #include "controller/rclone_manager.h"
+#include "controller/saved_jobs.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
-#include "model/job.h"
 #include "util/app_log.h"
 #include "util/fire_and_forget.h"
 #include "view/app_theme.h"
@@ -311,10 +312,7 @@ QCoro::Task<> ConnectionManagerDialog::deleteConnection(ConnectionInfo connectio
     // saved jobs stay in the file.
     bool databaseRead = true;
     try {
-        const QList<Job> all = co_await Job::getAll(Database::instance());
-        for (const Job &job : all)
-            if (job.connectionName.valueOr({}) == name)
-                ++jobs;
+        jobs = (co_await savedJobs().jobsOfConnection(name)).size();
     } catch (const DatabaseError &e) {
         databaseRead = false;
         appLogError(QStringLiteral("The job database could not be read: ") + e.text());
@@ -339,9 +337,8 @@ QCoro::Task<> ConnectionManagerDialog::deleteConnection(ConnectionInfo connectio
     self->redraw();
     if (!databaseRead || !jobsDeleted) {
         const auto texts = localizationProvider().value();
-        showAlertDialog(texts->ok(),
-            texts->jobDatabaseUnreadable(QDir::toNativeSeparators(Database::instance().filePath())), self,
-            texts->error());
+        showAlertDialog(texts->ok(), texts->jobDatabaseUnreadable(QDir::toNativeSeparators(savedJobs().filePath())),
+            self, texts->error());
     }
 }
 
