@@ -7,6 +7,7 @@
 #include "call_test_helpers.h"
 
 #include "controller/api.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/scripted_http_peer.h"
 
@@ -76,7 +77,7 @@ void TestEnginePipeline::initTestCase()
 
 void TestEnginePipeline::cleanup()
 {
-    SelectedConnection::instance().set(std::nullopt);
+    setSelectedConnection(std::nullopt);
     API::updateConnectionInfo();
 }
 

@@ -10,6 +10,7 @@
 #include "model/file_item.h"
 #include "support/fake_engine.h"
 #include "support/log_capture.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/scripted_http_peer.h"
 #include "util/heap_reuse.h"
@@ -73,7 +74,7 @@ void TestEngineTransport::init()
 
 void TestEngineTransport::cleanup()
 {
-    SelectedConnection::instance().set(std::nullopt);
+    setSelectedConnection(std::nullopt);
     API::updateConnectionInfo();
 }
 
@@ -165,7 +166,7 @@ void TestEngineTransport::realEngineAnswersAndRefuses()
     LogCapture log;
     auto wrong = m_engine.connection();
     wrong.setPassword(QStringLiteral("nope"));
-    SelectedConnection::instance().set(wrong);
+    setSelectedConnection(wrong);
     API::updateConnectionInfo();
     QCOMPARE(QCoro::waitFor(API::coreStatsJob(1)), StatsItem {});
     QVERIFY2(log.contains(QStringLiteral("Failed to fetch stats. Status Code: 401")),

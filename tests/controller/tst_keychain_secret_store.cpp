@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 
 #include <QCoroTask>
@@ -42,7 +43,7 @@ void TestKeychainSecretStore::initTestCase()
     }
     m_service = QStringLiteral("TarnwickTest-") + RealEngine::randomToken(12);
     setPreferencesFile(m_dir.filePath(QStringLiteral("Tarnwick.conf")));
-    Database::instance().setFolder(m_dir.path());
+    useDatabaseFolder(m_dir.path());
 }
 
 void TestKeychainSecretStore::cleanup()

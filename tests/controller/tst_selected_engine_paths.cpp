@@ -2,7 +2,8 @@
 #include "controller/drive_listing.h"
 #include "controller/selected_connection.h"
 #include "controller/selected_engine_paths.h"
-#include "model/sync_info.h"
+#include "controller/sync_items_info.h"
+#include "support/process_state.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -13,12 +14,12 @@ namespace
 void selectOs(const std::optional<QString> &os)
 {
     if (!os) {
-        SelectedConnection::instance().set(std::nullopt);
+        setSelectedConnection(std::nullopt);
         return;
     }
     ConnectionInfo::Fields f;
     f.os = *os;
-    SelectedConnection::instance().set(ConnectionInfo(f));
+    setSelectedConnection(ConnectionInfo(f));
 }
 
 } // namespace

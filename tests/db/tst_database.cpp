@@ -1,6 +1,7 @@
 #include "db/database.h"
 #include "model/history.h"
 #include "model/job.h"
+#include "support/process_state.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -132,7 +133,7 @@ private:
 void TestDatabase::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    Database::instance().setFolder(m_dir->path());
+    useDatabaseFolder(m_dir->path());
 }
 
 void TestDatabase::newFileHasBothTablesAtVersion5()
@@ -258,10 +259,10 @@ void TestDatabase::failedOpenReachesTheCaller()
     QFile f(blocker);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    Database::instance().setFolder(blocker);
+    useDatabaseFolder(blocker);
     QVERIFY(!QCoro::waitFor(failureOf(Job::getAll(Database::instance()))).isEmpty());
     // A later query with a usable folder opens normally.
-    Database::instance().setFolder(m_dir->path());
+    useDatabaseFolder(m_dir->path());
     QVERIFY(QCoro::waitFor(Job::getAll(Database::instance())).isEmpty());
 }
 

@@ -306,7 +306,7 @@ void TestTransferMonitor::cancelAsksFirst()
     const QModelIndex status = done->index(0, CompletedTableModel::statusColumn);
     QTRY_COMPARE_WITH_TIMEOUT(status.data().toString(), QStringLiteral("Error"), 10000);
     QCOMPARE(status.data(FullTextRole).toString(), QStringLiteral("context canceled"));
-    QVERIFY(getJobGroupInfo(jobGroupName(id))->finalStatus);
+    QVERIFY(m_watcher->jobGroups().getJobGroupInfo(jobGroupName(id))->finalStatus);
 }
 
 void TestTransferMonitor::failedJobWithoutTransfersShowsAsAnError()

@@ -31,7 +31,7 @@ namespace
 
 void selectDirectly(const ConnectionInfo &connection)
 {
-    SelectedConnection::instance().set(connection);
+    setSelectedConnection(connection);
     API::updateConnectionInfo();
 }
 

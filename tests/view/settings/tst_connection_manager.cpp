@@ -236,7 +236,7 @@ void TestConnectionManager::deleteWorksWithAnUnreadableJobDatabase()
     QVERIFY(in.open(QIODevice::ReadOnly));
     const QByteArray before = in.readAll();
     in.close();
-    Database::instance().setFolder(m_dir->filePath(QStringLiteral("broken")));
+    useDatabaseFolder(m_dir->filePath(QStringLiteral("broken")));
 
     ConnectionController &store = connectionControllerProvider();
     QCoro::waitFor(store.addConnection(m_engine.connection(QStringLiteral("Office"))));
@@ -262,7 +262,7 @@ void TestConnectionManager::deleteWorksWithAnUnreadableJobDatabase()
     // The file itself is as it was.
     QVERIFY(in.open(QIODevice::ReadOnly));
     QCOMPARE(in.readAll(), before);
-    Database::instance().setFolder(m_dir->path());
+    useDatabaseFolder(m_dir->path());
 }
 
 void TestConnectionManager::cardsAreMatchedByEmbeddedFlagAndName()
@@ -271,12 +271,12 @@ void TestConnectionManager::cardsAreMatchedByEmbeddedFlagAndName()
     embedded.isInternal = true;
     embedded.displayName = ConnectionInfo::kEmbeddedDisplayName;
     embedded.os = QStringLiteral("linux");
-    SelectedConnection::instance().set(ConnectionInfo(embedded));
+    setSelectedConnection(ConnectionInfo(embedded));
     ConnectionInfo::Fields lookalike = embedded;
     lookalike.isInternal = false;
     QVERIFY(ConnectionManagerDialog::isSelected(ConnectionInfo(embedded)));
     QVERIFY(!ConnectionManagerDialog::isSelected(ConnectionInfo(lookalike)));
-    SelectedConnection::instance().set(std::nullopt);
+    setSelectedConnection(std::nullopt);
     QVERIFY(!ConnectionManagerDialog::isSelected(ConnectionInfo(embedded)));
 
     // Nothing selected and no embedded connection stored: no header line and no embedded card.

@@ -12,6 +12,7 @@
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "support/process_command_line.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "util/engine_paths.h"
 #include "view/components/dialog_overlay.h"
@@ -78,7 +79,7 @@ void TestSettingsRestart::initTestCase()
     qputenv("RCLONE_CACHE_DIR", (home + QStringLiteral("/.cache/rclone")).toUtf8());
     setPreferencesFile(m_dir.filePath(QStringLiteral("Tarnwick.conf")));
     settingsControllerProvider();
-    Database::instance().setFolder(m_dir.path());
+    useDatabaseFolder(m_dir.path());
     setSecretStore(std::make_shared<MemorySecretStore>());
     m_window = std::make_unique<QWidget>();
     m_window->resize(1200, 900);
