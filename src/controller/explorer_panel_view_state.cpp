@@ -14,10 +14,10 @@
 
 #include <QTimer>
 
-#include <l10n/app_localizations.h>
-
 #include <array>
 #include <exception>
+
+#include <l10n/app_localizations.h>
 
 #ifdef Q_OS_UNIX
 #include <pwd.h>

@@ -22,11 +22,11 @@
 #include <QCoroSignal>
 #include <QCoroTimer>
 
-#include <l10n/app_localizations.h>
-
 #include <chrono>
 #include <exception>
 #include <vector>
+
+#include <l10n/app_localizations.h>
 
 namespace
 {

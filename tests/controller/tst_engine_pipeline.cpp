@@ -5,7 +5,6 @@
 // an answer cut short, chunks) ends each request exactly once, sent again only where it
 // never reached an answer.
 #include "call_test_helpers.h"
-
 #include "controller/api.h"
 #include "support/process_state.h"
 #include "support/real_engine.h"

@@ -3,7 +3,6 @@
 // endpoint can do (time-outs, dropped connections, bodies that break off), the fake one:
 // outcomes, log lines and job-state rows, and that connections are kept and reused.
 #include "call_test_helpers.h"
-
 #include "controller/api.h"
 #include "controller/api_status_calls.h"
 #include "controller/engine_transport.h"
@@ -26,8 +25,9 @@
 
 #include <cstdio>
 #include <mutex>
-#include <unistd.h>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using namespace testing;

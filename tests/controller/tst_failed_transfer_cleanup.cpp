@@ -6,13 +6,12 @@
 // fit fails as on a full disk and leaves a zero-byte or truncated file until its job's end
 // looks at it.
 #include "call_test_helpers.h"
-#include "file_operation_helpers.h"
-
 #include "controller/api_listing.h"
 #include "controller/file_operation.h"
 #include "controller/provider/core_transferred_notifier.h"
 #include "controller/provider/job_state_log_notifier.h"
 #include "controller/provider/job_status_notifier.h"
+#include "file_operation_helpers.h"
 #include "support/real_engine.h"
 
 #include <QCoreApplication>

@@ -3,13 +3,12 @@
 // folders: run the operation, let the watcher follow its jobs with short clocks, look at
 // the files and at the folders it publishes for reload.
 #include "call_test_helpers.h"
-#include "file_operation_helpers.h"
-#include "l10n/localization_notifier.h"
-
 #include "controller/api_listing.h"
 #include "controller/file_operation.h"
 #include "controller/provider/job_group_registry.h"
 #include "controller/provider/job_status_notifier.h"
+#include "file_operation_helpers.h"
+#include "l10n/localization_notifier.h"
 #include "model/file_table_model.h"
 #include "support/log_capture.h"
 #include "support/real_engine.h"

@@ -3,12 +3,11 @@
 // order of a rename on a bucket remote, starts the engine refuses; and the name checks
 // and the address rule, which need no engine.
 #include "call_test_helpers.h"
-#include "file_operation_helpers.h"
-
 #include "controller/file_operation.h"
 #include "controller/provider/job_group_registry.h"
 #include "controller/provider/job_state_log_notifier.h"
 #include "controller/provider/job_status_notifier.h"
+#include "file_operation_helpers.h"
 #include "support/fake_engine.h"
 
 #include <QTemporaryDir>

@@ -9,10 +9,11 @@
 #include "support/process_state.h"
 #include "support/real_engine.h"
 
-#include <QCoroTask>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoroTask>
 
 // Against the user's real keyring (a private one under scripts/test.sh), under a service
 // name of this run's own, so that no entry of the user's is touched.

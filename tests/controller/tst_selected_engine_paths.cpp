@@ -5,8 +5,9 @@
 #include "controller/sync_items_info.h"
 #include "support/process_state.h"
 
-#include <QCoroTask>
 #include <QTest>
+
+#include <QCoroTask>
 
 namespace
 {

@@ -3,7 +3,6 @@
 #include "model/job.h"
 #include "support/process_state.h"
 
-#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -12,6 +11,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoroTask>
 
 #include <memory>
 #include <vector>

@@ -36,12 +36,13 @@
 #include "view/settings/settings_dialog.h"
 
 #include <QApplication>
-#include <QCoroTask>
 #include <QDir>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <QCoroTask>
 
 using namespace std::chrono_literals;
 

@@ -33,13 +33,14 @@
 #include "view/status_bar.h"
 #include "view/title_bar.h"
 
-#include <QCoroTask>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <QCoroTask>
 
 #include <memory>
 #include <stdexcept>

@@ -27,9 +27,9 @@
 #include <QMenu>
 #include <QTimer>
 
-#include <l10n/app_localizations.h>
-
 #include <algorithm>
+
+#include <l10n/app_localizations.h>
 
 namespace
 {

@@ -1,5 +1,4 @@
 #include "view/jobs/job_manager.h"
-#include "view/components/text_label.h"
 
 #include "controller/engine_services.h"
 #include "controller/provider/core_transferred_notifier.h"
@@ -22,6 +21,7 @@
 #include "view/components/draggable_dialog.h"
 #include "view/components/guarded_call.h"
 #include "view/components/progress_ring.h"
+#include "view/components/text_label.h"
 #include "view/jobs/dry_run_dialogs.h"
 #include "view/jobs/job_history_dlg.h"
 #include "view/jobs/job_list_model.h"

@@ -6,9 +6,10 @@
 #include "model/job_manager_state.h"
 #include "view/jobs/sync_job_dlg.h"
 
-#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
+
+#include <QCoroTask>
 
 #include <functional>
 #include <optional>

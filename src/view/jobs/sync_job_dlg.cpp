@@ -1,5 +1,4 @@
 #include "view/jobs/sync_job_dlg.h"
-#include "view/components/text_label.h"
 
 #include "controller/api_job_calls.h"
 #include "controller/connection_controller.h"
@@ -20,6 +19,7 @@
 #include "view/components/draggable_dialog.h"
 #include "view/components/outlined_button.h"
 #include "view/components/shown_text.h"
+#include "view/components/text_label.h"
 #include "view/jobs/advanced_settings_page.h"
 #include "view/jobs/configure_storage_page.h"
 #include "view/jobs/dry_run_dialogs.h"

@@ -1,5 +1,4 @@
 #include "view/mount_and_sync/mount_dialog.h"
-#include "view/components/text_label.h"
 
 #include "controller/connection_controller.h"
 #include "controller/drive_listing.h"
@@ -21,6 +20,7 @@
 #include "view/components/dialogs.h"
 #include "view/components/guarded_call.h"
 #include "view/components/remote_icon.h"
+#include "view/components/text_label.h"
 #include "view/mount_and_sync/browse_folder_select_dialog.h"
 
 #include <QCheckBox>

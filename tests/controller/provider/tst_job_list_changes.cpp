@@ -4,7 +4,6 @@
 // rows come from Debian's real engine (core/stats answers for any group; the completed
 // rows need real finished copies).
 #include "../call_test_helpers.h"
-
 #include "controller/api_job_calls.h"
 #include "controller/provider/core_transferred_notifier.h"
 #include "controller/provider/job_group_registry.h"

@@ -3,7 +3,6 @@
 // engine, slowed with core/bwlimit so that a job is seen running; the watcher's one
 // second is shortened to tens of milliseconds.
 #include "../call_test_helpers.h"
-
 #include "controller/api_job_calls.h"
 #include "controller/api_status_calls.h"
 #include "controller/provider/job_status_notifier.h"
@@ -16,18 +15,17 @@
 #include "support/real_engine.h"
 #include "util/fire_and_forget.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <QCoroTimer>
 
 #include <algorithm>
 #include <csignal>
 #include <stdexcept>
-
-#include <QElapsedTimer>
-#include <QScopeGuard>
-#include <QSet>
-#include <QTest>
 
 using namespace testing;
 using namespace std::chrono_literals;

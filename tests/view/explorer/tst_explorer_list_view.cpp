@@ -31,9 +31,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include <atomic>
-
 #include <QCoroTimer>
+
+#include <atomic>
 
 namespace
 {

@@ -4,7 +4,6 @@
 // with its file, moves to Completed with its transfers, and the Log shows its start; the
 // throttle, the cancel confirmation and the panel's tab rules.
 #include "../../controller/call_test_helpers.h"
-
 #include "controller/api_job_calls.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/settings_controller.h"

@@ -11,12 +11,13 @@
 #include "view/components/dialog_overlay.h"
 #include "view/mount_and_sync/mount_dialog.h"
 
-#include <QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <QCoroTask>
 
 namespace
 {

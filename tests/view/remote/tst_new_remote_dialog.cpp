@@ -33,9 +33,9 @@
 
 #include <QCoroTask>
 
-#include <l10n/app_localizations.h>
-
 #include <memory>
+
+#include <l10n/app_localizations.h>
 
 // Before main, while the process has one thread: the engine's sign-in port is then this
 // test's alone.

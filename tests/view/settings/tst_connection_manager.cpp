@@ -16,7 +16,6 @@
 #include "view/components/snack_bar.h"
 #include "view/settings/connection_manager_dialog.h"
 
-#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -28,6 +27,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoroTask>
 
 class TestConnectionManager : public QObject
 {

@@ -19,7 +19,6 @@
 #include "view/settings/confirm_restart_dialog.h"
 #include "view/settings/settings_dialog.h"
 
-#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -27,6 +26,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoroTask>
 
 class TestSettingsRestart : public QObject
 {
