@@ -2,8 +2,6 @@
 
 #include <QStringDecoder>
 
-#include <simdjson.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -15,6 +13,8 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+
+#include <simdjson.h>
 
 namespace
 {

@@ -90,7 +90,7 @@ QCoro::Task<> JobStatusNotifier::addJobStatusFetch(qint64 jobId, QStringList pat
     QPointer<JobStatusNotifier> self(this);
     // Started, not awaited: with the registry lock free the entry is stored before this
     // call first suspends.
-    fireAndForget(addJobGroupInfo({ .groupName = jobGroupName(jobId),
+    fireAndForget(m_jobGroups.addJobGroupInfo({ .groupName = jobGroupName(jobId),
                       .srcRemote = srcRemote,
                       .srcPath = options.srcPath,
                       .dstRemote = dstRemote,
@@ -418,10 +418,11 @@ QCoro::Task<> JobStatusNotifier::pollJob(qint64 jobId, bool refreshRows, std::sh
         // next job meanwhile; the round waits for them, so the next round never queues
         // behind this one.
         if (m_running)
-            refreshes->push_back(m_running->fetchJobStatusById(jobId));
-        if (m_completed)
             refreshes->push_back(
-                m_completed->fetchTransferredByJob(jobId, CoreTransferredNotifier::Source::sharedAnswer));
+                m_running->fetchJobStatusById(jobId, m_jobGroups.getJobGroupInfo(jobGroupName(jobId))));
+        if (m_completed)
+            refreshes->push_back(m_completed->fetchTransferredByJob(jobId,
+                m_jobGroups.getJobGroupInfo(jobGroupName(jobId)), CoreTransferredNotifier::Source::sharedAnswer));
     }
     if (!ending.status.finished.value_or(false) || !isFollowed(jobId) || m_finishing.contains(jobId))
         co_return;
@@ -452,7 +453,7 @@ QCoro::Task<std::optional<std::pair<JobStatus, ForgottenJobOutcome>>> JobStatusN
         appLogInfo(QStringLiteral("Job %1 is no longer known to the engine; its group's transfers show it succeeded")
                        .arg(jobId));
         // Its last counters, as a poll beside its "finished" status would have copied them.
-        if (const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId))) {
+        if (const JobGroupInfoPtr info = m_jobGroups.getJobGroupInfo(jobGroupName(jobId))) {
             info->figures.take(stats);
             setJobGroupCounters(*info, info->figures.shown());
         }
@@ -520,7 +521,7 @@ QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, Ending ending)
         if (!self)
             co_return;
     }
-    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
+    const JobGroupInfoPtr info = m_jobGroups.getJobGroupInfo(jobGroupName(jobId));
     if (info) {
         info->finalStatus = ending.status;
         info->outcomeUnknown = ending.outcomeUnknown;
@@ -529,7 +530,7 @@ QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, Ending ending)
         settleJobGroupCounters(*info);
     }
     if (ending.engineGone && m_completed)
-        m_completed->endWithoutEngine(jobId, unfinishedTransfers(jobId, ending.status.error.value_or(QString())));
+        m_completed->endWithoutEngine(jobId, info, unfinishedTransfers(jobId, ending.status.error.value_or(QString())));
     OnJobFinished callback;
     {
         auto guard = co_await lock->lock();
@@ -568,7 +569,8 @@ QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, Ending ending)
         fireAndForget(m_running->removeFetchJobStatusById(jobId), QStringLiteral("removeFetchJobStatusById"));
     // A forgotten job's group still holds its transfers in a running engine.
     if (m_completed && !ending.engineGone)
-        fireAndForget(m_completed->fetchTransferredByJob(jobId, CoreTransferredNotifier::Source::laterSharedAnswer),
+        fireAndForget(
+            m_completed->fetchTransferredByJob(jobId, info, CoreTransferredNotifier::Source::laterSharedAnswer),
             QStringLiteral("fetchTransferredByJob"));
     // The round that saw the job end may be over already; with nothing left to follow the
     // timer goes now, not at a tick that finds nothing.

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "controller/provider/core_transferred_notifier.h"
+#include "controller/provider/job_group_registry.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
 #include "model/forgotten_job.h"
-#include "model/job_group_info.h"
 #include "util/async_mutex.h"
 
 #include <QHash>
@@ -148,6 +148,9 @@ public:
     QList<qint64> followedJobIds() const;
     QStringList followedPaths(qint64 jobId) const;
     bool hasCallback(qint64 jobId) const { return m_callbacks.contains(jobId); }
+    // The groups of the jobs handed over, and of the rows others show beside them.
+    JobGroupRegistry &jobGroups() { return m_jobGroups; }
+    const JobGroupRegistry &jobGroups() const { return m_jobGroups; }
     // Whether a round is out now.
     bool isRoundOut() const { return m_roundOut; }
     // True while followed jobs wait for a round the engine has not answered for a few ticks.
@@ -214,6 +217,7 @@ private:
 
     QPointer<JobStatsByJobIdNotifier> m_running;
     QPointer<CoreTransferredNotifier> m_completed;
+    JobGroupRegistry m_jobGroups;
     Timing m_timing;
     int m_missedTicks = 0;
     bool m_engineSilent = false;

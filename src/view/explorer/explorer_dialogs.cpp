@@ -1,5 +1,4 @@
 #include "view/explorer/explorer_dialogs.h"
-#include "view/components/text_label.h"
 
 #include "controller/settings_controller.h"
 #include "l10n/localization_notifier.h"
@@ -12,6 +11,7 @@
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
 #include "view/components/shown_text.h"
+#include "view/components/text_label.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
