@@ -3,8 +3,7 @@
 #include "controller/api.h"
 #include "controller/api_config_calls.h"
 #include "util/app_log.h"
-
-#include <QCoroSignal>
+#include "util/next_emission.h"
 
 FetchRemoteList &fetchRemoteListProvider()
 {
@@ -45,7 +44,7 @@ QCoro::Task<> FetchRemoteList::fetchAllRemoteDetails()
     // Superseded: the newer rebuild decides the list; wait until one at least as new is
     // applied, so that a caller reading the list afterwards sees its own change.
     while (m_appliedGeneration < generation)
-        co_await qCoro(this, &FetchRemoteList::changed);
+        co_await nextEmission(this, &FetchRemoteList::changed);
 }
 
 QCoro::Task<QStringList> FetchRemoteList::fetchRemoteItems()

@@ -14,12 +14,12 @@
 #include "util/app_log.h"
 #include "util/engine_paths.h"
 #include "util/fire_and_forget.h"
+#include "util/next_emission.h"
 
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QUrl>
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 
 #include <chrono>
@@ -846,7 +846,7 @@ QCoro::Task<bool> embeddedEngineAnswersAgain()
         if (phase == EngineState::Phase::stopped || phase == EngineState::Phase::failed
             || phase == EngineState::Phase::idle)
             co_return false;
-        co_await qCoro(&state, &EngineStateNotifier::changed);
+        co_await nextEmission(&state, &EngineStateNotifier::changed);
     }
     // The new engine's connection is selected a moment after it runs.
     for (int look = 0; look < 100; ++look) {

@@ -1,10 +1,9 @@
 #include "controller/provider/engine_state_notifier.h"
 
 #include "util/app_log.h"
+#include "util/next_emission.h"
 
 #include <QPointer>
-
-#include <QCoroSignal>
 
 QString EngineState::phaseName(Phase phase)
 {
@@ -34,7 +33,7 @@ QCoro::Task<> EngineStateNotifier::settled()
 {
     QPointer<EngineStateNotifier> self(this);
     while (self && self->m_value.isPending())
-        co_await qCoro(self.data(), &EngineStateNotifier::changed);
+        co_await nextEmission(self.data(), &EngineStateNotifier::changed);
 }
 
 EngineStateNotifier &engineStateProvider()
