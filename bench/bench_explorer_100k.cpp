@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cstdio>
+
 #include <fcntl.h>
 #include <unistd.h>
 

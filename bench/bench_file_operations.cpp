@@ -13,10 +13,10 @@
 #include "controller/api_listing.h"
 #include "controller/explorer_view_state.h"
 #include "controller/file_operation.h"
+#include "controller/provider/job_group_registry.h"
 #include "controller/provider/job_status_notifier.h"
 #include "l10n/localization_notifier.h"
 #include "model/file_table_model.h"
-#include "model/job_group_info.h"
 #include "support/counting_proxy.h"
 #include "support/real_engine.h"
 #include "util/fire_and_forget.h"
@@ -277,7 +277,7 @@ int main(int argc, char **argv)
         if (id < 0)
             continue;
         ++started;
-        const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(id));
+        const JobGroupInfoPtr info = watcher.jobGroups().getJobGroupInfo(jobGroupName(id));
         if (!info || !info->finalStatus || !info->finalStatus->endTime)
             continue;
         seenSucceeded += info->finishedWithSuccess() ? 1 : 0;

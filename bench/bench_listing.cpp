@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>

@@ -18,8 +18,8 @@
 #include "controller/api_listing.h"
 #include "controller/file_job_queue.h"
 #include "controller/file_operation.h"
+#include "controller/provider/job_group_registry.h"
 #include "controller/provider/job_status_notifier.h"
-#include "model/job_group_info.h"
 #include "support/bench_support.h"
 #include "support/counting_proxy.h"
 #include "support/real_engine.h"
@@ -209,7 +209,7 @@ Run pasteEveryFolder(const FileOperationEnvironment &environment, const std::fun
                 continue;
             }
             ++run.jobs;
-            const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(id));
+            const JobGroupInfoPtr info = jobStatusProvider().jobGroups().getJobGroupInfo(jobGroupName(id));
             run.succeeded += info && info->finishedWithSuccess() ? 1 : 0;
             run.completedRows += completed.row(id) ? 1 : 0;
         }
@@ -334,7 +334,8 @@ int main(int argc, char **argv)
     if (argc > 1) {
         const int places = std::atoi(argv[1]);
         if (places > 0)
-            ownQueue = std::make_unique<FileJobQueue>(jobStatsByJobIdProvider(), places);
+            ownQueue
+                = std::make_unique<FileJobQueue>(jobStatsByJobIdProvider(), jobStatusProvider().jobGroups(), places);
         environment.queue = ownQueue.get();
         std::fprintf(stderr, "jobs at once on the server: %s\n", places > 0 ? argv[1] : "all");
     }

@@ -3,7 +3,6 @@
 // calls turn into their fallback value; nothing else may escape.
 #include "controller/api_job_calls.h"
 #include "controller/api_status_calls.h"
-
 #include "fuzz_input.h"
 
 #include <cstddef>

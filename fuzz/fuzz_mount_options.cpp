@@ -1,8 +1,7 @@
 // Mount defaults: any options/get + mount/types answer decodes to defaults or to an
 // error, never to a crash or an exception of another kind.
-#include "model/mount_options.h"
-
 #include "fuzz_input.h"
+#include "model/mount_options.h"
 
 #include <cstddef>
 #include <cstdint>

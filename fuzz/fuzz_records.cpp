@@ -1,11 +1,10 @@
 // Engine statistics and job records: any bytes must decode to a record or to an error,
 // never to a crash.
+#include "fuzz_input.h"
 #include "model/disk_usage.h"
 #include "model/job_status.h"
 #include "model/stats_item.h"
 #include "model/transferred_item.h"
-
-#include "fuzz_input.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,14 +9,14 @@
 
 #include <QStringDecoder>
 
-#include <simdjson.h>
-
 #include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <simdjson.h>
 
 namespace treeListing
 {

@@ -1,10 +1,9 @@
 #include "controller/api.h"
 
+#include "controller/engine_transport.h"
 #include "controller/job_state_log_sink.h"
 #include "controller/selected_connection.h"
 #include "util/redact.h"
-
-#include "controller/engine_transport.h"
 
 #include <QHash>
 #include <QPointer>

@@ -6,9 +6,9 @@
 
 #include <QString>
 
-#include <cstddef>
-
 #include <QCoroTask>
+
+#include <cstddef>
 
 namespace API
 {

@@ -3,8 +3,9 @@
 #include "controller/api_status_calls.h"
 
 #ifdef Q_OS_WIN
-#include <QCoroProcess>
 #include <QProcess>
+
+#include <QCoroProcess>
 #endif
 
 #include <stdexcept>

@@ -17,20 +17,20 @@
 #endif
 #include <windows.h>
 // The TCP table and the argument splitter need windows.h first.
-#include <iphlpapi.h>
-#include <shellapi.h>
-
 #include <memory>
 #include <vector>
+
+#include <iphlpapi.h>
+#include <shellapi.h>
 #elif defined(Q_OS_MACOS)
+#include <vector>
+
 #include <arpa/inet.h>
 #include <libproc.h>
 #include <sys/proc.h>
 #include <sys/proc_info.h>
 #include <sys/sysctl.h>
 #include <unistd.h>
-
-#include <vector>
 #else
 #include <dirent.h>
 #include <unistd.h>

@@ -10,6 +10,7 @@
 #define NOMINMAX
 #endif
 #include <QWinEventNotifier>
+
 #include <windows.h>
 #endif
 

@@ -13,6 +13,7 @@
 #else
 #include <cerrno>
 #include <csignal>
+
 #include <sys/types.h>
 #endif
 

@@ -9,11 +9,12 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
-
 #include <string>
+
+#include <windows.h>
 #else
 #include <csignal>
+
 #include <sys/types.h>
 #include <unistd.h>
 #endif

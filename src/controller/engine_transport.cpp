@@ -8,8 +8,6 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -22,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <curl/curl.h>
 #include <pthread.h>
 
 #ifdef __linux__

@@ -4,9 +4,9 @@
 #include "controller/explorer_view_state.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/selected_connection.h"
+#include "controller/sync_items_info.h"
 #include "l10n/localization_notifier.h"
 #include "model/preferences.h"
-#include "model/sync_info.h"
 #include "model/windows_drive.h"
 #include "util/app_log.h"
 #include "util/engine_paths.h"
@@ -14,10 +14,10 @@
 
 #include <QTimer>
 
-#include <l10n/app_localizations.h>
-
 #include <array>
 #include <exception>
+
+#include <l10n/app_localizations.h>
 
 #ifdef Q_OS_UNIX
 #include <pwd.h>

@@ -44,9 +44,11 @@ struct FileJobQueue::WaitForPlace {
     void await_resume() const noexcept { }
 };
 
-FileJobQueue::FileJobQueue(JobStatsByJobIdNotifier &running, int placesPerRemote, QObject *parent)
+FileJobQueue::FileJobQueue(
+    JobStatsByJobIdNotifier &running, JobGroupRegistry &groups, int placesPerRemote, QObject *parent)
     : QObject(parent)
     , m_running(&running)
+    , m_groups(&groups)
     , m_placesPerRemote(std::max(1, placesPerRemote))
 {
 }
@@ -91,11 +93,13 @@ QCoro::Task<FileJobQueue::PlacePtr> FileJobQueue::take(QString remote, JobGroupR
         co_return std::make_shared<Place>(this, remote, 0, m_running ? m_running->reserveActivation() : 0);
     }
     const qint64 queuedId = nextQueuedId();
-    shown.groupName = jobGroupName(queuedId);
-    // The row reads its type and folders from the registry: registered first.
-    fireAndForget(addJobGroupInfo(std::move(shown)), QStringLiteral("addJobGroupInfo"));
+    const QString group = jobGroupName(queuedId);
+    shown.groupName = group;
+    // The row shows its type and folders from the entry: registered first. With the lock
+    // free the entry is stored before this call suspends.
+    fireAndForget(m_groups->addJobGroupInfo(std::move(shown)), QStringLiteral("addJobGroupInfo"));
     if (m_running)
-        m_running->addQueuedJob(queuedId);
+        m_running->addQueuedJob(queuedId, m_groups->getJobGroupInfo(group));
     Waiter waiter { this, remote, queuedId };
     line.waiting.push_back(&waiter);
     co_await WaitForPlace { &waiter };
@@ -212,6 +216,6 @@ void FileJobQueue::Place::release()
 
 FileJobQueue &fileJobQueueProvider()
 {
-    static FileJobQueue *instance = new FileJobQueue(jobStatsByJobIdProvider());
+    static FileJobQueue *instance = new FileJobQueue(jobStatsByJobIdProvider(), jobStatusProvider().jobGroups());
     return *instance;
 }

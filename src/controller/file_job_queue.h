@@ -1,8 +1,8 @@
 #pragma once
 
+#include "controller/provider/job_group_registry.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
 #include "controller/provider/job_status_notifier.h"
-#include "model/job_group_info.h"
 
 #include <QHash>
 #include <QObject>
@@ -31,7 +31,9 @@ class FileJobQueue : public QObject
 {
     Q_OBJECT
 public:
-    explicit FileJobQueue(JobStatsByJobIdNotifier &running, int placesPerRemote = 4, QObject *parent = nullptr);
+    // Queued rows are registered in `groups`, the watcher's registry.
+    FileJobQueue(
+        JobStatsByJobIdNotifier &running, JobGroupRegistry &groups, int placesPerRemote = 4, QObject *parent = nullptr);
     ~FileJobQueue() override;
 
     class Place;
@@ -64,6 +66,7 @@ private:
     void resumeLater(std::coroutine_handle<> handle);
 
     QPointer<JobStatsByJobIdNotifier> m_running;
+    JobGroupRegistry *m_groups;
     int m_placesPerRemote;
     QHash<QString, Remote> m_remotes;
 };

@@ -22,11 +22,11 @@
 #include <QCoroSignal>
 #include <QCoroTimer>
 
-#include <l10n/app_localizations.h>
-
 #include <chrono>
 #include <exception>
 #include <vector>
+
+#include <l10n/app_localizations.h>
 
 namespace
 {
@@ -300,6 +300,24 @@ JobGroupRegistration queuedRowOf(const HandOver &h)
     return shown;
 }
 
+// The group a row of an unstarted job shows: its queued row's, else one registered now; one
+// of its own where no watcher keeps groups.
+QCoro::Task<JobGroupInfoPtr> unstartedRowGroup(QPointer<JobStatusNotifier> watcher, HandOver handOver, QString group)
+{
+    if (watcher)
+        if (JobGroupInfoPtr info = watcher->jobGroups().getJobGroupInfo(group))
+            co_return info;
+    JobGroupRegistration shown = queuedRowOf(handOver);
+    shown.groupName = group;
+    if (!watcher) {
+        auto info = std::make_shared<JobGroupInfo>();
+        static_cast<JobGroupRegistration &>(*info) = std::move(shown);
+        co_return info;
+    }
+    co_await watcher->jobGroups().addJobGroupInfo(std::move(shown));
+    co_return watcher ? watcher->jobGroups().getJobGroupInfo(group) : nullptr;
+}
+
 // Gives an item that never became an engine job a Completed row naming it (by its source,
 // as the engine names a transfer) with the reason, so that the user knows what to transfer
 // again: a queued job keeps the id of its queued row, one that did not wait takes an id of
@@ -310,12 +328,7 @@ QCoro::Task<> rowForUnstarted(Environment env, PlannedJob job, qint64 queuedId, 
     if (!completed || !job.landing)
         co_return;
     const qint64 rowId = FileJobQueue::isQueuedId(queuedId) ? queuedId : FileJobQueue::newRowId();
-    if (!getJobGroupInfo(jobGroupName(rowId))) {
-        JobGroupRegistration shown = queuedRowOf(job.handOver);
-        shown.groupName = jobGroupName(rowId);
-        co_await addJobGroupInfo(std::move(shown));
-    }
-    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(rowId));
+    const JobGroupInfoPtr info = co_await unstartedRowGroup(env->watcher, job.handOver, jobGroupName(rowId));
     if (!info || !completed)
         co_return;
     JobStatus status;
@@ -334,7 +347,7 @@ QCoro::Task<> rowForUnstarted(Environment env, PlannedJob job, qint64 queuedId, 
     item.error = reason;
     item.group = jobGroupName(rowId);
     appLogWarning(QStringLiteral("%1 was not transferred: %2").arg(*item.name, reason));
-    completed->endWithoutEngine(rowId, { item });
+    completed->endWithoutEngine(rowId, info, { item });
 }
 
 FailedTransferCleanup::Services cleanupServicesOf(const Environment &env)
@@ -350,7 +363,8 @@ FailedTransferCleanup::Services cleanupServicesOf(const Environment &env)
 // A job that ended with its engine lists the files that were moving; one that had not been
 // seen moving its file yet, or one a new engine did not know (its start was answered as
 // the old one went), is named by its landing, so that no item goes unnamed.
-void nameTheUnfinished(const Environment &env, const TransferLanding &landing, qint64 jobId, const JobGroupInfo &info)
+void nameTheUnfinished(
+    const Environment &env, const TransferLanding &landing, qint64 jobId, const JobGroupInfoPtr &info)
 {
     const QPointer<CoreTransferredNotifier> completed = env->completed;
     if (!completed)
@@ -360,11 +374,11 @@ void nameTheUnfinished(const Environment &env, const TransferLanding &landing, q
     TransferredItem item;
     item.name = enginePaths::getFsPath(landing.srcRemote, landing.srcPath, engineOsOf(env)).second;
     item.checked = false;
-    item.error = info.finalStatus ? info.finalStatus->error.value_or(QString()) : QString();
+    item.error = info->finalStatus ? info->finalStatus->error.value_or(QString()) : QString();
     if (item.error->isEmpty())
         item.error = QStringLiteral("its outcome is unknown");
     item.group = jobGroupName(jobId);
-    completed->endWithoutEngine(jobId, { item });
+    completed->endWithoutEngine(jobId, info, { item });
 }
 
 // The end of a copy or move: after a failure, what it left is looked at before the
@@ -380,12 +394,12 @@ QCoro::Task<> endOfLanding(
             // before the row names the file for the user.
             fireAndForget(FailedTransferCleanup::afterJob(services, landing, jobId, info),
                 QStringLiteral("FailedTransferCleanup"));
-            nameTheUnfinished(env, landing, jobId, *info);
+            nameTheUnfinished(env, landing, jobId, info);
         } else {
             QCoro::Task<CleanupOutcome> cleanup = FailedTransferCleanup::afterJob(services, landing, jobId, info);
             co_await std::move(cleanup);
             if (info->outcomeUnknown)
-                nameTheUnfinished(env, landing, jobId, *info);
+                nameTheUnfinished(env, landing, jobId, info);
         }
     }
     if (next)

@@ -2,6 +2,7 @@
 
 #include "controller/api_status_calls.h"
 #include "controller/provider/alert_notifier.h"
+#include "controller/provider/job_group_registry.h"
 #include "controller/rclone_manager.h"
 #include "controller/selected_connection.h"
 #include "controller/selected_engine_paths.h"
@@ -10,7 +11,6 @@
 #include "l10n/localization_notifier.h"
 #include "model/bisync_outcome.h"
 #include "model/engine_version.h"
-#include "model/job_group_info.h"
 #include "model/speed_calculator.h"
 #include "util/ansi_parser.h"
 #include "util/app_log.h"
@@ -388,7 +388,7 @@ QCoro::Task<> JobRunner::follow(Job job, std::optional<SyncRunPlan> plan, qint64
     // is recorded on it below.
     QCoro::Task<> handOver = watcher->addJobStatusFetch(engineJobId, paths, dstFs, JobGroupType::sync, srcFs, options);
     if (job.id.valueOr(-1) >= 0)
-        setJobGroupJobManagerJobId(jobGroupName(engineJobId), *job.id.value());
+        watcher->jobGroups().setJobGroupJobManagerJobId(jobGroupName(engineJobId), *job.id.value());
     co_await std::move(handOver);
 }
 
@@ -476,7 +476,7 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
         // The watcher refreshed the group's counters with the engine's last statistics
         // before it called this.
         if (info) {
-            elapsed = secondsOf(getJobGroupTransferTime(info->groupName));
+            elapsed = secondsOf(formatTransferTime(info->transferTime));
             // What arrived, not what the engine planned: a run cut short or refused by its
             // destination moved less, down to nothing.
             bytes = info->bytes;

@@ -1,7 +1,6 @@
 #include "controller/jobs_tab_view_state.h"
 
 #include "l10n/localization_notifier.h"
-#include "model/job_group_info.h"
 
 #include <algorithm>
 
@@ -28,13 +27,13 @@ bool RefreshThrottle::admit()
     return true;
 }
 
-std::optional<JobRemotes> jobRowRemotes(bool isChild, qint64 jobId)
+std::optional<JobRemotes> jobRowRemotes(const JobGroupRegistry &groups, bool isChild, qint64 jobId)
 {
     if (isChild)
         return std::nullopt;
     const QString group = jobGroupName(jobId);
-    const std::optional<QString> source = getJobGroupSrcRemote(group);
-    const std::optional<QString> destination = getJobGroupDstRemote(group);
+    const std::optional<QString> source = groups.getJobGroupSrcRemote(group);
+    const std::optional<QString> destination = groups.getJobGroupDstRemote(group);
     if (!source || !destination)
         return std::nullopt;
     return JobRemotes { *source, *destination };

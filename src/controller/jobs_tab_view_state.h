@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/provider/core_transferred_notifier.h"
+#include "controller/provider/job_group_registry.h"
 #include "controller/provider/job_state_log_notifier.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
 #include "model/completed_table_model.h"
@@ -55,7 +56,7 @@ struct JobRemotes {
     friend bool operator==(const JobRemotes &, const JobRemotes &) = default;
 };
 // None for a file row and for a job whose group is not registered.
-std::optional<JobRemotes> jobRowRemotes(bool isChild, qint64 jobId);
+std::optional<JobRemotes> jobRowRemotes(const JobGroupRegistry &groups, bool isChild, qint64 jobId);
 
 // The state of one monitor tab's table, apart from its widgets: it watches its list, keeps
 // its table model up to date (the Transferring one through the throttle) and says whether

@@ -3,8 +3,8 @@
 #include "controller/api.h"
 #include "controller/api_job_calls.h"
 #include "controller/api_mount_calls.h"
+#include "controller/sync_items_info.h"
 #include "l10n/localization_notifier.h"
-#include "model/sync_info.h"
 #include "util/app_log.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 
 #include "util/app_log.h"
 
-#include <QCoroSignal>
-
 #include <qt6keychain/keychain.h>
+
+#include <QCoroSignal>
 
 QCoro::Task<std::optional<QString>> MemorySecretStore::read(QString key)
 {

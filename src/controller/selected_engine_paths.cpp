@@ -1,7 +1,7 @@
 #include "controller/selected_engine_paths.h"
 
 #include "controller/selected_connection.h"
-#include "model/sync_info.h"
+#include "controller/sync_items_info.h"
 #include "util/engine_paths.h"
 
 namespace selectedEngine

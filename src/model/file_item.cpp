@@ -6,9 +6,13 @@
 #include <memory>
 #include <utility>
 
-FileItemPtr FileItem::create(std::optional<QString> id, bool isDir, QString mimeType, QString modTime, QString name,
-    QString path, qint64 size, std::optional<QString> remote, FileItemPtr parent, std::optional<bool> dirty,
-    std::optional<QString> displayName)
+// With its shared-pointer count block and the heap's own word, an item fills one 192-byte
+// block; a field more moves every item of a listing to the next size.
+static_assert(sizeof(FileItem) <= 168);
+
+FileItemPtr FileItem::create(std::optional<QString> id, bool isDir, QString mimeType, ModTimeText modTime, QString name,
+    QString path, qint64 size, OptionalText remote, FileItemPtr parent, std::optional<bool> dirty,
+    OptionalText displayName)
 {
     auto item = std::make_shared<FileItem>();
     item->ID = std::move(id);
@@ -64,14 +68,14 @@ Json FileItem::toJson() const
     o["ID"] = json::orNull(ID);
     o["IsDir"] = IsDir;
     o["MimeType"] = MimeType.toStdString();
-    o["ModTime"] = ModTime.toStdString();
+    o["ModTime"] = ModTime.toString().toStdString();
     o["Name"] = Name.toStdString();
     o["Path"] = Path.toStdString();
     o["Size"] = Size;
-    o["Remote"] = json::orNull(Remote);
+    o["Remote"] = json::orNull(std::optional<QString>(Remote));
     o["Parent"] = Parent ? Parent->toJson() : Json();
     o["Dirty"] = json::orNull(Dirty);
-    o["DisplayName"] = json::orNull(DisplayName);
+    o["DisplayName"] = json::orNull(std::optional<QString>(DisplayName));
     return o;
 }
 
@@ -81,14 +85,14 @@ QString FileItem::toString() const
         .add("ID", ID)
         .add("IsDir", IsDir)
         .add("MimeType", MimeType)
-        .add("ModTime", ModTime)
+        .add("ModTime", ModTime.toString())
         .add("Name", Name)
         .add("Path", Path)
         .add("Size", Size)
-        .add("Remote", Remote)
+        .add("Remote", std::optional<QString>(Remote))
         .addRaw("Parent", Parent ? Parent->toString() : RecordText::null())
         .add("Dirty", Dirty)
-        .add("DisplayName", DisplayName)
+        .add("DisplayName", std::optional<QString>(DisplayName))
         .text();
 }
 

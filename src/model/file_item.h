@@ -1,6 +1,8 @@
 #pragma once
 
+#include "model/mod_time_text.h"
 #include "util/json.h"
+#include "util/optional_text.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,23 +19,25 @@ using FileItemList = QList<FileItemPtr>;
 
 // One entry of a folder listing. The first seven fields carry the engine's key names.
 // Strings are implicitly shared: every item of one listing holds the same Remote text
-// and the same Parent, and ID shares Path's text when the engine sent no ID.
+// and the same Parent, and ID shares Path's text when the engine sent no ID. A listing
+// holds hundreds of thousands of these: the fields are laid out to fit in 168 bytes, so
+// that an item with its count block takes one 192-byte heap block.
 struct FileItem {
     std::optional<QString> ID;
     bool IsDir = false;
+    std::optional<bool> Dirty;
     QString MimeType;
-    QString ModTime;
+    ModTimeText ModTime;
     QString Name;
     QString Path;
     qint64 Size = 0;
-    std::optional<QString> Remote;
+    OptionalText Remote;
     FileItemPtr Parent;
-    std::optional<bool> Dirty;
-    std::optional<QString> DisplayName;
+    OptionalText DisplayName;
 
-    static FileItemPtr create(std::optional<QString> id, bool isDir, QString mimeType, QString modTime, QString name,
-        QString path, qint64 size, std::optional<QString> remote = std::nullopt, FileItemPtr parent = nullptr,
-        std::optional<bool> dirty = std::nullopt, std::optional<QString> displayName = std::nullopt);
+    static FileItemPtr create(std::optional<QString> id, bool isDir, QString mimeType, ModTimeText modTime,
+        QString name, QString path, qint64 size, OptionalText remote = std::nullopt, FileItemPtr parent = nullptr,
+        std::optional<bool> dirty = std::nullopt, OptionalText displayName = std::nullopt);
 
     // Throws DecodeError for a missing required key or a value of the wrong type.
     static FileItemPtr decode(const Json &object);

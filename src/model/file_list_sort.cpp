@@ -189,8 +189,15 @@ void sortFileItems(FileItemList &items, std::optional<FileSort> sort, FileItemPt
     // their memory arrives while this one is packed.
     std::vector<qsizetype> partShared(kParts, -1);
     std::atomic<bool> ascii = true;
-    const auto textOf = [column](const FileItem &item) -> const QString & {
-        return column == ColumnId::dateModified ? item.ModTime : column == ColumnId::type ? item.MimeType : item.Name;
+    // Times are kept as fields, not text: each is written out once into a slot of its own,
+    // for the one pass, the samples and the comparisons to read.
+    const bool byTime = column == ColumnId::dateModified;
+    std::vector<char16_t> timeTexts(byTime ? count * size_t(ModTimeText::kMaxPackedLength) : 0);
+    const auto textAt = [&](size_t i) -> QStringView {
+        const FileItem &item = *source[i];
+        if (byTime)
+            return item.ModTime.view(timeTexts.data() + i * size_t(ModTimeText::kMaxPackedLength));
+        return column == ColumnId::type ? item.MimeType : item.Name;
     };
     // The keys start past the prefix a few texts spread over the listing share (the day of
     // dates written in one day): packed again only if some other text leaves it sooner.
@@ -198,10 +205,10 @@ void sortFileItems(FileItemList &items, std::optional<FileSort> sort, FileItemPt
     qsizetype packedFrom = 0;
     if (!bySize && count > 0) {
         constexpr size_t kSamples = 16;
-        QStringView sample = textOf(*source[0]);
+        QStringView sample = textAt(0);
         qsizetype common = sample.size();
         for (size_t k = 1; k <= kSamples && common > 0; ++k)
-            common = commonLength(sample.first(common), textOf(*source[(count - 1) * k / kSamples]));
+            common = commonLength(sample.first(common), textAt((count - 1) * k / kSamples));
         packedFrom = common >= kSkipFrom ? common : 0;
     }
     inParts(count, [&](size_t part, size_t begin, size_t end) {
@@ -212,8 +219,8 @@ void sortFileItems(FileItemList &items, std::optional<FileSort> sort, FileItemPt
         for (size_t i = begin; i < end; ++i) {
             if (i + kItemsAhead < end)
                 prefetch(source[i + kItemsAhead].get());
-            if (!bySize && i + kTextsAhead < end)
-                prefetch(textOf(*source[i + kTextsAhead]).constData());
+            if (!bySize && !byTime && i + kTextsAhead < end)
+                prefetch(textAt(i + kTextsAhead).constData());
             const FileItem &item = *source[i];
             if (ownedEntries)
                 ownedEntries[i] = source[i];
@@ -224,7 +231,7 @@ void sortFileItems(FileItemList &items, std::optional<FileSort> sort, FileItemPt
                 key.word[0] = quint64(item.Size) ^ (quint64(1) << 63); // signed order as unsigned
                 continue;
             }
-            const QString &text = textOf(item);
+            const QStringView text = textAt(i);
             texts[i] = text;
             partPrefix = partPrefix < 0 ? text.size() : commonLength(texts[begin].first(partPrefix), text);
             fits = fits && packText(keys[i], text, std::min(packedFrom, text.size()), kAscii);

@@ -311,7 +311,7 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
         break;
     case dateModifiedColumn:
         if (role == Qt::DisplayRole)
-            return formatModTime(item->ModTime);
+            return formatModTime(item->ModTime.toString());
         break;
     case typeColumn:
         if (role == Qt::DisplayRole) {

@@ -7,7 +7,6 @@
 #include <QQueue>
 
 #include <algorithm>
-
 #include <exception>
 
 struct FolderTreeModel::Node {

@@ -9,15 +9,11 @@
 #include <QDateTime>
 #include <QString>
 
-#include <QCoroTask>
-
 #include <memory>
 #include <optional>
 
-// One followed engine job, registered under its group name "job/<id>". Shared by
-// reference: the registry, the completed-jobs rows and the completion callbacks hold
-// the same object, so counters written later are seen by every holder.
-struct JobGroupInfo {
+// What a caller registers; the counters start at 0.
+struct JobGroupRegistration {
     QString groupName;
     QString srcRemote;
     QString srcPath;
@@ -25,6 +21,14 @@ struct JobGroupInfo {
     QString dstPath;
     JobGroupType jobGroupType = JobGroupType::copy;
     QDateTime startTime;
+    bool visible = true;
+};
+
+// One followed engine job, registered under its group name "job/<id>". Shared by
+// reference: the registry, the completed-jobs rows and the completion callbacks hold
+// the same object, so counters written later are seen by every holder. What it was
+// registered with is its JobGroupRegistration part, which nothing changes later.
+struct JobGroupInfo : JobGroupRegistration {
     qint64 totalBytes = 0; // planned, as the engine counts it so far
     qint64 transfers = 0; // files that arrived
     qint64 totalTransfers = 0;
@@ -36,7 +40,6 @@ struct JobGroupInfo {
     // What the run's owner says of its end beside the figures ("2 files changed on both
     // sides: …"); empty for most jobs.
     QString note;
-    bool visible = true;
     std::optional<qint64> jobManagerJobId;
     SpeedCalculator speedCalculator;
     // The engine's last answer for the job, set when the watcher sees it finished (before
@@ -64,40 +67,9 @@ struct JobGroupInfo {
 
 using JobGroupInfoPtr = std::shared_ptr<JobGroupInfo>;
 
-// What a caller registers; the counters start at 0.
-struct JobGroupRegistration {
-    QString groupName;
-    QString srcRemote;
-    QString srcPath;
-    QString dstRemote;
-    QString dstPath;
-    JobGroupType jobGroupType = JobGroupType::copy;
-    QDateTime startTime;
-    bool visible = true;
-};
-
-// The process-wide registry. Entries are never removed; a later registration under the
-// same name replaces the entry. Registrations are serialised by one lock; the lock is
-// free unless a registration is under way, so the entry is stored before the call
-// first suspends and a caller that does not wait can look it up at once.
-QCoro::Task<> addJobGroupInfo(JobGroupRegistration registration);
-JobGroupInfoPtr getJobGroupInfo(const QString &groupName);
-void setJobGroupJobManagerJobId(const QString &groupName, qint64 jobManagerJobId);
-// "None" for a group that is not registered.
-QString getJobGroupTypeName(const QString &groupName);
-std::optional<QString> getJobGroupSrcRemote(const QString &groupName);
-std::optional<QString> getJobGroupDstRemote(const QString &groupName);
-// "gdrive:a/b", "/tmp" (a local root joined directly), "gdrive" (no path); "" unregistered.
-QString getJobGroupSrcRemotePath(const QString &groupName);
-QString getJobGroupDstRemotePath(const QString &groupName);
+// "gdrive:a/b", "/tmp" (a local root joined directly), "gdrive" (no path).
 QString getJobGroupSrcRemotePath(const JobGroupInfo &info);
 QString getJobGroupDstRemotePath(const JobGroupInfo &info);
-// "HH:MM:SS" of transferTime, hours not wrapped; "00:00:00" for a group not registered,
-// so that a caller reading three numbers back gets zero.
-QString getJobGroupTransferTime(const QString &groupName);
-// Bytes per second: the single transferring file's own speed, else the group's smoothed
-// rate; 0 for an unregistered group or while bytes exceed the total.
-double calculateSpeed(const QString &groupName, const StatsItem &stats);
 
 // Copies the counters of `stats` (the job's figures, JobFigures) into the entry.
 void setJobGroupCounters(JobGroupInfo &info, const StatsItem &stats);

@@ -53,18 +53,16 @@ QString JobStatsItemContent::getRemainingTime() const
 
 QList<JobStatsItemContent> buildTransferringRows(const JobStatsItemJobId &entry)
 {
-    const QString group = jobGroupName(entry.jobId);
-    const JobGroupInfoPtr info = getJobGroupInfo(group);
+    const JobGroupInfo *info = entry.group.get();
     if (info && !info->visible)
         return {};
     const StatsItem &stats = entry.stats;
-    // A queued job has moved nothing: no speed to sample.
-    const double speed = entry.queued ? 0.0 : calculateSpeed(group, stats);
+    const double speed = entry.speed;
     JobStatsItemContent job;
     job.jobId = entry.jobId;
-    job.jobTypeName = getJobGroupTypeName(group);
-    job.source = getJobGroupSrcRemotePath(group);
-    job.destination = getJobGroupDstRemotePath(group);
+    job.jobTypeName = info ? displayName(info->jobGroupType) : QStringLiteral("None");
+    job.source = info ? getJobGroupSrcRemotePath(*info) : QString();
+    job.destination = info ? getJobGroupDstRemotePath(*info) : QString();
     job.bytes = stats.bytes.value_or(0);
     job.totalBytes = stats.totalBytes.value_or(0);
     job.speed = speed;

@@ -42,8 +42,8 @@ struct JobStatsItemContent {
 };
 
 // The rows of one job entry: its job row and, while it is expanded, a row per file in
-// transfer; none for a job whose group the monitor hides. Samples the group's smoothed
-// speed (calculateSpeed), so a caller builds a job's rows once per refresh.
+// transfer; none for a job whose group the monitor hides. Reads the entry's group and speed
+// alone.
 QList<JobStatsItemContent> buildTransferringRows(const JobStatsItemJobId &entry);
 
 // Plain values: the model's row list moves them as bytes.

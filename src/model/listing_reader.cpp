@@ -2,8 +2,6 @@
 
 #include <QStringDecoder>
 
-#include <simdjson.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -15,6 +13,8 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+
+#include <simdjson.h>
 
 namespace
 {
@@ -762,30 +762,17 @@ private:
         return item;
     }
 
-    // Path, a NUL, ModTime and a NUL in one block; Name is the end of Path where it is
-    // (as in every engine's answer), so the three cost one allocation.
+    // Path in one block; Name is the end of Path where it is (as in every engine's answer),
+    // so the two cost one allocation. ModTime is kept in the item itself.
     void setTexts(FileItem &item)
     {
-        const qsizetype upperBound = qsizetype(m_path.size() + m_modTime.size()) + 1;
-        QString whole(upperBound, Qt::Uninitialized);
-        QChar *begin = whole.data();
-        // A leading U+FEFF is a character of the name, as QString::fromUtf8 keeps it.
-        QStringDecoder decoder(
-            QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-        QChar *pathEnd = decoder.appendToBuffer(begin, QByteArrayView(m_path.data(), qsizetype(m_path.size())));
-        *pathEnd = QChar(u'\0');
-        QChar *modTimeBegin = pathEnd + 1;
-        QChar *modTimeEnd
-            = decoder.appendToBuffer(modTimeBegin, QByteArrayView(m_modTime.data(), qsizetype(m_modTime.size())));
-        whole.truncate(qsizetype(modTimeEnd - begin));
-        const qsizetype pathLength = qsizetype(pathEnd - begin);
-        item.Path = sharedPart(whole, 0, pathLength);
-        item.ModTime = sharedPart(whole, pathLength + 1, qsizetype(modTimeEnd - modTimeBegin));
-        const bool nameEndsPath = m_name.size() <= m_path.size()
+        item.Path = toQString(m_path);
+        item.ModTime = ModTimeText::fromUtf8(m_modTime);
+        const bool nameEndsPath = !m_name.empty() && m_name.size() <= m_path.size()
             && std::memcmp(m_path.data() + (m_path.size() - m_name.size()), m_name.data(), m_name.size()) == 0;
         if (nameEndsPath) {
             const qsizetype nameLength = utf16Length(m_name);
-            item.Name = sharedPart(whole, pathLength - nameLength, nameLength);
+            item.Name = sharedPart(item.Path, item.Path.size() - nameLength, nameLength);
         } else {
             item.Name = toQString(m_name);
         }

@@ -11,7 +11,7 @@
 // answer in between: a first pass checks the text as strictly as a JSON parser does and
 // notes where each entry of "list" begins; the entries are then built from their bytes,
 // a big answer on several threads. An item costs its record and one text block (its Path,
-// Name and ModTime share one), a small multiple of its own bytes in the answer.
+// which its Name shares), a small multiple of its own bytes in the answer.
 class ListingReader
 {
 public:

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <QList>
 #include <QString>
-#include <QStringList>
-
-#include <array>
 
 // One explorer pane's location: the remote (or local root) it shows and the folder in it.
 struct SyncInfo {
@@ -12,25 +8,4 @@ struct SyncInfo {
     QString path;
 
     friend bool operator==(const SyncInfo &, const SyncInfo &) = default;
-};
-
-// Where each explorer pane is and which names count as local roots, for the whole
-// process; the sync-job editor, the mount dialog and the path helpers read it.
-class SyncItemsInfo
-{
-public:
-    static SyncItemsInfo &instance();
-
-    int viewCount = 2;
-    std::array<SyncInfo, 3> panels;
-    // Drive roots ("C:/") or "/", plus each mount point followed by "/" after a mount.
-    QStringList localRoots;
-    // The last location set in a pane whose remote is a local root.
-    SyncInfo localSyncInfo;
-
-    // Throws std::out_of_range for an index other than 0, 1 or 2, changing nothing.
-    void setSyncInfo(int index, const QString &remoteName, const QString &path);
-
-private:
-    SyncItemsInfo() = default; // the one instance comes from instance()
 };

@@ -104,9 +104,7 @@ std::optional<QString> jobFailure(const JobGroupInfo &info)
 QList<TransferredJobContent> buildCompletedRows(const TransferredJob &entry)
 {
     // The entry's own job: a later engine may have given its id to another job since.
-    JobGroupInfoPtr info = entry.jobGroupInfo;
-    if (!info)
-        info = getJobGroupInfo(jobGroupName(entry.jobId));
+    const JobGroupInfoPtr &info = entry.jobGroupInfo;
     if (info && !info->visible)
         return {};
 

@@ -2,8 +2,9 @@
 
 #include "util/app_log.h"
 
-#include <QCoroSignal>
 #include <QTimer>
+
+#include <QCoroSignal>
 
 #include <stdexcept>
 

@@ -4,9 +4,10 @@
 #include "util/async_mutex.h"
 #include "util/fire_and_forget.h"
 
-#include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QTimer>
+
+#include <QCoroSignal>
 
 #include <stdexcept>
 

@@ -5,11 +5,11 @@
 #include <QString>
 
 #if defined(Q_OS_UNIX)
-#include <sys/resource.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstring>
+
+#include <sys/resource.h>
 #endif
 
 namespace descriptorLimit

@@ -1,13 +1,13 @@
 #include "util/json.h"
 
-#include <simdjson.h>
-
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <simdjson.h>
 
 namespace json
 {

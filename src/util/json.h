@@ -3,10 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 // Engine answers are decoded with nlohmann's ordered JSON: it tells an integer from a
 // fraction, keeps 64-bit integers exact and writes keys in the order they were set.

@@ -10,6 +10,7 @@
 #else
 #include <cerrno>
 #include <csignal>
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>

@@ -5,10 +5,11 @@
 #include "view/frameless_resizer.h"
 #include "view/pane_divider.h"
 
-#include <QCoroTask>
 #include <QDateTime>
 #include <QPointer>
 #include <QWidget>
+
+#include <QCoroTask>
 
 #include <array>
 #include <chrono>

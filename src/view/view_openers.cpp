@@ -1,7 +1,6 @@
 #include "view/view_openers.h"
 
 #include "l10n/localization_notifier.h"
-
 #include "view/about/tarnwick_about_dialog.h"
 #include "view/explorer/explorer_panel_view.h"
 #include "view/jobs/job_manager.h"

@@ -9,6 +9,7 @@
 #include "db/database.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "util/comm_server.h"
 #include "util/fire_and_forget.h"
@@ -70,9 +71,9 @@ void TestTrayQuit::init()
     preferences().setValue(PreferenceKeys::rcloneConfigLocation, config);
     preferences().setValue(PreferenceKeys::rcloneGlobalFlags, QString());
     preferences().sync();
-    Database::instance().setFolder(m_home.path());
+    useDatabaseFolder(m_home.path());
     setSecretStore(std::make_shared<MemorySecretStore>());
-    SelectedConnection::instance().set(std::nullopt);
+    setSelectedConnection(std::nullopt);
     RcloneManager::instance().options().firstPort = RealEngine::freePort();
     QVERIFY(QCoro::waitFor(initEmbeddedRclone(preferences())));
     m_engine = RcloneManager::instance().processId();

@@ -8,13 +8,14 @@
 #include "controller/selected_connection.h"
 #include "util/app_log.h"
 
-#include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTest>
+
+#include <QCoroTask>
 
 namespace testing
 {

@@ -8,6 +8,7 @@
 #include "model/preferences.h"
 #include "model/saved_job_group.h"
 #include "model/sync_job_config.h"
+#include "support/process_state.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,7 +65,7 @@ private:
 void TestAddJobState::initTestCase()
 {
     setPreferencesFile(m_dir.filePath(QStringLiteral("Tarnwick.conf")));
-    Database::instance().setFolder(m_dir.path());
+    useDatabaseFolder(m_dir.path());
 }
 
 void TestAddJobState::seedsFromPanes_data()

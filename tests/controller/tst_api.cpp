@@ -4,6 +4,7 @@
 #include "controller/selected_connection.h"
 #include "support/fake_engine.h"
 #include "support/log_capture.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 
 #include <QTest>
@@ -55,7 +56,7 @@ void TestApi::init()
 
 void TestApi::cleanup()
 {
-    SelectedConnection::instance().set(std::nullopt);
+    setSelectedConnection(std::nullopt);
     API::updateConnectionInfo();
 }
 
@@ -220,10 +221,10 @@ void TestApi::callConventionRowsAndLines()
     auto decode = [](const Json &j) { return json::integer(j, "jobid"); };
 
     // The real engine's 401, a plain-text body, is a failed row, not an exception.
-    SelectedConnection::instance().set(m_engine.connection());
+    setSelectedConnection(m_engine.connection());
     auto wrong = m_engine.connection();
     wrong.setPassword(QStringLiteral("nope"));
-    SelectedConnection::instance().set(wrong);
+    setSelectedConnection(wrong);
     API::updateConnectionInfo();
     LogCapture log;
     QCOMPARE(
@@ -252,7 +253,7 @@ void TestApi::callConventionRowsAndLines()
 
 void TestApi::bodylessRequestSendsAuthorizationOnly()
 {
-    SelectedConnection::instance().set(ConnectionInfo(ConnectionInfo::Fields {
+    setSelectedConnection(ConnectionInfo(ConnectionInfo::Fields {
         .remoteAddress = m_fake->url(), .userName = QStringLiteral("u"), .password = QStringLiteral("p") }));
     API::updateConnectionInfo();
     m_fake->script(QStringLiteral("config/listremotes"), 200, R"({"remotes":[]})");

@@ -1,7 +1,6 @@
 // The job, status and command calls where only a scripted engine can fail them: refused
 // starts, unreadable answers, and the exact request bodies.
 #include "call_test_helpers.h"
-
 #include "controller/api_job_calls.h"
 #include "controller/api_status_calls.h"
 #include "controller/drive_listing.h"

@@ -2,7 +2,6 @@
 // The job calls against Debian's real engine: arrange the folders, start the job, follow
 // it with job/status, look at the files.
 #include "call_test_helpers.h"
-
 #include "controller/api_job_calls.h"
 #include "controller/api_status_calls.h"
 #include "controller/drive_listing.h"

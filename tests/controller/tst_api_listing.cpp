@@ -3,6 +3,7 @@
 #include "controller/api_listing.h"
 #include "controller/selected_connection.h"
 #include "support/fake_engine.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/scripted_http_peer.h"
 #include "util/app_log.h"
@@ -401,7 +402,7 @@ void TestApiListing::anEngineThatLiesEndsTheListing()
     ConnectionInfo::Fields f;
     f.remoteAddress = peer.url();
     f.useAccount = false;
-    SelectedConnection::instance().set(ConnectionInfo(f));
+    setSelectedConnection(ConnectionInfo(f));
     API::updateConnectionInfo();
 
     const API::Timeouts saved = API::timeouts();

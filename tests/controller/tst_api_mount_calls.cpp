@@ -1,7 +1,6 @@
 // ctest-labels: engine
 // Mount defaults and the mount endpoints against Debian's real engine.
 #include "call_test_helpers.h"
-
 #include "controller/api_mount_calls.h"
 #include "controller/mount_controller.h"
 #include "support/real_engine.h"

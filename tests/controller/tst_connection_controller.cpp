@@ -9,11 +9,12 @@
 #include "support/process_state.h"
 #include "support/real_engine.h"
 
-#include <QCoroTask>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoroTask>
 
 #include <memory>
 

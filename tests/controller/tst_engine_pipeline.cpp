@@ -5,8 +5,8 @@
 // an answer cut short, chunks) ends each request exactly once, sent again only where it
 // never reached an answer.
 #include "call_test_helpers.h"
-
 #include "controller/api.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/scripted_http_peer.h"
 
@@ -76,7 +76,7 @@ void TestEnginePipeline::initTestCase()
 
 void TestEnginePipeline::cleanup()
 {
-    SelectedConnection::instance().set(std::nullopt);
+    setSelectedConnection(std::nullopt);
     API::updateConnectionInfo();
 }
 

@@ -3,13 +3,13 @@
 // endpoint can do (time-outs, dropped connections, bodies that break off), the fake one:
 // outcomes, log lines and job-state rows, and that connections are kept and reused.
 #include "call_test_helpers.h"
-
 #include "controller/api.h"
 #include "controller/api_status_calls.h"
 #include "controller/engine_transport.h"
 #include "model/file_item.h"
 #include "support/fake_engine.h"
 #include "support/log_capture.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/scripted_http_peer.h"
 #include "util/heap_reuse.h"
@@ -25,8 +25,9 @@
 
 #include <cstdio>
 #include <mutex>
-#include <unistd.h>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using namespace testing;
@@ -73,7 +74,7 @@ void TestEngineTransport::init()
 
 void TestEngineTransport::cleanup()
 {
-    SelectedConnection::instance().set(std::nullopt);
+    setSelectedConnection(std::nullopt);
     API::updateConnectionInfo();
 }
 
@@ -165,7 +166,7 @@ void TestEngineTransport::realEngineAnswersAndRefuses()
     LogCapture log;
     auto wrong = m_engine.connection();
     wrong.setPassword(QStringLiteral("nope"));
-    SelectedConnection::instance().set(wrong);
+    setSelectedConnection(wrong);
     API::updateConnectionInfo();
     QCOMPARE(QCoro::waitFor(API::coreStatsJob(1)), StatsItem {});
     QVERIFY2(log.contains(QStringLiteral("Failed to fetch stats. Status Code: 401")),

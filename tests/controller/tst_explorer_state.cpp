@@ -1,8 +1,9 @@
 #include "controller/explorer_panel_view_state.h"
 #include "controller/explorer_view_state.h"
 #include "controller/selected_connection.h"
+#include "controller/sync_items_info.h"
 #include "model/preferences.h"
-#include "model/sync_info.h"
+#include "support/process_state.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -77,7 +78,7 @@ void TestExplorerState::initTestCase()
 void TestExplorerState::init()
 {
     preferences().clear();
-    SelectedConnection::instance().set(connectionFor(QStringLiteral("linux"), true));
+    setSelectedConnection(connectionFor(QStringLiteral("linux"), true));
 }
 
 void TestExplorerState::finishedPathForms_data()
@@ -242,7 +243,7 @@ void TestExplorerState::localDiskTabOpensAtHomeWithoutLeadingSlash()
     QFETCH(QString, startPath);
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", "/home/ann");
-    SelectedConnection::instance().set(connectionFor(QStringLiteral("linux"), internal));
+    setSelectedConnection(connectionFor(QStringLiteral("linux"), internal));
     ExplorerPanelViewState pane(true, 0);
     QCoro::waitFor(pane.addLocalDiskTab());
     qputenv("HOME", home);
@@ -260,7 +261,7 @@ void TestExplorerState::localDiskTabOpensAtHomeWithoutLeadingSlash()
 void TestExplorerState::tabOpenedBeforeTheStoredOnesAreReadKeepsThem()
 {
     preferences().setValue(storedTabsKey(0), QStringList { "kept/alias/" });
-    SelectedConnection::instance().set(connectionFor(QStringLiteral("linux"), false));
+    setSelectedConnection(connectionFor(QStringLiteral("linux"), false));
     ExplorerPanelViewState pane(true, 0);
     pane.start(); // reads the stored tabs after the Local Disk tab, from the event loop
     pane.addTab(QStringLiteral("early"), QString(), QStringLiteral("alias"));

@@ -6,13 +6,12 @@
 // fit fails as on a full disk and leaves a zero-byte or truncated file until its job's end
 // looks at it.
 #include "call_test_helpers.h"
-#include "file_operation_helpers.h"
-
 #include "controller/api_listing.h"
 #include "controller/file_operation.h"
 #include "controller/provider/core_transferred_notifier.h"
 #include "controller/provider/job_state_log_notifier.h"
 #include "controller/provider/job_status_notifier.h"
+#include "file_operation_helpers.h"
 #include "support/real_engine.h"
 
 #include <QCoreApplication>
@@ -238,7 +237,7 @@ void TestFailedTransferCleanup::fileThatDoesNotFit()
         = run(move ? operation().moveFileItems(items, target) : operation().copyFileItems(items, target));
 
     QCOMPARE(result.jobIds.size(), 1);
-    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(result.jobIds.first()));
+    const JobGroupInfoPtr info = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(result.jobIds.first()));
     QVERIFY(info && info->finalStatus);
     QVERIFY(!info->finishedWithSuccess());
     QCOMPARE(readFile(source("big.bin")), content);
@@ -312,7 +311,7 @@ void TestFailedTransferCleanup::folderMoveRemovesTheSourceOnlyAfterSuccess()
         { folderAt(QStringLiteral("/"), source("album").mid(1)) }, folderAt(QStringLiteral("/"), target.mid(1))));
 
     QCOMPARE(result.jobIds.size(), 1);
-    QCOMPARE(getJobGroupInfo(jobGroupName(result.jobIds.first()))->finishedWithSuccess(), fits);
+    QCOMPARE(m_watcher->jobGroups().getJobGroupInfo(jobGroupName(result.jobIds.first()))->finishedWithSuccess(), fits);
     QCOMPARE(countStartingWith(logLines("debug"), QStringLiteral(">>> API: deleteEmptyDirectoryJob")), removals);
     // A move that went well logs no error.
     if (fits)
@@ -352,7 +351,7 @@ void TestFailedTransferCleanup::moveOfManyFilesThatFillsTheDisk()
     int failed = 0;
     for (int i = 0; i < kFiles; ++i) {
         const QString name = QStringLiteral("f%1.bin").arg(i, 3, 10, QLatin1Char('0'));
-        const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(result.jobIds.at(i)));
+        const JobGroupInfoPtr info = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(result.jobIds.at(i)));
         QVERIFY(info && info->finalStatus);
         if (info->finishedWithSuccess()) {
             ++arrived;

@@ -3,7 +3,7 @@
 // queued row of the running-jobs list, in which order they start, and what a cancel or a
 // failed start leaves behind.
 #include "controller/file_job_queue.h"
-#include "model/job_group_info.h"
+#include "controller/provider/job_group_registry.h"
 
 #include <QTest>
 
@@ -11,6 +11,13 @@
 
 namespace
 {
+
+// The groups these cases register, as the watcher keeps them.
+JobGroupRegistry &groups()
+{
+    static JobGroupRegistry registry;
+    return registry;
+}
 
 JobGroupRegistration shownAs(const QString &dstPath)
 {
@@ -69,7 +76,7 @@ private Q_SLOTS:
 void TestFileJobQueue::aFewRunAndTheRestWaitInOrder()
 {
     JobStatsByJobIdNotifier running;
-    FileJobQueue queue(running, 2);
+    FileJobQueue queue(running, groups(), 2);
     const auto a = take(queue, QStringLiteral("sftp"), QStringLiteral("a"));
     const auto b = take(queue, QStringLiteral("sftp"), QStringLiteral("b"));
     const auto c = take(queue, QStringLiteral("sftp"), QStringLiteral("c"));
@@ -84,7 +91,7 @@ void TestFileJobQueue::aFewRunAndTheRestWaitInOrder()
     QCOMPARE(rows.size(), 2);
     QVERIFY(rows.at(0).queued && rows.at(1).queued);
     QVERIFY(FileJobQueue::isQueuedId(rows.at(0).jobId) && FileJobQueue::isQueuedId(rows.at(1).jobId));
-    const JobGroupInfoPtr shown = getJobGroupInfo(jobGroupName(rows.at(0).jobId));
+    const JobGroupInfoPtr shown = groups().getJobGroupInfo(jobGroupName(rows.at(0).jobId));
     QVERIFY(shown);
     QCOMPARE(shown->dstPath, QStringLiteral("c"));
     QCOMPARE(shown->jobGroupType, JobGroupType::copy);
@@ -113,7 +120,7 @@ void TestFileJobQueue::aFewRunAndTheRestWaitInOrder()
 void TestFileJobQueue::remotesHavePlacesOfTheirOwn()
 {
     JobStatsByJobIdNotifier running;
-    FileJobQueue queue(running, 1);
+    FileJobQueue queue(running, groups(), 1);
     const auto a = take(queue, QStringLiteral("sftp"), QStringLiteral("a"));
     const auto b = take(queue, QStringLiteral("sftp"), QStringLiteral("b"));
     const auto other = take(queue, QStringLiteral("drive"), QStringLiteral("x"));
@@ -128,7 +135,7 @@ void TestFileJobQueue::remotesHavePlacesOfTheirOwn()
 void TestFileJobQueue::cancelledJobNeverStartsAndLeavesNoRow()
 {
     JobStatsByJobIdNotifier running;
-    FileJobQueue queue(running, 1);
+    FileJobQueue queue(running, groups(), 1);
     const auto a = take(queue, QStringLiteral("sftp"), QStringLiteral("a"));
     const auto b = take(queue, QStringLiteral("sftp"), QStringLiteral("b"));
     const auto c = take(queue, QStringLiteral("sftp"), QStringLiteral("c"));
@@ -150,7 +157,7 @@ void TestFileJobQueue::cancelledJobNeverStartsAndLeavesNoRow()
 void TestFileJobQueue::failedStartGivesThePlaceBackAndTheRowGoes()
 {
     JobStatsByJobIdNotifier running;
-    FileJobQueue queue(running, 1);
+    FileJobQueue queue(running, groups(), 1);
     auto a = take(queue, QStringLiteral("sftp"), QStringLiteral("a"));
     const auto b = take(queue, QStringLiteral("sftp"), QStringLiteral("b"));
     const auto c = take(queue, QStringLiteral("sftp"), QStringLiteral("c"));
@@ -167,7 +174,7 @@ void TestFileJobQueue::failedStartGivesThePlaceBackAndTheRowGoes()
 void TestFileJobQueue::completionStepGivesThePlaceBackFirst()
 {
     JobStatsByJobIdNotifier running;
-    FileJobQueue queue(running, 1);
+    FileJobQueue queue(running, groups(), 1);
     auto a = take(queue, QStringLiteral("sftp"), QStringLiteral("a"));
     const auto b = take(queue, QStringLiteral("sftp"), QStringLiteral("b"));
     int runningWhenNextRan = -1;
@@ -189,7 +196,7 @@ void TestFileJobQueue::completionStepGivesThePlaceBackFirst()
 void TestFileJobQueue::queueGoneEndsTheWaitingJobs()
 {
     JobStatsByJobIdNotifier running;
-    auto queue = std::make_unique<FileJobQueue>(running, 1);
+    auto queue = std::make_unique<FileJobQueue>(running, groups(), 1);
     const auto a = take(*queue, QStringLiteral("sftp"), QStringLiteral("a"));
     const auto b = take(*queue, QStringLiteral("sftp"), QStringLiteral("b"));
     queue.reset();

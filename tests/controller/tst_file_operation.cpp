@@ -3,14 +3,13 @@
 // folders: run the operation, let the watcher follow its jobs with short clocks, look at
 // the files and at the folders it publishes for reload.
 #include "call_test_helpers.h"
-#include "file_operation_helpers.h"
-#include "l10n/localization_notifier.h"
-
 #include "controller/api_listing.h"
 #include "controller/file_operation.h"
+#include "controller/provider/job_group_registry.h"
 #include "controller/provider/job_status_notifier.h"
+#include "file_operation_helpers.h"
+#include "l10n/localization_notifier.h"
 #include "model/file_table_model.h"
-#include "model/job_group_info.h"
 #include "support/log_capture.h"
 #include "support/real_engine.h"
 #include "util/fire_and_forget.h"
@@ -217,7 +216,7 @@ void TestFileOperation::copyLandsInTheTargetAndReloadsIt()
     QCOMPARE(tree(dir(dstRoot)), expectedTree);
     QVERIFY(!tree(QFileInfo(dir(arrange.first())).absolutePath()).isEmpty()); // the source stays
     QCOMPARE(m_published->paths, QStringList { expectedFinished });
-    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(result.jobIds.first()));
+    const JobGroupInfoPtr info = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(result.jobIds.first()));
     QVERIFY(info);
     QCOMPARE(info->jobGroupType, JobGroupType::copy);
     QCOMPARE(info->srcRemote, srcRemote);
@@ -245,7 +244,7 @@ void TestFileOperation::moveOfTwoFilesReloadsTargetAndSource()
     // Each folder once, when the last job that changes it has ended.
     QCOMPARE(sorted(m_published->paths), (QStringList { "box:in", "cloud:out" }));
     for (const qint64 id : result.jobIds)
-        QCOMPARE(getJobGroupInfo(jobGroupName(id))->jobGroupType, JobGroupType::move);
+        QCOMPARE(m_watcher->jobGroups().getJobGroupInfo(jobGroupName(id))->jobGroupType, JobGroupType::move);
     QCOMPARE(countStartingWith(logLines("debug"), QStringLiteral("moveFileItem: jobId: ")), 2);
 }
 
@@ -296,7 +295,7 @@ void TestFileOperation::deleteOfThreeItemsFollowsEachAndReloadsTheParentOnce()
     // Every job was followed to its end and is in the monitor's registry, so a failed
     // one is seen.
     for (const qint64 id : result.jobIds) {
-        const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(id));
+        const JobGroupInfoPtr info = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(id));
         QVERIFY(info);
         QCOMPARE(info->jobGroupType, JobGroupType::delete_);
         QCOMPARE(info->srcPath, QStringLiteral("del"));
@@ -347,7 +346,8 @@ void TestFileOperation::newFolderInTheRootAndBelow()
     QCOMPARE(below.jobIds.size(), 1);
     QCOMPARE(tree(dir("box")), (QStringList { "a/", "a/y/", "x/" }));
     QCOMPARE(m_published->paths, (QStringList { "box:", "box:a" }));
-    QCOMPARE(getJobGroupInfo(jobGroupName(below.jobIds.first()))->jobGroupType, JobGroupType::newFolder);
+    QCOMPARE(m_watcher->jobGroups().getJobGroupInfo(jobGroupName(below.jobIds.first()))->jobGroupType,
+        JobGroupType::newFolder);
     QVERIFY(logLines("debug").contains(QStringLiteral("createDirectory: box:")));
     QVERIFY(logLines("debug").contains(QStringLiteral("createDirectory: a/y")));
 
@@ -369,7 +369,7 @@ void TestFileOperation::renameOfAFileAndAFolder()
     QCOMPARE(tree(dir("box/r")), (QStringList { "moved/", "moved/inside.txt", "new.txt" }));
     QCOMPARE(readFile(dir("box/r/new.txt")), QByteArray("content"));
     QCOMPARE(m_published->paths, (QStringList { "box:r", "box:r" }));
-    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(folder.jobIds.first()));
+    const JobGroupInfoPtr info = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(folder.jobIds.first()));
     QCOMPARE(info->jobGroupType, JobGroupType::rename);
     QCOMPARE(info->srcPath, QStringLiteral("r"));
     QCOMPARE(info->dstPath, QStringLiteral("r/moved"));
@@ -397,7 +397,7 @@ void TestFileOperation::uploadAndDownloadThroughThePickers()
     QCOMPARE(tree(dir("box/up")), (QStringList { "up1.txt", "up2.bin" }));
     QCOMPARE(QFileInfo(dir("box/up/up2.bin")).size(), 4096);
     QCOMPARE(m_published->paths, QStringList { "box:up" });
-    const JobGroupInfoPtr upInfo = getJobGroupInfo(jobGroupName(up.jobIds.first()));
+    const JobGroupInfoPtr upInfo = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(up.jobIds.first()));
     QCOMPARE(upInfo->jobGroupType, JobGroupType::upload);
     QCOMPARE(upInfo->srcRemote, QString());
     QCOMPARE(upInfo->srcPath, dir("here"));
@@ -412,7 +412,7 @@ void TestFileOperation::uploadAndDownloadThroughThePickers()
     QCOMPARE(tree(dir("downloads")), (QStringList { "d.txt", "dir/", "dir/e.txt" }));
     QCOMPARE(readFile(dir("downloads/d.txt")), QByteArray("download me"));
     QCOMPARE(m_published->paths, QStringList { QStringLiteral("/:") + dir("downloads") });
-    const JobGroupInfoPtr downInfo = getJobGroupInfo(jobGroupName(down.jobIds.first()));
+    const JobGroupInfoPtr downInfo = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(down.jobIds.first()));
     QCOMPARE(downInfo->jobGroupType, JobGroupType::download);
     QCOMPARE(downInfo->dstRemote, QString());
     QCOMPARE(downInfo->dstPath, dir("downloads/d.txt"));
@@ -446,8 +446,8 @@ void TestFileOperation::unfollowedUploadsAndDownloads()
     QCOMPARE(tree(dir("box/target")), QStringList { "q.txt" });
     QCOMPARE(tree(dir("quiet/down")), QStringList { "r.txt" });
     // No monitor row and no reload.
-    QVERIFY(!getJobGroupInfo(jobGroupName(up.jobIds.first())));
-    QVERIFY(!getJobGroupInfo(jobGroupName(down.jobIds.first())));
+    QVERIFY(!m_watcher->jobGroups().getJobGroupInfo(jobGroupName(up.jobIds.first())));
+    QVERIFY(!m_watcher->jobGroups().getJobGroupInfo(jobGroupName(down.jobIds.first())));
     QVERIFY(m_running->value().isEmpty());
     QCOMPARE(m_published->paths, QStringList());
 }
@@ -508,7 +508,7 @@ void TestFileOperation::engineElsewhereRefusesUploadAndDownload()
 void TestFileOperation::manyFilesToARemoteRunAFewAtATime()
 {
     constexpr int kFiles = 8;
-    FileJobQueue queue(*m_running, 2);
+    FileJobQueue queue(*m_running, m_watcher->jobGroups(), 2);
     QVERIFY(QDir().mkpath(dir("cloud/many")));
     FileItemList items;
     for (int i = 0; i < kFiles; ++i) {
@@ -553,7 +553,7 @@ void TestFileOperation::manyFilesToARemoteRunAFewAtATime()
 // name on the other engine may be another storage.
 void TestFileOperation::queuedJobsNeverStartOnAnotherEngine()
 {
-    FileJobQueue queue(*m_running, 1);
+    FileJobQueue queue(*m_running, m_watcher->jobGroups(), 1);
     QVERIFY(QDir().mkpath(dir("cloud/later")));
     FileItemList items;
     for (int i = 0; i < 3; ++i) {

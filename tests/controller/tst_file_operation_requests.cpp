@@ -3,12 +3,11 @@
 // order of a rename on a bucket remote, starts the engine refuses; and the name checks
 // and the address rule, which need no engine.
 #include "call_test_helpers.h"
-#include "file_operation_helpers.h"
-
 #include "controller/file_operation.h"
+#include "controller/provider/job_group_registry.h"
 #include "controller/provider/job_state_log_notifier.h"
 #include "controller/provider/job_status_notifier.h"
-#include "model/job_group_info.h"
+#include "file_operation_helpers.h"
 #include "support/fake_engine.h"
 
 #include <QTemporaryDir>
@@ -313,7 +312,7 @@ void TestFileOperationRequests::folderRenameByRemoteType()
         QVERIFY(
             endpoints.mid(0, endpoints.indexOf(QStringLiteral("operations/rmdir"))).count(QStringLiteral("job/status"))
             >= 2);
-    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(7));
+    const JobGroupInfoPtr info = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(7));
     QCOMPARE(info->jobGroupType, JobGroupType::rename);
     QCOMPARE(info->srcPath, QStringLiteral("a"));
     QCOMPARE(info->dstPath, QStringLiteral("a/c"));
@@ -366,8 +365,8 @@ void TestFileOperationRequests::deleteFollowsTheJobsAroundAFailedOne()
     // Job 7 may end before job 9 is handed over; the folder is listed after each such end.
     QVERIFY(!m_published->paths.isEmpty());
     QCOMPARE(QSet<QString>(m_published->paths.cbegin(), m_published->paths.cend()), QSet<QString> { "box:d" });
-    QVERIFY(getJobGroupInfo(jobGroupName(7)));
-    QVERIFY(getJobGroupInfo(jobGroupName(9)));
+    QVERIFY(m_watcher->jobGroups().getJobGroupInfo(jobGroupName(7)));
+    QVERIFY(m_watcher->jobGroups().getJobGroupInfo(jobGroupName(9)));
     QCOMPARE(m_fake->requestsTo("operations/deletefile").size(), 3);
 }
 

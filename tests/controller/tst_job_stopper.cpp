@@ -1,7 +1,6 @@
 // Stopping engine jobs and waiting for their end, where only a scripted engine can keep a
 // job from ending (the real engine's stop is shown by the job manager's forced re-run).
 #include "call_test_helpers.h"
-
 #include "controller/job_stopper.h"
 #include "support/fake_engine.h"
 

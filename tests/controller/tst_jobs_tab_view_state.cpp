@@ -3,11 +3,10 @@
 // one event-loop turn reach the model together, once, and leave it with the rows the whole
 // list builds; an emptied list empties the model at once.
 #include "call_test_helpers.h"
-#include "l10n/localization_notifier.h"
-
 #include "controller/api_job_calls.h"
 #include "controller/jobs_tab_view_state.h"
 #include "controller/provider/job_status_notifier.h"
+#include "l10n/localization_notifier.h"
 #include "model/preferences.h"
 #include "support/real_engine.h"
 

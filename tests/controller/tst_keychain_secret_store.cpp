@@ -6,12 +6,14 @@
 #include "db/database.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 
-#include <QCoroTask>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoroTask>
 
 // Against the user's real keyring (a private one under scripts/test.sh), under a service
 // name of this run's own, so that no entry of the user's is touched.
@@ -42,7 +44,7 @@ void TestKeychainSecretStore::initTestCase()
     }
     m_service = QStringLiteral("TarnwickTest-") + RealEngine::randomToken(12);
     setPreferencesFile(m_dir.filePath(QStringLiteral("Tarnwick.conf")));
-    Database::instance().setFolder(m_dir.path());
+    useDatabaseFolder(m_dir.path());
 }
 
 void TestKeychainSecretStore::cleanup()

@@ -1,7 +1,6 @@
 // Mount defaults: decoding, copies, the holder's reloads (also overlapping ones) and the
 // mount calls' failures, against scripted engines.
 #include "call_test_helpers.h"
-
 #include "controller/api_mount_calls.h"
 #include "controller/mount_controller.h"
 #include "support/fake_engine.h"

@@ -19,7 +19,6 @@
 #include "util/app_log.h"
 #include "util/fire_and_forget.h"
 
-#include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,6 +27,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoroTask>
 
 #include <algorithm>
 #include <memory>

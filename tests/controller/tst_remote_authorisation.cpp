@@ -7,6 +7,7 @@
 #include "controller/selected_connection.h"
 #include "support/auth_port_lock.h"
 #include "support/fake_engine.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "util/app_log.h"
 
@@ -38,7 +39,7 @@ ConnectionInfo connectionAt(const QString &address, bool internal = false)
 
 void select(const ConnectionInfo &connection)
 {
-    SelectedConnection::instance().set(connection);
+    setSelectedConnection(connection);
     API::updateConnectionInfo();
 }
 

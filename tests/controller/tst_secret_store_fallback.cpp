@@ -4,10 +4,11 @@
 #include "model/preferences.h"
 #include "util/app_log.h"
 
-#include <QCoroTask>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoroTask>
 
 // Without a secret service: secrets stay in memory for the run, are never written in the
 // clear, and the embedded credential reaches client windows through their environment.

@@ -2,10 +2,12 @@
 #include "controller/drive_listing.h"
 #include "controller/selected_connection.h"
 #include "controller/selected_engine_paths.h"
-#include "model/sync_info.h"
+#include "controller/sync_items_info.h"
+#include "support/process_state.h"
+
+#include <QTest>
 
 #include <QCoroTask>
-#include <QTest>
 
 namespace
 {
@@ -13,12 +15,12 @@ namespace
 void selectOs(const std::optional<QString> &os)
 {
     if (!os) {
-        SelectedConnection::instance().set(std::nullopt);
+        setSelectedConnection(std::nullopt);
         return;
     }
     ConnectionInfo::Fields f;
     f.os = *os;
-    SelectedConnection::instance().set(ConnectionInfo(f));
+    setSelectedConnection(ConnectionInfo(f));
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "util/engine_paths.h"
 
 #include <QDir>
-
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>

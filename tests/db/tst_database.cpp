@@ -1,8 +1,8 @@
 #include "db/database.h"
 #include "model/history.h"
 #include "model/job.h"
+#include "support/process_state.h"
 
-#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,6 +11,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoroTask>
 
 #include <memory>
 #include <vector>
@@ -132,7 +134,7 @@ private:
 void TestDatabase::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    Database::instance().setFolder(m_dir->path());
+    useDatabaseFolder(m_dir->path());
 }
 
 void TestDatabase::newFileHasBothTablesAtVersion5()
@@ -258,10 +260,10 @@ void TestDatabase::failedOpenReachesTheCaller()
     QFile f(blocker);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    Database::instance().setFolder(blocker);
+    useDatabaseFolder(blocker);
     QVERIFY(!QCoro::waitFor(failureOf(Job::getAll(Database::instance()))).isEmpty());
     // A later query with a usable folder opens normally.
-    Database::instance().setFolder(m_dir->path());
+    useDatabaseFolder(m_dir->path());
     QVERIFY(QCoro::waitFor(Job::getAll(Database::instance())).isEmpty());
 }
 

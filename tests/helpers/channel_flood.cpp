@@ -1,5 +1,12 @@
 // Another local program flooding a port on 127.0.0.1: opens <count> connections as fast as
 // it can, says "flooded <established>" on stdout, holds them for <hold-ms> and ends.
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -7,13 +14,6 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <thread>
-#include <vector>
 
 int main(int argc, char *argv[])
 {

@@ -121,14 +121,14 @@ void TestDesktopDrop::entriesOfADrop()
     QCOMPARE(file.Path, where.parentPath + QStringLiteral("/notes.txt"));
     QCOMPARE(file.ID, std::optional<QString>(file.Path));
     QCOMPARE(file.Size, 5);
-    QCOMPARE(file.ModTime, QStringLiteral("2023-06-07 08:09:10.250"));
+    QCOMPARE(file.ModTime.toString(), QStringLiteral("2023-06-07 08:09:10.250"));
     QCOMPARE(file.MimeType, QString());
     QCOMPARE(file.Remote, std::optional<QString>(where.remote));
 
     const FileItem &folder = *entries[1];
     QVERIFY(folder.IsDir);
     QCOMPARE(folder.Name, QStringLiteral("sub"));
-    QCOMPARE(folder.ModTime, QString());
+    QCOMPARE(folder.ModTime.toString(), QString());
     QCOMPARE(folder.Size, 0);
     QCOMPARE(folder.Parent, parent);
 
@@ -151,7 +151,7 @@ void TestDesktopDrop::dropMetadataWins()
         QList<desktopDrop::DroppedPath> { { QDir::toNativeSeparators(filePath), modified, qint64(4096) } });
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0]->Size, 4096);
-    QCOMPARE(entries[0]->ModTime, QStringLiteral("2020-01-02 03:04:05.006"));
+    QCOMPARE(entries[0]->ModTime.toString(), QStringLiteral("2020-01-02 03:04:05.006"));
 }
 
 void TestDesktopDrop::nothingUsableGivesNoEntries()

@@ -88,7 +88,7 @@ void TestFileItem::entryDecoding()
         QCOMPARE(item->Size, size);
         QCOMPARE(item->ID.value_or(QStringLiteral("<unset>")), id);
         QCOMPARE(item->Path, QStringLiteral("a/b.txt"));
-        QCOMPARE(item->ModTime, QStringLiteral("2026-01-02T03:04:05.123456789Z"));
+        QCOMPARE(item->ModTime.toString(), QStringLiteral("2026-01-02T03:04:05.123456789Z"));
     }
 }
 

@@ -1,8 +1,8 @@
 // How a job the engine no longer knows is judged from its group's statistics and finished
 // transfers, and how that shows in the Completed table. The answers the real engine gives
 // for such jobs are in the watcher's engine test; these are the mixes it can't give quickly.
+#include "controller/provider/job_group_registry.h"
 #include "model/forgotten_job.h"
-#include "model/job_group_info.h"
 #include "model/transferred_job_content.h"
 
 #include <QTest>
@@ -16,6 +16,13 @@ Q_DECLARE_METATYPE(ForgottenJobOutcome::Kind)
 
 namespace
 {
+
+// The groups these cases register, as the watcher keeps them.
+JobGroupRegistry &groups()
+{
+    static JobGroupRegistry registry;
+    return registry;
+}
 
 // What 1.60 answers for a group that moved `transfers` files: every counter present.
 StatsItem settled(qint64 transfers, qint64 checks = 0)
@@ -142,8 +149,9 @@ void TestForgottenJob::finalStatusAndCompletedRow()
     QCOMPARE(status.group, last.group);
     QCOMPARE(status.endTime, std::optional<QString>());
 
-    QCoro::waitFor(addJobGroupInfo({ .groupName = jobGroupName(41), .startTime = QDateTime::currentDateTime() }));
-    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(41));
+    QCoro::waitFor(
+        groups().addJobGroupInfo({ .groupName = jobGroupName(41), .startTime = QDateTime::currentDateTime() }));
+    const JobGroupInfoPtr info = groups().getJobGroupInfo(jobGroupName(41));
     info->finalStatus = status;
     info->outcomeUnknown = kind == Kind::unknown;
     QCOMPARE(info->finishedWithSuccess(), kind == Kind::succeeded);

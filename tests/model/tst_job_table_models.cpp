@@ -1,9 +1,9 @@
 // The monitor's table models follow their lists row by row: a refresh that changes a few
 // numbers is one dataChanged, a new job one insertion, a finished job one removal; none of
 // them resets the model. Checked with Qt's model tester and a record of the signals.
+#include "controller/provider/job_group_registry.h"
 #include "l10n/localization_notifier.h"
 #include "model/completed_table_model.h"
-#include "model/job_group_info.h"
 #include "model/job_state_log_table_model.h"
 #include "model/transferring_table_model.h"
 
@@ -16,12 +16,19 @@
 namespace
 {
 
+// The groups these cases register, as the watcher keeps them.
+JobGroupRegistry &groups()
+{
+    static JobGroupRegistry registry;
+    return registry;
+}
+
 qint64 nextJobId = 700000;
 
 qint64 registerJob(bool visible = true)
 {
     const qint64 id = ++nextJobId;
-    QCoro::waitFor(addJobGroupInfo({ .groupName = jobGroupName(id),
+    QCoro::waitFor(groups().addJobGroupInfo({ .groupName = jobGroupName(id),
         .srcRemote = QStringLiteral("gdrive"),
         .srcPath = QStringLiteral("src"),
         .dstRemote = QStringLiteral("/"),
@@ -48,7 +55,10 @@ JobStatsItemJobId running(qint64 id, qint64 bytes, QList<TransferringItem> files
     stats.bytes = bytes;
     stats.totalBytes = 10000;
     stats.transferring = std::move(files);
-    return { id, stats, expanded };
+    // As the running-jobs list makes the row: with its group and the speed sampled from it.
+    const JobGroupInfoPtr group = groups().getJobGroupInfo(jobGroupName(id));
+    const double speed = group && group->visible ? JobGroupRegistry::calculateSpeed(*group, stats) : 0.0;
+    return { id, stats, expanded, false, group, speed };
 }
 
 // What the model told its views, in order: "reset", "insert a-b", "remove a-b", "change a-b".
@@ -198,8 +208,8 @@ void TestJobTableModels::completedTakesOneJobAtATime()
     ModelLog log(&model);
     const qint64 a = registerJob();
     const qint64 b = registerJob();
-    const JobGroupInfoPtr infoA = getJobGroupInfo(jobGroupName(a));
-    const JobGroupInfoPtr infoB = getJobGroupInfo(jobGroupName(b));
+    const JobGroupInfoPtr infoA = groups().getJobGroupInfo(jobGroupName(a));
+    const JobGroupInfoPtr infoB = groups().getJobGroupInfo(jobGroupName(b));
     TransferredItem one;
     one.name = QStringLiteral("src/one");
     one.size = 10;
@@ -294,7 +304,7 @@ void TestJobTableModels::queuedJobShowsWhatItWillDo()
     TransferringTableModel model(localizationProvider().value());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const qint64 queuedId = -registerJob(); // the queue's ids are below zero
-    QCoro::waitFor(addJobGroupInfo({ .groupName = jobGroupName(queuedId),
+    QCoro::waitFor(groups().addJobGroupInfo({ .groupName = jobGroupName(queuedId),
         .srcRemote = QStringLiteral("/"),
         .srcPath = QStringLiteral("home/me"),
         .dstRemote = QStringLiteral("sftp"),
@@ -305,6 +315,7 @@ void TestJobTableModels::queuedJobShowsWhatItWillDo()
     JobStatsItemJobId queued;
     queued.jobId = queuedId;
     queued.queued = true;
+    queued.group = groups().getJobGroupInfo(jobGroupName(queuedId));
     model.setEntries({ queued });
     QCOMPARE(model.rowCount(), 1);
     const auto cell = [&](int column) { return model.index(0, column).data(Qt::DisplayRole).toString(); };

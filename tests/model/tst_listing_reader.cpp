@@ -141,8 +141,8 @@ void TestListingReader::sameAsTreeReader()
         QCOMPARE(ListingReader().read(answer).constFirst()->Name, QStringLiteral("\uFEFFx"));
 }
 
-// Path, Name and ModTime of an item share one block: a change to one of them, or the
-// end of one, leaves the others as they were, each still ending in a NUL.
+// Path and Name of an item share one block: a change to one of them, or the end of one,
+// leaves the other as it was, each still ending in a NUL.
 void TestListingReader::sharedTextsStayApart()
 {
     const QByteArray answer
@@ -150,24 +150,28 @@ void TestListingReader::sharedTextsStayApart()
     FileItemPtr item = ListingReader().read(answer).constFirst();
     QCOMPARE(item->Path, QStringLiteral("docs/b.txt"));
     QCOMPARE(item->Name, QStringLiteral("b.txt"));
-    QCOMPARE(item->ModTime, QStringLiteral("2026-01-02T03:04:05Z"));
-    for (const QString *text : { &item->Path, &item->Name, &item->ModTime })
+    QCOMPARE(item->Name.constData(), item->Path.constData() + 5);
+    QCOMPARE(item->ModTime.toString(), QStringLiteral("2026-01-02T03:04:05Z"));
+    for (const QString *text : { &item->Path, &item->Name })
         QCOMPARE(text->utf16()[text->size()], u'\0');
 
     item->Name += QStringLiteral(".bak");
+    QCOMPARE(item->Path, QStringLiteral("docs/b.txt"));
     item->Path.append(QLatin1Char('x'));
     QCOMPARE(item->Name, QStringLiteral("b.txt.bak"));
     QCOMPARE(item->Path, QStringLiteral("docs/b.txtx"));
-    QCOMPARE(item->ModTime, QStringLiteral("2026-01-02T03:04:05Z"));
 
-    // The last holder of the block may write where the others stood.
+    // The last holder of the block may write where the other stood.
     item = ListingReader().read(answer).constFirst();
-    const QString modTime = item->ModTime;
+    const QString name = item->Name;
     item->Name = QString();
-    item->ModTime = QString();
     item->Path += QStringLiteral("-renamed-to-something-long");
     QCOMPARE(item->Path, QStringLiteral("docs/b.txt-renamed-to-something-long"));
-    QCOMPARE(modTime, QStringLiteral("2026-01-02T03:04:05Z"));
+    QCOMPARE(name, QStringLiteral("b.txt"));
+    item = ListingReader().read(answer).constFirst();
+    const QString path = item->Path;
+    item->Name += QStringLiteral("-renamed");
+    QCOMPARE(path, QStringLiteral("docs/b.txt"));
 }
 
 // An answer with more entries than the limit is refused as such, whatever its bytes.

@@ -1,8 +1,8 @@
 // The transfer monitor's rows and cell texts: what each table shows for the engine's
 // statistics and finished transfers, as tables of cases.
 #include "controller/job_tab_target.h"
+#include "controller/provider/job_group_registry.h"
 #include "l10n/app_locale.h"
-#include "model/job_group_info.h"
 #include "model/job_state_log_table_model.h"
 #include "model/job_stats_item_content.h"
 #include "model/job_type_icon.h"
@@ -17,6 +17,13 @@
 namespace
 {
 
+// The groups these cases register, as the watcher keeps them.
+JobGroupRegistry &groups()
+{
+    static JobGroupRegistry registry;
+    return registry;
+}
+
 qint64 nextJobId = 900000;
 
 // Registers a fresh group and returns its job id.
@@ -24,7 +31,7 @@ qint64 registerJob(JobGroupType type, const QString &srcRemote, const QString &s
     const QString &dstPath, bool visible = true)
 {
     const qint64 id = ++nextJobId;
-    QCoro::waitFor(addJobGroupInfo({ .groupName = jobGroupName(id),
+    QCoro::waitFor(groups().addJobGroupInfo({ .groupName = jobGroupName(id),
         .srcRemote = srcRemote,
         .srcPath = srcPath,
         .dstRemote = dstRemote,
@@ -33,6 +40,15 @@ qint64 registerJob(JobGroupType type, const QString &srcRemote, const QString &s
         .startTime = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)),
         .visible = visible }));
     return id;
+}
+
+// A running row as the running-jobs list makes it: with its group and the speed sampled
+// from its statistics.
+JobStatsItemJobId runningRow(qint64 id, StatsItem stats, bool expanded)
+{
+    const JobGroupInfoPtr group = groups().getJobGroupInfo(jobGroupName(id));
+    const double speed = group && group->visible ? JobGroupRegistry::calculateSpeed(*group, stats) : 0.0;
+    return { id, std::move(stats), expanded, false, group, speed };
 }
 
 TransferringItem inTransfer(const QString &name, qint64 size, qint64 bytes, std::optional<double> speed)
@@ -293,7 +309,7 @@ void TestTransferRows::transferringRowsOfAJob()
     stats.bytes = 300;
     stats.totalBytes = 1000;
     stats.transferring = QList<TransferringItem> { inTransfer(QStringLiteral("a/one.bin"), 600, 200, 50.0) };
-    const QList<JobStatsItemContent> single = buildTransferringRows({ id, stats, true });
+    const QList<JobStatsItemContent> single = buildTransferringRows(runningRow(id, stats, true));
     QCOMPARE(single.size(), 2);
     const JobStatsItemContent &job = single.at(0);
     QCOMPARE(job.jobTypeName, QStringLiteral("Copy"));
@@ -315,17 +331,17 @@ void TestTransferRows::transferringRowsOfAJob()
     // Two files: each file row has the engine's speed of that file; one without counts 0.
     stats.transferring = QList<TransferringItem> { inTransfer(QStringLiteral("a/one.bin"), 600, 200, 50.0),
         inTransfer(QStringLiteral("a/two.bin"), 400, 100, std::nullopt) };
-    const QList<JobStatsItemContent> two = buildTransferringRows({ id, stats, true });
+    const QList<JobStatsItemContent> two = buildTransferringRows(runningRow(id, stats, true));
     QCOMPARE(two.size(), 3);
     QCOMPARE(two.at(1).speed, 50.0);
     QCOMPARE(two.at(2).speed, 0.0);
 
     // Collapsed: the job row alone, its flag kept.
-    const QList<JobStatsItemContent> collapsed = buildTransferringRows({ id, stats, false });
+    const QList<JobStatsItemContent> collapsed = buildTransferringRows(runningRow(id, stats, false));
     QCOMPARE(collapsed.size(), 1);
     QVERIFY(!collapsed.first().expanded);
     // Absent statistics count as 0; no list of files, no file rows.
-    const QList<JobStatsItemContent> empty = buildTransferringRows({ id, StatsItem {}, true });
+    const QList<JobStatsItemContent> empty = buildTransferringRows(runningRow(id, StatsItem {}, true));
     QCOMPARE(empty.size(), 1);
     QCOMPARE(empty.first().bytes, 0);
     QCOMPARE(empty.first().receivedOfTotal(), QStringLiteral("0 B/ 0 B"));
@@ -335,15 +351,15 @@ void TestTransferRows::hiddenAndUnregisteredJobs()
 {
     const qint64 hidden
         = registerJob(JobGroupType::sync, QStringLiteral("a:"), QString(), QStringLiteral("b:"), QString(), false);
-    QVERIFY(buildTransferringRows({ hidden, StatsItem {}, true }).isEmpty());
+    QVERIFY(buildTransferringRows(runningRow(hidden, StatsItem {}, true)).isEmpty());
     QVERIFY(buildCompletedRows(
-        { hidden, { finished(QStringLiteral("f"), 1) }, getJobGroupInfo(jobGroupName(hidden)), true })
+        { hidden, { finished(QStringLiteral("f"), 1) }, groups().getJobGroupInfo(jobGroupName(hidden)), true })
                 .isEmpty());
 
     StatsItem stats;
     stats.bytes = 10;
     stats.totalBytes = 20;
-    const QList<JobStatsItemContent> rows = buildTransferringRows({ 123456789, stats, true });
+    const QList<JobStatsItemContent> rows = buildTransferringRows(runningRow(123456789, stats, true));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().jobTypeName, QStringLiteral("None"));
     QCOMPARE(rows.first().source, QString());
@@ -402,7 +418,7 @@ void TestTransferRows::completedRowsOfAJob()
 {
     const qint64 id = registerJob(JobGroupType::copy, QStringLiteral("/"), QStringLiteral("tmp/src"),
         QStringLiteral("box"), QStringLiteral("dst"));
-    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(id));
+    const JobGroupInfoPtr info = groups().getJobGroupInfo(jobGroupName(id));
     // The job planned more than arrived: the row shows what arrived.
     info->totalBytes = 4000;
     info->bytes = 3000;
@@ -467,7 +483,7 @@ void TestTransferRows::finishedJobUsesItsRunTimeWhereTheEngineGivesNoTransferTim
 {
     const qint64 id = registerJob(JobGroupType::copy, QStringLiteral("/"), QStringLiteral("tmp/src"),
         QStringLiteral("/"), QStringLiteral("tmp/dst"));
-    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(id));
+    const JobGroupInfoPtr info = groups().getJobGroupInfo(jobGroupName(id));
     info->totalBytes = 20 * 1048576;
     info->bytes = 20 * 1048576;
     info->transferTime = 0; // what Debian's engine reports for every job
@@ -539,7 +555,7 @@ void TestTransferRows::jobLevelFailureShowsErrorOnTheJobRowOnly()
     QFETCH(QString, lastError);
     const qint64 id
         = registerJob(JobGroupType::sync, QStringLiteral("/tmp/a"), QString(), QStringLiteral("/tmp/b"), QString());
-    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(id));
+    const JobGroupInfoPtr info = groups().getJobGroupInfo(jobGroupName(id));
     JobStatus status;
     status.id = id;
     status.finished = true;

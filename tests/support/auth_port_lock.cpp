@@ -4,13 +4,13 @@
 #include <QTcpSocket>
 
 #if defined(__linux__)
+#include <cstring>
+
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstring>
 #endif
 
 AuthPortLock::AuthPortLock()

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <csignal>
+
 #include <sys/prctl.h>
 #include <unistd.h>
 

@@ -9,12 +9,12 @@
 #include "controller/provider/job_status_notifier.h"
 #include "controller/secret_store.h"
 #include "controller/settings_controller.h"
+#include "controller/sync_items_info.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
 #include "model/history.h"
 #include "model/preferences.h"
 #include "model/saved_job_group.h"
-#include "model/sync_info.h"
 #include "model/sync_job_config.h"
 #include "support/open_dialogs.h"
 #include "support/sync_job_fixture.h"
@@ -36,12 +36,13 @@
 #include "view/settings/settings_dialog.h"
 
 #include <QApplication>
-#include <QCoroTask>
 #include <QDir>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <QCoroTask>
 
 using namespace std::chrono_literals;
 

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <csignal>
+
 #include <pwd.h>
 #include <sys/prctl.h>
 #include <unistd.h>

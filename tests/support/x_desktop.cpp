@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <memory>
+
 #include <sys/prctl.h>
 
 namespace

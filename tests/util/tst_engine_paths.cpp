@@ -1,5 +1,5 @@
 // The path rules between panes and engine arguments, pane locations and the drive listing.
-#include "model/sync_info.h"
+#include "controller/sync_items_info.h"
 #include "model/windows_drive.h"
 #include "util/engine_paths.h"
 

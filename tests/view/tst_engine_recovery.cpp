@@ -12,6 +12,7 @@
 #include "controller/provider/alert_notifier.h"
 #include "controller/provider/core_transferred_notifier.h"
 #include "controller/provider/engine_state_notifier.h"
+#include "controller/provider/job_group_registry.h"
 #include "controller/provider/job_state_log_notifier.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/rclone_manager.h"
@@ -19,11 +20,11 @@
 #include "controller/selected_connection.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
-#include "model/job_group_info.h"
 #include "model/preferences.h"
 #include "model/transferred_job_content.h"
 #include "support/fake_engine.h"
 #include "support/process_list.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/sync_job_fixture.h"
 #include "util/engine_paths.h"
@@ -89,7 +90,7 @@ void TestEngineRecovery::initTestCase()
     qputenv("XDG_CACHE_HOME", (m_home.path() + QStringLiteral("/.cache")).toUtf8());
     qputenv("RCLONE_CACHE_DIR", (m_home.path() + QStringLiteral("/.cache/rclone")).toUtf8());
     setPreferencesFile(path(QStringLiteral("Tarnwick.conf")));
-    Database::instance().setFolder(m_dir.path());
+    useDatabaseFolder(m_dir.path());
     setSecretStore(std::make_shared<MemorySecretStore>());
     QFile(path(QStringLiteral("rclone.conf"))).open(QIODevice::WriteOnly);
     preferences().setValue(QStringLiteral("qelto.rcloneConfigLocation"), path(QStringLiteral("rclone.conf")));
@@ -235,7 +236,7 @@ void TestEngineRecovery::killedEngineEndsEveryCopyInCompleted()
     const auto finishedNow = [&] {
         QSet<qint64> done;
         for (auto it = targets.cbegin(); it != targets.cend(); ++it)
-            if (const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(it.key()));
+            if (const JobGroupInfoPtr info = jobStatusProvider().jobGroups().getJobGroupInfo(jobGroupName(it.key()));
                 info && info->finishedWithSuccess())
                 done.insert(it.key());
         return done;
@@ -265,7 +266,7 @@ void TestEngineRecovery::killedEngineEndsEveryCopyInCompleted()
         }
         if (job.statusText() == QLatin1String("Success")) {
             // Seen finished after the snapshot, before the engine's end was noticed.
-            QVERIFY(getJobGroupInfo(jobGroupName(it.key()))->finishedWithSuccess());
+            QVERIFY(jobStatusProvider().jobGroups().getJobGroupInfo(jobGroupName(it.key()))->finishedWithSuccess());
             QCOMPARE(QFileInfo(it.value()).size(), size);
             continue;
         }
@@ -370,7 +371,8 @@ void TestEngineRecovery::killedEngineDuringAPasteNamesEveryItemAndLeavesNoBroken
         QStringList out;
         for (int i = 0; i < kFiles; ++i) {
             const qint64 id = result.jobIds.at(i);
-            const JobGroupInfoPtr info = id >= 0 ? getJobGroupInfo(jobGroupName(id)) : nullptr;
+            const JobGroupInfoPtr info
+                = id >= 0 ? jobStatusProvider().jobGroups().getJobGroupInfo(jobGroupName(id)) : nullptr;
             if (info && info->finishedWithSuccess() ? !coreTransferredJobProvider().row(id)
                                                     : !failed.contains(items.at(i)->Name))
                 out.append(items.at(i)->Name);

@@ -1,5 +1,6 @@
 // ctest-labels: gui
 #include "l10n/localization_notifier.h"
+#include "support/process_state.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -45,7 +46,7 @@ class TestLanguageSwitch : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { localizationProvider().setLocale({ "en", {}, "US" }); }
+    void init() { resetProcessState(); }
     void startsInEnglish();
     void switchRetitlesAnOpenWidget();
     void qtStandardTextsFollowTheLanguage();

@@ -19,9 +19,9 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <QToolButton>
 #include <QUrl>
+
 #include <algorithm>
 
 namespace

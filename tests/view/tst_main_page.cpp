@@ -7,12 +7,12 @@
 #include "controller/secret_store.h"
 #include "controller/selected_connection.h"
 #include "controller/settings_controller.h"
+#include "controller/sync_items_info.h"
 #include "db/database.h"
 #include "global.h"
 #include "l10n/localization_notifier.h"
 #include "model/preference_keys.h"
 #include "model/preferences.h"
-#include "model/sync_info.h"
 #include "support/fake_engine.h"
 #include "support/log_capture.h"
 #include "support/open_dialogs.h"
@@ -33,13 +33,14 @@
 #include "view/status_bar.h"
 #include "view/title_bar.h"
 
-#include <QCoroTask>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <QCoroTask>
 
 #include <memory>
 #include <stdexcept>
@@ -57,7 +58,7 @@ ConnectionInfo unreachableConnection()
 
 void selectDirectly(std::optional<ConnectionInfo> connection)
 {
-    SelectedConnection::instance().set(std::move(connection));
+    setSelectedConnection(std::move(connection));
     API::updateConnectionInfo();
 }
 

@@ -16,12 +16,13 @@
 #include "view/ribbon_body.h"
 #include "view/settings/settings_dialog.h"
 
-#include <QCoroTask>
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoroTask>
 
 class TestMainWindowScreenshots : public QObject
 {

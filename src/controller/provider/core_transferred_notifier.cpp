@@ -141,7 +141,7 @@ CoreTransferredNotifier::laterSharedItems(qint64 jobId)
     co_return std::make_pair(answer->byGroup->value(jobGroupName(jobId)), answer->askedAt);
 }
 
-QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId, Source source)
+QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId, JobGroupInfoPtr group, Source source)
 {
     appLogDebug(QStringLiteral("Fetching fetchTransferredByJob : jobId = %1").arg(jobId));
     QPointer<CoreTransferredNotifier> self(this);
@@ -158,7 +158,7 @@ QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId, Sourc
     }
     if (!self)
         co_return;
-    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
+    const JobGroupInfoPtr info = std::move(group);
     if (info)
         items = withLostFiles(std::move(items), *info);
     // A job that failed as a whole before any file moved (a missing source, a stop) lists no
@@ -208,9 +208,9 @@ void CoreTransferredNotifier::keepEarlierJobsRow(qint64 jobId, const JobGroupInf
         m_rows.replaceOrInsertWhere(std::move(kept), [position](const QList<TransferredJob> &) { return position; }));
 }
 
-void CoreTransferredNotifier::endWithoutEngine(qint64 jobId, const QList<TransferredItem> &unfinished)
+void CoreTransferredNotifier::endWithoutEngine(
+    qint64 jobId, JobGroupInfoPtr info, const QList<TransferredItem> &unfinished)
 {
-    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
     if (!info)
         return;
     keepEarlierJobsRow(jobId, info);

@@ -61,15 +61,17 @@ public:
     // A job the watcher has seen end gets a row also without any finished transfer: one
     // that failed as a whole (a missing source, a stop), and one whose transfers the engine
     // no longer holds (it dropped the job's statistics group); a new folder, which moves
-    // nothing, gets none when it succeeded.
-    QCoro::Task<> fetchTransferredByJob(qint64 jobId, Source source = Source::ownGroup);
+    // nothing, gets none when it succeeded. `group` is the job's registry entry, which the
+    // row carries; none gives no row.
+    QCoro::Task<> fetchTransferredByJob(qint64 jobId, JobGroupInfoPtr group, Source source = Source::ownGroup);
     // Rows of jobs of an earlier engine, whose ids a later engine gives again, are kept
     // under keys from here up; their job id is their group's (TransferredJob::engineJobId).
     static constexpr qint64 kEarlierJobKeys = qint64(1) << 52;
 
     // The job's row once its engine has gone: whatever it lists, followed by `unfinished`
     // (the files that were moving, each with its error set) that it does not list yet.
-    void endWithoutEngine(qint64 jobId, const QList<TransferredItem> &unfinished);
+    // Nothing without `group`, the job's registry entry.
+    void endWithoutEngine(qint64 jobId, JobGroupInfoPtr group, const QList<TransferredItem> &unfinished);
     void removeTransferredItem(qint64 jobId);
     // Every job's rows at once, as one removal.
     void clear();

@@ -1,7 +1,7 @@
 #include "controller/provider/job_stats_by_job_id_notifier.h"
 
 #include "controller/api_status_calls.h"
-#include "model/job_group_info.h"
+#include "controller/provider/job_group_registry.h"
 #include "util/app_log.h"
 
 #include <QPointer>
@@ -35,7 +35,7 @@ std::shared_ptr<AsyncMutex> JobStatsByJobIdNotifier::lockOf(qint64 jobId)
     return lock;
 }
 
-QCoro::Task<> JobStatsByJobIdNotifier::fetchJobStatusById(qint64 jobId)
+QCoro::Task<> JobStatsByJobIdNotifier::fetchJobStatusById(qint64 jobId, JobGroupInfoPtr group)
 {
     if (!m_activeJobIds.contains(jobId))
         co_return;
@@ -54,7 +54,7 @@ QCoro::Task<> JobStatsByJobIdNotifier::fetchJobStatusById(qint64 jobId)
                         .arg(jobId));
         co_return;
     }
-    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
+    const JobGroupInfoPtr info = std::move(group);
     // The job's figures over every life of its group; a job nobody registered keeps them
     // here.
     JobFigures &figures = info ? info->figures : m_figures[jobId];
@@ -69,6 +69,11 @@ QCoro::Task<> JobStatsByJobIdNotifier::fetchJobStatusById(qint64 jobId)
     if (stats != StatsItem {})
         for (const TransferringItem &file : figures.lostInFlight())
             fresh.unseenFiles.append(file.name);
+    fresh.group = info;
+    // Sampled once per answer: rebuilding the rows (a toggle, a new view) never feeds it. A
+    // group the monitor hides shows no speed.
+    if (info && info->visible)
+        fresh.speed = JobGroupRegistry::calculateSpeed(*info, stats);
     insertByActivation(std::move(fresh));
     if (!info)
         co_return;
@@ -121,7 +126,7 @@ void JobStatsByJobIdNotifier::insertByActivation(JobStatsItemJobId row)
     }));
 }
 
-void JobStatsByJobIdNotifier::addQueuedJob(qint64 queuedId)
+void JobStatsByJobIdNotifier::addQueuedJob(qint64 queuedId, JobGroupInfoPtr group)
 {
     if (m_activeJobIds.contains(queuedId))
         return;
@@ -129,6 +134,7 @@ void JobStatsByJobIdNotifier::addQueuedJob(qint64 queuedId)
     JobStatsItemJobId row;
     row.jobId = queuedId;
     row.queued = true;
+    row.group = std::move(group);
     insertByActivation(std::move(row));
 }
 

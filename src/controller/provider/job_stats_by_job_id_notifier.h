@@ -38,8 +38,10 @@ public:
     //
     // The row shows the job's figures (JobFigures): a failed request keeps the row as it
     // was, and a group the engine dropped and started over adds to what its earlier lives
-    // counted, so they do not depend on how many groups the engine keeps.
-    QCoro::Task<> fetchJobStatusById(qint64 jobId);
+    // counted, so they do not depend on how many groups the engine keeps. The row carries
+    // `group`, the job's registry entry (none for a job nobody registered), with the speed
+    // sampled from this answer.
+    QCoro::Task<> fetchJobStatusById(qint64 jobId, JobGroupInfoPtr group);
     // Returns once the job's refresh under way, if any, has landed.
     QCoro::Task<> refreshed(qint64 jobId);
     QCoro::Task<> removeFetchJobStatusById(qint64 jobId);
@@ -51,11 +53,12 @@ public:
     quint64 reserveActivation() { return ++m_activations; }
     // addActiveJobId at a reserved place; an id already active keeps its own.
     void addActiveJobIdAt(qint64 jobId, quint64 activation);
-    // A job that waits for a place (FileJobQueue), under its queued id: its row goes after
-    // the rows of the jobs made active before it.
-    void addQueuedJob(qint64 queuedId);
+    // A job that waits for a place (FileJobQueue), under its queued id: its row, showing
+    // `group`, goes after the rows of the jobs made active before it.
+    void addQueuedJob(qint64 queuedId, JobGroupInfoPtr group);
     // The queued job started as the engine's `jobId`, followed by the watcher: its row is
-    // that job's now, in the same place, with empty statistics until the job's first.
+    // that job's now, in the same place, with empty statistics and no group until the job's
+    // first statistics.
     void startQueuedJob(qint64 queuedId, qint64 jobId);
     // The queued job's row goes (cancelled, or its start failed); nothing for another id.
     void removeQueuedJob(qint64 queuedId);

@@ -21,6 +21,10 @@ JobStatusNotifier::JobStatusNotifier(
     , m_lookTimer(new QTimer(this))
 {
     m_lookTimer->setSingleShot(true);
+    m_idleCheckTimer = new QTimer(this);
+    m_idleCheckTimer->setInterval(m_timing.idleCheckInterval);
+    connect(m_idleCheckTimer, &QTimer::timeout, this,
+        [this] { fireAndForget(roundWhenFilesStop(), QStringLiteral("roundWhenFilesStop")); });
     connect(m_lookTimer, &QTimer::timeout, this,
         [this] { fireAndForget(fetchDueJobsStatus(), QStringLiteral("fetchDueJobsStatus")); });
 }
@@ -86,7 +90,7 @@ QCoro::Task<> JobStatusNotifier::addJobStatusFetch(qint64 jobId, QStringList pat
     QPointer<JobStatusNotifier> self(this);
     // Started, not awaited: with the registry lock free the entry is stored before this
     // call first suspends.
-    fireAndForget(addJobGroupInfo({ .groupName = jobGroupName(jobId),
+    fireAndForget(m_jobGroups.addJobGroupInfo({ .groupName = jobGroupName(jobId),
                       .srcRemote = srcRemote,
                       .srcPath = options.srcPath,
                       .dstRemote = dstRemote,
@@ -179,6 +183,34 @@ void JobStatusNotifier::lookSoonerAfterAnEnd(qint64 endedJobId)
     }
 }
 
+QCoro::Task<> JobStatusNotifier::roundWhenFilesStop()
+{
+    if (m_idleCheckOut || m_roundOut || m_idleRoundTaken || m_followedPaths.isEmpty())
+        co_return;
+    QPointer<JobStatusNotifier> self(this);
+    m_idleCheckOut = true;
+    const bool moving = co_await API::engineIsTransferring();
+    if (!self)
+        co_return;
+    m_idleCheckOut = false;
+    // Only the moment the files stop: jobs that move none (a folder being made, a check)
+    // would otherwise get a round of their own between every two ticks.
+    const bool stopped = std::exchange(m_filesWereMoving, moving) && !moving;
+    if (!stopped || m_roundOut || m_idleRoundTaken || m_followedPaths.isEmpty())
+        co_return;
+    m_idleRoundTaken = true;
+    if (m_timer)
+        m_timer->start();
+    co_await runRound(RoundKind::everyJob);
+}
+
+void JobStatusNotifier::stopIdleChecks()
+{
+    m_idleCheckTimer->stop();
+    m_filesWereMoving = false;
+    m_idleRoundTaken = false;
+}
+
 QCoro::Task<> JobStatusNotifier::startFetchJobStatus()
 {
     QPointer<JobStatusNotifier> self(this);
@@ -202,6 +234,7 @@ QCoro::Task<> JobStatusNotifier::stopFetchJobStatus()
     if (!self || !m_timer)
         co_return;
     m_timer->stop();
+    stopIdleChecks();
     // A pass may be stopping the timer from inside one of its own ticks.
     m_timer->deleteLater();
     m_timer = nullptr;
@@ -222,6 +255,7 @@ QCoro::Task<> JobStatusNotifier::removeJobStatusFetch(qint64 jobId)
 
 QCoro::Task<> JobStatusNotifier::fetchJobStatus()
 {
+    m_idleRoundTaken = false;
     // The previous round is still out: asking again now would only queue behind it. A
     // short round is short, and the jobs it leaves out are due now.
     if (m_roundOut) {
@@ -384,10 +418,11 @@ QCoro::Task<> JobStatusNotifier::pollJob(qint64 jobId, bool refreshRows, std::sh
         // next job meanwhile; the round waits for them, so the next round never queues
         // behind this one.
         if (m_running)
-            refreshes->push_back(m_running->fetchJobStatusById(jobId));
-        if (m_completed)
             refreshes->push_back(
-                m_completed->fetchTransferredByJob(jobId, CoreTransferredNotifier::Source::sharedAnswer));
+                m_running->fetchJobStatusById(jobId, m_jobGroups.getJobGroupInfo(jobGroupName(jobId))));
+        if (m_completed)
+            refreshes->push_back(m_completed->fetchTransferredByJob(jobId,
+                m_jobGroups.getJobGroupInfo(jobGroupName(jobId)), CoreTransferredNotifier::Source::sharedAnswer));
     }
     if (!ending.status.finished.value_or(false) || !isFollowed(jobId) || m_finishing.contains(jobId))
         co_return;
@@ -395,6 +430,8 @@ QCoro::Task<> JobStatusNotifier::pollJob(qint64 jobId, bool refreshRows, std::sh
     // asked about meanwhile.
     m_finishing.insert(jobId);
     lookSoonerAfterAnEnd(jobId);
+    if (m_timing.idleCheckInterval > std::chrono::milliseconds(0) && !m_idleCheckTimer->isActive())
+        m_idleCheckTimer->start();
     fireAndForget(finishJobInBackground(jobId, std::move(ending)), QStringLiteral("finishJob"));
 }
 
@@ -416,7 +453,7 @@ QCoro::Task<std::optional<std::pair<JobStatus, ForgottenJobOutcome>>> JobStatusN
         appLogInfo(QStringLiteral("Job %1 is no longer known to the engine; its group's transfers show it succeeded")
                        .arg(jobId));
         // Its last counters, as a poll beside its "finished" status would have copied them.
-        if (const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId))) {
+        if (const JobGroupInfoPtr info = m_jobGroups.getJobGroupInfo(jobGroupName(jobId))) {
             info->figures.take(stats);
             setJobGroupCounters(*info, info->figures.shown());
         }
@@ -484,7 +521,7 @@ QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, Ending ending)
         if (!self)
             co_return;
     }
-    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(jobId));
+    const JobGroupInfoPtr info = m_jobGroups.getJobGroupInfo(jobGroupName(jobId));
     if (info) {
         info->finalStatus = ending.status;
         info->outcomeUnknown = ending.outcomeUnknown;
@@ -493,7 +530,7 @@ QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, Ending ending)
         settleJobGroupCounters(*info);
     }
     if (ending.engineGone && m_completed)
-        m_completed->endWithoutEngine(jobId, unfinishedTransfers(jobId, ending.status.error.value_or(QString())));
+        m_completed->endWithoutEngine(jobId, info, unfinishedTransfers(jobId, ending.status.error.value_or(QString())));
     OnJobFinished callback;
     {
         auto guard = co_await lock->lock();
@@ -532,7 +569,8 @@ QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, Ending ending)
         fireAndForget(m_running->removeFetchJobStatusById(jobId), QStringLiteral("removeFetchJobStatusById"));
     // A forgotten job's group still holds its transfers in a running engine.
     if (m_completed && !ending.engineGone)
-        fireAndForget(m_completed->fetchTransferredByJob(jobId, CoreTransferredNotifier::Source::laterSharedAnswer),
+        fireAndForget(
+            m_completed->fetchTransferredByJob(jobId, info, CoreTransferredNotifier::Source::laterSharedAnswer),
             QStringLiteral("fetchTransferredByJob"));
     // The round that saw the job end may be over already; with nothing left to follow the
     // timer goes now, not at a tick that finds nothing.
@@ -549,6 +587,7 @@ QCoro::Task<> JobStatusNotifier::stopWhenIdle()
     if (!self || !m_timer || !m_followedPaths.isEmpty() || m_roundOut)
         co_return;
     m_timer->stop();
+    stopIdleChecks();
     m_timer->deleteLater();
     m_timer = nullptr;
 }

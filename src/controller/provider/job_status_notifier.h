@@ -1,9 +1,9 @@
 #pragma once
 
 #include "controller/provider/core_transferred_notifier.h"
+#include "controller/provider/job_group_registry.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
 #include "model/forgotten_job.h"
-#include "model/job_group_info.h"
 #include "util/async_mutex.h"
 
 #include <QHash>
@@ -56,6 +56,13 @@ struct JobWatchTiming {
     // wake-ups each request costs (at 1,000 followed jobs: 16 at once cost twice the
     // processor time of 256).
     int roundConcurrency = 256;
+    // Once a followed job is seen ended, the engine's own list of moving files (one request
+    // for the whole engine) is read this often while jobs remain followed: when the files
+    // stop moving, the jobs still followed have most likely ended too, and one round asks
+    // them at once instead of up to a tick later. Such a round comes at most once between
+    // two ticks, and the next tick then comes a whole interval after it, so a running job is
+    // still asked about about once a second. Zero: never.
+    std::chrono::milliseconds idleCheckInterval { 50 };
     std::chrono::milliseconds removePathDelay { 100 };
     // Ticks in a row that find the previous round still out, or rounds that got no answer
     // at all, before the engine counts as not answering (a stopped engine leaves the rows at
@@ -141,6 +148,9 @@ public:
     QList<qint64> followedJobIds() const;
     QStringList followedPaths(qint64 jobId) const;
     bool hasCallback(qint64 jobId) const { return m_callbacks.contains(jobId); }
+    // The groups of the jobs handed over, and of the rows others show beside them.
+    JobGroupRegistry &jobGroups() { return m_jobGroups; }
+    const JobGroupRegistry &jobGroups() const { return m_jobGroups; }
     // Whether a round is out now.
     bool isRoundOut() const { return m_roundOut; }
     // True while followed jobs wait for a round the engine has not answered for a few ticks.
@@ -177,6 +187,9 @@ private:
     void looked(qint64 jobId);
     // A job was seen ended: the others' looks in their first second come sooner.
     void lookSoonerAfterAnEnd(qint64 endedJobId);
+    // Reads whether the engine still moves files; when they have just stopped, one round.
+    QCoro::Task<> roundWhenFilesStop();
+    void stopIdleChecks();
     // Takes the round's jobs one after another until none is left.
     QCoro::Task<> roundWorker(std::shared_ptr<const QList<RoundJob>> jobs, std::shared_ptr<qsizetype> next,
         std::shared_ptr<Refreshes> refreshes);
@@ -204,6 +217,7 @@ private:
 
     QPointer<JobStatsByJobIdNotifier> m_running;
     QPointer<CoreTransferredNotifier> m_completed;
+    JobGroupRegistry m_jobGroups;
     Timing m_timing;
     int m_missedTicks = 0;
     bool m_engineSilent = false;
@@ -231,6 +245,11 @@ private:
     // The followed jobs that have looks of their own: new ones, and those others wait for.
     QHash<qint64, Look> m_looks;
     QTimer *m_lookTimer = nullptr;
+    // Started by the first end seen while jobs are followed; see idleCheckInterval.
+    QTimer *m_idleCheckTimer = nullptr;
+    bool m_idleCheckOut = false;
+    bool m_filesWereMoving = false;
+    bool m_idleRoundTaken = false; // since the last tick
     QTimer *m_timer = nullptr;
     // Shared with running passes, so one that resumes after this object is gone still
     // unlocks a live mutex.

@@ -4,8 +4,6 @@
 //
 //   catalogue_generator <rules.json> <out.h> <out.cpp> <lang>=<file.json>...
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -19,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace
 {

@@ -4,9 +4,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCoroSignal>
 #include <QKeyEvent>
 #include <QPainter>
+
+#include <QCoroSignal>
 
 namespace
 {

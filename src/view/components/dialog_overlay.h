@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+
+#include <QCoroTask>
 
 class QAbstractButton;
 class QSize;

@@ -4,9 +4,10 @@
 #include "util/ansi_parser.h"
 #include "view/components/dialog_overlay.h"
 
-#include <QCoroTask>
 #include <QList>
 #include <QString>
+
+#include <QCoroTask>
 
 #include <optional>
 

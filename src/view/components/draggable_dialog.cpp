@@ -1,10 +1,10 @@
 #include "view/components/draggable_dialog.h"
 
-#include <algorithm>
-
 #include "view/components/dialog_overlay.h"
 
 #include <QMouseEvent>
+
+#include <algorithm>
 
 DraggableDialog::DraggableDialog(QWidget *child, double width, double height, QWidget *parent)
     : QWidget(parent)

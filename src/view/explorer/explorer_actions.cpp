@@ -3,11 +3,11 @@
 #include "controller/file_operation.h"
 #include "controller/provider/cut_copy_paste.h"
 #include "controller/settings_controller.h"
+#include "controller/sync_items_info.h"
 #include "l10n/localization_notifier.h"
 #include "model/drop_rule.h"
 #include "model/file_table_model.h"
 #include "model/folder_tree_model.h"
-#include "model/sync_info.h"
 #include "util/app_log.h"
 #include "util/engine_paths.h"
 #include "util/file_manager_launcher.h"
@@ -27,9 +27,9 @@
 #include <QMenu>
 #include <QTimer>
 
-#include <l10n/app_localizations.h>
-
 #include <algorithm>
+
+#include <l10n/app_localizations.h>
 
 namespace
 {

@@ -1,5 +1,4 @@
 #include "view/explorer/explorer_dialogs.h"
-#include "view/components/text_label.h"
 
 #include "controller/settings_controller.h"
 #include "l10n/localization_notifier.h"
@@ -12,6 +11,7 @@
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
 #include "view/components/shown_text.h"
+#include "view/components/text_label.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -120,7 +120,7 @@ QTableWidget *itemTable(const FileItemList &items)
         auto *iconCell = new QTableWidgetItem(QIcon(greyIcon(item)), QString());
         table->setItem(row, 0, iconCell);
         table->setItem(row, 1, new QTableWidgetItem(item.Name));
-        table->setItem(row, 2, new QTableWidgetItem(FileTableModel::formatModTime(item.ModTime)));
+        table->setItem(row, 2, new QTableWidgetItem(FileTableModel::formatModTime(item.ModTime.toString())));
         const QString size
             = !item.IsDir && item.Size >= 0 ? FileSizeFormatter::readableFileSize(std::int64_t(item.Size)) : QString();
         auto *sizeCell = new QTableWidgetItem(size);

@@ -25,9 +25,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <l10n/app_localizations.h>
-
 #include <array>
+
+#include <l10n/app_localizations.h>
 
 namespace
 {

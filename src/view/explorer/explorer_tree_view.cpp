@@ -11,7 +11,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-
 #include <QEasingCurve>
 #include <QLabel>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "view/explorer/explorer_view.h"
 
 #include "controller/settings_controller.h"
+#include "controller/sync_items_info.h"
 #include "l10n/localization_notifier.h"
 #include "model/file_table_model.h"
 #include "model/folder_tree_model.h"
-#include "model/sync_info.h"
 #include "util/app_log.h"
 #include "util/engine_paths.h"
 #include "view/components/chevron.h"

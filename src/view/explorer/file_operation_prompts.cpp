@@ -10,9 +10,9 @@
 
 #include <QCoroSignal>
 
-#include <l10n/app_localizations.h>
-
 #include <optional>
+
+#include <l10n/app_localizations.h>
 
 namespace
 {

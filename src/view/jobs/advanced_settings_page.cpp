@@ -1,10 +1,10 @@
 #include "view/jobs/advanced_settings_page.h"
-#include "view/components/text_label.h"
 
 #include "controller/add_job_state.h"
 #include "l10n/localization_notifier.h"
 #include "view/app_theme.h"
 #include "view/components/shown_text.h"
+#include "view/components/text_label.h"
 #include "view/components/wrapped_text_label.h"
 #include "view/jobs/sync_job_dlg.h"
 #include "view/jobs/sync_job_pages.h"
@@ -17,9 +17,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <l10n/app_localizations.h>
-
 #include <utility>
+
+#include <l10n/app_localizations.h>
 
 using namespace syncJobPages;
 

@@ -1,5 +1,4 @@
 #include "view/jobs/configure_storage_page.h"
-#include "view/components/text_label.h"
 
 #include "controller/add_job_state.h"
 #include "controller/fetch_remote_list.h"
@@ -9,6 +8,7 @@
 #include "view/components/guarded_call.h"
 #include "view/components/remote_icon.h"
 #include "view/components/shown_text.h"
+#include "view/components/text_label.h"
 #include "view/components/wrapped_text_label.h"
 #include "view/jobs/sync_job_dlg.h"
 #include "view/jobs/sync_job_pages.h"

@@ -1,5 +1,4 @@
 #include "view/jobs/dry_run_dialogs.h"
-#include "view/components/text_label.h"
 
 #include "l10n/localization_notifier.h"
 #include "util/file_size_formatter.h"
@@ -9,6 +8,7 @@
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
 #include "view/components/progress_ring.h"
+#include "view/components/text_label.h"
 #include "view/jobs/run_sync_dialog.h"
 
 #include <QHBoxLayout>

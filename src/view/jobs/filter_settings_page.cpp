@@ -1,11 +1,11 @@
 #include "view/jobs/filter_settings_page.h"
-#include "view/components/text_label.h"
 
 #include "l10n/localization_notifier.h"
 #include "model/filter_settings.h"
 #include "model/filter_tree_model.h"
 #include "model/sync_options.h"
 #include "view/components/shown_text.h"
+#include "view/components/text_label.h"
 #include "view/jobs/filter_tree_view.h"
 
 #include <QCheckBox>

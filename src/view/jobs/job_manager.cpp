@@ -1,5 +1,4 @@
 #include "view/jobs/job_manager.h"
-#include "view/components/text_label.h"
 
 #include "controller/engine_services.h"
 #include "controller/provider/core_transferred_notifier.h"
@@ -9,7 +8,6 @@
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
 #include "model/history.h"
-#include "model/job_group_info.h"
 #include "model/saved_job_group.h"
 #include "util/app_log.h"
 #include "util/fire_and_forget.h"
@@ -23,6 +21,7 @@
 #include "view/components/draggable_dialog.h"
 #include "view/components/guarded_call.h"
 #include "view/components/progress_ring.h"
+#include "view/components/text_label.h"
 #include "view/jobs/dry_run_dialogs.h"
 #include "view/jobs/job_history_dlg.h"
 #include "view/jobs/job_list_model.h"
@@ -32,6 +31,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -77,10 +77,6 @@ JobManagerEnvironment JobManagerEnvironment::ofProcess()
     };
     env.dryRun = [](QWidget *context, std::optional<Job> job, QList<Job> children) {
         return dryRunSync(context, std::move(job), std::move(children));
-    };
-    env.managerJobIdOf = [](qint64 engineJobId) -> std::optional<qint64> {
-        const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(engineJobId));
-        return info ? info->jobManagerJobId : std::nullopt;
     };
     return env;
 }
@@ -419,12 +415,17 @@ void JobManager::showDatabaseFailure(const QString &reason)
 
 QList<qint64> JobManager::runningEngineJobs() const
 {
-    if (!m_environment.running || !m_environment.managerJobIdOf || !m_state.selectedJob)
+    if (!m_environment.running || !m_state.selectedJob)
         return {};
     QList<qint64> engineJobIds;
-    for (const JobStatsItemJobId &row : m_environment.running->value())
+    // The saved job each runs, as the runner recorded it on the group the row carries.
+    QHash<qint64, std::optional<qint64>> managerJobIds;
+    for (const JobStatsItemJobId &row : m_environment.running->value()) {
         engineJobIds.append(row.jobId);
-    return m_state.runningEngineJobsOfSelection(engineJobIds, m_environment.managerJobIdOf);
+        managerJobIds.insert(row.jobId, row.group ? row.group->jobManagerJobId : std::nullopt);
+    }
+    return m_state.runningEngineJobsOfSelection(
+        engineJobIds, [&managerJobIds](qint64 engineJobId) { return managerJobIds.value(engineJobId); });
 }
 
 QCoro::Task<QList<Job>> JobManager::readChildJobs(Job parent)

@@ -6,9 +6,10 @@
 #include "model/job_manager_state.h"
 #include "view/jobs/sync_job_dlg.h"
 
-#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
+
+#include <QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -37,8 +38,6 @@ struct JobManagerEnvironment {
         QWidget *context, SyncJobDlgType type, std::optional<Job> job, std::function<void()> refreshJobs)>
         openEditor;
     std::function<QCoro::Task<DryRunOutcome>(QWidget *context, std::optional<Job> job, QList<Job> children)> dryRun;
-    // The saved job an engine job runs, as the runner recorded it on the job's group.
-    std::function<std::optional<qint64>(qint64 engineJobId)> managerJobIdOf;
     // How long Proceed waits for the stopped runs to end before it gives up.
     JobStopWait stopWait;
 

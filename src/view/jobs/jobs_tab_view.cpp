@@ -2,6 +2,7 @@
 
 #include "controller/api_job_calls.h"
 #include "controller/file_job_queue.h"
+#include "controller/provider/job_status_notifier.h"
 #include "l10n/localization_notifier.h"
 #include "model/job_table_roles.h"
 #include "util/fire_and_forget.h"
@@ -99,8 +100,8 @@ void JobsTabView::retranslate()
 
 void JobsTabView::onRowDoubleTapped(const QModelIndex &index)
 {
-    const std::optional<JobRemotes> remotes
-        = jobRowRemotes(index.data(IsChildRole).toBool(), index.data(JobIdRole).toLongLong());
+    const std::optional<JobRemotes> remotes = jobRowRemotes(
+        jobStatusProvider().jobGroups(), index.data(IsChildRole).toBool(), index.data(JobIdRole).toLongLong());
     if (remotes && m_onOpenRemotes)
         m_onOpenRemotes(remotes->source, remotes->destination);
 }

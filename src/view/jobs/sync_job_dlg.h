@@ -5,10 +5,11 @@
 #include "model/job.h"
 #include "model/sync_job_dlg_type.h"
 
-#include <QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+
+#include <QCoroTask>
 
 #include <functional>
 #include <memory>

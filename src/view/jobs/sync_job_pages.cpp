@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QValidator>
 
-#include <l10n/app_localizations.h>
-
 #include <algorithm>
+
+#include <l10n/app_localizations.h>
 
 namespace
 {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QString>
 #include <QWidget>
+
+#include <QCoroTask>
 
 #include <optional>
 

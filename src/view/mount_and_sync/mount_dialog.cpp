@@ -1,5 +1,4 @@
 #include "view/mount_and_sync/mount_dialog.h"
-#include "view/components/text_label.h"
 
 #include "controller/connection_controller.h"
 #include "controller/drive_listing.h"
@@ -7,8 +6,8 @@
 #include "controller/mount_controller.h"
 #include "controller/mount_driver_check.h"
 #include "controller/mount_requests.h"
+#include "controller/sync_items_info.h"
 #include "l10n/localization_notifier.h"
-#include "model/sync_info.h"
 #include "util/app_log.h"
 #include "util/fire_and_forget.h"
 #include "util/launch_url.h"
@@ -21,6 +20,7 @@
 #include "view/components/dialogs.h"
 #include "view/components/guarded_call.h"
 #include "view/components/remote_icon.h"
+#include "view/components/text_label.h"
 #include "view/mount_and_sync/browse_folder_select_dialog.h"
 
 #include <QCheckBox>

@@ -2,10 +2,11 @@
 
 #include "controller/mount_dialog_state.h"
 
-#include <QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <QCoroTask>
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,4 @@
 #include "view/mount_and_sync/mount_manager_dlg.h"
-#include "view/components/card_scroll.h"
-#include "view/components/text_label.h"
 
 #include "controller/api_mount_calls.h"
 #include "controller/connection_controller.h"
@@ -10,6 +8,7 @@
 #include "l10n/localization_notifier.h"
 #include "util/file_manager_launcher.h"
 #include "util/fire_and_forget.h"
+#include "view/components/card_scroll.h"
 #include "view/components/custom_buttons.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
@@ -17,6 +16,7 @@
 #include "view/components/dialogs.h"
 #include "view/components/progress_ring.h"
 #include "view/components/remote_icon.h"
+#include "view/components/text_label.h"
 #include "view/mount_and_sync/mount_dialog.h"
 
 #include <QHBoxLayout>

@@ -2,9 +2,10 @@
 
 #include "model/mount_point.h"
 
-#include <QCoroTask>
 #include <QList>
 #include <QWidget>
+
+#include <QCoroTask>
 
 class DialogOverlay;
 class QVBoxLayout;

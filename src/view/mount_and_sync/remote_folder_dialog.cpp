@@ -2,8 +2,8 @@
 
 #include "controller/fetch_remote_list.h"
 #include "controller/folder_picker_state.h"
+#include "controller/sync_items_info.h"
 #include "l10n/localization_notifier.h"
-#include "model/sync_info.h"
 #include "util/fire_and_forget.h"
 #include "view/app_theme.h"
 #include "view/components/custom_buttons.h"

@@ -2,10 +2,11 @@
 
 #include "model/file_item.h"
 
-#include <QCoroTask>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+
+#include <QCoroTask>
 
 class FolderPickerState;
 class PickerFolderTree;

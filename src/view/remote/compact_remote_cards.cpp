@@ -1,8 +1,8 @@
 #include "view/remote/compact_remote_cards.h"
-#include "view/components/card_scroll.h"
 
 #include "controller/explorer_panel_view_state.h"
 #include "controller/fetch_remote_list.h"
+#include "view/components/card_scroll.h"
 #include "view/components/guarded_call.h"
 #include "view/remote/remote_card_grid.h"
 

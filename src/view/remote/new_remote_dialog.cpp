@@ -1,5 +1,4 @@
 #include "view/remote/new_remote_dialog.h"
-#include "view/components/text_label.h"
 
 #include "controller/fetch_remote_list.h"
 #include "controller/new_remote_controller.h"
@@ -15,6 +14,7 @@
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialog_title_row.h"
 #include "view/components/dialogs.h"
+#include "view/components/text_label.h"
 #include "view/remote/new_remote_step_bar.h"
 #include "view/remote/option_row.h"
 #include "view/remote/option_sheets.h"

@@ -3,10 +3,11 @@
 #include "controller/new_remote_wizard_state.h"
 #include "view/remote/save_overlay.h"
 
-#include <QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+
+#include <QCoroTask>
 
 #include <functional>
 

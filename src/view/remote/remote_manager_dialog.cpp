@@ -1,10 +1,10 @@
 #include "view/remote/remote_manager_dialog.h"
-#include "view/components/card_scroll.h"
 
 #include "controller/fetch_remote_list.h"
 #include "l10n/localization_notifier.h"
 #include "util/fire_and_forget.h"
 #include "view/app_theme.h"
+#include "view/components/card_scroll.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialog_title_row.h"

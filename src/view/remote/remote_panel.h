@@ -3,8 +3,9 @@
 #include "model/remote_item.h"
 #include "view/remote/remote_card_measures.h"
 
-#include <QCoroTask>
 #include <QFrame>
+
+#include <QCoroTask>
 
 #include <functional>
 

@@ -1,6 +1,4 @@
 #include "view/settings/connection_manager_dialog.h"
-#include "view/components/card_scroll.h"
-#include "view/components/text_label.h"
 
 #include "controller/api.h"
 #include "controller/connection_controller.h"
@@ -13,12 +11,14 @@
 #include "util/app_log.h"
 #include "util/fire_and_forget.h"
 #include "view/app_theme.h"
+#include "view/components/card_scroll.h"
 #include "view/components/custom_buttons.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialog_title_row.h"
 #include "view/components/dialogs.h"
 #include "view/components/snack_bar.h"
+#include "view/components/text_label.h"
 #include "view/settings/connecting_dialog.h"
 #include "view/settings/new_connection_dialog.h"
 

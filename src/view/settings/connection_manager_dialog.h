@@ -2,8 +2,9 @@
 
 #include "model/connection_info.h"
 
-#include <QCoroTask>
 #include <QWidget>
+
+#include <QCoroTask>
 
 #include <optional>
 

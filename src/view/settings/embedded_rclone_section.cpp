@@ -1,7 +1,7 @@
 #include "view/settings/embedded_rclone_section.h"
-#include "view/components/text_label.h"
 
 #include "controller/settings_controller.h"
+#include "view/components/text_label.h"
 #include "view/settings/confirm_restart_dialog.h"
 #include "view/settings/location_row.h"
 

@@ -1,7 +1,7 @@
 #include "view/settings/general_section.h"
-#include "view/components/text_label.h"
 
 #include "controller/settings_controller.h"
+#include "view/components/text_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

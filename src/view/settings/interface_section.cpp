@@ -1,8 +1,8 @@
 #include "view/settings/interface_section.h"
-#include "view/components/text_label.h"
 
 #include "controller/settings_controller.h"
 #include "view/app_theme.h"
+#include "view/components/text_label.h"
 
 #include <QCheckBox>
 #include <QComboBox>

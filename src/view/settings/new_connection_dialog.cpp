@@ -1,5 +1,4 @@
 #include "view/settings/new_connection_dialog.h"
-#include "view/components/text_label.h"
 
 #include "controller/api.h"
 #include "controller/connection_controller.h"
@@ -13,6 +12,7 @@
 #include "view/components/dialogs.h"
 #include "view/components/shown_text.h"
 #include "view/components/snack_bar.h"
+#include "view/components/text_label.h"
 #include "view/settings/connecting_dialog.h"
 
 #include <QCheckBox>

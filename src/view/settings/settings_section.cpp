@@ -1,8 +1,8 @@
 #include "view/settings/settings_section.h"
-#include "view/components/text_label.h"
 
 #include "controller/settings_controller.h"
 #include "l10n/localization_notifier.h"
+#include "view/components/text_label.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

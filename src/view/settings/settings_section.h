@@ -5,7 +5,6 @@
 #include "view/components/shown_text.h"
 
 #include <QAbstractButton>
-
 #include <QWidget>
 
 #include <functional>

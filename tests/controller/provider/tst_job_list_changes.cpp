@@ -4,11 +4,10 @@
 // rows come from Debian's real engine (core/stats answers for any group; the completed
 // rows need real finished copies).
 #include "../call_test_helpers.h"
-
 #include "controller/api_job_calls.h"
 #include "controller/provider/core_transferred_notifier.h"
+#include "controller/provider/job_group_registry.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
-#include "model/job_group_info.h"
 #include "support/fake_engine.h"
 #include "support/real_engine.h"
 
@@ -27,6 +26,13 @@ using namespace std::chrono_literals;
 
 namespace
 {
+
+// The groups these cases register, as the watcher keeps them.
+JobGroupRegistry &groups()
+{
+    static JobGroupRegistry registry;
+    return registry;
+}
 
 using Kind = JobListChange::Kind;
 
@@ -125,7 +131,7 @@ qint64 TestJobListChanges::finishedCopy(const QString &name)
         m_engine.dataDir() + QStringLiteral("/%1/dst.bin").arg(name), JobGroupType::copy));
     if (id <= 0)
         return id;
-    QCoro::waitFor(addJobGroupInfo({ .groupName = jobGroupName(id), .jobGroupType = JobGroupType::copy }));
+    QCoro::waitFor(groups().addJobGroupInfo({ .groupName = jobGroupName(id), .jobGroupType = JobGroupType::copy }));
     QDeadlineTimer deadline(10000);
     for (;;) {
         const API::JobStatusAnswer answer = QCoro::waitFor(API::getJobStatusAnswer(id));
@@ -149,21 +155,21 @@ void TestJobListChanges::runningRowsComeAndGoOneByOne()
     const QList<qint64> ids { 9001, 9002, 9003 };
     for (const qint64 id : ids) {
         running.addActiveJobId(id);
-        QCoro::waitFor(running.fetchJobStatusById(id));
+        QCoro::waitFor(running.fetchJobStatusById(id, groups().getJobGroupInfo(jobGroupName(id))));
     }
     QCOMPARE(changes.size(), 3);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(changes.at(i).at(0).value<JobListChange>(), (JobListChange { Kind::inserted, i, 1, { ids.at(i) } }));
     changes.clear();
 
-    QCoro::waitFor(running.fetchJobStatusById(9002));
+    QCoro::waitFor(running.fetchJobStatusById(9002, groups().getJobGroupInfo(jobGroupName(9002))));
     QCOMPARE(last(), (JobListChange { Kind::updated, 1, 1, { 9002 } }));
 
     running.toggleExpand(9002);
     QCOMPARE(last(), (JobListChange { Kind::updated, 1, 1, { 9002 } }));
     QVERIFY(!running.row(9002)->expanded);
     // A refresh keeps the collapsed row collapsed, in place.
-    QCoro::waitFor(running.fetchJobStatusById(9002));
+    QCoro::waitFor(running.fetchJobStatusById(9002, groups().getJobGroupInfo(jobGroupName(9002))));
     QCOMPARE(last(), (JobListChange { Kind::updated, 1, 1, { 9002 } }));
     QVERIFY(!running.row(9002)->expanded);
 
@@ -175,7 +181,7 @@ void TestJobListChanges::runningRowsComeAndGoOneByOne()
     QCoro::waitFor(running.removeFetchJobStatusById(9001));
     QVERIFY(changes.isEmpty());
     // The removed job is no longer active: its refresh changes nothing.
-    QCoro::waitFor(running.fetchJobStatusById(9001));
+    QCoro::waitFor(running.fetchJobStatusById(9001, groups().getJobGroupInfo(jobGroupName(9001))));
     QVERIFY(changes.isEmpty());
     QCOMPARE(running.row(9003)->jobId, 9003);
     QCOMPARE(running.row(9001), nullptr);
@@ -197,13 +203,13 @@ void TestJobListChanges::completedRowsArriveNewestFirst()
     QSignalSpy changes(&completed, &CoreTransferredNotifier::rowsChanged);
     auto last = [&] { return changes.takeLast().at(0).value<JobListChange>(); };
 
-    QCoro::waitFor(completed.fetchTransferredByJob(first));
+    QCoro::waitFor(completed.fetchTransferredByJob(first, groups().getJobGroupInfo(jobGroupName(first))));
     QCOMPARE(last(), (JobListChange { Kind::inserted, 0, 1, { first } }));
-    QCoro::waitFor(completed.fetchTransferredByJob(second));
+    QCoro::waitFor(completed.fetchTransferredByJob(second, groups().getJobGroupInfo(jobGroupName(second))));
     QCOMPARE(last(), (JobListChange { Kind::inserted, 0, 1, { second } }));
     QCOMPARE(completed.value().at(1).jobId, first);
 
-    QCoro::waitFor(completed.fetchTransferredByJob(first));
+    QCoro::waitFor(completed.fetchTransferredByJob(first, groups().getJobGroupInfo(jobGroupName(first))));
     QCOMPARE(last(), (JobListChange { Kind::updated, 1, 1, { first } }));
     completed.toggleExpand(first);
     QCOMPARE(last(), (JobListChange { Kind::updated, 1, 1, { first } }));
@@ -211,7 +217,7 @@ void TestJobListChanges::completedRowsArriveNewestFirst()
     QCOMPARE(model.dataChangedRows, 2);
 
     // A group with no finished transfer neither adds nor changes a row.
-    QCoro::waitFor(completed.fetchTransferredByJob(987654));
+    QCoro::waitFor(completed.fetchTransferredByJob(987654, groups().getJobGroupInfo(jobGroupName(987654))));
     QVERIFY(changes.isEmpty());
 
     completed.removeTransferredItem(second);
@@ -223,7 +229,7 @@ void TestJobListChanges::completedRowsArriveNewestFirst()
     QCOMPARE(model.rows().size(), 1);
 
     // Clearing is one removal of every row.
-    QCoro::waitFor(completed.fetchTransferredByJob(second));
+    QCoro::waitFor(completed.fetchTransferredByJob(second, groups().getJobGroupInfo(jobGroupName(second))));
     QCOMPARE(last(), (JobListChange { Kind::inserted, 0, 1, { second } }));
     completed.clear();
     QCOMPARE(last(), (JobListChange { Kind::removed, 0, 2, { second, first } }));
@@ -266,15 +272,15 @@ void TestJobListChanges::aThousandRunningJobsAreLookedUpByJobId()
     for (int i = 0; i < kJobs; ++i)
         running.addActiveJobId(20000 + i);
     for (int i = 0; i < kJobs; ++i)
-        QCoro::waitFor(running.fetchJobStatusById(20000 + i));
+        QCoro::waitFor(running.fetchJobStatusById(20000 + i, groups().getJobGroupInfo(jobGroupName(20000 + i))));
     QCOMPARE(running.value().size(), kJobs);
     changes.clear();
-    QCoro::waitFor(running.fetchJobStatusById(20000 + 777));
+    QCoro::waitFor(running.fetchJobStatusById(20000 + 777, groups().getJobGroupInfo(jobGroupName(20000 + 777))));
     QCOMPARE(changes.takeLast().at(0).value<JobListChange>(), (JobListChange { Kind::updated, 777, 1, { 20777 } }));
     QCoro::waitFor(running.removeFetchJobStatusById(20000 + 10));
     QCOMPARE(changes.takeLast().at(0).value<JobListChange>(), (JobListChange { Kind::removed, 10, 1, { 20010 } }));
     // Rows after a removed one are found at their new places.
-    QCoro::waitFor(running.fetchJobStatusById(20000 + 777));
+    QCoro::waitFor(running.fetchJobStatusById(20000 + 777, groups().getJobGroupInfo(jobGroupName(20000 + 777))));
     QCOMPARE(changes.takeLast().at(0).value<JobListChange>(), (JobListChange { Kind::updated, 776, 1, { 20777 } }));
     QCOMPARE(running.value().at(776).jobId, 20777);
     QCOMPARE(model.rows(), running.value());
@@ -291,8 +297,9 @@ void TestJobListChanges::oneSharedAnswerServesEveryFollowedJob()
     CoreTransferredNotifier own;
     CoreTransferredNotifier shared;
     for (const qint64 id : { first, second }) {
-        QCoro::waitFor(own.fetchTransferredByJob(id));
-        QCoro::waitFor(shared.fetchTransferredByJob(id, Source::sharedAnswer));
+        QCoro::waitFor(own.fetchTransferredByJob(id, groups().getJobGroupInfo(jobGroupName(id))));
+        QCoro::waitFor(
+            shared.fetchTransferredByJob(id, groups().getJobGroupInfo(jobGroupName(id)), Source::sharedAnswer));
     }
     QCOMPARE(shared.value().size(), 2);
     QCOMPARE(shared.value(), own.value());
@@ -308,13 +315,14 @@ void TestJobListChanges::sharedAnswerIsAskedOnceForManyJobs()
         R"({"name":"c","size":3,"bytes":3,"error":"","checked":false,"group":"job/99"}]})");
     selectAddress(fake.url());
     for (const qint64 id : { 31, 32, 33 })
-        QCoro::waitFor(addJobGroupInfo({ .groupName = jobGroupName(id), .jobGroupType = JobGroupType::copy }));
+        QCoro::waitFor(groups().addJobGroupInfo({ .groupName = jobGroupName(id), .jobGroupType = JobGroupType::copy }));
     using Source = CoreTransferredNotifier::Source;
     CoreTransferredNotifier completed;
     completed.sharedAnswerMaxAge = std::chrono::milliseconds(60000);
     std::vector<QCoro::Task<>> refreshes;
     for (const qint64 id : { 31, 32, 33 })
-        refreshes.push_back(completed.fetchTransferredByJob(id, Source::sharedAnswer));
+        refreshes.push_back(
+            completed.fetchTransferredByJob(id, groups().getJobGroupInfo(jobGroupName(id)), Source::sharedAnswer));
     for (QCoro::Task<> &refresh : refreshes)
         QCoro::waitFor(std::move(refresh));
     QCOMPARE(fake.requestsTo(QStringLiteral("core/transferred")).size(), 1);
@@ -329,9 +337,10 @@ void TestJobListChanges::sharedAnswerIsAskedOnceForManyJobs()
     // of a finished job always asks its own group.
     completed.sharedAnswerMaxAge = std::chrono::milliseconds(0);
     QTest::qWait(5);
-    QCoro::waitFor(completed.fetchTransferredByJob(31, Source::sharedAnswer));
+    QCoro::waitFor(
+        completed.fetchTransferredByJob(31, groups().getJobGroupInfo(jobGroupName(31)), Source::sharedAnswer));
     QCOMPARE(fake.requestsTo(QStringLiteral("core/transferred")).size(), 2);
-    QCoro::waitFor(completed.fetchTransferredByJob(31));
+    QCoro::waitFor(completed.fetchTransferredByJob(31, groups().getJobGroupInfo(jobGroupName(31))));
     const auto asked = fake.requestsTo(QStringLiteral("core/transferred"));
     QCOMPARE(asked.size(), 3);
     QVERIFY(json::parse(asked.last().body) == (Json { { "group", "job/31" } }));
@@ -349,10 +358,11 @@ void TestJobListChanges::aLateSharedAnswerLeavesTheNewerRow()
         R"({"transferred":[{"name":"a","size":1,"bytes":1,"error":"","checked":false,"group":"job/41"},)"
         R"({"name":"b","size":2,"bytes":2,"error":"","checked":false,"group":"job/41"}]})");
     selectAddress(fake.url());
-    QCoro::waitFor(addJobGroupInfo({ .groupName = jobGroupName(41), .jobGroupType = JobGroupType::copy }));
+    QCoro::waitFor(groups().addJobGroupInfo({ .groupName = jobGroupName(41), .jobGroupType = JobGroupType::copy }));
     CoreTransferredNotifier completed;
-    QCoro::Task<> late = completed.fetchTransferredByJob(41, CoreTransferredNotifier::Source::sharedAnswer);
-    QCoro::waitFor(completed.fetchTransferredByJob(41));
+    QCoro::Task<> late = completed.fetchTransferredByJob(
+        41, groups().getJobGroupInfo(jobGroupName(41)), CoreTransferredNotifier::Source::sharedAnswer);
+    QCoro::waitFor(completed.fetchTransferredByJob(41, groups().getJobGroupInfo(jobGroupName(41))));
     QCOMPARE(completed.row(41)->items.size(), 2);
     QCoro::waitFor(std::move(late));
     QCOMPARE(fake.requestsTo(QStringLiteral("core/transferred")).size(), 2);
@@ -370,10 +380,13 @@ void TestJobListChanges::twoSharedAnswersArrivingTogether()
     CoreTransferredNotifier completed;
     completed.sharedAnswerMaxAge = std::chrono::milliseconds(40);
     std::vector<QCoro::Task<>> refreshes;
-    refreshes.push_back(completed.fetchTransferredByJob(first, Source::sharedAnswer));
-    refreshes.push_back(completed.fetchTransferredByJob(second, Source::sharedAnswer));
+    refreshes.push_back(
+        completed.fetchTransferredByJob(first, groups().getJobGroupInfo(jobGroupName(first)), Source::sharedAnswer));
+    refreshes.push_back(
+        completed.fetchTransferredByJob(second, groups().getJobGroupInfo(jobGroupName(second)), Source::sharedAnswer));
     std::this_thread::sleep_for(60ms);
-    refreshes.push_back(completed.fetchTransferredByJob(first, Source::sharedAnswer));
+    refreshes.push_back(
+        completed.fetchTransferredByJob(first, groups().getJobGroupInfo(jobGroupName(first)), Source::sharedAnswer));
     // The engine answers both while the event loop is busy.
     std::this_thread::sleep_for(500ms);
     for (QCoro::Task<> &refresh : refreshes)

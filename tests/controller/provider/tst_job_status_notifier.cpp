@@ -3,8 +3,8 @@
 // engine, slowed with core/bwlimit so that a job is seen running; the watcher's one
 // second is shortened to tens of milliseconds.
 #include "../call_test_helpers.h"
-
 #include "controller/api_job_calls.h"
+#include "controller/api_status_calls.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/selected_engine_paths.h"
 #include "l10n/localization_notifier.h"
@@ -15,18 +15,17 @@
 #include "support/real_engine.h"
 #include "util/fire_and_forget.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <QCoroTimer>
 
 #include <algorithm>
 #include <csignal>
 #include <stdexcept>
-
-#include <QElapsedTimer>
-#include <QScopeGuard>
-#include <QSet>
-#include <QTest>
 
 using namespace testing;
 using namespace std::chrono_literals;
@@ -93,6 +92,7 @@ private Q_SLOTS:
     void newJobsAreAskedAboutBeforeTheFirstTick();
     void waitedForJobEndIsSeenSoon();
     void anEndBringsTheOthersLooksSooner();
+    void lastEndIsSeenWhenTheFilesStop();
     void failedJobIsToldApartFromAFinishedOne();
     void engineRestartKeepsCountersThenFinishesTheJob();
     void jobOfAnEarlierEngineKeepsItsRow();
@@ -222,8 +222,9 @@ void TestJobStatusNotifier::oneSlowCopyFromHandOverToCompletedRow()
                 .srcPath = dir(QStringLiteral("one/src/f.bin")) }));
     QVERIFY(m_watcher->isPolling());
     QVERIFY(m_running->isActive(id));
-    QCOMPARE(getJobGroupInfo(jobGroupName(id))->jobGroupType, JobGroupType::copy);
-    QCOMPARE(getJobGroupDstRemotePath(jobGroupName(id)), QStringLiteral("/") + dir(QStringLiteral("one/dst/f.bin")));
+    QCOMPARE(m_watcher->jobGroups().getJobGroupInfo(jobGroupName(id))->jobGroupType, JobGroupType::copy);
+    QCOMPARE(m_watcher->jobGroups().getJobGroupDstRemotePath(jobGroupName(id)),
+        QStringLiteral("/") + dir(QStringLiteral("one/dst/f.bin")));
 
     // While it runs: one row of this job, the whole size as its total.
     QTRY_VERIFY_WITH_TIMEOUT(!runningRows.isEmpty(), 10000);
@@ -237,7 +238,7 @@ void TestJobStatusNotifier::oneSlowCopyFromHandOverToCompletedRow()
     // The folder is published only after the callback returned.
     QCOMPARE(publishedWhenCalled, 0);
     QVERIFY(seen);
-    QVERIFY(seen == getJobGroupInfo(jobGroupName(id)));
+    QVERIFY(seen == m_watcher->jobGroups().getJobGroupInfo(jobGroupName(id)));
     QVERIFY(seen->finishedWithSuccess());
     QCOMPARE(seen->totalBytes, qint64(size));
     QTRY_COMPARE_WITH_TIMEOUT(tab.consumed, QStringList { folder }, 15000);
@@ -385,12 +386,14 @@ void TestJobStatusNotifier::callbackThatWaitsForAHandOverRunsOutsideTheLock()
 void TestJobStatusNotifier::removalDuringARefreshLandsAfterIt()
 {
     const qint64 id = startCopy(QStringLiteral("removal"), 10);
-    QCoro::waitFor(addJobGroupInfo({ .groupName = jobGroupName(id), .startTime = QDateTime::currentDateTime() }));
+    QCoro::waitFor(m_watcher->jobGroups().addJobGroupInfo(
+        { .groupName = jobGroupName(id), .startTime = QDateTime::currentDateTime() }));
     QList<int> sizes;
     connect(m_running.get(), &JobStatsByJobIdNotifier::changed, this,
         [&] { sizes.append(int(m_running->value().size())); });
     m_running->addActiveJobId(id);
-    auto refresh = m_running->fetchJobStatusById(id); // now waiting for "core/stats"
+    auto refresh = m_running->fetchJobStatusById(
+        id, m_watcher->jobGroups().getJobGroupInfo(jobGroupName(id))); // now waiting for "core/stats"
     auto removal = m_running->removeFetchJobStatusById(id);
     QCoro::waitFor(removal);
     QCoro::waitFor(refresh);
@@ -398,11 +401,12 @@ void TestJobStatusNotifier::removalDuringARefreshLandsAfterIt()
     QCOMPARE(sizes, (QList<int> { 1, 0 }));
     QVERIFY(!m_running->isActive(id));
     // A refresh after the removal changes nothing.
-    QCoro::waitFor(m_running->fetchJobStatusById(id));
+    QCoro::waitFor(m_running->fetchJobStatusById(id, m_watcher->jobGroups().getJobGroupInfo(jobGroupName(id))));
     QCOMPARE(sizes, (QList<int> { 1, 0 }));
 
     // Never made active: nothing either.
-    QCoro::waitFor(m_running->fetchJobStatusById(id + 1000));
+    QCoro::waitFor(
+        m_running->fetchJobStatusById(id + 1000, m_watcher->jobGroups().getJobGroupInfo(jobGroupName(id + 1000))));
     QCOMPARE(sizes, (QList<int> { 1, 0 }));
 }
 
@@ -434,7 +438,7 @@ void TestJobStatusNotifier::expandedSurvivesRefreshesInBothLists()
     const qint64 top = m_completed->value().first().jobId;
     m_completed->toggleExpand(top);
     QVERIFY(m_completed->value().first().expanded);
-    QCoro::waitFor(m_completed->fetchTransferredByJob(top));
+    QCoro::waitFor(m_completed->fetchTransferredByJob(top, m_watcher->jobGroups().getJobGroupInfo(jobGroupName(top))));
     QCOMPARE(m_completed->value().first().jobId, top);
     QVERIFY(m_completed->value().first().expanded);
     QVERIFY(!m_completed->value().last().expanded);
@@ -685,7 +689,7 @@ void TestJobStatusNotifier::newJobsAreAskedAboutBeforeTheFirstTick()
         quick, { quickFolder }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
     // Far sooner than the 60 s tick.
     QTRY_COMPARE_WITH_TIMEOUT(tab.consumed, QStringList { quickFolder }, 10000);
-    QVERIFY(getJobGroupInfo(jobGroupName(quick))->finishedWithSuccess());
+    QVERIFY(watcher.jobGroups().getJobGroupInfo(jobGroupName(quick))->finishedWithSuccess());
     QCOMPARE(readFile(dir(QStringLiteral("quick/dst/f.bin"))).size(), 1024);
     QTRY_VERIFY_WITH_TIMEOUT(!watcher.isPolling(), 10000);
 
@@ -790,6 +794,32 @@ void TestJobStatusNotifier::anEndBringsTheOthersLooksSooner()
     QVERIFY(endSeenMs.value(2) <= endSeenMs.value(1));
 }
 
+// Once a job is seen ended, the end of the last one still moving a file is seen when the
+// engine's files stop moving, not at the next tick (an hour away here, its looks too).
+void TestJobStatusNotifier::lastEndIsSeenWhenTheFilesStop()
+{
+    JobStatusNotifier watcher(*m_running, *m_completed, { .pollInterval = 1h, .firstLookDelay = 1h });
+    const qint64 quick = startCopy(QStringLiteral("stop_quick"), 1024);
+    QVERIFY(quick > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(API::getJobStatusAnswer(quick)).status.finished.value_or(false), 10000);
+    slow("1M");
+    const int size = 3 * 1024 * 1024;
+    const qint64 moving = startCopy(QStringLiteral("stop_moving"), size);
+    QVERIFY(moving > 0);
+    for (const qint64 id : { quick, moving })
+        QCoro::waitFor(watcher.addJobStatusFetch(
+            id, { QStringLiteral("/:stop/%1").arg(id) }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+    // The test's one round: it sees the first job's end while the other's file moves.
+    QCoro::waitFor(watcher.fetchJobStatus());
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.followedJobIds(), QList<qint64> { moving }, 10000);
+    QVERIFY(QCoro::waitFor(API::engineIsTransferring()));
+
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.followedJobIds().isEmpty(), 20000);
+    QVERIFY(m_completed->row(moving));
+    QVERIFY(watcher.jobGroups().getJobGroupInfo(jobGroupName(moving))->finishedWithSuccess());
+    QCOMPARE(readFile(dir(QStringLiteral("stop_moving/dst/f.bin"))).size(), size);
+}
+
 void TestJobStatusNotifier::failedJobIsToldApartFromAFinishedOne()
 {
     // The source is missing: the engine's error counter stays 0, job/status says it failed.
@@ -829,7 +859,7 @@ void TestJobStatusNotifier::engineRestartKeepsCountersThenFinishesTheJob()
             ++calls;
             co_return;
         } }));
-    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(id));
+    const JobGroupInfoPtr info = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(id));
     QTRY_COMPARE_WITH_TIMEOUT(info->totalBytes, qint64(2 * 1024 * 1024), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(info->totalTransfers == 1, 10000);
 
@@ -845,7 +875,7 @@ void TestJobStatusNotifier::engineRestartKeepsCountersThenFinishesTheJob()
     // A statistics request that fails leaves the row and the counters as they were.
     const StatsItem shown = m_running->value().first().stats;
     QCOMPARE(shown.totalBytes, std::optional<qint64>(2 * 1024 * 1024));
-    QCoro::waitFor(m_running->fetchJobStatusById(id));
+    QCoro::waitFor(m_running->fetchJobStatusById(id, m_watcher->jobGroups().getJobGroupInfo(jobGroupName(id))));
     QVERIFY(log.contains(
         QStringLiteral("Error fetching job status for job %1: no statistics; the row keeps its figures").arg(id)));
     QCOMPARE(m_running->value().first().stats, shown);
@@ -1147,7 +1177,7 @@ void TestJobStatusNotifier::smallGroupLimitKeepsEveryJobsFigures()
     QVERIFY2(untrue.isEmpty(), qPrintable(untrue.mid(0, 10).join(QStringLiteral("; "))));
 
     // The big copy's group was dropped while it ran, and its file arrived whole all the same.
-    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(big));
+    const JobGroupInfoPtr info = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(big));
     QVERIFY(info->figures.endedLives() >= 1);
     QCOMPARE(readFile(bigDst).size(), bigSize);
     // While it ran unseen, its row said so instead of standing at its last figures as if
@@ -1191,7 +1221,7 @@ void TestJobStatusNotifier::cancelledLimitedCopyShowsWhatArrived()
     QVERIFY(id > 0);
     QCoro::waitFor(m_watcher->addJobStatusFetch(
         id, { QStringLiteral("/:cancelled") }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
-    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(id));
+    const JobGroupInfoPtr info = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(id));
     QTRY_VERIFY_WITH_TIMEOUT(info->bytes >= 2 * 1024 * 1024, 15000);
     QVERIFY(QCoro::waitFor(API::cancelJob(id)));
     QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 15000);
@@ -1228,7 +1258,7 @@ void TestJobStatusNotifier::folderThatCannotBeReadEndsAsError()
     QTRY_VERIFY_WITH_TIMEOUT(m_watcher->followedJobIds().isEmpty(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(m_completed->row(id), 15000);
     // The engine calls the job a success; its group counted the folder it could not read.
-    const JobGroupInfoPtr info = getJobGroupInfo(jobGroupName(id));
+    const JobGroupInfoPtr info = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(id));
     QVERIFY(info->finishedWithSuccess());
     QCOMPARE(info->errors, qint64(1));
     const TransferredJobContent job = buildCompletedRows(*m_completed->row(id)).first();

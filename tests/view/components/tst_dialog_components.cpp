@@ -8,13 +8,14 @@
 #include "view/components/measurable_widget.h"
 
 #include <QApplication>
-#include <QCoroTask>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <QCoroTask>
 
 class TestDialogComponents : public QObject
 {

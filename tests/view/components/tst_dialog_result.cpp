@@ -1,10 +1,11 @@
 // ctest-labels: gui
 #include "view/components/dialog_overlay.h"
 
-#include <QCoroTask>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+
+#include <QCoroTask>
 
 // An awaited dialog result arrives however the events around it are processed.
 class TestDialogResult : public QObject

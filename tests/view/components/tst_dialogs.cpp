@@ -7,7 +7,6 @@
 #include "view/components/dialogs.h"
 
 #include <QApplication>
-#include <QCoroTask>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -16,6 +15,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolButton>
+
+#include <QCoroTask>
 
 class TestDialogs : public QObject
 {

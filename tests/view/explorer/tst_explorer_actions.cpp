@@ -5,6 +5,7 @@
 #include "model/file_table_model.h"
 #include "model/preferences.h"
 #include "support/open_dialogs.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "view/components/dialog_overlay.h"
 #include "view/explorer/explorer_actions.h"
@@ -95,8 +96,7 @@ void TestExplorerActions::initTestCase()
 
 void TestExplorerActions::init()
 {
-    CutCopyPaste::instance().clearItems();
-    CutCopyPaste::instance().resetState();
+    resetProcessState();
     m_host = std::make_unique<QWidget>();
     auto *layout = new QHBoxLayout(m_host.get());
     const FileItemPtr root = FileItem::create(

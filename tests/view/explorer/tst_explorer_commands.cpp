@@ -10,6 +10,7 @@
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "support/explorer_tabs.h"
+#include "support/process_state.h"
 #include "util/fire_and_forget.h"
 #include "view/components/dialog_overlay.h"
 #include "view/explorer/explorer_actions.h"
@@ -138,8 +139,7 @@ void TestExplorerCommands::init()
 {
     preferences().clear();
     settingsControllerProvider().updateConfirmDragAndDrop(false);
-    CutCopyPaste::instance().clearItems();
-    CutCopyPaste::instance().setCtrlKeyHeld(false);
+    resetProcessState();
 }
 
 void TestExplorerCommands::cleanup()

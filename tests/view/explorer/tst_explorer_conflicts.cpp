@@ -11,6 +11,7 @@
 #include "model/file_table_model.h"
 #include "model/preferences.h"
 #include "support/explorer_tabs.h"
+#include "support/window_state.h"
 #include "util/fire_and_forget.h"
 #include "util/json.h"
 #include "view/components/dialog_overlay.h"
@@ -81,8 +82,7 @@ void TestExplorerConflicts::initTestCase()
 void TestExplorerConflicts::init()
 {
     preferences().clear();
-    CutCopyPaste::instance().clearItems();
-    CutCopyPaste::instance().resetState();
+    resetWindowState();
 }
 
 void TestExplorerConflicts::cleanup()
@@ -90,7 +90,6 @@ void TestExplorerConflicts::cleanup()
     for (DialogOverlay *overlay = dialogWith("cancelButton"); overlay; overlay = dialogWith("cancelButton"))
         overlay->dismiss();
     m_tabs.closeAll();
-    setWindowFileOperation(FileOperation(FileOperationEnvironment::ofProcess(windowFileOperationPrompts())));
 }
 
 void TestExplorerConflicts::aTransferAsksBeforeItReplaces_data()

@@ -11,6 +11,7 @@
 #include "model/folder_tree_model.h"
 #include "model/preferences.h"
 #include "support/explorer_tabs.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/x_desktop.h"
 #include "support/x_input.h"
@@ -214,7 +215,7 @@ void TestExplorerDragX11::init()
 {
     preferences().clear();
     settingsControllerProvider().updateConfirmDragAndDrop(false);
-    CutCopyPaste::instance().clearItems();
+    resetProcessState();
     xdndLog().clear();
 }
 

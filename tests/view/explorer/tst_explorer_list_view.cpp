@@ -6,6 +6,7 @@
 #include "model/file_table_model.h"
 #include "model/preferences.h"
 #include "support/open_dialogs.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/scripted_http_peer.h"
 #include "util/engine_paths.h"
@@ -30,9 +31,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include <atomic>
-
 #include <QCoroTimer>
+
+#include <atomic>
 
 namespace
 {
@@ -225,7 +226,7 @@ void TestExplorerListView::anEngineThatGoesSilentLeavesReload()
     ConnectionInfo::Fields fields;
     fields.remoteAddress = peer.url();
     fields.useAccount = false;
-    SelectedConnection::instance().set(ConnectionInfo(fields));
+    setSelectedConnection(ConnectionInfo(fields));
     API::updateConnectionInfo();
     const API::Timeouts saved = API::timeouts();
     API::timeouts().listingSilence = std::chrono::milliseconds(300);

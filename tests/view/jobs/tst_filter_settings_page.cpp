@@ -6,6 +6,7 @@
 #include "model/filter_tree_model.h"
 #include "model/settings_state.h"
 #include "model/sync_options.h"
+#include "support/process_state.h"
 #include "view/jobs/filter_settings_page.h"
 #include "view/jobs/filter_tree_view.h"
 
@@ -44,7 +45,7 @@ private:
 
 void TestFilterSettingsPage::init()
 {
-    localizationProvider().setLocale(localeOf(UILanguage::english));
+    resetProcessState();
     m_settings = std::make_unique<FilterSettings>();
     m_options = std::make_unique<SyncOptions>();
     m_page = std::make_unique<FilterSettingsPage>(m_settings.get(), m_options.get());

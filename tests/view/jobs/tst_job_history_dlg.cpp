@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "model/history.h"
 #include "model/job.h"
+#include "support/process_state.h"
 #include "view/components/custom_tab_item.h"
 #include "view/components/dialog_overlay.h"
 #include "view/jobs/history_tab_content.h"
@@ -86,7 +87,7 @@ private:
 
 void TestJobHistoryDlg::initTestCase()
 {
-    Database::instance().setFolder(m_dir.path());
+    useDatabaseFolder(m_dir.path());
 }
 
 void TestJobHistoryDlg::init()

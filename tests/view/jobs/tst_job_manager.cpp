@@ -8,6 +8,7 @@
 #include "controller/job_runner.h"
 #include "controller/provider/alert_notifier.h"
 #include "controller/provider/core_transferred_notifier.h"
+#include "controller/provider/job_group_registry.h"
 #include "controller/provider/job_stats_by_job_id_notifier.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/selected_connection.h"
@@ -15,8 +16,8 @@
 #include "l10n/localization_notifier.h"
 #include "model/history.h"
 #include "model/job.h"
-#include "model/job_group_info.h"
 #include "support/database_faults.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/sync_job_fixture.h"
 #include "util/engine_paths.h"
@@ -140,9 +141,9 @@ private:
 
 void TestJobManager::initTestCase()
 {
-    Database::instance().setFolder(m_dbDir.path());
+    useDatabaseFolder(m_dbDir.path());
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
-    SelectedConnection::instance().set(m_engine.connection(kConnection));
+    setSelectedConnection(m_engine.connection(kConnection));
     API::updateConnectionInfo();
     // The resync question's link must not open a browser on the test machine.
     setUrlLauncherForTesting([](const QUrl &) { return true; });
@@ -337,9 +338,9 @@ void TestJobManager::withoutConnectionOnlyUnnamedJobs()
     storeParent(QStringLiteral("Mine"), dir("dst"));
     const Job nameless = storeParent(QStringLiteral("Nameless"), dir("dst"), Job::kOneWaySync, QString());
     const std::optional<ConnectionInfo> selected = SelectedConnection::instance().value();
-    SelectedConnection::instance().set(std::nullopt);
+    setSelectedConnection(std::nullopt);
     JobManager *manager = open();
-    SelectedConnection::instance().set(selected);
+    setSelectedConnection(selected);
     QVERIFY(manager);
     QCOMPARE(rowIds(manager->model()), QList<qint64>({ *nameless.id.value() }));
 }
@@ -500,7 +501,7 @@ void TestJobManager::unusableDatabaseIsToldAndLeftAsItIs()
     JobManager *manager = open();
     QVERIFY(manager);
     select(manager, *kept.id.value());
-    Database::instance().setFolder(m_dbDir.path());
+    useDatabaseFolder(m_dbDir.path());
     {
         databaseFaults::ReadOnlyFile readOnly(file);
         QVERIFY2(readOnly.error().isEmpty(), qPrintable(readOnly.error()));
@@ -512,17 +513,17 @@ void TestJobManager::unusableDatabaseIsToldAndLeftAsItIs()
         QCOMPARE(storedJobs().size(), 1);
         QCOMPARE(QCoro::waitFor(History::getHistoryOfJob(Database::instance(), *kept.id.value())).size(), 1);
         dismissAll();
-        Database::instance().setFolder(m_dbDir.path());
+        useDatabaseFolder(m_dbDir.path());
     }
 
     // A file whose pages are overwritten: opened, the manager says so instead of an empty
     // list, and leaves the file as it is.
     const QString broken = m_dbDir.filePath(QStringLiteral("broken"));
     QVERIFY(QDir().mkpath(broken));
-    const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
-    Database::instance().setFolder(broken);
+    const auto back = qScopeGuard([this] { useDatabaseFolder(m_dbDir.path()); });
+    useDatabaseFolder(broken);
     storeParent(QStringLiteral("Lost?"), dir("dst"));
-    Database::instance().setFolder(broken);
+    useDatabaseFolder(broken);
     const QString brokenFile = QDir(broken).filePath(Database::kFileName);
     QVERIFY(databaseFaults::overwritePagesAfterTheFirst(brokenFile));
     QFile before(brokenFile);
@@ -533,7 +534,7 @@ void TestJobManager::unusableDatabaseIsToldAndLeftAsItIs()
     QVERIFY(overlay);
     QTRY_VERIFY_WITH_TIMEOUT(label("alertMessage").contains(QDir::toNativeSeparators(brokenFile)), 10000);
     QVERIFY2(label("alertMessage").contains(QStringLiteral("malformed")), qPrintable(label("alertMessage")));
-    Database::instance().setFolder(broken);
+    useDatabaseFolder(broken);
     QFile after(brokenFile);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), bytes);

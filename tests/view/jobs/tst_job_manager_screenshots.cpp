@@ -5,10 +5,11 @@
 #include "controller/fetch_remote_list.h"
 #include "controller/provider/alert_notifier.h"
 #include "controller/selected_connection.h"
+#include "controller/sync_items_info.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
 #include "model/preferences.h"
-#include "model/sync_info.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/sync_job_fixture.h"
 #include "view/components/dialog_overlay.h"
@@ -52,7 +53,7 @@ Job TestJobManagerScreenshots::store(Job job)
 void TestJobManagerScreenshots::initTestCase()
 {
     setPreferencesFile(m_dir.filePath(QStringLiteral("Tarnwick.conf")));
-    Database::instance().setFolder(m_dir.path());
+    useDatabaseFolder(m_dir.path());
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
     m_engine.select();
     const QString data = m_engine.dataDir();

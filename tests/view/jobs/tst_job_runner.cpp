@@ -13,16 +13,17 @@
 #include "controller/interrupted_runs.h"
 #include "controller/job_runner.h"
 #include "controller/provider/alert_notifier.h"
+#include "controller/provider/job_group_registry.h"
 #include "controller/provider/job_state_log_notifier.h"
 #include "controller/selected_connection.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
-#include "model/job_group_info.h"
 #include "model/transferred_job_content.h"
 #include "support/counting_proxy.h"
 #include "support/database_faults.h"
 #include "support/log_capture.h"
 #include "support/process_list.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/sftp_server.h"
 #include "support/sync_job_fixture.h"
@@ -136,7 +137,7 @@ private:
 
 void TestJobRunner::initTestCase()
 {
-    Database::instance().setFolder(m_dbDir.path());
+    useDatabaseFolder(m_dbDir.path());
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
     // Every request goes through the counter, so a test can tell what was sent.
     m_proxy = std::make_unique<CountingProxyThread>(m_engine.port());
@@ -267,7 +268,7 @@ void TestJobRunner::oneWayRunCopiesWhatTheJobAllows()
     QCOMPARE(run.row.numFiles.value(), 2);
     QCOMPARE(run.row.numBytes.value(), 3000);
     QVERIFY(run.row.elapsedTime.value().has_value());
-    const JobGroupInfoPtr group = getJobGroupInfo(jobGroupName(run.engineJobId));
+    const JobGroupInfoPtr group = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(run.engineJobId));
     QVERIFY(group);
     QCOMPARE(group->jobManagerJobId, std::optional<qint64>(id));
     QCOMPARE(group->jobGroupType, JobGroupType::sync);
@@ -288,7 +289,7 @@ void TestJobRunner::unsavedJobRecordsItsRunUnderMinusOne()
     QCOMPARE(run.row.jobId.value(), -1);
     QCOMPARE(run.row.status.value(), QStringLiteral("completed"));
     QCOMPARE(filesUnder(dir("dst")), QStringList { "a.txt" });
-    const JobGroupInfoPtr group = getJobGroupInfo(jobGroupName(run.engineJobId));
+    const JobGroupInfoPtr group = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(run.engineJobId));
     QVERIFY(group);
     QCOMPARE(group->visible, false);
     QCOMPARE(group->jobManagerJobId, std::nullopt);
@@ -642,7 +643,7 @@ void TestJobRunner::twoWayDeletionsUnderTheLimitCarryOver()
     const QHash<QString, qint64> after = m_proxy->proxy().byEndpoint();
     QCOMPARE(after.value(QStringLiteral("core/command")) - before.value(QStringLiteral("core/command")), 1);
     QCOMPARE(after.value(QStringLiteral("sync/bisync")) - before.value(QStringLiteral("sync/bisync")), 0);
-    const JobGroupInfoPtr group = getJobGroupInfo(jobGroupName(run.engineJobId));
+    const JobGroupInfoPtr group = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(run.engineJobId));
     QVERIFY(group);
     QCOMPARE(group->jobManagerJobId, job.id.value());
     QVERIFY(group->finishedWithSuccess());
@@ -684,7 +685,7 @@ void TestJobRunner::twoWayOverTheLimitStopsAndOffersForce()
     QVERIFY(m_alert->value().offer);
     QCOMPARE(m_alert->value().offer->label, texts->runWithForceDeleting(3, dir("dst")));
     // The monitor's row says why.
-    const JobGroupInfoPtr group = getJobGroupInfo(jobGroupName(stopped.engineJobId));
+    const JobGroupInfoPtr group = m_watcher->jobGroups().getJobGroupInfo(jobGroupName(stopped.engineJobId));
     QVERIFY(group && group->finalStatus);
     QVERIFY2(group->finalStatus->error.value_or(QString()).contains(QStringLiteral("too many deletes")),
         qPrintable(group->finalStatus->error.value_or(QString())));
@@ -960,12 +961,12 @@ void TestJobRunner::unusableDatabaseStartsNothing()
         if (!disk->error().isEmpty())
             QSKIP(qPrintable(QStringLiteral("a small disk cannot be mounted here: ") + disk->error()));
     }
-    const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
-    Database::instance().setFolder(folder);
+    const auto back = qScopeGuard([this] { useDatabaseFolder(m_dbDir.path()); });
+    useDatabaseFolder(folder);
     Job job = localJob(QStringLiteral("unrecorded"), dir("src"), dir("dst"), SyncOptions {});
     job.id = QCoro::waitFor(Job::insert(Database::instance(), job));
     // Closed, so that the next query opens the file as it is now.
-    Database::instance().setFolder(folder);
+    useDatabaseFolder(folder);
     const QString file = QDir(folder).filePath(Database::kFileName);
     std::unique_ptr<databaseFaults::ReadOnlyFile> readOnly;
     if (fault == QLatin1String("read-only")) {
@@ -994,7 +995,7 @@ void TestJobRunner::unusableDatabaseStartsNothing()
     QTest::qWait(200);
     QCOMPARE(m_proxy->proxy().byEndpoint().value(QStringLiteral("sync/sync")), sent.value(QStringLiteral("sync/sync")));
     QCOMPARE(filesUnder(dir("dst")), QStringList());
-    Database::instance().setFolder(folder);
+    useDatabaseFolder(folder);
     QFile after(file);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), bytes);
@@ -1005,8 +1006,8 @@ void TestJobRunner::refusedCloseIsTriedAgain()
     writeFile(dir("src/a.txt"), 200 * 1024);
     const QString folder = m_dbDir.filePath(QStringLiteral("closing"));
     QVERIFY(QDir().mkpath(folder));
-    const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
-    Database::instance().setFolder(folder);
+    const auto back = qScopeGuard([this] { useDatabaseFolder(m_dbDir.path()); });
+    useDatabaseFolder(folder);
     JobRunnerEnvironment env = environment();
     env.closeRetryDelays = { 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms, 300ms };
     JobRunner runner(env);
@@ -1019,7 +1020,7 @@ void TestJobRunner::refusedCloseIsTriedAgain()
     const RunStart start = QCoro::waitFor(runner.startRun(job, runner.planOf(job)));
     QVERIFY(start.started());
     // The database stops taking writes while the run goes on.
-    Database::instance().setFolder(folder);
+    useDatabaseFolder(folder);
     const QString file = QDir(folder).filePath(Database::kFileName);
     auto readOnly = std::make_unique<databaseFaults::ReadOnlyFile>(file);
     QVERIFY2(readOnly->error().isEmpty(), qPrintable(readOnly->error()));
@@ -1028,7 +1029,7 @@ void TestJobRunner::refusedCloseIsTriedAgain()
         log.mentions(QStringLiteral("Failed to close run %1 as \"completed\"").arg(start.historyId)), 30000);
     // It takes writes again: the row is closed by a later attempt.
     readOnly.reset();
-    Database::instance().setFolder(folder);
+    useDatabaseFolder(folder);
     QTRY_COMPARE_WITH_TIMEOUT(
         QCoro::waitFor(History::getHistory(Database::instance(), start.historyId))->status.valueOr(QString()),
         QStringLiteral("completed"), 15000);
@@ -1059,8 +1060,8 @@ void TestJobRunner::interruptedRunsAreSettled()
     const QString folder
         = m_dbDir.filePath(QStringLiteral("settle-") + QString(record).replace(QLatin1Char(' '), QLatin1Char('-')));
     QVERIFY(QDir().mkpath(folder));
-    const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
-    Database::instance().setFolder(folder);
+    const auto back = qScopeGuard([this] { useDatabaseFolder(m_dbDir.path()); });
+    useDatabaseFolder(folder);
     QTemporaryDir prefsDir;
     QSettings prefs(prefsDir.filePath(QStringLiteral("prefs.conf")), QSettings::IniFormat);
     auto records = std::make_shared<SyncRunRecords>([&prefs]() -> QSettings & { return prefs; });
@@ -1138,7 +1139,7 @@ void TestJobRunner::runningRowOfAKilledRunIsErrorAfterTheNextStart()
     writeFile(src + QStringLiteral("/big.bin"), 4 * 1024 * 1024);
     const QString folder = m_dbDir.filePath(QStringLiteral("killed"));
     QVERIFY(QDir().mkpath(folder));
-    const auto back = qScopeGuard([this] { Database::instance().setFolder(m_dbDir.path()); });
+    const auto back = qScopeGuard([this] { useDatabaseFolder(m_dbDir.path()); });
     QTemporaryDir prefsDir;
     const QString prefsFile = prefsDir.filePath(QStringLiteral("Tarnwick.conf"));
 
@@ -1154,7 +1155,7 @@ void TestJobRunner::runningRowOfAKilledRunIsErrorAfterTheNextStart()
     QVERIFY(historyId > 0);
     app.kill();
     QVERIFY(app.waitForFinished(10000));
-    Database::instance().setFolder(folder);
+    useDatabaseFolder(folder);
     QCOMPARE(QCoro::waitFor(History::getHistory(Database::instance(), historyId))->status.valueOr(QString()),
         QStringLiteral("running"));
 
@@ -1177,7 +1178,7 @@ void TestJobRunner::runningRowOfAKilledRunIsErrorAfterTheNextStart()
         QStringLiteral("error"));
     QVERIFY(records->all().isEmpty());
     // The proxy of the other tests leads to their own engine again.
-    SelectedConnection::instance().set(m_counted);
+    setSelectedConnection(m_counted);
     API::updateConnectionInfo();
 }
 
@@ -1188,7 +1189,7 @@ void TestJobRunner::runCutOffWithItsEngineRecordsWhatItDid()
     QVERIFY2(engine.start(), qPrintable(engine.error()));
     engine.select();
     const auto back = qScopeGuard([this] {
-        SelectedConnection::instance().set(m_counted);
+        setSelectedConnection(m_counted);
         API::updateConnectionInfo();
     });
     engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "200k" } });
@@ -1208,7 +1209,7 @@ void TestJobRunner::runCutOffWithItsEngineRecordsWhatItDid()
     });
     QVERIFY(m_runner->runSync(job));
     QTRY_VERIFY_WITH_TIMEOUT(engineJobId > 0, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(getJobGroupInfo(jobGroupName(engineJobId))->transfers >= 5, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_watcher->jobGroups().getJobGroupInfo(jobGroupName(engineJobId))->transfers >= 5, 30000);
 
     // The engine goes, as the application sees it end.
     engine.stop();

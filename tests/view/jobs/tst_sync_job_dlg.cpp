@@ -6,13 +6,14 @@
 #include "controller/job_runner.h"
 #include "controller/provider/alert_notifier.h"
 #include "controller/provider/job_state_log_notifier.h"
+#include "controller/sync_items_info.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
 #include "model/history.h"
 #include "model/preferences.h"
 #include "model/settings_state.h"
-#include "model/sync_info.h"
 #include "model/sync_options.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/sync_job_fixture.h"
 #include "view/components/custom_buttons.h"
@@ -117,18 +118,17 @@ private:
 void TestSyncJobDlg::initTestCase()
 {
     setPreferencesFile(m_dir.filePath(QStringLiteral("Tarnwick.conf")));
-    Database::instance().setFolder(m_dir.path());
+    useDatabaseFolder(m_dir.path());
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
     m_engine.select();
-    SyncItemsInfo::instance().localRoots = { QStringLiteral("/") };
     QCoro::waitFor(fetchRemoteListProvider().fetchAllRemoteDetails());
 }
 
 void TestSyncJobDlg::init()
 {
-    localizationProvider().setLocale(localeOf(UILanguage::english));
+    resetProcessState();
     SyncItemsInfo &panes = SyncItemsInfo::instance();
-    panes.viewCount = 2;
+    panes.localRoots = { QStringLiteral("/") };
     panes.panels = { SyncInfo { QStringLiteral("/"), QStringLiteral("home/ann") },
         SyncInfo { QStringLiteral("nas:"), QStringLiteral("backup") }, SyncInfo {} };
     m_picks.clear();

@@ -4,12 +4,13 @@
 // look at; asserts nothing about pixels. Run it under `xvfb-run -a` with
 // QT_QPA_PLATFORM=xcb for the platform's own font rendering.
 #include "controller/fetch_remote_list.h"
+#include "controller/sync_items_info.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
 #include "model/preferences.h"
 #include "model/saved_job_group.h"
 #include "model/settings_state.h"
-#include "model/sync_info.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "view/app_theme.h"
 #include "view/components/dialog_overlay.h"
@@ -40,7 +41,7 @@ private:
 void TestSyncJobScreenshots::initTestCase()
 {
     setPreferencesFile(m_dir.filePath(QStringLiteral("Tarnwick.conf")));
-    Database::instance().setFolder(m_dir.path());
+    useDatabaseFolder(m_dir.path());
     loadApplicationFonts();
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
     m_engine.select();

@@ -4,11 +4,12 @@
 // Run it under `xvfb-run -a` with QT_QPA_PLATFORM=xcb for the platform's own font rendering.
 #include "controller/fetch_remote_list.h"
 #include "controller/settings_controller.h"
+#include "controller/sync_items_info.h"
 #include "db/database.h"
 #include "l10n/localization_notifier.h"
 #include "model/history.h"
 #include "model/preferences.h"
-#include "model/sync_info.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/sync_job_fixture.h"
 #include "util/engine_paths.h"
@@ -49,7 +50,7 @@ private:
 void TestSyncScreenshots::initTestCase()
 {
     setPreferencesFile(m_dir.filePath(QStringLiteral("Tarnwick.conf")));
-    Database::instance().setFolder(m_dir.path());
+    useDatabaseFolder(m_dir.path());
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
     m_engine.select();
     const QString data = m_engine.dataDir();

@@ -4,7 +4,6 @@
 // with its file, moves to Completed with its transfers, and the Log shows its start; the
 // throttle, the cancel confirmation and the panel's tab rules.
 #include "../../controller/call_test_helpers.h"
-
 #include "controller/api_job_calls.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/settings_controller.h"
@@ -306,7 +305,7 @@ void TestTransferMonitor::cancelAsksFirst()
     const QModelIndex status = done->index(0, CompletedTableModel::statusColumn);
     QTRY_COMPARE_WITH_TIMEOUT(status.data().toString(), QStringLiteral("Error"), 10000);
     QCOMPARE(status.data(FullTextRole).toString(), QStringLiteral("context canceled"));
-    QVERIFY(getJobGroupInfo(jobGroupName(id))->finalStatus);
+    QVERIFY(m_watcher->jobGroups().getJobGroupInfo(jobGroupName(id))->finalStatus);
 }
 
 void TestTransferMonitor::failedJobWithoutTransfersShowsAsAnError()

@@ -3,7 +3,6 @@
 // two panes with the job's two sides; on a file row it does nothing. A saved job's run,
 // registered with engine fs strings, opens each side's tab at the job's folder.
 #include "../../controller/call_test_helpers.h"
-
 #include "controller/api_job_calls.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/secret_store.h"
@@ -31,7 +30,7 @@ namespace
 
 void selectDirectly(const ConnectionInfo &connection)
 {
-    SelectedConnection::instance().set(connection);
+    setSelectedConnection(connection);
     API::updateConnectionInfo();
 }
 

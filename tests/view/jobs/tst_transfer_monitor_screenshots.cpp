@@ -3,7 +3,6 @@
 // and dark, for people to look at; asserts nothing about pixels. Run it under `xvfb-run -a`
 // with QT_QPA_PLATFORM=xcb for the platform's own font rendering.
 #include "../../controller/call_test_helpers.h"
-
 #include "controller/api_job_calls.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/settings_controller.h"

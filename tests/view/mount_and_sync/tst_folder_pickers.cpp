@@ -6,7 +6,7 @@
 #include "controller/api_listing.h"
 #include "controller/fetch_remote_list.h"
 #include "controller/folder_picker_state.h"
-#include "model/sync_info.h"
+#include "controller/sync_items_info.h"
 #include "support/log_capture.h"
 #include "support/real_engine.h"
 #include "view/components/dialog_overlay.h"

@@ -4,18 +4,20 @@
 #include "controller/api.h"
 #include "controller/mount_controller.h"
 #include "controller/selected_connection.h"
+#include "controller/sync_items_info.h"
 #include "l10n/localization_notifier.h"
-#include "model/sync_info.h"
 #include "support/fake_engine.h"
+#include "support/process_state.h"
 #include "view/components/dialog_overlay.h"
 #include "view/mount_and_sync/mount_dialog.h"
 
-#include <QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <QCoroTask>
 
 namespace
 {
@@ -67,8 +69,8 @@ void TestMountDialog::init()
     m_engine->script(QStringLiteral("mount/types"), 200, R"({"mountTypes":["mount","cmount"]})");
     m_engine->script(QStringLiteral("operations/mkdir"), 200, "{}");
     m_engine->script(QStringLiteral("mount/mount"), 200, "{}");
+    resetProcessState();
     SyncItemsInfo::instance().localRoots = { QStringLiteral("/") };
-    SyncItemsInfo::instance().panels = {};
     m_window = std::make_unique<QWidget>();
     m_window->resize(1100, 900);
     m_window->show();
@@ -92,7 +94,7 @@ void TestMountDialog::selectEngine(const QString &os, bool embedded)
     fields.isInternal = embedded;
     ConnectionInfo connection(fields);
     connection.setOs(os);
-    SelectedConnection::instance().set(connection);
+    setSelectedConnection(connection);
     API::updateConnectionInfo();
     QCoro::waitFor(MountController::instance().fetchMountOptions());
     QVERIFY(MountController::instance().mountOptions());

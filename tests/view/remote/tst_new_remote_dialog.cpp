@@ -6,6 +6,7 @@
 #include "l10n/localization_notifier.h"
 #include "support/auth_port_lock.h"
 #include "support/open_dialogs.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "util/app_log.h"
 #include "view/components/dialog_overlay.h"
@@ -32,9 +33,9 @@
 
 #include <QCoroTask>
 
-#include <l10n/app_localizations.h>
-
 #include <memory>
+
+#include <l10n/app_localizations.h>
 
 // Before main, while the process has one thread: the engine's sign-in port is then this
 // test's alone.
@@ -127,7 +128,7 @@ void TestNewRemoteDialog::initTestCase()
     QVERIFY2(m_engine.start(), qPrintable(m_engine.error()));
     ConnectionInfo connection = m_engine.connection();
     connection.setIsInternal(true);
-    SelectedConnection::instance().set(connection);
+    setSelectedConnection(connection);
     API::updateConnectionInfo();
     QCoro::waitFor(NewRemoteController::instance().init());
     QVERIFY(NewRemoteController::instance().providers().size() > 40);
@@ -603,7 +604,7 @@ void TestNewRemoteDialog::externalEngineNoticeOnTheSavePage()
     const std::optional<ConnectionInfo> embedded = SelectedConnection::instance().value();
     ConnectionInfo external = m_engine.connection();
     external.setIsInternal(false);
-    SelectedConnection::instance().set(external);
+    setSelectedConnection(external);
     NewRemoteDialog *wizard = open();
     pick(wizard, QStringLiteral("local"));
     wizard->nameField()->setText(QStringLiteral("x"));
@@ -612,7 +613,7 @@ void TestNewRemoteDialog::externalEngineNoticeOnTheSavePage()
     QVERIFY(notice);
     QCOMPARE(notice->text(), localizationProvider().value()->addRemoteExtOAuthDescription());
     QVERIFY(wizard->savePage()->findChild<QLabel *>(QStringLiteral("readyToSave")));
-    SelectedConnection::instance().set(embedded);
+    setSelectedConnection(embedded);
 }
 
 QString TestNewRemoteDialog::configShow() const

@@ -23,12 +23,13 @@
 #include "view/remote/remote_usage_view.h"
 
 #include <QAction>
-#include <QCoroTask>
-
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoroTask>
+
 #include <l10n/app_localizations.h>
 
 class TestRemoteScreenshots : public QObject

@@ -13,7 +13,6 @@
 #include "view/settings/new_connection_dialog.h"
 
 #include <QCheckBox>
-#include <QCoroTask>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +20,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoroTask>
 
 #include <functional>
 

@@ -16,7 +16,6 @@
 #include "view/components/snack_bar.h"
 #include "view/settings/connection_manager_dialog.h"
 
-#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -28,6 +27,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoroTask>
 
 class TestConnectionManager : public QObject
 {
@@ -236,7 +237,7 @@ void TestConnectionManager::deleteWorksWithAnUnreadableJobDatabase()
     QVERIFY(in.open(QIODevice::ReadOnly));
     const QByteArray before = in.readAll();
     in.close();
-    Database::instance().setFolder(m_dir->filePath(QStringLiteral("broken")));
+    useDatabaseFolder(m_dir->filePath(QStringLiteral("broken")));
 
     ConnectionController &store = connectionControllerProvider();
     QCoro::waitFor(store.addConnection(m_engine.connection(QStringLiteral("Office"))));
@@ -262,7 +263,7 @@ void TestConnectionManager::deleteWorksWithAnUnreadableJobDatabase()
     // The file itself is as it was.
     QVERIFY(in.open(QIODevice::ReadOnly));
     QCOMPARE(in.readAll(), before);
-    Database::instance().setFolder(m_dir->path());
+    useDatabaseFolder(m_dir->path());
 }
 
 void TestConnectionManager::cardsAreMatchedByEmbeddedFlagAndName()
@@ -271,12 +272,12 @@ void TestConnectionManager::cardsAreMatchedByEmbeddedFlagAndName()
     embedded.isInternal = true;
     embedded.displayName = ConnectionInfo::kEmbeddedDisplayName;
     embedded.os = QStringLiteral("linux");
-    SelectedConnection::instance().set(ConnectionInfo(embedded));
+    setSelectedConnection(ConnectionInfo(embedded));
     ConnectionInfo::Fields lookalike = embedded;
     lookalike.isInternal = false;
     QVERIFY(ConnectionManagerDialog::isSelected(ConnectionInfo(embedded)));
     QVERIFY(!ConnectionManagerDialog::isSelected(ConnectionInfo(lookalike)));
-    SelectedConnection::instance().set(std::nullopt);
+    setSelectedConnection(std::nullopt);
     QVERIFY(!ConnectionManagerDialog::isSelected(ConnectionInfo(embedded)));
 
     // Nothing selected and no embedded connection stored: no header line and no embedded card.

@@ -12,13 +12,13 @@
 #include "model/preference_keys.h"
 #include "model/preferences.h"
 #include "support/process_command_line.h"
+#include "support/process_state.h"
 #include "support/real_engine.h"
 #include "util/engine_paths.h"
 #include "view/components/dialog_overlay.h"
 #include "view/settings/confirm_restart_dialog.h"
 #include "view/settings/settings_dialog.h"
 
-#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoroTask>
 
 class TestSettingsRestart : public QObject
 {
@@ -78,7 +80,7 @@ void TestSettingsRestart::initTestCase()
     qputenv("RCLONE_CACHE_DIR", (home + QStringLiteral("/.cache/rclone")).toUtf8());
     setPreferencesFile(m_dir.filePath(QStringLiteral("Tarnwick.conf")));
     settingsControllerProvider();
-    Database::instance().setFolder(m_dir.path());
+    useDatabaseFolder(m_dir.path());
     setSecretStore(std::make_shared<MemorySecretStore>());
     m_window = std::make_unique<QWidget>();
     m_window->resize(1200, 900);

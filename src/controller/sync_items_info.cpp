@@ -1,4 +1,4 @@
-#include "model/sync_info.h"
+#include "controller/sync_items_info.h"
 
 #include <stdexcept>
 #include <string>
@@ -7,6 +7,11 @@ SyncItemsInfo &SyncItemsInfo::instance()
 {
     static SyncItemsInfo info;
     return info;
+}
+
+void SyncItemsInfo::resetToStart()
+{
+    *this = SyncItemsInfo();
 }
 
 void SyncItemsInfo::setSyncInfo(int index, const QString &remoteName, const QString &path)

@@ -1,5 +1,5 @@
 // The job-group registry and the speed calculation, on a fake clock.
-#include "model/job_group_info.h"
+#include "controller/provider/job_group_registry.h"
 #include "model/speed_calculator.h"
 #include "support/log_capture.h"
 
@@ -42,7 +42,7 @@ TransferringItem transferring(std::optional<double> speed)
 
 } // namespace
 
-class TestJobGroupInfo : public QObject
+class TestJobGroupRegistry : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -67,20 +67,21 @@ private Q_SLOTS:
 
 private:
     FakeClock m_clock;
+    JobGroupRegistry m_groups;
 };
 
-void TestJobGroupInfo::init()
+void TestJobGroupRegistry::init()
 {
     m_clock.at(0);
     SpeedCalculator::processClock() = m_clock.clock();
 }
 
-void TestJobGroupInfo::cleanupTestCase()
+void TestJobGroupRegistry::cleanupTestCase()
 {
     SpeedCalculator::processClock() = [] { return QDateTime::currentDateTime(); };
 }
 
-void TestJobGroupInfo::speedCalculator_data()
+void TestJobGroupRegistry::speedCalculator_data()
 {
     QTest::addColumn<Steps>("steps");
     QTest::addColumn<double>("speed");
@@ -108,7 +109,7 @@ void TestJobGroupInfo::speedCalculator_data()
                                                      << 0.0 << QList<qint64> { 13000, 14001 } << qint64(0);
 }
 
-void TestJobGroupInfo::speedCalculator()
+void TestJobGroupRegistry::speedCalculator()
 {
     QFETCH(Steps, steps);
     QFETCH(double, speed);
@@ -126,7 +127,7 @@ void TestJobGroupInfo::speedCalculator()
     QCOMPARE(calculator.currentBytes, currentBytes);
 }
 
-void TestJobGroupInfo::startResetsTheCalculator()
+void TestJobGroupRegistry::startResetsTheCalculator()
 {
     SpeedCalculator calculator(m_clock.clock());
     QCOMPARE(calculator.startedTime, std::optional<QDateTime>(kStart));
@@ -145,7 +146,7 @@ void TestJobGroupInfo::startResetsTheCalculator()
     QVERIFY(calculator.sampleTimes.isEmpty());
 }
 
-void TestJobGroupInfo::calculateSpeed_data()
+void TestJobGroupRegistry::calculateSpeed_data()
 {
     QTest::addColumn<bool>("registered");
     QTest::addColumn<StatsItem>("first"); // at 3 s
@@ -170,7 +171,7 @@ void TestJobGroupInfo::calculateSpeed_data()
     QTest::newRow("absent counts are 0") << true << stats({}, {}, {}) << stats({}, {}, {}) << 0.0 << 2;
 }
 
-void TestJobGroupInfo::calculateSpeed()
+void TestJobGroupRegistry::calculateSpeed()
 {
     QFETCH(bool, registered);
     QFETCH(StatsItem, first);
@@ -180,50 +181,51 @@ void TestJobGroupInfo::calculateSpeed()
 
     const QString group = QStringLiteral("job/%1").arg(QTest::currentDataTag());
     if (registered)
-        QCoro::waitFor(addJobGroupInfo({ .groupName = group, .startTime = kStart }));
+        QCoro::waitFor(m_groups.addJobGroupInfo({ .groupName = group, .startTime = kStart }));
     // The calculator's clock starts at registration: calls in the first 3 s leave 0.
     m_clock.at(2000);
-    QCOMPARE(::calculateSpeed(group, first), 0.0);
+    QCOMPARE(m_groups.calculateSpeed(group, first), 0.0);
     m_clock.at(3000);
-    ::calculateSpeed(group, first);
+    m_groups.calculateSpeed(group, first);
     m_clock.at(4000);
-    QCOMPARE(::calculateSpeed(group, second), speed);
+    QCOMPARE(m_groups.calculateSpeed(group, second), speed);
     if (registered)
-        QCOMPARE(getJobGroupInfo(group)->speedCalculator.sampleTimes.size(), samples);
+        QCOMPARE(m_groups.getJobGroupInfo(group)->speedCalculator.sampleTimes.size(), samples);
 }
 
-void TestJobGroupInfo::registrationIsInPlaceBeforeTheCallSuspends()
+void TestJobGroupRegistry::registrationIsInPlaceBeforeTheCallSuspends()
 {
     const QString group = QStringLiteral("job/eager");
-    auto task = addJobGroupInfo({ .groupName = group,
+    auto task = m_groups.addJobGroupInfo({ .groupName = group,
         .srcRemote = QStringLiteral("gdrive"),
         .dstRemote = QStringLiteral("/"),
         .jobGroupType = JobGroupType::sync,
         .startTime = kStart,
         .visible = false });
     // Not awaited: the job runner looks the entry up and stamps it right away.
-    const JobGroupInfoPtr info = getJobGroupInfo(group);
+    const JobGroupInfoPtr info = m_groups.getJobGroupInfo(group);
     QVERIFY(info);
-    setJobGroupJobManagerJobId(group, 42);
+    m_groups.setJobGroupJobManagerJobId(group, 42);
     QCOMPARE(info->jobManagerJobId, std::optional<qint64>(42));
     QCOMPARE(info->visible, false);
-    QCOMPARE(getJobGroupTypeName(group), QStringLiteral("Sync"));
+    QCOMPARE(m_groups.getJobGroupTypeName(group), QStringLiteral("Sync"));
     QCoro::waitFor(task);
 }
 
-void TestJobGroupInfo::reRegistrationReplacesTheEntry()
+void TestJobGroupRegistry::reRegistrationReplacesTheEntry()
 {
     const QString group = QStringLiteral("job/twice");
-    QCoro::waitFor(addJobGroupInfo({ .groupName = group, .jobGroupType = JobGroupType::copy, .startTime = kStart }));
-    const JobGroupInfoPtr first = getJobGroupInfo(group);
+    QCoro::waitFor(
+        m_groups.addJobGroupInfo({ .groupName = group, .jobGroupType = JobGroupType::copy, .startTime = kStart }));
+    const JobGroupInfoPtr first = m_groups.getJobGroupInfo(group);
     first->totalBytes = 99;
     first->errors = 3;
     first->jobManagerJobId = 7;
     m_clock.at(3000);
     first->speedCalculator.update(1);
-    QCoro::waitFor(
-        addJobGroupInfo({ .groupName = group, .jobGroupType = JobGroupType::move, .startTime = kStart.addSecs(3) }));
-    const JobGroupInfoPtr second = getJobGroupInfo(group);
+    QCoro::waitFor(m_groups.addJobGroupInfo(
+        { .groupName = group, .jobGroupType = JobGroupType::move, .startTime = kStart.addSecs(3) }));
+    const JobGroupInfoPtr second = m_groups.getJobGroupInfo(group);
     QVERIFY(second != first);
     QCOMPARE(second->totalBytes, qint64(0));
     QCOMPARE(second->errors, qint64(0));
@@ -231,24 +233,24 @@ void TestJobGroupInfo::reRegistrationReplacesTheEntry()
     QCOMPARE(second->startTime, kStart.addSecs(3));
     QCOMPARE(second->speedCalculator.startedTime, std::optional<QDateTime>(kStart.addSecs(3)));
     QVERIFY(second->speedCalculator.sampleTimes.isEmpty());
-    QCOMPARE(getJobGroupTypeName(group), QStringLiteral("Move"));
+    QCOMPARE(m_groups.getJobGroupTypeName(group), QStringLiteral("Move"));
 }
 
-void TestJobGroupInfo::lookupsOfAGroupNotRegistered()
+void TestJobGroupRegistry::lookupsOfAGroupNotRegistered()
 {
     const QString group = QStringLiteral("job/none");
-    QVERIFY(!getJobGroupInfo(group));
-    QCOMPARE(getJobGroupTypeName(group), QStringLiteral("None"));
-    QCOMPARE(getJobGroupSrcRemotePath(group), QString());
-    QCOMPARE(getJobGroupDstRemotePath(group), QString());
-    QCOMPARE(getJobGroupSrcRemote(group), std::nullopt);
-    QCOMPARE(getJobGroupDstRemote(group), std::nullopt);
-    QCOMPARE(getJobGroupTransferTime(group), QStringLiteral("00:00:00"));
-    setJobGroupJobManagerJobId(group, 1);
-    QVERIFY(!getJobGroupInfo(group));
+    QVERIFY(!m_groups.getJobGroupInfo(group));
+    QCOMPARE(m_groups.getJobGroupTypeName(group), QStringLiteral("None"));
+    QCOMPARE(m_groups.getJobGroupSrcRemotePath(group), QString());
+    QCOMPARE(m_groups.getJobGroupDstRemotePath(group), QString());
+    QCOMPARE(m_groups.getJobGroupSrcRemote(group), std::nullopt);
+    QCOMPARE(m_groups.getJobGroupDstRemote(group), std::nullopt);
+    QCOMPARE(m_groups.getJobGroupTransferTime(group), QStringLiteral("00:00:00"));
+    m_groups.setJobGroupJobManagerJobId(group, 1);
+    QVERIFY(!m_groups.getJobGroupInfo(group));
 }
 
-void TestJobGroupInfo::remotePaths_data()
+void TestJobGroupRegistry::remotePaths_data()
 {
     QTest::addColumn<QString>("remote");
     QTest::addColumn<QString>("path");
@@ -270,23 +272,23 @@ void TestJobGroupInfo::remotePaths_data()
                                               << "";
 }
 
-void TestJobGroupInfo::remotePaths()
+void TestJobGroupRegistry::remotePaths()
 {
     QFETCH(QString, remote);
     QFETCH(QString, path);
     QFETCH(QString, shown);
     const QString group = QStringLiteral("job/paths");
-    QCoro::waitFor(addJobGroupInfo({ .groupName = group,
+    QCoro::waitFor(m_groups.addJobGroupInfo({ .groupName = group,
         .srcRemote = remote,
         .srcPath = path,
         .dstRemote = remote,
         .dstPath = path,
         .startTime = kStart }));
-    QCOMPARE(getJobGroupSrcRemotePath(group), shown);
-    QCOMPARE(getJobGroupDstRemotePath(group), shown);
+    QCOMPARE(m_groups.getJobGroupSrcRemotePath(group), shown);
+    QCOMPARE(m_groups.getJobGroupDstRemotePath(group), shown);
 }
 
-void TestJobGroupInfo::transferTime_data()
+void TestJobGroupRegistry::transferTime_data()
 {
     QTest::addColumn<double>("seconds");
     QTest::addColumn<QString>("text");
@@ -296,27 +298,27 @@ void TestJobGroupInfo::transferTime_data()
     QTest::newRow("hours are not wrapped") << 360000.0 << "100:00:00";
 }
 
-void TestJobGroupInfo::transferTime()
+void TestJobGroupRegistry::transferTime()
 {
     QFETCH(double, seconds);
     QFETCH(QString, text);
     const QString group = QStringLiteral("job/time");
-    QCoro::waitFor(addJobGroupInfo({ .groupName = group, .startTime = kStart }));
-    getJobGroupInfo(group)->transferTime = seconds;
-    QCOMPARE(getJobGroupTransferTime(group), text);
+    QCoro::waitFor(m_groups.addJobGroupInfo({ .groupName = group, .startTime = kStart }));
+    m_groups.getJobGroupInfo(group)->transferTime = seconds;
+    QCOMPARE(m_groups.getJobGroupTransferTime(group), text);
 }
 
-void TestJobGroupInfo::remoteGettersWriteDebugLines()
+void TestJobGroupRegistry::remoteGettersWriteDebugLines()
 {
     const QString group = QStringLiteral("job/remotes");
-    QCoro::waitFor(addJobGroupInfo({ .groupName = group,
+    QCoro::waitFor(m_groups.addJobGroupInfo({ .groupName = group,
         .srcRemote = QString(),
         .dstRemote = QStringLiteral("gdrive"),
         .jobGroupType = JobGroupType::upload,
         .startTime = kStart }));
     LogCapture log;
-    QCOMPARE(getJobGroupSrcRemote(group), std::optional<QString>(QString()));
-    QCOMPARE(getJobGroupDstRemote(group), std::optional<QString>(QStringLiteral("gdrive")));
+    QCOMPARE(m_groups.getJobGroupSrcRemote(group), std::optional<QString>(QString()));
+    QCOMPARE(m_groups.getJobGroupDstRemote(group), std::optional<QString>(QStringLiteral("gdrive")));
     const QStringList lines = log.messages(QStringLiteral("debug"));
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines.at(0).startsWith(QStringLiteral("getJobGroupSrcRemote : jobGroupInfo = JobGroupInfo(groupName: "
@@ -325,5 +327,5 @@ void TestJobGroupInfo::remoteGettersWriteDebugLines()
     QCOMPARE(lines.at(1), QStringLiteral("getJobGroupDstRemote = gdrive"));
 }
 
-QTEST_GUILESS_MAIN(TestJobGroupInfo)
-#include "tst_job_group_info.moc"
+QTEST_GUILESS_MAIN(TestJobGroupRegistry)
+#include "tst_job_group_registry.moc"
