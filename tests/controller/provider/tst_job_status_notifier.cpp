@@ -1090,17 +1090,19 @@ void TestJobStatusNotifier::aReadCountedTwiceByTheEngineStaysOutOfTheRow()
         R"({"elapsedTime":2.1,"bytes":131072,"transfers":1,"totalBytes":131072,"totalTransfers":1,"errors":0})");
     fake.select();
     const qint64 id = 5;
-    QCoro::waitFor(addJobGroupInfo({ .groupName = jobGroupName(id), .jobGroupType = JobGroupType::copy }));
+    const auto group = std::make_shared<JobGroupInfo>();
+    group->groupName = jobGroupName(id);
+    group->jobGroupType = JobGroupType::copy;
     m_running->addActiveJobId(id);
     QList<QList<qint64>> shown;
     for (int i = 0; i < 4; ++i) {
-        QCoro::waitFor(m_running->fetchJobStatusById(id));
+        QCoro::waitFor(m_running->fetchJobStatusById(id, group));
         const StatsItem &stats = m_running->row(id)->stats;
         shown.append({ stats.bytes.value_or(0), stats.totalBytes.value_or(0) });
     }
     const QList<QList<qint64>> expected { { 32768, size }, { 65536, size }, { 98304, size }, { size, size } };
     QCOMPARE(shown, expected);
-    QCOMPARE(getJobGroupInfo(jobGroupName(id))->figures.endedLives(), 0);
+    QCOMPARE(group->figures.endedLives(), 0);
     QCoro::waitFor(m_running->removeFetchJobStatusById(id));
 }
 
