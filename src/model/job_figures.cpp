@@ -42,6 +42,31 @@ QSet<QString> namesOf(const std::optional<QList<TransferringItem>> &files)
     return names;
 }
 
+// The engine adds up a total from two readings taken one after the other: the progress of
+// the files in flight, then the bytes counted so far. A read landing between the two counts
+// its bytes twice, and the total stands above everything the job can move (160 KB for a
+// single 128 KB file). With nothing queued, the job's total is what it counted plus what its
+// files in flight still lack, the very files of the same answer; a total above that goes
+// down to it. A queue, which no answer itemises, or a file of unknown size leaves the total
+// as the engine gave it.
+StatsItem withTotalBytesOfItsFiles(StatsItem answer)
+{
+    if (!answer.totalBytes || !answer.bytes)
+        return answer;
+    const QList<TransferringItem> moving = answer.transferring.value_or(QList<TransferringItem> {});
+    if (answer.totalTransfers.value_or(0) > answer.transfers.value_or(0) + moving.size())
+        return answer;
+    qint64 total = *answer.bytes;
+    for (const TransferringItem &file : moving) {
+        if (file.size < 0)
+            return answer;
+        total += remainingOf(file);
+    }
+    if (*answer.totalBytes > total)
+        answer.totalBytes = total;
+    return answer;
+}
+
 } // namespace
 
 bool JobFigures::startedOver(const StatsItem &previous, const StatsItem &fresh)
@@ -60,7 +85,7 @@ bool JobFigures::take(const StatsItem &answer)
     const bool over = m_answered && startedOver(m_present, answer);
     if (over)
         endLife(m_present);
-    m_present = answer;
+    m_present = withTotalBytesOfItsFiles(answer);
     m_answered = true;
     return over;
 }

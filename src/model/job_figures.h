@@ -24,8 +24,9 @@ public:
     // new life: the group's age went back, or, from an engine that gives no age, a counter.
     static bool startedOver(const StatsItem &previous, const StatsItem &fresh);
 
-    // Takes the group's next answer; an empty one (a failed request) changes nothing.
-    // Returns whether it began a new life.
+    // Takes the group's next answer; an empty one (a failed request) changes nothing. A
+    // byte total above what the answer's own files add up to, with nothing queued, is kept
+    // to that sum. Returns whether it began a new life.
     bool take(const StatsItem &answer);
     bool answered() const { return m_answered; }
     // How many lives ended before the present one.

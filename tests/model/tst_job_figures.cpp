@@ -83,6 +83,23 @@ void TestJobFigures::figuresOverTheRun_data()
         << 1 << QList<qint64> { 800, 2, 1000, 3, 1 } << QStringList { "b.bin" } << QList<qint64> { 1000, 3, 1000, 3, 1 }
         << QList<qint64> { 800, 2, 1000, 3, 1 };
 
+    // The engine read the file's progress (32 KB), then its bytes after the next read
+    // (64 KB): its total holds that read twice. The total of a single 128 KB file is the
+    // file; with a file queued beside it, what the queue holds is the engine's to tell.
+    QTest::newRow("a read counted twice in the total")
+        << QStringList { R"({"elapsedTime":1.5,"bytes":32768,"transfers":0,"totalBytes":131072,
+                            "totalTransfers":1,"errors":0,
+                            "transferring":[{"name":"f.bin","size":131072,"bytes":32768}]})",
+               R"({"elapsedTime":1.6,"bytes":65536,"transfers":0,"totalBytes":163840,"totalTransfers":1,
+                   "errors":0,"transferring":[{"name":"f.bin","size":131072,"bytes":65536}]})" }
+        << 0 << QList<qint64> { 65536, 0, 131072, 1, 0 } << QStringList { "f.bin" }
+        << QList<qint64> { 65536, 0, 131072, 1, 0 } << QList<qint64> { 65536, 0, 131072, 1, 0 };
+    QTest::newRow("a queue stays in the total")
+        << QStringList { R"({"elapsedTime":1.6,"bytes":65536,"transfers":0,"totalBytes":163840,
+                            "totalTransfers":2,"errors":0,
+                            "transferring":[{"name":"f.bin","size":131072,"bytes":65536}]})" }
+        << 0 << QList<qint64> { 65536, 0, 163840, 2, 0 } << QStringList { "f.bin" }
+        << QList<qint64> { 65536, 0, 163840, 2, 0 } << QList<qint64> { 65536, 0, 163840, 2, 0 };
     QTest::newRow("a failed request changes nothing")
         << QStringList { R"({"elapsedTime":4,"bytes":50,"transfers":1,"totalBytes":50,"totalTransfers":1,
                             "errors":0})",
@@ -110,15 +127,18 @@ void TestJobFigures::figuresOverTheRun()
     JobFigures figures;
     QVERIFY(!figures.answered());
     QCOMPARE(figures.shown(), StatsItem {});
-    for (const QString &answer : std::as_const(answers))
-        figures.take(*StatsItem::fromJson(j(answer.toUtf8().constData())));
+    StatsItem last;
+    for (const QString &answer : std::as_const(answers)) {
+        last = *StatsItem::fromJson(j(answer.toUtf8().constData()));
+        figures.take(last);
+    }
     QTEST(figures.endedLives(), "endedLives");
     QTEST(figuresOf(figures.shown()), "shown");
     QTEST(movingNames(figures.shown()), "moving");
     QTEST(figuresOf(figures.atEnd(true)), "succeeded");
     QTEST(figuresOf(figures.atEnd(false)), "failed");
     // The end lists only what the engine itself still shows moving.
-    QVERIFY(movingNames(figures.atEnd(true)).isEmpty());
+    QCOMPARE(movingNames(figures.atEnd(true)), movingNames(last));
 }
 
 QTEST_GUILESS_MAIN(TestJobFigures)

@@ -99,6 +99,7 @@ private Q_SLOTS:
     void unconsumedFinishedPathsAreBounded();
     void droppedStatisticsGroupsKeepTheirFigures();
     void moreThanAThousandJobsKeepTrueFigures();
+    void aReadCountedTwiceByTheEngineStaysOutOfTheRow();
     void smallGroupLimitKeepsEveryJobsFigures();
     void cancelledLimitedCopyShowsWhatArrived();
     void folderThatCannotBeReadEndsAsError();
@@ -1064,6 +1065,45 @@ void TestJobStatusNotifier::moreThanAThousandJobsKeepTrueFigures()
     QCOMPARE(sized.size(), kJobs);
     QVERIFY2(untrue.isEmpty(), qPrintable(untrue.mid(0, 10).join(QStringLiteral("; "))));
     everyCopyCompleted(targets, size, true);
+}
+
+void TestJobStatusNotifier::aReadCountedTwiceByTheEngineStaysOutOfTheRow()
+{
+    // What a loaded engine answered for one 128 KB copy: its total read the file's progress
+    // before a 32 KB read and its bytes after it, and came to 160 KB. The real engine gives
+    // such an answer only when a read lands between its two readings.
+    FakeEngine fake;
+    QVERIFY(fake.listen());
+    const int size = 128 * 1024;
+    const auto answer = [](int bytes, int total) {
+        return QStringLiteral(R"({"elapsedTime":%1,"bytes":%2,"transfers":0,"totalBytes":%3,"totalTransfers":1,)"
+                              R"("errors":0,"transferring":[{"name":"f.bin","size":131072,"bytes":%2}]})")
+            .arg(1.0 + bytes / 131072.0)
+            .arg(bytes)
+            .arg(total)
+            .toUtf8();
+    };
+    fake.script(QStringLiteral("core/stats"), 200, answer(32768, size));
+    fake.script(QStringLiteral("core/stats"), 200, answer(65536, size + 32768));
+    fake.script(QStringLiteral("core/stats"), 200, answer(98304, size));
+    fake.script(QStringLiteral("core/stats"), 200,
+        R"({"elapsedTime":2.1,"bytes":131072,"transfers":1,"totalBytes":131072,"totalTransfers":1,"errors":0})");
+    fake.select();
+    const qint64 id = 5;
+    const auto group = std::make_shared<JobGroupInfo>();
+    group->groupName = jobGroupName(id);
+    group->jobGroupType = JobGroupType::copy;
+    m_running->addActiveJobId(id);
+    QList<QList<qint64>> shown;
+    for (int i = 0; i < 4; ++i) {
+        QCoro::waitFor(m_running->fetchJobStatusById(id, group));
+        const StatsItem &stats = m_running->row(id)->stats;
+        shown.append({ stats.bytes.value_or(0), stats.totalBytes.value_or(0) });
+    }
+    const QList<QList<qint64>> expected { { 32768, size }, { 65536, size }, { 98304, size }, { size, size } };
+    QCOMPARE(shown, expected);
+    QCOMPARE(group->figures.endedLives(), 0);
+    QCoro::waitFor(m_running->removeFetchJobStatusById(id));
 }
 
 void TestJobStatusNotifier::smallGroupLimitKeepsEveryJobsFigures()
