@@ -1,5 +1,7 @@
 #include "model/mount_options.h"
 
+#include "util/json.h"
+
 namespace
 {
 

@@ -1,5 +1,6 @@
 #include "model/provider_item.h"
 
+#include "util/json.h"
 #include "util/redact.h"
 
 #include <QRegularExpression>
