@@ -49,6 +49,7 @@ std::optional<bool> optBool(const Json &object, const char *key);
 
 qint64 integer(const Json &object, const char *key); // required forms of the above
 QString text(const Json &object, const char *key);
+bool boolean(const Json &object, const char *key);
 
 // The value itself (not a key of an object).
 qint64 toInteger(const Json &value, const QString &what);
