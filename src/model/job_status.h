@@ -20,6 +20,9 @@ struct JobStatus {
     std::optional<double> duration;
     OptionalJson output; // a JSON object when present
 
+    // The error text the engine gives a job that "job/stop" ended.
+    static QString stoppedError() { return QStringLiteral("context canceled"); }
+
     static JobStatus decode(const Json &object); // throws DecodeError
     static std::optional<JobStatus> fromJson(const Json &object, QString *error = nullptr);
     Json toJson() const;

@@ -367,7 +367,9 @@ void TestJobRunner::stoppedRunIsLoggedWithoutANotice()
         [&status](qint64, qint64, const History &row) { status = row.status.valueOr(QString()); });
     QVERIFY(m_runner->runSync(job));
     QVERIFY(started.wait(10000));
-    m_engine.rc(QStringLiteral("job/stop"), Json { { "jobid", started.first().at(1).toLongLong() } });
+    // As the transfer monitor stops a job: a stop that comes while the engine still lists the
+    // folders leaves it reporting a success.
+    QVERIFY(QCoro::waitFor(m_watcher->stopJob(started.first().at(1).toLongLong())));
     QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty(), 20000);
     QCOMPARE(status, QStringLiteral("error"));
     // Ended as the user asked: the Log says so, no notice stands over the window.
