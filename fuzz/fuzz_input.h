@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/json_fwd.h"
+#include "util/json.h"
 
 #include <QByteArray>
 
