@@ -9,6 +9,7 @@
 #include "controller/provider/job_status_notifier.h"
 #include "support/counting_proxy.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/mod_time_text.h"
-#include "util/json.h"
+#include "util/json_fwd.h"
 #include "util/optional_text.h"
 
 #include <QByteArray>

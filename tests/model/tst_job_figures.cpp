@@ -2,6 +2,7 @@
 // are a normal run, a group's age going back is a group the engine dropped and started
 // over, and the files lost in flight with it count as arrived only when the job succeeded.
 #include "model/job_figures.h"
+#include "util/json.h"
 
 #include <QTest>
 

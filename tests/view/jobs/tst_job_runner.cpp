@@ -28,6 +28,7 @@
 #include "support/sftp_server.h"
 #include "support/sync_job_fixture.h"
 #include "util/engine_paths.h"
+#include "util/json.h"
 #include "view/components/dialog_overlay.h"
 #include "view/jobs/history_table_model.h"
 #include "view/jobs/run_sync_dialog.h"

@@ -11,6 +11,7 @@
 #include "support/log_capture.h"
 #include "support/open_dialogs.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 #include "view/components/custom_tab_item.h"
 #include "view/components/dialog_overlay.h"
 #include "view/jobs/job_table_delegate.h"
