@@ -66,6 +66,43 @@ int pollsOf(const LogCapture &log, qint64 jobId)
         .count(QStringLiteral("Fetching fetchTransferredByJob : jobId = %1").arg(jobId));
 }
 
+// A fake engine, selected for the process, with one job that moves no file: running, or
+// ended well once told so.
+struct OneJobEngine {
+    FakeEngine fake;
+    bool listening = false;
+
+    OneJobEngine()
+    {
+        listening = fake.listen();
+        fake.setKeepAlive(true);
+        answer(false);
+        fake.select();
+    }
+    void answer(bool finished)
+    {
+        fake.clearScripts();
+        fake.script(QStringLiteral("job/status"), 200,
+            finished ? R"({"id":1,"finished":true,"success":true,"error":"","group":"job/1","duration":1})"
+                     : R"({"id":1,"finished":false,"success":false,"error":"","group":"job/1"})");
+        fake.script(QStringLiteral("core/stats"), 200, R"({"errors":0,"transfers":0,"totalTransfers":1})");
+        fake.script(QStringLiteral("core/transferred"), 200, R"({"transferred":[]})");
+    }
+    // The requests at `endpoint` whose `key` holds `value`.
+    int requestsWith(const QString &endpoint, const char *key, const Json &value) const
+    {
+        int count = 0;
+        for (const FakeEngine::Request &request : fake.requestsTo(endpoint))
+            count += Json::parse(request.body.toStdString()).value(key, Json()) == value;
+        return count;
+    }
+    int looksAt(qint64 jobId) const { return requestsWith(QStringLiteral("job/status"), "jobid", jobId); }
+    int rowReadsOf(qint64 jobId) const
+    {
+        return requestsWith(QStringLiteral("core/stats"), "group", jobGroupName(jobId).toStdString());
+    }
+};
+
 } // namespace
 
 class TestJobStatusNotifier : public QObject
@@ -747,25 +784,10 @@ void TestJobStatusNotifier::waitedForJobEndIsSeenSoon()
 // first second is asked again after a quarter of its age, not after as long as it has run.
 void TestJobStatusNotifier::anEndBringsTheOthersLooksSooner()
 {
-    FakeEngine fake;
-    QVERIFY(fake.listen());
-    fake.setKeepAlive(true);
-    const auto statusAnswers = [&fake](bool finished) {
-        fake.clearScripts();
-        fake.script(QStringLiteral("job/status"), 200,
-            finished ? R"({"id":1,"finished":true,"success":true,"error":"","group":"job/1","duration":1})"
-                     : R"({"id":1,"finished":false,"success":false,"error":"","group":"job/1"})");
-        fake.script(QStringLiteral("core/stats"), 200, R"({"errors":0,"transfers":0,"totalTransfers":1})");
-        fake.script(QStringLiteral("core/transferred"), 200, R"({"transferred":[]})");
-    };
-    statusAnswers(false);
-    fake.select();
-    const auto looksAt = [&fake](qint64 jobId) {
-        int looks = 0;
-        for (const FakeEngine::Request &request : fake.requestsTo(QStringLiteral("job/status")))
-            looks += Json::parse(request.body.toStdString()).value("jobid", qint64(-1)) == jobId;
-        return looks;
-    };
+    OneJobEngine engine;
+    QVERIFY(engine.listening);
+    const auto statusAnswers = [&engine](bool finished) { engine.answer(finished); };
+    const auto looksAt = [&engine](qint64 jobId) { return engine.looksAt(jobId); };
     JobStatusNotifier watcher(*m_running, *m_completed, { .pollInterval = 60s, .firstLookDelay = 100ms });
     QElapsedTimer clock;
     clock.start();
@@ -785,7 +807,7 @@ void TestJobStatusNotifier::anEndBringsTheOthersLooksSooner()
     QTRY_COMPARE_WITH_TIMEOUT(looksAt(1), 5, 10000);
     const qint64 fifthLookMs = clock.elapsed();
     QVERIFY2(fifthLookMs >= 1500, qPrintable(QString::number(fifthLookMs)));
-    QCOMPARE(fake.requestsTo(QStringLiteral("core/stats")).size(), 1);
+    QCOMPARE(engine.fake.requestsTo(QStringLiteral("core/stats")).size(), 1);
     statusAnswers(true);
     handOver(2);
     QTRY_VERIFY_WITH_TIMEOUT(endSeenMs.contains(1) && endSeenMs.contains(2), 10000);
@@ -802,28 +824,11 @@ void TestJobStatusNotifier::anEndBringsTheOthersLooksSooner()
 // the tick, as much as the copies themselves.
 void TestJobStatusNotifier::ticksLeaveNewJobsToTheirLooks()
 {
-    FakeEngine fake;
-    QVERIFY(fake.listen());
-    fake.setKeepAlive(true);
-    const auto statusAnswers = [&fake](bool finished) {
-        fake.clearScripts();
-        fake.script(QStringLiteral("job/status"), 200,
-            finished ? R"({"id":1,"finished":true,"success":true,"error":"","group":"job/1","duration":1})"
-                     : R"({"id":1,"finished":false,"success":false,"error":"","group":"job/1"})");
-        fake.script(QStringLiteral("core/stats"), 200, R"({"errors":0,"transfers":0,"totalTransfers":1})");
-        fake.script(QStringLiteral("core/transferred"), 200, R"({"transferred":[]})");
-    };
-    statusAnswers(false);
-    fake.select();
-    const auto asked = [&fake](const QString &endpoint, const char *key, const Json &value) {
-        int count = 0;
-        for (const FakeEngine::Request &request : fake.requestsTo(endpoint))
-            count += Json::parse(request.body.toStdString()).value(key, Json()) == value;
-        return count;
-    };
-    const auto looksAt = [&](qint64 jobId) { return asked(QStringLiteral("job/status"), "jobid", jobId); };
-    const auto rowReadsOf
-        = [&](qint64 jobId) { return asked(QStringLiteral("core/stats"), "group", jobGroupName(jobId).toStdString()); };
+    OneJobEngine engine;
+    QVERIFY(engine.listening);
+    const auto statusAnswers = [&engine](bool finished) { engine.answer(finished); };
+    const auto looksAt = [&engine](qint64 jobId) { return engine.looksAt(jobId); };
+    const auto rowReadsOf = [&engine](qint64 jobId) { return engine.rowReadsOf(jobId); };
     const auto handOver = [](JobStatusNotifier &watcher, qint64 jobId) {
         QCoro::waitFor(watcher.addJobStatusFetch(jobId, { QStringLiteral("/:dst/%1").arg(jobId) }, QStringLiteral("/"),
             JobGroupType::copy, QStringLiteral("/")));
