@@ -8,8 +8,9 @@
 // the 1,000 files after the last reload; requests: every HTTP request the application
 // sent meanwhile (counted by a loopback proxy on a thread of its own, whose processor
 // time is left out of app_cpu_s); gui_stall_ms_max: the longest gap between ticks of a
-// 10 ms timer on the event loop. To stderr: where the time goes (phases, requests by
-// endpoint) and the check of every file on disk with its size.
+// 10 ms timer on the event loop. To stderr: where the time goes (phases, the processor
+// time of the engine and of the command line, requests by endpoint) and the check of every
+// file on disk with its size.
 #include "controller/api_listing.h"
 #include "controller/explorer_view_state.h"
 #include "controller/file_operation.h"
@@ -35,6 +36,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -119,6 +122,15 @@ int filesWithTheirSize(const QString &path)
     return ok;
 }
 
+// The processor time of the child processes that have ended (the command line's).
+double endedChildrenCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 FileItemPtr localFolder(const QString &absolutePath)
 {
     const QString path = absolutePath.mid(1); // a path of the local root "/"
@@ -146,6 +158,7 @@ int main(int argc, char **argv)
 
     // The command line, as a user would run it beside the engine.
     QElapsedTimer cliClock;
+    const double cliCpu0 = endedChildrenCpuSeconds();
     cliClock.start();
     QProcess cli;
     cli.start(QStringLiteral("rclone"),
@@ -155,6 +168,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const qint64 cliMs = cliClock.elapsed();
+    const double cliCpu = endedChildrenCpuSeconds() - cliCpu0;
     if (filesWithTheirSize(cliTarget) != kFiles) {
         std::fprintf(stderr, "rclone copy left %d of %d files\n", filesWithTheirSize(cliTarget), kFiles);
         return 1;
@@ -204,6 +218,7 @@ int main(int argc, char **argv)
     const QHash<QString, qint64> byEndpoint0 = proxy->byEndpoint();
     const double proxyCpu0 = proxyThread.cpuSeconds();
     const double cpu0 = processCpuSeconds();
+    const double engineCpu0 = processCpuSecondsOf(engine.pid());
     const QDateTime wallStart = QDateTime::currentDateTimeUtc();
     StallMeter stalls;
     clock.start();
@@ -263,6 +278,7 @@ int main(int argc, char **argv)
     const qint64 appMs = clock.elapsed();
     const double cpu = processCpuSeconds() - cpu0 - (proxyThread.cpuSeconds() - proxyCpu0);
     const qint64 requests = proxy->requests() - requests0;
+    const double engineCpu = processCpuSecondsOf(engine.pid()) - engineCpu0;
     if (!finished) {
         std::fprintf(stderr, "the copy did not finish: answered=%d followed=%lld reloads=%d/%d rows=%lld\n",
             int(answered), qint64(watcher.followedJobIds().size()), reloadsDone, reloadsStarted, lastReloadedRows);
@@ -294,9 +310,9 @@ int main(int argc, char **argv)
         "phases: requests_issued_ms=%lld (stall %lld) answers_handed_over_ms=%lld (stall %lld) "
         "engine_jobs_done_ms=%lld "
         "status_requests_ms=%lld..%lld half_unfollowed_ms=%lld watcher_done_ms=%lld last_reload_start_ms=%lld "
-        "reloads=%d\n",
+        "reloads=%d engine_cpu_s=%.2f cli_cpu_s=%.2f\n",
         issuedMs, issueStallMs, answeredMs, answerStallMs, engineDoneMs, firstStatusMs, lastStatusMs, halfUnfollowedMs,
-        followedDoneMs, lastReloadStart, reloadsStarted);
+        followedDoneMs, lastReloadStart, reloadsStarted, engineCpu, cliCpu);
     // A job the watcher reaches after the engine dropped it (60 s after its end) ends
     // as "job not found", a failure in the monitor.
     std::fprintf(stderr, "the longest stall ended at %lld ms; the event loop's thread ran %lld ms of it\n",

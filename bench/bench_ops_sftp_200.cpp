@@ -43,8 +43,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include <unistd.h>
-
 namespace
 {
 
@@ -103,18 +101,6 @@ int filesIntact(const QString &root, const QList<SourceFile> &files)
         intact += QCryptographicHash::hash(in.readAll(), QCryptographicHash::Md5) == file.md5 ? 1 : 0;
     }
     return intact;
-}
-
-double processCpuSecondsOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() <= 12)
-        return 0;
-    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
 int acceptedConnections(const SftpServer &server)

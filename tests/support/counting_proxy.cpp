@@ -4,6 +4,7 @@
 #include "controller/selected_connection.h"
 #include "support/real_engine.h"
 
+#include <QFile>
 #include <QMutexLocker>
 #include <QTcpSocket>
 
@@ -13,6 +14,7 @@
 #include <pthread.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 #endif
 
 CountingProxy::CountingProxy(int enginePort)
@@ -110,6 +112,24 @@ double processCpuSeconds()
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 #else
+    return 0;
+#endif
+}
+
+double processCpuSecondsOf(qint64 pid)
+{
+#ifdef Q_OS_LINUX
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which may hold blanks and parentheses itself.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() <= 12)
+        return 0;
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+#else
+    Q_UNUSED(pid);
     return 0;
 #endif
 }

@@ -64,4 +64,6 @@ ConnectionInfo selectThroughProxy(const RealEngine &engine, const CountingProxy 
 
 // Process and thread processor time, in seconds (0 where the platform does not tell).
 double processCpuSeconds();
+// Another process's, from /proc (0 where it cannot be read): an engine's, say.
+double processCpuSecondsOf(qint64 pid);
 double threadCpuSeconds(Qt::HANDLE thread);

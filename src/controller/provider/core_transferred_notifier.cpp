@@ -9,6 +9,7 @@
 
 #include <QCoroTimer>
 
+#include <algorithm>
 #include <tuple>
 
 void CoreTransferredNotifier::publish(const std::optional<JobListChange> &change)
@@ -91,7 +92,9 @@ void CoreTransferredNotifier::SharedAnswer::arrive()
 
 QCoro::Task<> CoreTransferredNotifier::SharedAnswer::fetch()
 {
+    const Clock::time_point start = Clock::now();
     byGroup = co_await API::fetchTransferredByGroup();
+    took = Clock::now() - start;
     if (byGroup)
         for (const QList<TransferredItem> &list : std::as_const(*byGroup))
             items += list.size();
@@ -105,6 +108,8 @@ QCoro::Task<QList<TransferredItem>> CoreTransferredNotifier::sharedItems(
     if (!answer->asked) {
         answer->asked = true;
         co_await answer->fetch();
+        if (self)
+            answeredForEveryGroup(*answer);
     } else {
         co_await answer->arrival();
     }
@@ -121,7 +126,7 @@ CoreTransferredNotifier::laterSharedItems(qint64 jobId)
     if (!answer) {
         answer = std::make_shared<SharedAnswer>();
         m_later = answer;
-        co_await QCoro::sleepFor(laterSharedAnswerDelay);
+        co_await QCoro::sleepFor(laterAnswerWait());
         answer->askedAt = Clock::now();
         answer->asked = true;
         if (!self) {
@@ -133,12 +138,31 @@ CoreTransferredNotifier::laterSharedItems(qint64 jobId)
         if (m_later == answer)
             m_later.reset();
         co_await answer->fetch();
+        if (self)
+            answeredForEveryGroup(*answer);
     } else {
         co_await answer->arrival();
     }
     if (!self || !answer->byGroup)
         co_return std::make_pair(QList<TransferredItem> {}, answer->askedAt);
     co_return std::make_pair(answer->byGroup->value(jobGroupName(jobId)), answer->askedAt);
+}
+
+std::chrono::milliseconds CoreTransferredNotifier::laterAnswerWait() const
+{
+    const Clock::time_point spaced = m_everyGroupAskedAt + sharedAnswerSpacing * m_everyGroupTook;
+    const auto untilSpaced = std::chrono::ceil<std::chrono::milliseconds>(spaced - Clock::now());
+    return std::clamp(
+        untilSpaced, laterSharedAnswerDelay, std::max(laterSharedAnswerDelay, laterSharedAnswerLongestWait));
+}
+
+void CoreTransferredNotifier::answeredForEveryGroup(const SharedAnswer &answer)
+{
+    // Answers may arrive out of order; the newest asked counts.
+    if (answer.askedAt < m_everyGroupAskedAt)
+        return;
+    m_everyGroupAskedAt = answer.askedAt;
+    m_everyGroupTook = answer.took;
 }
 
 QCoro::Task<> CoreTransferredNotifier::fetchTransferredByJob(qint64 jobId, JobGroupInfoPtr group, Source source)

@@ -53,6 +53,15 @@ public:
     };
     std::chrono::milliseconds sharedAnswerMaxAge { 500 };
     std::chrono::milliseconds laterSharedAnswerDelay { 50 };
+    // An answer for every group costs the engine in proportion to all the groups it holds
+    // (at a thousand groups about 200 KB and 11 ms of its processor, twenty small requests'
+    // worth), and a paste of a thousand files ends a job every millisecond or two: a later
+    // shared answer is asked no sooner than this many times as long as the last answer for
+    // every group took to arrive after it was asked, and never later than
+    // laterSharedAnswerLongestWait after the first refresh that waits for it. A busy engine,
+    // which answers late, is asked less often.
+    int sharedAnswerSpacing = 10;
+    std::chrono::milliseconds laterSharedAnswerLongestWait { 1000 };
 
     // The "core/transferred" request runs outside the lock; only the list update is inside.
     // Refreshes may come back out of order (a shared answer asked earlier can arrive after
@@ -92,6 +101,7 @@ private:
         bool arrived = false;
         std::optional<QHash<QString, QList<TransferredItem>>> byGroup; // none: it failed
         qsizetype items = 0;
+        Clock::duration took {}; // from asking to the answer
         QSet<qint64> served;
         // The refreshes waiting for the answer; resumed from the event loop once it arrived.
         // Held here rather than behind a signal: a queued signal emitted twice before its
@@ -121,11 +131,17 @@ private:
     // The job's items of the next later shared answer, and when that was asked.
     QCoro::Task<std::pair<QList<TransferredItem>, Clock::time_point>> laterSharedItems(qint64 jobId);
     bool askingOwnGroups(Clock::time_point now) const { return m_ownGroupsUntil && now < *m_ownGroupsUntil; }
+    // How long a later shared answer waits before it is asked, from now.
+    std::chrono::milliseconds laterAnswerWait() const;
+    void answeredForEveryGroup(const SharedAnswer &answer);
 
     JobRows<TransferredJob> m_rows;
     std::shared_ptr<SharedAnswer> m_shared; // the newest, asked or answered
     std::shared_ptr<SharedAnswer> m_later; // gathering refreshes, not asked yet
     std::optional<Clock::time_point> m_ownGroupsUntil;
+    // The newest answer for every group that arrived: when it was asked and what it took.
+    Clock::time_point m_everyGroupAskedAt {};
+    Clock::duration m_everyGroupTook {};
     // When the items each row holds were asked for.
     QHash<qint64, Clock::time_point> m_rowAskedAt;
     std::shared_ptr<AsyncMutex> m_lock = std::make_shared<AsyncMutex>();

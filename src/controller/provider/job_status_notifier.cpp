@@ -160,6 +160,7 @@ void JobStatusNotifier::looked(qint64 jobId)
         return;
     Look &look = it.value();
     look.asked = true;
+    look.refreshRows = false;
     const Clock::time_point now = Clock::now();
     look.lastAsked = now;
     const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(now - look.handedOver);
@@ -275,7 +276,7 @@ QCoro::Task<> JobStatusNotifier::fetchJobStatus()
             setEngineSilent(true);
         co_return;
     }
-    co_await runRound(RoundKind::everyJob);
+    co_await runRound(RoundKind::tick);
 }
 
 void JobStatusNotifier::setEngineSilent(bool silent)
@@ -308,15 +309,30 @@ QCoro::Task<> JobStatusNotifier::runRound(RoundKind kind)
     m_roundKind = kind;
     m_lookTimer->stop();
     auto snapshot = std::make_shared<QList<RoundJob>>();
+    bool leftToLooks = false;
     {
         const std::shared_ptr<AsyncMutex> lock = m_mapLock;
         auto guard = co_await lock->lock();
         if (!self)
             co_return;
-        if (kind == RoundKind::everyJob) {
+        if (kind != RoundKind::dueJobs) {
+            const Clock::time_point now = Clock::now();
             snapshot->reserve(m_followOrder.size());
-            for (const qint64 jobId : std::as_const(m_followOrder))
+            for (const qint64 jobId : std::as_const(m_followOrder)) {
+                // A job in its first second is asked by its own looks, more often than by
+                // the ticks; asked by a tick as well, each of a thousand jobs just handed
+                // over would cost the engine a status and a statistics read while it still
+                // runs, as much as its copy. When its next look comes within half a tick,
+                // that look refreshes its rows instead.
+                const auto look = m_looks.find(jobId);
+                if (kind == RoundKind::tick && look != m_looks.end() && !look->othersWait
+                    && look->due - now <= m_timing.pollInterval / 2) {
+                    look->refreshRows = true;
+                    leftToLooks = true;
+                    continue;
+                }
                 snapshot->append({ jobId, true });
+            }
         } else {
             // Looks due within a few milliseconds share this round rather than start one
             // of their own right after it.
@@ -329,7 +345,7 @@ QCoro::Task<> JobStatusNotifier::runRound(RoundKind kind)
                 // the looks between ask its status alone. Each statistics read costs the
                 // engine as much as the status, and a paste of a thousand files that asks
                 // both at every look takes the engine's time from the copies themselves.
-                snapshot->append({ jobId, !look->asked });
+                snapshot->append({ jobId, !look->asked || look->refreshRows });
             }
         }
     }
@@ -357,9 +373,10 @@ QCoro::Task<> JobStatusNotifier::runRound(RoundKind kind)
     m_roundOut = false;
     // A round whose every request went unanswered (refused, timed out) is no sign of life
     // but one more missed round.
-    if (std::exchange(m_roundHeard, false) || snapshot->isEmpty())
+    // A tick that left every job to its looks asked nothing: it tells neither.
+    if (std::exchange(m_roundHeard, false) || (snapshot->isEmpty() && !leftToLooks))
         setEngineSilent(false);
-    else if (++m_missedTicks >= m_timing.missedTicksBeforeSilence)
+    else if (!snapshot->isEmpty() && ++m_missedTicks >= m_timing.missedTicksBeforeSilence)
         setEngineSilent(true);
     if (m_followedPaths.isEmpty()) {
         m_everyJobRoundDue = false;

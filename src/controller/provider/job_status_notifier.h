@@ -168,7 +168,9 @@ private:
     // The statistics and finished-transfer refreshes a round started; it ends once they have.
     using Refreshes = std::vector<QCoro::Task<>>;
     using Clock = std::chrono::steady_clock;
-    enum class RoundKind { everyJob, dueJobs };
+    // A tick's round leaves the jobs that have looks of their own in their first second to
+    // those looks; the round when the files stop moving asks every job.
+    enum class RoundKind { tick, everyJob, dueJobs };
     // A job's own looks, beside the rounds of the ticks.
     struct Look {
         Clock::time_point handedOver;
@@ -176,6 +178,8 @@ private:
         Clock::time_point due;
         bool othersWait = false;
         bool asked = false;
+        // A tick left the job to this look, which refreshes its rows in the tick's place.
+        bool refreshRows = false;
     };
     // One job of a round, and whether its rows are refreshed with its status.
     struct RoundJob {
@@ -245,7 +249,7 @@ private:
     // Jobs seen finished whose callback or publication is still under way.
     QSet<qint64> m_finishing;
     bool m_roundOut = false;
-    RoundKind m_roundKind = RoundKind::everyJob;
+    RoundKind m_roundKind = RoundKind::tick;
     // A tick came while a short round was out: its round follows that one at once.
     bool m_everyJobRoundDue = false;
     // The followed jobs that have looks of their own: new ones, and those others wait for.

@@ -66,6 +66,43 @@ int pollsOf(const LogCapture &log, qint64 jobId)
         .count(QStringLiteral("Fetching fetchTransferredByJob : jobId = %1").arg(jobId));
 }
 
+// A fake engine, selected for the process, with one job that moves no file: running, or
+// ended well once told so.
+struct OneJobEngine {
+    FakeEngine fake;
+    bool listening = false;
+
+    OneJobEngine()
+    {
+        listening = fake.listen();
+        fake.setKeepAlive(true);
+        answer(false);
+        fake.select();
+    }
+    void answer(bool finished)
+    {
+        fake.clearScripts();
+        fake.script(QStringLiteral("job/status"), 200,
+            finished ? R"({"id":1,"finished":true,"success":true,"error":"","group":"job/1","duration":1})"
+                     : R"({"id":1,"finished":false,"success":false,"error":"","group":"job/1"})");
+        fake.script(QStringLiteral("core/stats"), 200, R"({"errors":0,"transfers":0,"totalTransfers":1})");
+        fake.script(QStringLiteral("core/transferred"), 200, R"({"transferred":[]})");
+    }
+    // The requests at `endpoint` whose `key` holds `value`.
+    int requestsWith(const QString &endpoint, const char *key, const Json &value) const
+    {
+        int count = 0;
+        for (const FakeEngine::Request &request : fake.requestsTo(endpoint))
+            count += Json::parse(request.body.toStdString()).value(key, Json()) == value;
+        return count;
+    }
+    int looksAt(qint64 jobId) const { return requestsWith(QStringLiteral("job/status"), "jobid", jobId); }
+    int rowReadsOf(qint64 jobId) const
+    {
+        return requestsWith(QStringLiteral("core/stats"), "group", jobGroupName(jobId).toStdString());
+    }
+};
+
 } // namespace
 
 class TestJobStatusNotifier : public QObject
@@ -93,6 +130,7 @@ private Q_SLOTS:
     void newJobsAreAskedAboutBeforeTheFirstTick();
     void waitedForJobEndIsSeenSoon();
     void anEndBringsTheOthersLooksSooner();
+    void ticksLeaveNewJobsToTheirLooks();
     void lastEndIsSeenWhenTheFilesStop();
     void failedJobIsToldApartFromAFinishedOne();
     void stoppedJobThatTheEngineCallsASuccessEndsStopped_data();
@@ -748,25 +786,10 @@ void TestJobStatusNotifier::waitedForJobEndIsSeenSoon()
 // first second is asked again after a quarter of its age, not after as long as it has run.
 void TestJobStatusNotifier::anEndBringsTheOthersLooksSooner()
 {
-    FakeEngine fake;
-    QVERIFY(fake.listen());
-    fake.setKeepAlive(true);
-    const auto statusAnswers = [&fake](bool finished) {
-        fake.clearScripts();
-        fake.script(QStringLiteral("job/status"), 200,
-            finished ? R"({"id":1,"finished":true,"success":true,"error":"","group":"job/1","duration":1})"
-                     : R"({"id":1,"finished":false,"success":false,"error":"","group":"job/1"})");
-        fake.script(QStringLiteral("core/stats"), 200, R"({"errors":0,"transfers":0,"totalTransfers":1})");
-        fake.script(QStringLiteral("core/transferred"), 200, R"({"transferred":[]})");
-    };
-    statusAnswers(false);
-    fake.select();
-    const auto looksAt = [&fake](qint64 jobId) {
-        int looks = 0;
-        for (const FakeEngine::Request &request : fake.requestsTo(QStringLiteral("job/status")))
-            looks += Json::parse(request.body.toStdString()).value("jobid", qint64(-1)) == jobId;
-        return looks;
-    };
+    OneJobEngine engine;
+    QVERIFY(engine.listening);
+    const auto statusAnswers = [&engine](bool finished) { engine.answer(finished); };
+    const auto looksAt = [&engine](qint64 jobId) { return engine.looksAt(jobId); };
     JobStatusNotifier watcher(*m_running, *m_completed, { .pollInterval = 60s, .firstLookDelay = 100ms });
     QElapsedTimer clock;
     clock.start();
@@ -786,7 +809,7 @@ void TestJobStatusNotifier::anEndBringsTheOthersLooksSooner()
     QTRY_COMPARE_WITH_TIMEOUT(looksAt(1), 5, 10000);
     const qint64 fifthLookMs = clock.elapsed();
     QVERIFY2(fifthLookMs >= 1500, qPrintable(QString::number(fifthLookMs)));
-    QCOMPARE(fake.requestsTo(QStringLiteral("core/stats")).size(), 1);
+    QCOMPARE(engine.fake.requestsTo(QStringLiteral("core/stats")).size(), 1);
     statusAnswers(true);
     handOver(2);
     QTRY_VERIFY_WITH_TIMEOUT(endSeenMs.contains(1) && endSeenMs.contains(2), 10000);
@@ -795,6 +818,39 @@ void TestJobStatusNotifier::anEndBringsTheOthersLooksSooner()
     QVERIFY2(endSeenMs.value(1) - fifthLookMs < 1000,
         qPrintable(QStringLiteral("seen %1 ms after its last look").arg(endSeenMs.value(1) - fifthLookMs)));
     QVERIFY(endSeenMs.value(2) <= endSeenMs.value(1));
+}
+
+// A tick leaves a job in its first second to its own looks when the next one comes within
+// half a tick, and that look reads the job's rows in the tick's place: a paste of a thousand
+// files would otherwise cost the engine a status and a statistics read per running job at
+// the tick, as much as the copies themselves.
+void TestJobStatusNotifier::ticksLeaveNewJobsToTheirLooks()
+{
+    OneJobEngine engine;
+    QVERIFY(engine.listening);
+    const auto statusAnswers = [&engine](bool finished) { engine.answer(finished); };
+    const auto looksAt = [&engine](qint64 jobId) { return engine.looksAt(jobId); };
+    const auto rowReadsOf = [&engine](qint64 jobId) { return engine.rowReadsOf(jobId); };
+    const auto handOver = [](JobStatusNotifier &watcher, qint64 jobId) {
+        QCoro::waitFor(watcher.addJobStatusFetch(jobId, { QStringLiteral("/:dst/%1").arg(jobId) }, QStringLiteral("/"),
+            JobGroupType::copy, QStringLiteral("/")));
+    };
+    // Ticks at 4 s and 8 s. Job 1's looks at 0.2, 0.4, 0.8, 1.6 and 3.2 s, then the ticks take
+    // it; job 2, handed over at 1.6 s, is looked at 0.2, 0.4, 0.8 and 1.6 s after, and next
+    // at 4.8 s, within half a tick of the first.
+    JobStatusNotifier watcher(*m_running, *m_completed, { .pollInterval = 4s, .firstLookDelay = 200ms });
+    handOver(watcher, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(looksAt(1), 4, 10000);
+    handOver(watcher, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(looksAt(1), 6, 10000);
+    QTest::qWait(100);
+    QCOMPARE(looksAt(2), 4);
+    QCOMPARE(rowReadsOf(2), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(looksAt(2), 5, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rowReadsOf(2), 2, 5000);
+    QCOMPARE(rowReadsOf(1), 2); // its first look and the tick
+    statusAnswers(true);
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.followedJobIds().isEmpty(), 20000);
 }
 
 // Once a job is seen ended, the end of the last one still moving a file is seen when the
