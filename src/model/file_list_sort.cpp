@@ -197,7 +197,7 @@ void sortFileItems(FileItemList &items, std::optional<FileSort> sort, FileItemPt
         const FileItem &item = *source[i];
         if (byTime)
             return item.ModTime.view(timeTexts.data() + i * size_t(ModTimeText::kMaxPackedLength));
-        return column == ColumnId::type ? item.MimeType : item.Name;
+        return column == ColumnId::type ? item.MimeType.text() : item.Name;
     };
     // The keys start past the prefix a few texts spread over the listing share (the day of
     // dates written in one day): packed again only if some other text leaves it sooner.
