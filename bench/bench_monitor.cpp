@@ -21,6 +21,7 @@
 #include "controller/provider/job_status_notifier.h"
 #include "model/preferences.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 #include "view/jobs/jobs_tab_bar_view.h"
 #include "view/jobs/jobs_tab_view_content.h"
 #include "view/jobs/jobs_table_view.h"

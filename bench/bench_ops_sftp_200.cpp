@@ -26,6 +26,7 @@
 #include "support/sftp_server.h"
 #include "util/engine_paths.h"
 #include "util/fire_and_forget.h"
+#include "util/json.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

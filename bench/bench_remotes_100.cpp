@@ -12,6 +12,7 @@
 #include "controller/selected_connection.h"
 #include "support/bench_support.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 #include "view/components/dialog_overlay.h"
 #include "view/remote/new_remote_dialog.h"
 #include "view/remote/remote_card_grid.h"

@@ -9,6 +9,7 @@
 #include "controller/provider/job_status_notifier.h"
 #include "support/counting_proxy.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -99,8 +100,13 @@ int main(int argc, char **argv)
     CountingProxyThread proxyThread(engine.port());
     CountingProxy &proxy = proxyThread.proxy();
     selectThroughProxy(engine, proxy, QStringLiteral("bench"));
-    // N × 400 KB at 100 KB/s in total: the copies outlast the measurement.
-    engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", "100k" } });
+    // N × 400 KB at 100 KB/s in total, at least 4 KB/s each: every copy outlasts the
+    // measurement. A cancelled copy ends only once the read it has waiting on the limit
+    // returns (the engine's wait ignores the cancellation and keeps the rate it started
+    // under), about one read of 32 KB a copy: at 100 KB/s for 1,000 copies that is five
+    // minutes of a few copies ending a second before the watcher can go idle.
+    const int rateKb = std::max(100, 4 * kJobs);
+    engine.rc(QStringLiteral("core/bwlimit"), Json { { "rate", QStringLiteral("%1k").arg(rateKb).toStdString() } });
 
     JobStatusNotifier &watcher = jobStatusProvider();
     QList<qint64> ids;

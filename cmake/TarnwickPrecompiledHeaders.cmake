@@ -3,6 +3,8 @@
 # hundred. Each library parses them once into a precompiled header; the tests and
 # benchmarks reuse those of the support library they link. Only headers from outside the
 # tree belong here, so that an edit of our own headers rebuilds no precompiled header.
+# Not the JSON library: each unit that includes it instantiates its parser, which a
+# precompiled header cannot hold, and most units need only util/json_fwd.h.
 # -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them, which shows a file that
 # compiles only because a precompiled header brought in what it uses.
 #
@@ -18,7 +20,6 @@ set(TARNWICK_CORE_PRECOMPILED_HEADERS
   <QObject> <QPointer> <QProcess> <QRegularExpression> <QSet> <QSettings> <QString>
   <QStringList> <QTimer> <QUrl> <QVariant>
   <QCoroTask> <QCoroSignal> <QCoroTimer>
-  <nlohmann/json.hpp>
   <algorithm> <array> <chrono> <functional> <memory> <optional> <stdexcept> <utility> <vector>)
 
 set(TARNWICK_VIEW_PRECOMPILED_HEADERS ${TARNWICK_CORE_PRECOMPILED_HEADERS}
@@ -27,8 +28,10 @@ set(TARNWICK_VIEW_PRECOMPILED_HEADERS ${TARNWICK_CORE_PRECOMPILED_HEADERS}
   <QPainterPath> <QPixmap> <QPushButton> <QScrollArea> <QScrollBar> <QStackedWidget> <QStyle>
   <QStyledItemDelegate> <QTableView> <QToolButton> <QTreeView> <QVBoxLayout> <QWidget>)
 
+# Most tests build requests and read answers, so theirs holds the JSON library too.
 set(TARNWICK_TEST_PRECOMPILED_HEADERS
-  <QElapsedTimer> <QSignalSpy> <QTcpServer> <QTcpSocket> <QTemporaryDir> <QTest>)
+  <QElapsedTimer> <QSignalSpy> <QTcpServer> <QTcpSocket> <QTemporaryDir> <QTest>
+  <nlohmann/json.hpp>)
 
 # A program of one source includes its moc output itself ("tst_x.moc"), which leaves the
 # moc unit of its target empty; loading a precompiled header into it would cost about two

@@ -1,6 +1,7 @@
 // Answers of "config/providers": strict decoding either yields the whole catalogue or
 // fails; copies and the parameters of every backend work on whatever decoded.
 #include "model/provider_item.h"
+#include "util/json.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include "controller/api_job_calls.h"
 #include "controller/api_status_calls.h"
 #include "fuzz_input.h"
+#include "util/json.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "model/file_item.h"
 #include "model/listing_reader.h"
 #include "tree_listing_reader.h"
+#include "util/json.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Active mounts: any mount/listmounts answer decodes to a list or to an error.
 #include "model/mount_point.h"
+#include "util/json.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,7 @@
 // error, never to a crash or an exception of another kind.
 #include "fuzz_input.h"
 #include "model/mount_options.h"
+#include "util/json.h"
 
 #include <cstddef>
 #include <cstdint>

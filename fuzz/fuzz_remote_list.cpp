@@ -1,6 +1,7 @@
 // Answers of "config/listremotes" and "config/get": a bad answer becomes the call's
 // fallback (a DecodeError), never a crash; any configuration gives a list entry.
 #include "controller/fetch_remote_list.h"
+#include "util/json.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "controller/engine_transport.h"
 #include "controller/job_state_log_sink.h"
 #include "controller/selected_connection.h"
+#include "util/json.h"
 #include "util/redact.h"
 
 #include <QHash>
@@ -192,6 +193,11 @@ EngineTarget currentTarget()
 {
     const SharedState &state = shared();
     return EngineTarget { state.serverURL, state.authorization, state.embedded };
+}
+
+QCoro::Task<EngineReply> post(QString endpoint)
+{
+    return post(std::move(endpoint), Json::object());
 }
 
 QCoro::Task<EngineReply> post(QString endpoint, Json args, RequestOptions options)

@@ -4,7 +4,7 @@
 #include "model/connection_info.h"
 #include "model/operation_status.h"
 #include "util/app_log.h"
-#include "util/json.h"
+#include "util/json_fwd.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -30,7 +30,8 @@ class JobStateLogSink;
 // - api_config_calls.h: remotes (config/listremotes, get, providers, create, update,
 //   delete) and operations/about;
 // - api_mount_calls.h: options/get, mount/types, mount, listmounts, unmount, unmountall;
-// - api_request_bodies.h: the request bodies several of those families send.
+// - api_request_bodies.h: the request bodies several of those families send;
+// - api_call.h: call(), the whole convention of a call that decodes its answer.
 // Every request goes out through engine_transport.h, which sends the status reads
 // pipelined on the kept connections of engine_pipeline.h.
 namespace API
@@ -100,7 +101,9 @@ void setEmbeddedAddressCheck(std::function<bool(const QUrl &)> check);
 
 // POSTs args (or nothing) to serverURL()/endpoint with the shared headers, or to the
 // options' target.
-QCoro::Task<EngineReply> post(QString endpoint, Json args = Json::object(), RequestOptions options = {});
+QCoro::Task<EngineReply> post(QString endpoint, Json args, RequestOptions options = {});
+// The same with an empty object as the arguments.
+QCoro::Task<EngineReply> post(QString endpoint);
 // The same frame to any address and authorization value ("Basic …").
 QCoro::Task<EngineReply> postTo(
     QUrl url, QString authorization, std::optional<QByteArray> body, std::optional<std::chrono::milliseconds> timeout);
@@ -141,36 +144,5 @@ void addCallRow(const CallLog &log, const QString &eventType, OperationStatus st
 void logStatusFailure(const CallLog &log, int status);
 void logError(const CallLog &log, const QString &error);
 void logSuccess(const CallLog &log, const QString &details);
-
-// The whole convention of an engine call: POST, decode a 200 reply with `decode` (which
-// may throw DecodeError), write the log line and job-state row, and return the decoded
-// value or `fallback`. Never throws.
-template <typename T, typename Decode>
-QCoro::Task<T> call(QString endpoint, Json args, CallLog log, T fallback, Decode decode, RequestOptions options = {})
-{
-    const EngineReply reply = co_await post(std::move(endpoint), std::move(args), options);
-    if (reply.outcome == EngineReply::Outcome::status) {
-        logStatusFailure(log, reply.status);
-        co_return fallback;
-    }
-    if (reply.outcome == EngineReply::Outcome::error) {
-        logError(log, reply.errorText);
-        co_return fallback;
-    }
-    try {
-        const Json body = json::parse(reply.body);
-        T value = decode(body);
-        // The details go only into a job-state row; without one, writing the answer out
-        // again would cost more than decoding it.
-        if (log.jobType)
-            logSuccess(log, log.successDetails == CallLog::SuccessDetails::empty ? QString() : json::dump(body));
-        co_return value;
-    } catch (const DecodeError &e) {
-        logError(log, e.text());
-    } catch (const Json::exception &e) {
-        logError(log, QString::fromUtf8(e.what()));
-    }
-    co_return fallback;
-}
 
 } // namespace API

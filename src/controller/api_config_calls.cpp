@@ -3,6 +3,7 @@
 #include "controller/api.h"
 #include "controller/api_request_bodies.h"
 #include "util/app_log.h"
+#include "util/json.h"
 
 namespace
 {

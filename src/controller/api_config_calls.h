@@ -4,7 +4,7 @@
 #include "model/provider_item.h"
 #include "model/remote_about.h"
 #include "model/remote_item.h"
-#include "util/json.h"
+#include "util/json_fwd.h"
 
 #include <QList>
 #include <QString>

@@ -3,6 +3,7 @@
 #include "controller/api.h"
 #include "controller/api_request_bodies.h"
 #include "controller/selected_engine_paths.h"
+#include "util/json.h"
 #include "util/redact.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "model/job_group_type.h"
 #include "model/sync_options.h"
-#include "util/json.h"
+#include "util/json_fwd.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,8 @@
 #include "controller/api_mount_calls.h"
 
 #include "controller/api.h"
+#include "controller/api_call.h"
+#include "util/json.h"
 
 namespace API
 {

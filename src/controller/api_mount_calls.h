@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/mount_point.h"
-#include "util/json.h"
+#include "util/json_fwd.h"
 
 #include <QList>
 #include <QString>

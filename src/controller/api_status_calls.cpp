@@ -1,6 +1,8 @@
 #include "controller/api_status_calls.h"
 
 #include "controller/api.h"
+#include "controller/api_call.h"
+#include "util/json.h"
 #include "util/redact.h"
 
 #include <QNetworkAccessManager>

@@ -5,7 +5,7 @@
 #include "model/job_status.h"
 #include "model/stats_item.h"
 #include "model/transferred_item.h"
-#include "util/json.h"
+#include "util/json_fwd.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -10,6 +10,7 @@
 #include "model/preferences.h"
 #include "util/app_log.h"
 #include "util/fire_and_forget.h"
+#include "util/json.h"
 #include "util/redact.h"
 
 #include <QUrl>

@@ -3,6 +3,7 @@
 #include "controller/api.h"
 #include "controller/api_config_calls.h"
 #include "util/app_log.h"
+#include "util/json.h"
 #include "util/next_emission.h"
 
 FetchRemoteList &fetchRemoteListProvider()

@@ -3,7 +3,7 @@
 #include "controller/api_config_calls.h"
 #include "model/remote_about.h"
 #include "model/remote_item.h"
-#include "util/json.h"
+#include "util/json_fwd.h"
 
 #include <QHash>
 #include <QList>

@@ -557,8 +557,8 @@ void JobRunner::tellFailure(QPointer<JobRunner> self, const JobRunnerEnvironment
             *environment.log, QStringLiteral("ERROR"), QStringLiteral("Sync"), OperationStatus::failed, failure);
     appLogError(QStringLiteral("runSync - ") + failure);
     // A run the user stopped ended as asked: the Log says so, no notice.
-    const bool stopped = info && info->finalStatus
-        && info->finalStatus->error.value_or(QString()) == QLatin1String("context canceled");
+    const bool stopped
+        = info && info->finalStatus && info->finalStatus->error.value_or(QString()) == JobStatus::stoppedError();
     if (!environment.alert || stopped)
         return;
     AlertNotifier &alert = *environment.alert;

@@ -1,7 +1,7 @@
 #include "controller/job_stopper.h"
 
-#include "controller/api_job_calls.h"
 #include "controller/api_status_calls.h"
+#include "controller/provider/job_status_notifier.h"
 #include "util/app_log.h"
 #include "util/fire_and_forget.h"
 
@@ -13,7 +13,7 @@
 QCoro::Task<bool> stopEngineJobsAndWait(QList<qint64> engineJobIds, JobStopWait wait)
 {
     for (const qint64 id : std::as_const(engineJobIds))
-        fireAndForget(API::cancelJob(id), QStringLiteral("cancelJob"));
+        fireAndForget(jobStatusProvider().stopJob(id), QStringLiteral("stopJob"));
     const QDeadlineTimer deadline(wait.timeout);
     QList<qint64> remaining = engineJobIds;
     while (true) {

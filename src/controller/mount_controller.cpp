@@ -2,6 +2,7 @@
 
 #include "controller/api_mount_calls.h"
 #include "util/app_log.h"
+#include "util/json.h"
 
 MountController &MountController::instance()
 {

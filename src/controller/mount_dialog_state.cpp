@@ -1,6 +1,7 @@
 #include "controller/mount_dialog_state.h"
 
 #include "util/engine_paths.h"
+#include "util/json.h"
 
 #include <QHostAddress>
 #include <QUrl>

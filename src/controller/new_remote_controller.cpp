@@ -3,6 +3,7 @@
 #include "controller/api_config_calls.h"
 #include "controller/fetch_remote_list.h"
 #include "util/app_log.h"
+#include "util/json.h"
 
 NewRemoteController &NewRemoteController::instance()
 {

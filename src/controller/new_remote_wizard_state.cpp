@@ -1,5 +1,7 @@
 #include "controller/new_remote_wizard_state.h"
 
+#include "util/json.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>

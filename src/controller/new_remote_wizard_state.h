@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/provider_item.h"
-#include "util/json.h"
+#include "util/json_fwd.h"
 
 #include <QList>
 #include <QString>

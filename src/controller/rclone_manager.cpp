@@ -16,6 +16,7 @@
 #include "util/app_log.h"
 #include "util/engine_paths.h"
 #include "util/fire_and_forget.h"
+#include "util/json.h"
 #include "util/redact.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,7 @@
 
 #include "controller/api_status_calls.h"
 #include "util/fire_and_forget.h"
+#include "util/json.h"
 
 #include <QHostAddress>
 #include <QUrl>

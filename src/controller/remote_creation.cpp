@@ -2,6 +2,7 @@
 
 #include "controller/new_remote_controller.h"
 #include "util/app_log.h"
+#include "util/json.h"
 
 #include <QHash>
 

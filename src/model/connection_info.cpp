@@ -1,5 +1,7 @@
 #include "model/connection_info.h"
 
+#include "util/json.h"
+
 ConnectionInfo::ConnectionInfo(Fields fields)
     : displayNameController(fields.displayName)
     , remoteAddressController(fields.remoteAddress)

@@ -1,5 +1,6 @@
 #include "model/disk_usage.h"
 
+#include "util/json.h"
 #include "util/record_text.h"
 
 #include <QHashFunctions>

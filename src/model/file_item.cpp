@@ -1,6 +1,7 @@
 #include "model/file_item.h"
 
 #include "model/listing_reader.h"
+#include "util/json.h"
 #include "util/record_text.h"
 
 #include <memory>

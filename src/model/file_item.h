@@ -2,7 +2,7 @@
 
 #include "model/mime_type_text.h"
 #include "model/mod_time_text.h"
-#include "util/json.h"
+#include "util/json_fwd.h"
 #include "util/optional_text.h"
 
 #include <QByteArray>

@@ -45,7 +45,7 @@ QSet<QString> namesOf(const std::optional<QList<TransferringItem>> &files)
 // The engine adds up a total from two readings taken one after the other: the progress of
 // the files in flight, then the bytes counted so far. A read landing between the two counts
 // its bytes twice, and the total stands above everything the job can move (160 KB for a
-// single 128 KB file). With nothing queued, the job's total is what it counted plus what its
+// single 128 KB file). With nothing queued, the job's total is what it moved plus what its
 // files in flight still lack, the very files of the same answer; a total above that goes
 // down to it. A queue, which no answer itemises, or a file of unknown size leaves the total
 // as the engine gave it.
@@ -56,12 +56,18 @@ StatsItem withTotalBytesOfItsFiles(StatsItem answer)
     const QList<TransferringItem> moving = answer.transferring.value_or(QList<TransferringItem> {});
     if (answer.totalTransfers.value_or(0) > answer.transfers.value_or(0) + moving.size())
         return answer;
-    qint64 total = *answer.bytes;
+    // The engine counts a read into the file's progress before the job's bytes, so a read
+    // between the two finds the files in flight ahead of the job: the job has then moved
+    // at least what its files have.
+    qint64 moved = 0;
+    qint64 remaining = 0;
     for (const TransferringItem &file : moving) {
         if (file.size < 0)
             return answer;
-        total += remainingOf(file);
+        moved += file.bytes.value_or(0);
+        remaining += remainingOf(file);
     }
+    const qint64 total = std::max(*answer.bytes, moved) + remaining;
     if (*answer.totalBytes > total)
         answer.totalBytes = total;
     return answer;

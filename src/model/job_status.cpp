@@ -1,5 +1,6 @@
 #include "model/job_status.h"
 
+#include "util/json.h"
 #include "util/record_text.h"
 
 #include <QHashFunctions>

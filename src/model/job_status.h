@@ -1,6 +1,7 @@
 #pragma once
 
-#include "util/json.h"
+#include "util/json_fwd.h"
+#include "util/optional_json.h"
 
 #include <QString>
 
@@ -17,7 +18,10 @@ struct JobStatus {
     std::optional<QString> group;
     // Seconds the job ran (the engine's own run time, also for a job that failed at once).
     std::optional<double> duration;
-    std::optional<Json> output; // a JSON object when present
+    OptionalJson output; // a JSON object when present
+
+    // The error text the engine gives a job that "job/stop" ended.
+    static QString stoppedError() { return QStringLiteral("context canceled"); }
 
     static JobStatus decode(const Json &object); // throws DecodeError
     static std::optional<JobStatus> fromJson(const Json &object, QString *error = nullptr);

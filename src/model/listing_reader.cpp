@@ -1,5 +1,7 @@
 #include "model/listing_reader.h"
 
+#include "util/json.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>

@@ -1,15 +1,9 @@
 #include "model/mount_options.h"
 
+#include "util/json.h"
+
 namespace
 {
-
-bool requiredBool(const Json &o, const char *key)
-{
-    const auto v = json::optBool(o, key);
-    if (!v)
-        throw DecodeError(QStringLiteral("required key '%1' is missing or null").arg(QLatin1String(key)));
-    return *v;
-}
 
 qint64 requiredStrictInteger(const Json &o, const char *key)
 {
@@ -34,7 +28,7 @@ MountOption MountOption::decode(const Json &o)
 {
     json::requireObject(o, QStringLiteral("mount"));
     MountOption m;
-    m.allowOther = requiredBool(o, "AllowOther");
+    m.allowOther = json::boolean(o, "AllowOther");
     m.volumeName = json::text(o, "VolumeName");
     m.networkMode = json::optBool(o, "NetworkMode").value_or(false);
     m.volumeNameController = m.volumeName;
@@ -69,7 +63,7 @@ VFSOption VFSOption::decode(const Json &o)
 {
     json::requireObject(o, QStringLiteral("vfs"));
     VFSOption v;
-    v.readOnly = requiredBool(o, "ReadOnly");
+    v.readOnly = json::boolean(o, "ReadOnly");
     v.dirCacheTime = requiredStrictInteger(o, "DirCacheTime");
     const auto mode = o.find("CacheMode");
     v.cacheMode = cacheModeFrom(mode == o.end() ? Json() : *mode);

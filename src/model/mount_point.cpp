@@ -1,5 +1,7 @@
 #include "model/mount_point.h"
 
+#include "util/json.h"
+
 MountPoint MountPoint::decode(const Json &o)
 {
     json::requireObject(o, QStringLiteral("MountPoint"));

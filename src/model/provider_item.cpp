@@ -1,5 +1,6 @@
 #include "model/provider_item.h"
 
+#include "util/json.h"
 #include "util/redact.h"
 
 #include <QRegularExpression>
@@ -24,14 +25,6 @@ template <typename T> QList<T> decodeList(const Json &object, const char *key)
     return out;
 }
 
-bool requiredBool(const Json &object, const char *key)
-{
-    const auto value = json::optBool(object, key);
-    if (!value)
-        throw DecodeError(QStringLiteral("required key '%1' is missing or null").arg(QString::fromUtf8(key)));
-    return *value;
-}
-
 } // namespace
 
 Example Example::decode(const Json &o)
@@ -49,10 +42,10 @@ Option Option::decode(const Json &o)
     option.Help = json::text(o, "Help");
     option.Groups = json::optText(o, "Groups");
     option.Provider = json::optText(o, "Provider");
-    option.Required = requiredBool(o, "Required");
-    option.IsPassword = requiredBool(o, "IsPassword");
+    option.Required = json::boolean(o, "Required");
+    option.IsPassword = json::boolean(o, "IsPassword");
     option.Sensitive = json::optBool(o, "Sensitive");
-    option.Advanced = requiredBool(o, "Advanced");
+    option.Advanced = json::boolean(o, "Advanced");
     option.Type = json::text(o, "Type");
     option.DefaultStr = json::optText(o, "DefaultStr").value_or(QString());
     option.Examples = decodeList<Example>(o, "Examples");

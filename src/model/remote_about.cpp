@@ -1,5 +1,6 @@
 #include "model/remote_about.h"
 
+#include "util/json.h"
 #include "util/record_text.h"
 
 RemoteAbout RemoteAbout::decode(const Json &o)

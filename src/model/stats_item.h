@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/transferring_item.h"
-#include "util/json.h"
+#include "util/json_fwd.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "model/transferred_item.h"
 
+#include "util/json.h"
 #include "util/record_text.h"
 
 #include <QDate>

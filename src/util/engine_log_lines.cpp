@@ -1,6 +1,7 @@
 #include "util/engine_log_lines.h"
 
 #include "util/ansi_parser.h"
+#include "util/json.h"
 
 #include <QRegularExpression>
 

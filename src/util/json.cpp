@@ -216,4 +216,11 @@ QString text(const Json &object, const char *key)
     throw DecodeError(QStringLiteral("required key '%1' is missing or null").arg(QString::fromUtf8(key)));
 }
 
+bool boolean(const Json &object, const char *key)
+{
+    if (auto v = optBool(object, key))
+        return *v;
+    throw DecodeError(QStringLiteral("required key '%1' is missing or null").arg(QString::fromUtf8(key)));
+}
+
 } // namespace json

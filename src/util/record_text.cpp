@@ -1,5 +1,7 @@
 #include "util/record_text.h"
 
+#include "util/json.h"
+
 #include <cmath>
 
 QString RecordText::number(double v)

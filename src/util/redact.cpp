@@ -1,5 +1,7 @@
 #include "util/redact.h"
 
+#include "util/json.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 

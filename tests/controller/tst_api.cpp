@@ -1,11 +1,13 @@
 // ctest-labels: engine
 #include "controller/api.h"
+#include "controller/api_call.h"
 #include "controller/provider/job_state_log_notifier.h"
 #include "controller/selected_connection.h"
 #include "support/fake_engine.h"
 #include "support/log_capture.h"
 #include "support/process_state.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 
 #include <QTest>
 

@@ -8,6 +8,7 @@
 #include "support/auth_port_lock.h"
 #include "support/fake_engine.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 
 #include <QTest>
 

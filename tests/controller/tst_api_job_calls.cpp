@@ -8,6 +8,7 @@
 #include "controller/selected_engine_paths.h"
 #include "model/windows_drive.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 
 #include <QTest>
 

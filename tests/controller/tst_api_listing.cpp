@@ -7,6 +7,7 @@
 #include "support/real_engine.h"
 #include "support/scripted_http_peer.h"
 #include "util/app_log.h"
+#include "util/json.h"
 
 #include <QDir>
 #include <QFile>

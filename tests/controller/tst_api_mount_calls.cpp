@@ -4,6 +4,7 @@
 #include "controller/api_mount_calls.h"
 #include "controller/mount_controller.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 
 #include <QStandardPaths>
 #include <QTest>

@@ -9,6 +9,7 @@
 #include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/scripted_http_peer.h"
+#include "util/json.h"
 
 #include <QTest>
 

@@ -6,6 +6,7 @@
 #include "controller/new_remote_controller.h"
 #include "model/preferences.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 
 #include <QTemporaryDir>
 #include <QTest>

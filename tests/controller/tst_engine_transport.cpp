@@ -4,6 +4,7 @@
 // outcomes, log lines and job-state rows, and that connections are kept and reused.
 #include "call_test_helpers.h"
 #include "controller/api.h"
+#include "controller/api_call.h"
 #include "controller/api_status_calls.h"
 #include "controller/engine_transport.h"
 #include "model/file_item.h"
@@ -13,6 +14,7 @@
 #include "support/real_engine.h"
 #include "support/scripted_http_peer.h"
 #include "util/heap_reuse.h"
+#include "util/json.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

@@ -13,6 +13,7 @@
 #include "support/log_capture.h"
 #include "support/real_engine.h"
 #include "util/fire_and_forget.h"
+#include "util/json.h"
 
 #include <QTest>
 

@@ -3,6 +3,7 @@
 #include "call_test_helpers.h"
 #include "controller/job_stopper.h"
 #include "support/fake_engine.h"
+#include "util/json.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -8,6 +8,7 @@
 #include "model/preferences.h"
 #include "support/process_state.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 
 #include <QFile>
 #include <QTemporaryDir>

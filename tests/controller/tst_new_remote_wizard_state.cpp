@@ -1,4 +1,5 @@
 #include "controller/new_remote_wizard_state.h"
+#include "util/json.h"
 
 #include <QTest>
 

@@ -18,6 +18,7 @@
 #include "support/sync_http.h"
 #include "util/app_log.h"
 #include "util/fire_and_forget.h"
+#include "util/json.h"
 
 #include <QDir>
 #include <QElapsedTimer>

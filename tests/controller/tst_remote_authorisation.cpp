@@ -10,6 +10,7 @@
 #include "support/process_state.h"
 #include "support/real_engine.h"
 #include "util/app_log.h"
+#include "util/json.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

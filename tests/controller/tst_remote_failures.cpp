@@ -3,6 +3,7 @@
 #include "controller/new_remote_controller.h"
 #include "support/fake_engine.h"
 #include "util/app_log.h"
+#include "util/json.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -5,6 +5,7 @@
 #include "support/real_engine.h"
 #include "support/sftp_server.h"
 #include "util/app_log.h"
+#include "util/json.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "model/connection_info.h"
+#include "util/json.h"
 
 #include <QTest>
 

@@ -1,4 +1,5 @@
 #include "model/file_item.h"
+#include "util/json.h"
 
 #include <QTest>
 

@@ -2,6 +2,7 @@
 // are a normal run, a group's age going back is a group the engine dropped and started
 // over, and the files lost in flight with it count as arrived only when the job succeeded.
 #include "model/job_figures.h"
+#include "util/json.h"
 
 #include <QTest>
 
@@ -92,6 +93,14 @@ void TestJobFigures::figuresOverTheRun_data()
                             "transferring":[{"name":"f.bin","size":131072,"bytes":32768}]})",
                R"({"elapsedTime":1.6,"bytes":65536,"transfers":0,"totalBytes":163840,"totalTransfers":1,
                    "errors":0,"transferring":[{"name":"f.bin","size":131072,"bytes":65536}]})" }
+        << 0 << QList<qint64> { 65536, 0, 131072, 1, 0 } << QStringList { "f.bin" }
+        << QList<qint64> { 65536, 0, 131072, 1, 0 } << QList<qint64> { 65536, 0, 131072, 1, 0 };
+    // The other order within one read: the file's progress already holds a read (96 KB)
+    // that the job's bytes (64 KB) do not yet: its total is still the file.
+    QTest::newRow("a file ahead of the job's bytes")
+        << QStringList { R"({"elapsedTime":1.6,"bytes":65536,"transfers":0,"totalBytes":131072,
+                            "totalTransfers":1,"errors":0,
+                            "transferring":[{"name":"f.bin","size":131072,"bytes":98304}]})" }
         << 0 << QList<qint64> { 65536, 0, 131072, 1, 0 } << QStringList { "f.bin" }
         << QList<qint64> { 65536, 0, 131072, 1, 0 } << QList<qint64> { 65536, 0, 131072, 1, 0 };
     QTest::newRow("a queue stays in the total")

@@ -1,4 +1,5 @@
 #include "model/provider_item.h"
+#include "util/json.h"
 #include "util/redact.h"
 
 #include <QTest>

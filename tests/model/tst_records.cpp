@@ -2,6 +2,7 @@
 #include "model/job_status.h"
 #include "model/stats_item.h"
 #include "model/transferred_item.h"
+#include "util/json.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,6 +1,7 @@
 #include "controller/fetch_remote_list.h"
 #include "model/remote_about.h"
 #include "model/remote_item.h"
+#include "util/json.h"
 
 #include <QSet>
 #include <QTest>

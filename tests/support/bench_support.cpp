@@ -3,6 +3,7 @@
 #include "controller/api.h"
 #include "controller/engine_transport.h"
 #include "support/counting_proxy.h"
+#include "util/json.h"
 
 #include <QEventLoop>
 #include <QThread>

@@ -5,6 +5,7 @@
 #include "controller/selected_connection.h"
 #include "model/file_table_model.h"
 #include "model/remote_item.h"
+#include "util/json.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_view.h"
 

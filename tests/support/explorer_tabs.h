@@ -2,7 +2,7 @@
 
 #include "model/file_item.h"
 #include "support/real_engine.h"
-#include "util/json.h"
+#include "util/json_fwd.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -3,6 +3,7 @@
 #include "controller/api.h"
 #include "controller/selected_connection.h"
 #include "support/sync_http.h"
+#include "util/json.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -18,6 +18,7 @@
 #include "model/sync_job_config.h"
 #include "support/open_dialogs.h"
 #include "support/sync_job_fixture.h"
+#include "util/json.h"
 #include "view/app_style.h"
 #include "view/app_theme.h"
 #include "view/components/dialog_overlay.h"

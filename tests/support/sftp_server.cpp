@@ -1,6 +1,7 @@
 #include "support/sftp_server.h"
 
 #include "support/real_engine.h"
+#include "util/json.h"
 
 #include <QDir>
 #include <QElapsedTimer>

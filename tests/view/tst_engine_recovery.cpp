@@ -28,6 +28,7 @@
 #include "support/real_engine.h"
 #include "support/sync_job_fixture.h"
 #include "util/engine_paths.h"
+#include "util/json.h"
 #include "view/jobs/history_table_model.h"
 #include "view/status_bar.h"
 

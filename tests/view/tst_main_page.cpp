@@ -19,6 +19,7 @@
 #include "support/process_state.h"
 #include "support/real_engine.h"
 #include "util/fire_and_forget.h"
+#include "util/json.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"
 #include "view/explorer/explorer_list_view.h"

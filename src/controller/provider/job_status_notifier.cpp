@@ -1,5 +1,6 @@
 #include "controller/provider/job_status_notifier.h"
 
+#include "controller/api_job_calls.h"
 #include "controller/api_status_calls.h"
 #include "model/speed_calculator.h"
 #include "util/app_log.h"
@@ -61,6 +62,7 @@ QStringList JobStatusNotifier::unfollow(qint64 jobId, bool finished)
     const QStringList paths = it.value();
     m_followedPaths.erase(it);
     m_lastStatus.remove(jobId);
+    m_stopAsked.remove(jobId);
     m_looks.remove(jobId);
     // Once per job, so the scan of the order list is no cost per poll.
     m_followOrder.removeOne(jobId);
@@ -251,6 +253,14 @@ QCoro::Task<> JobStatusNotifier::removeJobStatusFetch(qint64 jobId)
     for (const QString &path : unfollow(jobId, false))
         publish(path);
     m_callbacks.remove(jobId);
+}
+
+QCoro::Task<bool> JobStatusNotifier::stopJob(qint64 jobId)
+{
+    // Marked before the request goes out: its answer may come after the job's end is seen.
+    if (isFollowed(jobId) && !m_finishing.contains(jobId))
+        m_stopAsked.insert(jobId);
+    co_return co_await API::cancelJob(jobId);
 }
 
 QCoro::Task<> JobStatusNotifier::fetchJobStatus()
@@ -520,6 +530,14 @@ QCoro::Task<> JobStatusNotifier::finishJob(qint64 jobId, Ending ending)
         co_await m_running->refreshed(jobId);
         if (!self)
             co_return;
+    }
+    // A sync stopped before it got past listing its folders drops the cancellation and
+    // says it succeeded; it ended because it was stopped.
+    if (m_stopAsked.remove(jobId) && ending.status.success.value_or(false)
+        && ending.status.error.value_or(QString()).isEmpty()) {
+        appLogInfo(QStringLiteral("Job %1 was stopped; the engine reports it a success").arg(jobId));
+        ending.status.success = false;
+        ending.status.error = JobStatus::stoppedError();
     }
     const JobGroupInfoPtr info = m_jobGroups.getJobGroupInfo(jobGroupName(jobId));
     if (info) {

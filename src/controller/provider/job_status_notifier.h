@@ -137,6 +137,10 @@ public:
     QCoro::Task<> fetchDueJobsStatus();
     QCoro::Task<> stopFetchJobStatus();
     QCoro::Task<> removeJobStatusFetch(qint64 jobId);
+    // Sends "job/stop" for the job (true when the engine took it) and, for a followed job
+    // not yet seen ended, remembers the stop: the engine reports a sync stopped while it
+    // still lists its folders as a success without error, and the job then ends stopped.
+    QCoro::Task<bool> stopJob(qint64 jobId);
     // Every followed job ends now as failed with `reason` (its engine has gone): callbacks
     // run and folders are published as for a job the engine reported finished.
     QCoro::Task<> endAllFollowedJobs(QString reason);
@@ -236,6 +240,8 @@ private:
     QHash<qint64, OnJobFinished> m_callbacks;
     // The last status the engine gave for each followed job, for judging a forgotten one.
     QHash<qint64, JobStatus> m_lastStatus;
+    // Followed jobs that stopJob() stopped before their end was seen.
+    QSet<qint64> m_stopAsked;
     // Jobs seen finished whose callback or publication is still under way.
     QSet<qint64> m_finishing;
     bool m_roundOut = false;

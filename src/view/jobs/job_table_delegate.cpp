@@ -24,6 +24,13 @@ constexpr int kDeleteGlyph = 15;
 constexpr int kTypeGlyph = 16;
 constexpr int kTypeGap = 4;
 constexpr int kTextPadding = 6;
+// How far a glyph may reach past its text's box (a side bearing, an accent).
+constexpr int kGlyphOverhang = 2;
+// A table shows a few hundred cells; these bounds keep what one table's texts hold to a few
+// times what it shows (a full-screen table's texts hold about half a million pixels).
+constexpr qsizetype kMaxTexts = 4096;
+constexpr int kAskedBeforeKept = 3;
+constexpr qsizetype kMaxDrawnPixels = 2'000'000;
 
 JobCellKind kindOf(const QModelIndex &index)
 {
@@ -44,6 +51,8 @@ int glyphSize(JobCellKind kind)
 
 JobTableDelegate::JobTableDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
+    , m_texts(kMaxTexts)
+    , m_drawn(kMaxDrawnPixels)
 {
 }
 
@@ -51,6 +60,16 @@ void JobTableDelegate::setPalette(const JobTablePalette &palette)
 {
     m_palette = palette;
     m_glyphs.clear();
+    m_drawn.clear();
+}
+
+void JobTableDelegate::useFont(const QFont &font) const
+{
+    if (font == m_textFont)
+        return;
+    m_texts.clear();
+    m_drawn.clear();
+    m_textFont = font;
 }
 
 QRect JobTableDelegate::glyphRect(const QRect &cell, int size)
@@ -86,26 +105,26 @@ void JobTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
 }
 
-const QStaticText &JobTableDelegate::laidOut(const QString &text, const QFont &font, int width) const
+const QStaticText &JobTableDelegate::laidOut(const QString &text, const QFont &font, int width, int *asked) const
 {
-    // A table shows a few hundred cells; the bound only stops growth while texts keep changing.
-    constexpr qsizetype kMaxTexts = 4096;
-    if (font != m_textFont || m_texts.size() >= kMaxTexts) {
-        m_texts.clear();
-        m_textFont = font;
-    }
+    useFont(font);
     const TextKey key { text, width };
-    auto it = m_texts.find(key);
-    if (it != m_texts.end())
-        return *it;
-    QStaticText laid(text);
-    laid.setTextFormat(Qt::PlainText);
-    laid.prepare(QTransform(), font);
-    if (laid.size().width() > width) {
-        laid.setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(width, 0)));
+    LaidOutText *kept = m_texts.object(key);
+    if (!kept) {
+        kept = new LaidOutText { QStaticText(text), 0 };
+        QStaticText &laid = kept->layout;
+        laid.setTextFormat(Qt::PlainText);
         laid.prepare(QTransform(), font);
+        if (laid.size().width() > width) {
+            laid.setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(width, 0)));
+            laid.prepare(QTransform(), font);
+        }
+        m_texts.insert(key, kept);
     }
-    return *m_texts.insert(key, laid);
+    ++kept->asked;
+    if (asked)
+        *asked = kept->asked;
+    return kept->layout;
 }
 
 void JobTableDelegate::paintText(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -120,25 +139,59 @@ void JobTableDelegate::paintText(QPainter *painter, const QStyleOptionViewItem &
     const QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty())
         return;
+    useFont(option.font);
+    const Qt::Alignment alignment
+        = QStyle::visualAlignment(option.direction, Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const DrawnKey drawnKey { text, option.rect.size(), int(alignment), ratio };
+    if (const DrawnText *drawn = m_drawn.object(drawnKey)) {
+        painter->drawPixmap(option.rect.topLeft() + drawn->offset, drawn->pixmap);
+        return;
+    }
     const QWidget *widget = option.widget;
     const QStyle *style = widget ? widget->style() : QApplication::style();
     // The margin the style's item text keeps inside its cell.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect room = option.rect.adjusted(kTextPadding + margin, 0, -kTextPadding - margin, 0);
-    const QStaticText &laid = laidOut(text, option.font, room.width());
+    int asked = 0;
+    const QStaticText &laid = laidOut(text, option.font, room.width(), &asked);
     const QSizeF size = laid.size();
-    const Qt::Alignment alignment
-        = QStyle::visualAlignment(option.direction, Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
     qreal x = room.left();
     if (alignment & Qt::AlignRight)
         x = room.right() + 1 - size.width();
     else if (alignment & Qt::AlignHCenter)
         x = room.left() + (room.width() - size.width()) / 2;
     const qreal y = room.top() + (room.height() - size.height()) / 2;
+    // Even the ellipsis does not fit: drawn each time, cut to the cell.
+    const bool clipped = size.width() > room.width();
+    // A figure that moves is drawn in a paint or two (the refresh, and the layout that
+    // follows it when rows came or went) before it changes: it is drawn, not kept. A text
+    // asked for a third time stays.
+    if (asked >= kAskedBeforeKept && !clipped) {
+        // The pixmap starts at a whole pixel and holds the text at the same fraction of a
+        // pixel as in the cell, with room for glyphs that reach past the text's box.
+        const QPointF inCell(x - option.rect.left(), y - option.rect.top());
+        const QPoint offset(int(std::floor(inCell.x())) - kGlyphOverhang, int(std::floor(inCell.y())) - kGlyphOverhang);
+        const QSize pixels(int(std::ceil(size.width())) + 2 * kGlyphOverhang + 1,
+            int(std::ceil(size.height())) + 2 * kGlyphOverhang + 1);
+        auto *drawn = new DrawnText { QPixmap(pixels * ratio), offset };
+        drawn->pixmap.setDevicePixelRatio(ratio);
+        drawn->pixmap.fill(Qt::transparent);
+        {
+            QPainter textPainter(&drawn->pixmap);
+            textPainter.setFont(option.font);
+            textPainter.setPen(m_palette.text);
+            textPainter.drawStaticText(inCell - QPointF(offset), laid);
+        }
+        painter->drawPixmap(option.rect.topLeft() + offset, drawn->pixmap);
+        const qsizetype cost = qsizetype(drawn->pixmap.width()) * drawn->pixmap.height();
+        m_drawn.insert(drawnKey, drawn, cost);
+        return;
+    }
     painter->save();
     painter->setFont(option.font);
     painter->setPen(m_palette.text);
-    if (size.width() > room.width()) // even the ellipsis does not fit
+    if (clipped)
         painter->setClipRect(option.rect, Qt::IntersectClip);
     painter->drawStaticText(QPointF(x, y), laid);
     painter->restore();

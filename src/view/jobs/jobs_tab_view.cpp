@@ -1,6 +1,5 @@
 #include "view/jobs/jobs_tab_view.h"
 
-#include "controller/api_job_calls.h"
 #include "controller/file_job_queue.h"
 #include "controller/provider/job_status_notifier.h"
 #include "l10n/localization_notifier.h"
@@ -137,5 +136,5 @@ QCoro::Task<> JobsTabView::showCancellationDialog(qint64 jobId)
     if (FileJobQueue::isQueuedId(jobId))
         fileJobQueueProvider().cancel(jobId);
     else
-        fireAndForget(API::cancelJob(jobId), QStringLiteral("cancelJob"));
+        fireAndForget(jobStatusProvider().stopJob(jobId), QStringLiteral("stopJob"));
 }

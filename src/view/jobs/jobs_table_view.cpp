@@ -10,6 +10,8 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QToolTip>
 
 JobsTableView::JobsTableView(QAbstractItemModel *model, ColumnOf columnOf, QWidget *parent)
@@ -32,6 +34,9 @@ JobsTableView::JobsTableView(QAbstractItemModel *model, ColumnOf columnOf, QWidg
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
+    // Every cell paints its row's shade; paintEvent fills the rest, so a refresh, which
+    // repaints the whole table, writes each pixel once instead of clearing it first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFrameShape(QFrame::NoFrame);
     setCornerButtonEnabled(false);
 
@@ -147,6 +152,20 @@ void JobsTableView::changeEvent(QEvent *event)
         horizontalHeader()->setFont(bold);
         applyColumns();
     }
+}
+
+void JobsTableView::paintEvent(QPaintEvent *event)
+{
+    const QRect cells(0, 0, horizontalHeader()->length() - horizontalOffset(),
+        model() && model()->rowCount() > 0 ? verticalHeader()->length() - verticalOffset() : 0);
+    const QRegion rest = event->region().subtracted(cells);
+    if (!rest.isEmpty()) {
+        QPainter painter(viewport());
+        const QBrush base = viewport()->palette().brush(viewport()->backgroundRole());
+        for (const QRect &rect : rest)
+            painter.fillRect(rect, base);
+    }
+    QTableView::paintEvent(event);
 }
 
 bool JobsTableView::viewportEvent(QEvent *event)

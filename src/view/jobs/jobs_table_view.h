@@ -38,6 +38,7 @@ Q_SIGNALS:
     void rowDoubleTapped(const QModelIndex &index);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;

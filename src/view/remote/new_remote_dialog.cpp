@@ -8,6 +8,7 @@
 #include "l10n/localization_notifier.h"
 #include "util/app_log.h"
 #include "util/fire_and_forget.h"
+#include "util/json.h"
 #include "view/app_theme.h"
 #include "view/components/custom_buttons.h"
 #include "view/components/custom_dialog.h"

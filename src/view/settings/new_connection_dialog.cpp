@@ -6,6 +6,7 @@
 #include "l10n/localization_notifier.h"
 #include "util/app_log.h"
 #include "util/fire_and_forget.h"
+#include "util/json.h"
 #include "view/components/custom_buttons.h"
 #include "view/components/custom_dialog.h"
 #include "view/components/dialog_overlay.h"

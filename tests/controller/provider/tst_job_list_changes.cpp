@@ -10,6 +10,7 @@
 #include "controller/provider/job_stats_by_job_id_notifier.h"
 #include "support/fake_engine.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractTableModel>

@@ -14,6 +14,7 @@
 #include "support/log_capture.h"
 #include "support/real_engine.h"
 #include "util/fire_and_forget.h"
+#include "util/json.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void anEndBringsTheOthersLooksSooner();
     void lastEndIsSeenWhenTheFilesStop();
     void failedJobIsToldApartFromAFinishedOne();
+    void stoppedJobThatTheEngineCallsASuccessEndsStopped_data();
+    void stoppedJobThatTheEngineCallsASuccessEndsStopped();
     void engineRestartKeepsCountersThenFinishesTheJob();
     void jobOfAnEarlierEngineKeepsItsRow();
     void unconsumedFinishedPathsAreBounded();
@@ -818,6 +821,46 @@ void TestJobStatusNotifier::lastEndIsSeenWhenTheFilesStop()
     QVERIFY(m_completed->row(moving));
     QVERIFY(watcher.jobGroups().getJobGroupInfo(jobGroupName(moving))->finishedWithSuccess());
     QCOMPARE(readFile(dir(QStringLiteral("stop_moving/dst/f.bin"))).size(), size);
+}
+
+void TestJobStatusNotifier::stoppedJobThatTheEngineCallsASuccessEndsStopped_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("stopped here") << true << false << QStringLiteral("context canceled");
+    QTest::newRow("not stopped") << false << true << QString();
+}
+
+void TestJobStatusNotifier::stoppedJobThatTheEngineCallsASuccessEndsStopped()
+{
+    QFETCH(bool, stopped);
+    QFETCH(bool, success);
+    QFETCH(QString, error);
+    // What Debian's engine answers for a sync stopped while it still listed its folders:
+    // the march's cancellation is dropped and the job says it succeeded.
+    FakeEngine fake;
+    QVERIFY(fake.listen());
+    fake.script(QStringLiteral("job/stop"), 200, "{}");
+    fake.script(QStringLiteral("job/status"), 200,
+        R"({"id":7,"finished":true,"success":true,"error":"","group":"job/7","duration":0.004,"output":{}})");
+    fake.script(QStringLiteral("core/stats"), 200, R"({"errors":0,"transfers":0,"totalTransfers":0})");
+    fake.script(QStringLiteral("core/transferred"), 200, R"({"transferred":[]})");
+    fake.select();
+    JobGroupInfoPtr seen;
+    QCoro::waitFor(m_watcher->addJobStatusFetch(7, { QStringLiteral("/:stopped") }, QStringLiteral("/"),
+        JobGroupType::sync, QStringLiteral("/"), { .onJobFinished = [&](JobGroupInfoPtr info) -> QCoro::Task<> {
+            seen = info;
+            co_return;
+        } }));
+    // Before the first look: the stop is known when the end is seen.
+    if (stopped)
+        QVERIFY(QCoro::waitFor(m_watcher->stopJob(7)));
+    QTRY_VERIFY_WITH_TIMEOUT(seen, 10000);
+    QVERIFY(seen->finalStatus);
+    QCOMPARE(seen->finalStatus->success, std::optional<bool>(success));
+    QCOMPARE(seen->finalStatus->error.value_or(QString()), error);
+    QCOMPARE(fake.requestsTo(QStringLiteral("job/stop")).size(), stopped ? 1 : 0);
 }
 
 void TestJobStatusNotifier::failedJobIsToldApartFromAFinishedOne()

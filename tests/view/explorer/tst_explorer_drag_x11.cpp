@@ -15,6 +15,7 @@
 #include "support/real_engine.h"
 #include "support/x_desktop.h"
 #include "support/x_input.h"
+#include "util/json.h"
 #include "view/components/dialog_overlay.h"
 #include "view/explorer/drag_feedback.h"
 #include "view/explorer/explorer_actions.h"

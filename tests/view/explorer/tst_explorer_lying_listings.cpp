@@ -5,6 +5,7 @@
 #include "model/remote_item.h"
 #include "support/fake_engine.h"
 #include "util/app_log.h"
+#include "util/json.h"
 #include "view/explorer/explorer_list_view.h"
 #include "view/explorer/explorer_tree_view.h"
 #include "view/explorer/explorer_view.h"

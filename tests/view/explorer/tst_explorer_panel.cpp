@@ -9,6 +9,7 @@
 #include "model/file_table_model.h"
 #include "model/preferences.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 #include "view/components/chevron.h"
 #include "view/components/custom_tab_item.h"
 #include "view/explorer/explorer_list_view.h"

@@ -10,6 +10,7 @@
 #include "model/preferences.h"
 #include "support/real_engine.h"
 #include "util/fire_and_forget.h"
+#include "util/json.h"
 #include "view/components/dialog_overlay.h"
 #include "view/explorer/drag_feedback.h"
 #include "view/explorer/explorer_actions.h"

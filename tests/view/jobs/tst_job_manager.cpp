@@ -21,6 +21,7 @@
 #include "support/real_engine.h"
 #include "support/sync_job_fixture.h"
 #include "util/engine_paths.h"
+#include "util/json.h"
 #include "util/launch_url.h"
 #include "view/components/custom_buttons.h"
 #include "view/components/dialog_overlay.h"

@@ -12,6 +12,7 @@
 #include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/sync_job_fixture.h"
+#include "util/json.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/dialogs.h"
 #include "view/jobs/job_list_model.h"

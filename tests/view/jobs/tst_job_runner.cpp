@@ -28,6 +28,7 @@
 #include "support/sftp_server.h"
 #include "support/sync_job_fixture.h"
 #include "util/engine_paths.h"
+#include "util/json.h"
 #include "view/components/dialog_overlay.h"
 #include "view/jobs/history_table_model.h"
 #include "view/jobs/run_sync_dialog.h"
@@ -366,7 +367,9 @@ void TestJobRunner::stoppedRunIsLoggedWithoutANotice()
         [&status](qint64, qint64, const History &row) { status = row.status.valueOr(QString()); });
     QVERIFY(m_runner->runSync(job));
     QVERIFY(started.wait(10000));
-    m_engine.rc(QStringLiteral("job/stop"), Json { { "jobid", started.first().at(1).toLongLong() } });
+    // As the transfer monitor stops a job: a stop that comes while the engine still lists the
+    // folders leaves it reporting a success.
+    QVERIFY(QCoro::waitFor(m_watcher->stopJob(started.first().at(1).toLongLong())));
     QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty(), 20000);
     QCOMPARE(status, QStringLiteral("error"));
     // Ended as the user asked: the Log says so, no notice stands over the window.

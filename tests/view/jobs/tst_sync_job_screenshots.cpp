@@ -12,6 +12,7 @@
 #include "model/settings_state.h"
 #include "support/process_state.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 #include "view/app_theme.h"
 #include "view/components/dialog_overlay.h"
 #include "view/jobs/sync_job_dlg.h"

@@ -13,6 +13,7 @@
 #include "support/real_engine.h"
 #include "support/sync_job_fixture.h"
 #include "util/engine_paths.h"
+#include "util/json.h"
 #include "view/components/dialog_overlay.h"
 #include "view/jobs/dry_run_dialogs.h"
 #include "view/jobs/history_tab_content.h"

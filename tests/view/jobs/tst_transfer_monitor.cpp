@@ -7,10 +7,13 @@
 #include "controller/api_job_calls.h"
 #include "controller/provider/job_status_notifier.h"
 #include "controller/settings_controller.h"
+#include "l10n/localization_notifier.h"
 #include "model/preferences.h"
+#include "model/transferring_table_model.h"
 #include "support/log_capture.h"
 #include "support/open_dialogs.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 #include "view/components/custom_tab_item.h"
 #include "view/components/dialog_overlay.h"
 #include "view/jobs/job_table_delegate.h"
@@ -53,6 +56,46 @@ void clickCell(JobsTableView *table, const QModelIndex &index, int glyph = 18)
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
 }
 
+// A running copy of two files, one of them past its half, as a row of the running list.
+JobStatsItemJobId runningCopy(qint64 jobId)
+{
+    auto group = std::make_shared<JobGroupInfo>();
+    group->groupName = jobGroupName(jobId);
+    group->srcRemote = QStringLiteral("/home/ana/Pictures/2024/Holidays in the mountains");
+    group->dstRemote = QStringLiteral("/media/backup/Pictures");
+    JobStatsItemJobId row;
+    row.jobId = jobId;
+    row.group = group;
+    row.speed = 48000;
+    row.stats.bytes = 9 * 1024 * 1024;
+    row.stats.totalBytes = 24 * 1024 * 1024;
+    QList<TransferringItem> files(2);
+    files[0].name = QStringLiteral("lake-%1.jpg").arg(jobId);
+    files[0].size = 8 * 1024 * 1024;
+    files[0].bytes = 5 * 1024 * 1024;
+    files[0].speed = 30000;
+    files[1].name = QStringLiteral("ridge.jpg");
+    files[1].size = 16 * 1024 * 1024;
+    files[1].bytes = 4 * 1024 * 1024;
+    files[1].speed = 18000;
+    row.stats.transferring = files;
+    return row;
+}
+
+// The largest difference of a colour channel between two images of one size.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({ largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)) });
+        }
+    return largest;
+}
+
 } // namespace
 
 class TestTransferMonitor : public QObject
@@ -71,6 +114,7 @@ private Q_SLOTS:
     void narrowPanelSharesItsWidth();
     void clearButtonsEmptyTheirLists();
     void logSortsByTimeOnly();
+    void keptTextsReadAsDrawnInPlace();
 
 private:
     QString dir(const QString &name) const { return m_engine.dataDir() + QLatin1Char('/') + name; }
@@ -107,8 +151,9 @@ void TestTransferMonitor::init()
 
 void TestTransferMonitor::cleanup()
 {
-    for (DialogOverlay *overlay : DialogOverlay::openOn(m_panel ? m_panel.get() : nullptr))
-        overlay->dismiss();
+    if (m_panel)
+        for (DialogOverlay *overlay : DialogOverlay::openOn(m_panel.get()))
+            overlay->dismiss();
     m_panel.reset();
     m_watcher.reset();
     m_completed.reset();
@@ -445,6 +490,30 @@ void TestTransferMonitor::logSortsByTimeOnly()
         (QStringList {
             QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first"), QStringLiteral("zeroth") }));
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+void TestTransferMonitor::keptTextsReadAsDrawnInPlace()
+{
+    // A text that comes back is copied from a pixmap the table's delegate keeps: the table
+    // must read as when every text is drawn where it stands, and the rows leave the rest of
+    // the table to its base shade.
+    TransferringTableModel model(localizationProvider().value());
+    model.setEntries({ runningCopy(7), runningCopy(8) });
+    JobsTableView kept(&model, &TransferringTableModel::column);
+    kept.resize(1400, 320);
+    QImage keptImage;
+    for (int paint = 0; paint < 4; ++paint)
+        keptImage = kept.viewport()->grab().toImage();
+    JobsTableView drawn(&model, &TransferringTableModel::column);
+    drawn.resize(1400, 320);
+    const QImage drawnImage = drawn.viewport()->grab().toImage();
+    QCOMPARE(keptImage.size(), drawnImage.size());
+    QVERIFY(largestDifference(keptImage, drawnImage) <= 2);
+    const QColor base = kept.viewport()->palette().color(kept.viewport()->backgroundRole());
+    const int belowRows = 6 * JobsTableView::kRowHeight + 10;
+    QVERIFY(belowRows < keptImage.height());
+    QCOMPARE(keptImage.pixelColor(keptImage.width() / 2, belowRows), base);
+    QCOMPARE(keptImage.pixelColor(keptImage.width() - 2, JobsTableView::kRowHeight / 2), base);
 }
 
 QTEST_MAIN(TestTransferMonitor)

@@ -11,6 +11,7 @@
 #include "model/preferences.h"
 #include "support/process_state.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 #include "view/explorer/explorer_panel_view.h"
 #include "view/explorer/explorer_view.h"
 #include "view/jobs/jobs_tab_bar_view.h"

@@ -8,6 +8,7 @@
 #include "controller/settings_controller.h"
 #include "model/preferences.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 #include "view/app_theme.h"
 #include "view/jobs/jobs_tab_bar_view.h"
 #include "view/jobs/jobs_tab_view_content.h"

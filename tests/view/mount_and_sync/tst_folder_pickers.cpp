@@ -9,6 +9,7 @@
 #include "controller/sync_items_info.h"
 #include "support/log_capture.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 #include "view/components/dialog_overlay.h"
 #include "view/mount_and_sync/browse_folder_select_dialog.h"
 #include "view/mount_and_sync/picker_folder_tree.h"

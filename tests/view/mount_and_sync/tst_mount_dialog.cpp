@@ -8,6 +8,7 @@
 #include "l10n/localization_notifier.h"
 #include "support/fake_engine.h"
 #include "support/process_state.h"
+#include "util/json.h"
 #include "view/components/dialog_overlay.h"
 #include "view/mount_and_sync/mount_dialog.h"
 

@@ -19,6 +19,7 @@
 #include "support/process_state.h"
 #include "support/real_engine.h"
 #include "support/sftp_server.h"
+#include "util/json.h"
 #include "view/components/dialog_overlay.h"
 #include "view/mount_and_sync/mount_dialog.h"
 #include "view/mount_and_sync/mount_manager_dlg.h"

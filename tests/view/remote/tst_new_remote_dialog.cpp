@@ -9,6 +9,7 @@
 #include "support/process_state.h"
 #include "support/real_engine.h"
 #include "util/app_log.h"
+#include "util/json.h"
 #include "view/components/dialog_overlay.h"
 #include "view/remote/new_remote_dialog.h"
 #include "view/remote/new_remote_step_bar.h"

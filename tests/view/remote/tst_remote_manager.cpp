@@ -6,6 +6,7 @@
 #include "support/fake_engine.h"
 #include "support/open_dialogs.h"
 #include "support/real_engine.h"
+#include "util/json.h"
 #include "view/components/dialog_overlay.h"
 #include "view/components/snack_bar.h"
 #include "view/explorer/explorer_panel_view.h"

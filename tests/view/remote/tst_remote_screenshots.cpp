@@ -13,6 +13,7 @@
 #include "support/process_state.h"
 #include "support/real_engine.h"
 #include "tarnwick.h"
+#include "util/json.h"
 #include "view/components/dialog_overlay.h"
 #include "view/main_page.h"
 #include "view/remote/new_remote_dialog.h"
