@@ -7,9 +7,9 @@
 #include <memory>
 #include <utility>
 
-// With its shared-pointer count block and the heap's own word, an item fills one 192-byte
+// With its shared-pointer count block and the heap's own word, an item fills one 176-byte
 // block; a field more moves every item of a listing to the next size.
-static_assert(sizeof(FileItem) <= 168);
+static_assert(sizeof(FileItem) <= 152);
 
 FileItemPtr FileItem::create(std::optional<QString> id, bool isDir, QString mimeType, ModTimeText modTime, QString name,
     QString path, qint64 size, OptionalText remote, FileItemPtr parent, std::optional<bool> dirty,
@@ -68,7 +68,7 @@ Json FileItem::toJson() const
     Json o = Json::object();
     o["ID"] = json::orNull(ID);
     o["IsDir"] = IsDir;
-    o["MimeType"] = MimeType.toStdString();
+    o["MimeType"] = MimeType.text().toStdString();
     o["ModTime"] = ModTime.toString().toStdString();
     o["Name"] = Name.toStdString();
     o["Path"] = Path.toStdString();
@@ -85,7 +85,7 @@ QString FileItem::toString() const
     return RecordText(QStringLiteral("FileItem"))
         .add("ID", ID)
         .add("IsDir", IsDir)
-        .add("MimeType", MimeType)
+        .add("MimeType", MimeType.text())
         .add("ModTime", ModTime.toString())
         .add("Name", Name)
         .add("Path", Path)

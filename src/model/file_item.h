@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/mime_type_text.h"
 #include "model/mod_time_text.h"
 #include "util/json_fwd.h"
 #include "util/optional_text.h"
@@ -19,14 +20,15 @@ using FileItemList = QList<FileItemPtr>;
 
 // One entry of a folder listing. The first seven fields carry the engine's key names.
 // Strings are implicitly shared: every item of one listing holds the same Remote text
-// and the same Parent, and ID shares Path's text when the engine sent no ID. A listing
-// holds hundreds of thousands of these: the fields are laid out to fit in 168 bytes, so
-// that an item with its count block takes one 192-byte heap block.
+// and the same Parent, and ID shares Path's text when the engine sent no ID; MimeType
+// points into the process's pool of types. A listing holds hundreds of thousands of
+// these: the fields are laid out to fit in 152 bytes, so that an item with its count block
+// takes one 176-byte heap block.
 struct FileItem {
     std::optional<QString> ID;
     bool IsDir = false;
     std::optional<bool> Dirty;
-    QString MimeType;
+    MimeTypeText MimeType;
     ModTimeText ModTime;
     QString Name;
     QString Path;

@@ -141,23 +141,79 @@ template <typename F> void inParts(size_t count, const F &f)
     atOnce(kParts, [&](size_t part) { f(part, count * part / kParts, count * (part + 1) / kParts); });
 }
 
-// The parts are sorted at once and merged pairwise, the merges of one level at once.
-template <typename Less> void stableSortKeys(std::vector<Key> &keys, const Less &less)
+// Merges the runs of `width` keys of `from` pairwise into `to`, the earlier run's keys
+// first among equals.
+template <typename Less> void mergeRuns(const Key *from, Key *to, size_t size, size_t width, const Less &less)
 {
-    if (keys.size() < kSplitFrom) {
-        std::stable_sort(keys.begin(), keys.end(), less);
+    for (size_t first = 0; first < size; first += 2 * width) {
+        const size_t middle = std::min(first + width, size), last = std::min(first + 2 * width, size);
+        std::merge(from + first, from + middle, from + middle, from + last, to + first, less);
+    }
+}
+
+// Stable: a key moves past those it is less than only.
+template <typename Less> void insertionSort(Key *first, Key *last, const Less &less)
+{
+    for (Key *next = first + 1; next < last; ++next) {
+        const Key key = *next;
+        Key *at = next;
+        for (; at > first && less(key, at[-1]); --at)
+            *at = at[-1];
+        *at = key;
+    }
+}
+
+// Puts `size` keys in order through `spare`, room for as many: short runs in place, then
+// merged pairwise from one to the other, an even number of times so that they end in place.
+template <typename Less> void mergeSort(Key *keys, Key *spare, size_t size, const Less &less)
+{
+    size_t passes = 0;
+    for (size_t width = 8; width < size; width *= 2)
+        ++passes;
+    const size_t run = passes % 2 ? 16 : 8;
+    for (size_t first = 0; first < size; first += run)
+        insertionSort(keys + first, keys + std::min(first + run, size), less);
+    Key *from = keys;
+    Key *to = spare;
+    for (size_t width = run; width < size; width *= 2) {
+        mergeRuns(from, to, size, width, less);
+        std::swap(from, to);
+    }
+}
+
+// The keys in order: the parts sorted at once and merged pairwise, the merges of one level
+// at once, all through one spare array; equal keys stay as they came. Not std::stable_sort:
+// it takes its buffers from the heap of each sort thread, which never gives its free end
+// back, and a sort of 1,500,000 entries kept 40 MB that way for good. The spare array of so
+// big a sort is a mapping of its own, gone when the sort is done.
+template <typename Less> void sortKeys(std::vector<Key> &keys, const Less &less)
+{
+    const size_t size = keys.size();
+    // Not set first: every key is written before it is read.
+    const auto release = [](Key *block) { ::operator delete(block); };
+    const std::unique_ptr<Key, decltype(release)> spare(
+        static_cast<Key *>(::operator new(size * sizeof(Key))), release);
+    if (size < kSplitFrom) {
+        mergeSort(keys.data(), spare.get(), size, less);
         return;
     }
     static_assert((kParts & (kParts - 1)) == 0, "the parts are merged in pairs");
-    const auto at = [&keys](size_t part) { return keys.begin() + std::ptrdiff_t(keys.size() * part / kParts); };
-    inParts(keys.size(), [&](size_t part, size_t, size_t) { std::stable_sort(at(part), at(part + 1), less); });
-    // Merging keeps the earlier run's entries first among equals, so the whole stays stable.
+    inParts(size, [&](size_t, size_t begin, size_t end) {
+        mergeSort(keys.data() + begin, spare.get() + begin, end - begin, less);
+    });
+    const auto at = [size](size_t part) { return size * part / kParts; };
+    Key *from = keys.data();
+    Key *to = spare.get();
     for (size_t width = 1; width < kParts; width *= 2) {
         atOnce(kParts / (2 * width), [&](size_t merge) {
-            const size_t first = merge * 2 * width;
-            std::inplace_merge(at(first), at(first + width), at(first + 2 * width), less);
+            const size_t first = at(merge * 2 * width), middle = at(merge * 2 * width + width),
+                         last = at((merge + 1) * 2 * width);
+            std::merge(from + first, from + middle, from + middle, from + last, to + first, less);
         });
+        std::swap(from, to);
     }
+    if (from != keys.data())
+        std::copy(from, from + size, keys.data());
 }
 
 } // namespace
@@ -197,7 +253,7 @@ void sortFileItems(FileItemList &items, std::optional<FileSort> sort, FileItemPt
         const FileItem &item = *source[i];
         if (byTime)
             return item.ModTime.view(timeTexts.data() + i * size_t(ModTimeText::kMaxPackedLength));
-        return column == ColumnId::type ? item.MimeType : item.Name;
+        return column == ColumnId::type ? item.MimeType.text() : item.Name;
     };
     // The keys start past the prefix a few texts spread over the listing share (the day of
     // dates written in one day): packed again only if some other text leaves it sooner.
@@ -287,7 +343,7 @@ void sortFileItems(FileItemList &items, std::optional<FileSort> sort, FileItemPt
             return x.length < y.length;
         return compareText(texts[x.index], texts[y.index]) < 0;
     };
-    stableSortKeys(keys, byColumn);
+    sortKeys(keys, byColumn);
 
     // Moved, not copied: a copy of a shared pointer is an atomic write to its count, far
     // off in memory, for every entry, and another as the old list goes.

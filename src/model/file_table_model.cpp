@@ -319,7 +319,7 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
                 return QString();
             if (item->IsDir)
                 return m_folderText;
-            return getDisplayFileType(fileExtensionOf(item->Name), item->MimeType);
+            return getDisplayFileType(fileExtensionOf(item->Name), item->MimeType.text());
         }
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignCenter);

@@ -482,24 +482,24 @@ private:
     bool m_listError = false;
 };
 
-// A listing repeats a handful of MIME types 100,000 times; one shared text per type
-// keeps them from costing a heap block per item.
-class TextPool
+// A listing repeats a handful of MIME types 100,000 times. The process's pool holds each
+// once, behind a lock; the types this thread met last are found here without it.
+class MimeTypeCache
 {
 public:
-    QString get(std::string_view text)
+    MimeTypeText get(std::string_view text)
     {
         for (const auto &[key, value] : m_entries)
             if (key == text)
                 return value;
-        QString value = toQString(text);
+        MimeTypeText value(toQString(text));
         if (m_entries.size() < 32)
             m_entries.emplace_back(std::string(text), value);
         return value;
     }
 
 private:
-    std::vector<std::pair<std::string, QString>> m_entries;
+    std::vector<std::pair<std::string, MimeTypeText>> m_entries;
 };
 
 // A text that shares `whole`'s block: `length` characters from `offset`.
@@ -715,7 +715,7 @@ private:
                     item->Size = integer(key);
                     size = true;
                 } else if (key == "MimeType") {
-                    item->MimeType = m_pool.get(text(key, m_value));
+                    item->MimeType = m_mimeTypes.get(text(key, m_value));
                     mimeType = true;
                 } else if (key == "ModTime") {
                     text(key, m_modTime);
@@ -782,7 +782,7 @@ private:
 
     const char *m_p = nullptr;
     std::string m_key, m_path, m_name, m_modTime, m_value;
-    TextPool m_pool;
+    MimeTypeCache m_mimeTypes;
 };
 
 } // namespace

@@ -155,7 +155,7 @@ void TestApiListing::listsALocalFolder()
     QVERIFY(b->Parent == parent);
     QVERIFY(!b->ModTime.isEmpty());
     QVERIFY(byName.value(QStringLiteral("sub"))->IsDir);
-    QCOMPARE(byName.value(QStringLiteral("sub"))->MimeType, QStringLiteral("inode/directory"));
+    QCOMPARE(byName.value(QStringLiteral("sub"))->MimeType.text(), QStringLiteral("inode/directory"));
 
     // A child listed from a listed folder keeps the whole chain.
     const FileItemList inner = QCoro::waitFor(fetchChildFileItems(byName.value(QStringLiteral("sub")), false));

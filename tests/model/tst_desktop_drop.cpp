@@ -122,7 +122,7 @@ void TestDesktopDrop::entriesOfADrop()
     QCOMPARE(file.ID, std::optional<QString>(file.Path));
     QCOMPARE(file.Size, 5);
     QCOMPARE(file.ModTime.toString(), QStringLiteral("2023-06-07 08:09:10.250"));
-    QCOMPARE(file.MimeType, QString());
+    QCOMPARE(file.MimeType.text(), QString());
     QCOMPARE(file.Remote, std::optional<QString>(where.remote));
 
     const FileItem &folder = *entries[1];

@@ -135,7 +135,8 @@ void TestFileItem::bigListOnSeveralThreads()
     QCOMPARE(items.size(), 70000);
     for (int i = 0; i < items.size(); ++i)
         QCOMPARE(items[i]->Size, qint64(i));
-    QCOMPARE(items[1]->MimeType.constData(), items[2]->MimeType.constData()); // one shared text
+    // One shared text for the listing, whichever thread built the item.
+    QCOMPARE(items[1]->MimeType.text().constData(), items.last()->MimeType.text().constData());
 
     QVERIFY_THROWS_EXCEPTION(DecodeError, decodeFileItemList(answer + ",{\"Name\":1}]}", 4));
     QByteArray badInFirstPart = answer;

@@ -195,8 +195,8 @@ void TestFileListSort::bigListingKeepsOneStableOrder()
         const FileItemPtr &y = ascending ? b : a;
         if (column == int(ColumnId::size))
             return x->Size < y->Size;
-        const QString &xs = column == int(ColumnId::type) ? x->MimeType : x->Name;
-        const QString &ys = column == int(ColumnId::type) ? y->MimeType : y->Name;
+        const QString &xs = column == int(ColumnId::type) ? x->MimeType.text() : x->Name;
+        const QString &ys = column == int(ColumnId::type) ? y->MimeType.text() : y->Name;
         return xs < ys;
     });
     sortFileItems(items, sort);
