@@ -43,22 +43,20 @@ QSet<QString> namesOf(const std::optional<QList<TransferringItem>> &files)
 }
 
 // The engine adds up a total from two readings taken one after the other: the progress of
-// the files in flight, then the bytes counted so far. A read landing between the two counts
-// its bytes twice, and the total stands above everything the job can move (160 KB for a
-// single 128 KB file). With nothing queued, the job's total is what it moved plus what its
+// the files in flight, then the bytes counted so far, and it counts a read into the file's
+// progress before the job's bytes. A read landing between the two readings is counted
+// twice (160 KB for a single 128 KB file); one the file has and the job's bytes not yet
+// is left out (96 KB for the same file, after an answer of 128 KB). The job has moved at
+// least what its files in flight have, so a total short of that is raised by what the
+// bytes lag behind. With nothing queued, the job's total is what it moved plus what its
 // files in flight still lack, the very files of the same answer; a total above that goes
-// down to it. A queue, which no answer itemises, or a file of unknown size leaves the total
-// as the engine gave it.
+// down to it. A queue, which no answer itemises, keeps the rest of the total as the engine
+// gave it; a file of unknown size leaves the whole total so.
 StatsItem withTotalBytesOfItsFiles(StatsItem answer)
 {
     if (!answer.totalBytes || !answer.bytes)
         return answer;
     const QList<TransferringItem> moving = answer.transferring.value_or(QList<TransferringItem> {});
-    if (answer.totalTransfers.value_or(0) > answer.transfers.value_or(0) + moving.size())
-        return answer;
-    // The engine counts a read into the file's progress before the job's bytes, so a read
-    // between the two finds the files in flight ahead of the job: the job has then moved
-    // at least what its files have.
     qint64 moved = 0;
     qint64 remaining = 0;
     for (const TransferringItem &file : moving) {
@@ -67,7 +65,11 @@ StatsItem withTotalBytesOfItsFiles(StatsItem answer)
         moved += file.bytes.value_or(0);
         remaining += remainingOf(file);
     }
-    const qint64 total = std::max(*answer.bytes, moved) + remaining;
+    const qint64 lag = std::max<qint64>(0, moved - *answer.bytes);
+    answer.totalBytes = *answer.totalBytes + lag;
+    if (answer.totalTransfers.value_or(0) > answer.transfers.value_or(0) + moving.size())
+        return answer;
+    const qint64 total = *answer.bytes + lag + remaining;
     if (*answer.totalBytes > total)
         answer.totalBytes = total;
     return answer;

@@ -103,6 +103,20 @@ void TestJobFigures::figuresOverTheRun_data()
                             "transferring":[{"name":"f.bin","size":131072,"bytes":98304}]})" }
         << 0 << QList<qint64> { 65536, 0, 131072, 1, 0 } << QStringList { "f.bin" }
         << QList<qint64> { 65536, 0, 131072, 1, 0 } << QList<qint64> { 65536, 0, 131072, 1, 0 };
+    // Read the other way round by the engine itself (a real answer): its total is short by
+    // the read the job's bytes lack.
+    QTest::newRow("an engine total short of the file")
+        << QStringList { R"({"elapsedTime":1.16,"bytes":65536,"transfers":0,"totalBytes":98304,
+                            "totalTransfers":1,"errors":0,
+                            "transferring":[{"name":"f.bin","size":131072,"bytes":98304}]})" }
+        << 0 << QList<qint64> { 65536, 0, 131072, 1, 0 } << QStringList { "f.bin" }
+        << QList<qint64> { 65536, 0, 131072, 1, 0 } << QList<qint64> { 65536, 0, 131072, 1, 0 };
+    QTest::newRow("a short total behind a queue")
+        << QStringList { R"({"elapsedTime":1.16,"bytes":65536,"transfers":0,"totalBytes":229376,
+                            "totalTransfers":2,"errors":0,
+                            "transferring":[{"name":"f.bin","size":131072,"bytes":98304}]})" }
+        << 0 << QList<qint64> { 65536, 0, 262144, 2, 0 } << QStringList { "f.bin" }
+        << QList<qint64> { 65536, 0, 262144, 2, 0 } << QList<qint64> { 65536, 0, 262144, 2, 0 };
     QTest::newRow("a queue stays in the total")
         << QStringList { R"({"elapsedTime":1.6,"bytes":65536,"transfers":0,"totalBytes":163840,
                             "totalTransfers":2,"errors":0,

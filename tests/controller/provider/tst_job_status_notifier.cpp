@@ -1151,7 +1151,13 @@ void TestJobStatusNotifier::moreThanAThousandJobsKeepTrueFigures()
             if (total > size || now.bytes.value_or(0) > size
                 || (last != lastShown.cend()
                     && (total < last->totalBytes.value_or(0) || now.bytes.value_or(0) < last->bytes.value_or(0))))
-                untrue.append(QStringLiteral("job %1: %2 of %3 bytes").arg(id).arg(now.bytes.value_or(0)).arg(total));
+                untrue.append(
+                    QStringLiteral("job %1: %2 of %3 bytes, file %4")
+                        .arg(id)
+                        .arg(now.bytes.value_or(0))
+                        .arg(total)
+                        .arg(now.transferring && !now.transferring->isEmpty() ? now.transferring->first().toString()
+                                                                              : QStringLiteral("none")));
             if (total == size)
                 sized.insert(id);
             lastShown.insert(id, now);
