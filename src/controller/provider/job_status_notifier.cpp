@@ -336,16 +336,21 @@ QCoro::Task<> JobStatusNotifier::runRound(RoundKind kind)
         } else {
             // Looks due within a few milliseconds share this round rather than start one
             // of their own right after it.
-            const Clock::time_point dueBy = Clock::now() + std::chrono::milliseconds(5);
+            const Clock::time_point now = Clock::now();
+            const Clock::time_point dueBy = now + std::chrono::milliseconds(5);
             for (const qint64 jobId : std::as_const(m_followOrder)) {
-                const auto look = m_looks.constFind(jobId);
-                if (look == m_looks.cend() || look->due > dueBy)
+                const auto look = m_looks.find(jobId);
+                if (look == m_looks.end() || look->due > dueBy)
                     continue;
-                // A job's rows are refreshed by its first look, at its end and by the ticks:
-                // the looks between ask its status alone. Each statistics read costs the
-                // engine as much as the status, and a paste of a thousand files that asks
-                // both at every look takes the engine's time from the copies themselves.
-                snapshot->append({ jobId, !look->asked || look->refreshRows });
+                // A job's rows are refreshed by its first look past the rows' delay, at its
+                // end and by the ticks: the looks between ask its status alone. Each
+                // statistics read costs the engine as much as the status, and a paste of a
+                // thousand files that asks both at every look takes the engine's time from
+                // the copies themselves.
+                const bool rows
+                    = look->refreshRows || (!look->rowsRead && now - look->handedOver >= m_timing.firstRowsDelay);
+                look->rowsRead = look->rowsRead || rows;
+                snapshot->append({ jobId, rows });
             }
         }
     }

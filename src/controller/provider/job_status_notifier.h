@@ -43,6 +43,12 @@ struct JobWatchTiming {
     // leave the last of a paste's files unseen for up to as long as they have run. Looks
     // that fall due together share one short round.
     std::chrono::milliseconds firstLookDelay { 50 };
+    // A job's rows (its statistics, which cost the engine as much as its status) are read
+    // by its first look this long after it was handed over or later, then at its end and
+    // by the ticks: most jobs of a paste end sooner, and read at the first look, each of a
+    // thousand files still queued in the engine would cost a statistics read as well. A
+    // long copy shows its figures within a fraction of a second all the same.
+    std::chrono::milliseconds firstRowsDelay { 250 };
     // A job that others wait for (JobFetchOptions::othersWait) is asked about this soon
     // and then after a quarter of the time it has run, at most every quarter of the poll
     // interval, until it ends: its end lets the next one start. These looks ask its status
@@ -178,6 +184,7 @@ private:
         Clock::time_point due;
         bool othersWait = false;
         bool asked = false;
+        bool rowsRead = false;
         // A tick left the job to this look, which refreshes its rows in the tick's place.
         bool refreshRows = false;
     };

@@ -131,6 +131,7 @@ private Q_SLOTS:
     void waitedForJobEndIsSeenSoon();
     void anEndBringsTheOthersLooksSooner();
     void ticksLeaveNewJobsToTheirLooks();
+    void aJobEndingInItsFirstMomentsHasItsRowsReadAtItsEnd();
     void lastEndIsSeenWhenTheFilesStop();
     void failedJobIsToldApartFromAFinishedOne();
     void stoppedJobThatTheEngineCallsASuccessEndsStopped_data();
@@ -745,7 +746,8 @@ void TestJobStatusNotifier::newJobsAreAskedAboutBeforeTheFirstTick()
     QTRY_VERIFY_WITH_TIMEOUT(m_running->row(running), 10000);
     QCOMPARE(m_running->row(running)->stats.totalBytes, std::optional<qint64>(size));
     // Asked again as it goes on (anEndBringsTheOthersLooksSooner counts those looks), its
-    // status alone: its rows are refreshed by the first look and then by the ticks.
+    // status alone: its rows are refreshed by its first look a quarter second in and then by
+    // the ticks.
     QTest::qWait(int(std::max<qint64>(0, 1000 - handedOver.elapsed())));
     QCOMPARE(pollsOf(log, running), 1);
     QCOMPARE(watcher.followedJobIds(), QList<qint64> { running });
@@ -777,7 +779,7 @@ void TestJobStatusNotifier::waitedForJobEndIsSeenSoon()
     // Its end falls about four seconds in; a quarter of its age later at most, it is seen
     // (a job nobody waits for would be asked at 3.2 s, then at 6.4 s).
     QVERIFY2(endSeenMs >= 3000 && endSeenMs < 6000, qPrintable(QString::number(endSeenMs)));
-    // Rows refreshed by its first look and at its end only.
+    // Rows refreshed by its first look a quarter second in and at its end only.
     QVERIFY2(pollsOf(log, id) <= 3, qPrintable(QString::number(pollsOf(log, id))));
     QTRY_VERIFY_WITH_TIMEOUT(!watcher.isPolling(), 10000);
 }
@@ -805,7 +807,7 @@ void TestJobStatusNotifier::anEndBringsTheOthersLooksSooner()
     handOver(1);
     // Its looks at 100, 200, 400, 800 and 1,600 ms, each after twice as long as the one
     // before, not one every few milliseconds; the next would come at 3,200. Its rows
-    // (the statistics) are read at the first look alone.
+    // (the statistics) are read at the first look a quarter second in alone.
     QTRY_COMPARE_WITH_TIMEOUT(looksAt(1), 5, 10000);
     const qint64 fifthLookMs = clock.elapsed();
     QVERIFY2(fifthLookMs >= 1500, qPrintable(QString::number(fifthLookMs)));
@@ -848,9 +850,27 @@ void TestJobStatusNotifier::ticksLeaveNewJobsToTheirLooks()
     QCOMPARE(rowReadsOf(2), 1);
     QTRY_COMPARE_WITH_TIMEOUT(looksAt(2), 5, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(rowReadsOf(2), 2, 5000);
-    QCOMPARE(rowReadsOf(1), 2); // its first look and the tick
+    QCOMPARE(rowReadsOf(1), 2); // its look a quarter second in and the tick
     statusAnswers(true);
     QTRY_VERIFY_WITH_TIMEOUT(watcher.followedJobIds().isEmpty(), 20000);
+}
+
+// Most files of a paste end within moments: such a job's rows are read once, at its end.
+// Read at its first look as well, each of a thousand files still queued in the engine would
+// cost a statistics read more.
+void TestJobStatusNotifier::aJobEndingInItsFirstMomentsHasItsRowsReadAtItsEnd()
+{
+    OneJobEngine engine;
+    QVERIFY(engine.listening);
+    JobStatusNotifier watcher(
+        *m_running, *m_completed, { .pollInterval = 60s, .firstLookDelay = 50ms, .firstRowsDelay = 1s });
+    QCoro::waitFor(watcher.addJobStatusFetch(
+        1, { QStringLiteral("/:dst/1") }, QStringLiteral("/"), JobGroupType::copy, QStringLiteral("/")));
+    QTRY_COMPARE_WITH_TIMEOUT(engine.looksAt(1), 2, 10000);
+    QCOMPARE(engine.rowReadsOf(1), 0);
+    engine.answer(true);
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.followedJobIds().isEmpty(), 10000);
+    QCOMPARE(engine.rowReadsOf(1), 1);
 }
 
 // Once a job is seen ended, the end of the last one still moving a file is seen when the
