@@ -125,6 +125,7 @@ struct Run {
     int failedStarts = 0;
     int succeeded = 0;
     int completedRows = 0;
+    qint64 completedLateMs = -1; // after the watcher was done; -1: not all within 3 s
     int mostRunning = 0;
 };
 
@@ -186,9 +187,23 @@ Run pasteEveryFolder(const FileOperationEnvironment &environment, const std::fun
         run.ms = -1;
         return run;
     }
-    // The last refreshes of the Completed list come just after a job's end.
-    waitUntil([] { return false; }, 300);
+    // The Completed list reads the engine's answer for every group at a pace of its own,
+    // up to a second after a job's end: its last rows may come after the watcher is done.
     const CoreTransferredNotifier &completed = coreTransferredJobProvider();
+    const auto completedRows = [&] {
+        int rows = 0;
+        for (const FileOperationResult &result : std::as_const(*results))
+            for (const qint64 id : result.jobIds)
+                rows += id >= 0 && completed.row(id) ? 1 : 0;
+        return rows;
+    };
+    int started = 0;
+    for (const FileOperationResult &result : std::as_const(*results))
+        started += int(std::count_if(result.jobIds.cbegin(), result.jobIds.cend(), [](qint64 id) { return id >= 0; }));
+    QElapsedTimer late;
+    late.start();
+    if (waitUntil([&] { return completedRows() == started; }, 3000))
+        run.completedLateMs = late.elapsed();
     for (const FileOperationResult &result : std::as_const(*results)) {
         for (const qint64 id : result.jobIds) {
             if (id < 0) {
@@ -359,10 +374,10 @@ int main(int argc, char **argv)
     for (const Direction *d : { &up, &down }) {
         std::fprintf(stderr,
             "%s: cli_ms=%lld app_ms=%lld ssh_connections cli=%d app=%d engine_cpu_s=%.2f most_running_rows=%d jobs=%d "
-            "failed_starts=%d succeeded=%d completed_rows=%d intact cli=%d app=%d of %d\n",
+            "failed_starts=%d succeeded=%d completed_rows=%d (all %lld ms after) intact cli=%d app=%d of %d\n",
             d->name, d->cliMs, d->app.ms, d->cliConnections, d->connections, d->engineCpu, d->app.mostRunning,
-            d->app.jobs, d->app.failedStarts, d->app.succeeded, d->app.completedRows, d->cliIntact, d->appIntact,
-            total);
+            d->app.jobs, d->app.failedStarts, d->app.succeeded, d->app.completedRows, qlonglong(d->app.completedLateMs),
+            d->cliIntact, d->appIntact, total);
         std::fprintf(stderr, "%s requests: %s\n", d->name, qPrintable(d->requests));
     }
     return allOk ? 0 : 1;
