@@ -128,7 +128,7 @@ QCoro::Task<> JobStatusNotifier::addJobStatusFetch(qint64 jobId, QStringList pat
             const Clock::time_point now = Clock::now();
             const std::chrono::milliseconds firstLook
                 = options.othersWait ? m_timing.waitedLookInterval : m_timing.firstLookDelay;
-            m_looks.insert(jobId, Look { now, now, now + firstLook, options.othersWait, false });
+            m_looks.insert(jobId, Look { now, now, now + firstLook, options.othersWait });
             if (options.onJobFinished)
                 m_callbacks.insert(jobId, std::move(options.onJobFinished));
         }
@@ -159,7 +159,6 @@ void JobStatusNotifier::looked(qint64 jobId)
     if (it == m_looks.end())
         return;
     Look &look = it.value();
-    look.asked = true;
     look.refreshRows = false;
     const Clock::time_point now = Clock::now();
     look.lastAsked = now;

@@ -183,7 +183,6 @@ private:
         Clock::time_point lastAsked;
         Clock::time_point due;
         bool othersWait = false;
-        bool asked = false;
         bool rowsRead = false;
         // A tick left the job to this look, which refreshes its rows in the tick's place.
         bool refreshRows = false;
