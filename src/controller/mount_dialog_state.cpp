@@ -1,5 +1,6 @@
 #include "controller/mount_dialog_state.h"
 
+#include "controller/mount_plan.h"
 #include "util/engine_paths.h"
 #include "util/json.h"
 

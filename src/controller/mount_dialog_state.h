@@ -5,13 +5,14 @@
 #include "model/remote_item.h"
 #include "model/sync_info.h"
 #include "model/windows_drive.h"
-#include "util/json.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+struct MountPlan;
 
 // The engine host as the mount dialog needs it: the operating system the engine reported
 // and whether it is the embedded engine, which runs on this machine.
@@ -27,30 +28,6 @@ struct MountEngineHost {
     bool isWindows() const { return os == QLatin1String("windows"); }
     bool isMacOS() const { return os == QLatin1String("macos"); }
     bool isLinux() const { return os == QLatin1String("linux"); }
-};
-
-// What the Mount button leads to, worked out from the dialog's values before anything is
-// sent.
-struct MountPlan {
-    enum class Kind {
-        noRemote, // "Remote Selection Required"
-        noFreeLetter, // every letter is taken: the dialog closes without a mount
-        nameRequired, // the mount folder name is empty
-        notAWholeNumber, // an advanced number field holds no whole number
-        ready,
-    };
-    Kind kind = Kind::noRemote;
-    QString fs;
-    QString mountPoint;
-    // The folder made on the engine host (fs "/") before the mount; empty for none.
-    QString folderToMake;
-    QString mountType;
-    Json mountOpt;
-    Json vfsOpt;
-    QString invalidField; // for notAWholeNumber: "CacheMaxSize", "CacheMaxAge", …
-    // The engine runs on this machine: its mount point is a folder here, which the
-    // mount's checks can look at.
-    bool onThisMachine = false;
 };
 
 // The working values of one open mount dialog over its own copy of the engine's mount

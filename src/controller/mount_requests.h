@@ -2,6 +2,7 @@
 
 #include "controller/api_mount_calls.h"
 #include "controller/mount_dialog_state.h"
+#include "controller/mount_plan.h"
 
 #include <QList>
 #include <QString>

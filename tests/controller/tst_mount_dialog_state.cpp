@@ -1,5 +1,6 @@
 // The mount dialog's values and what its Mount button sends, for each kind of engine host.
 #include "controller/mount_dialog_state.h"
+#include "controller/mount_plan.h"
 #include "util/json.h"
 
 #include <QTest>
