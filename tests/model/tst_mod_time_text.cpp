@@ -33,8 +33,8 @@ void TestModTimeText::writtenBackAsItCame_data()
         "2026-01-02T03:04:05+0100",
         "2026-01-02T03:04:05+01:0x",
         "2026-1-02T03:04:05Z",
-        "\xEF\xBB\xBF"
-        "2026-01-02T03:04:05Z", // a leading U+FEFF stays
+        ("\xEF\xBB\xBF"
+         "2026-01-02T03:04:05Z"), // a leading U+FEFF stays
         "2026-01-02T03:04:05Z ",
         "ünknown",
         "x",

@@ -90,7 +90,6 @@ void TestTitleBar::resizeEdges_data()
 {
     QTest::addColumn<QPoint>("position");
     QTest::addColumn<int>("edges");
-    const QSize size(800, 600);
     QTest::newRow("inside") << QPoint(400, 300) << 0;
     QTest::newRow("left") << QPoint(2, 300) << int(Qt::LeftEdge);
     QTest::newRow("right") << QPoint(797, 300) << int(Qt::RightEdge);

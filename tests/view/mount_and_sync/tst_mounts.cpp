@@ -363,7 +363,7 @@ void TestMounts::aRefusedMountSaysWhy()
 // A mount over a mount point hides the first mount, which no unmount of the second reaches.
 void TestMounts::aFolderThatIsAMountPointIsRefused()
 {
-    const auto mountAt = [this](const QString &target, const QString &name) {
+    const auto mountAt = [](const QString &target, const QString &name) {
         MountDialogState state(MountEngineHost { QStringLiteral("linux"), true, true },
             *MountController::instance().mountOptions(), fetchRemoteListProvider().remoteItems(),
             SyncItemsInfo::instance().localRoots);
