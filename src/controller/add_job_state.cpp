@@ -31,7 +31,7 @@ int parsedField(const QString &text, NumberFieldError::Field field)
 
 // The ids of a stored anotherAddTargetList, up to the first entry that is no id; none
 // for a text that is no JSON array.
-QList<qint64> childJobIds(const QString &text)
+QList<qint64> idsInTargetList(const QString &text)
 {
     QList<qint64> ids;
     QJsonParseError error;
@@ -132,7 +132,7 @@ QCoro::Task<bool> AddJobState::loadJobData(std::shared_ptr<AddJobState> state)
     try {
         state->loadStoredFields();
         const std::optional<QString> &list = state->m_job->anotherAddTargetList.value();
-        const QList<qint64> ids = list ? childJobIds(*list) : QList<qint64>();
+        const QList<qint64> ids = list ? idsInTargetList(*list) : QList<qint64>();
         QList<Job> children;
         for (qint64 id : ids) {
             Job child = co_await Job::get(Database::instance(), id);

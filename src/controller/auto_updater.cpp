@@ -28,7 +28,7 @@ struct DeleteLater {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
-[[noreturn]] void fail(const QString &text)
+[[noreturn]] void failReading(const QString &text)
 {
     throw std::runtime_error(text.toStdString());
 }
@@ -102,11 +102,11 @@ AppcastItem parseAppcast(const QByteArray &feed)
         }
     }
     if (xml.hasError())
-        fail(QStringLiteral("The update feed is not readable XML: ") + xml.errorString());
+        failReading(QStringLiteral("The update feed is not readable XML: ") + xml.errorString());
     if (!sawChannel)
-        fail(QStringLiteral("The update feed is not an appcast"));
+        failReading(QStringLiteral("The update feed is not an appcast"));
     if (!newest)
-        fail(QStringLiteral("The update feed names no version"));
+        failReading(QStringLiteral("The update feed names no version"));
     return *newest;
 }
 
@@ -151,9 +151,9 @@ QCoro::Task<> AutoUpdater::checkForUpdates()
 {
     const QUrl feed = m_feed;
     if (feed.isEmpty())
-        fail(QStringLiteral("No update feed is set"));
+        failReading(QStringLiteral("No update feed is set"));
     if (feed.scheme() != QLatin1String("https"))
-        fail(QStringLiteral("The update feed must be read over https: ") + feed.toDisplayString());
+        failReading(QStringLiteral("The update feed must be read over https: ") + feed.toDisplayString());
 
     QNetworkRequest request(feed);
     // The default client configuration verifies the peer against the system's authorities.
@@ -179,12 +179,12 @@ QCoro::Task<> AutoUpdater::checkForUpdates()
     });
     co_await qCoro(raw).waitForFinished();
     if (*tooLarge)
-        fail(QStringLiteral("The update feed is larger than 1 MB"));
+        failReading(QStringLiteral("The update feed is larger than 1 MB"));
     if (raw->error() != QNetworkReply::NoError)
-        fail(QStringLiteral("Failed to read the update feed: ") + raw->errorString());
+        failReading(QStringLiteral("Failed to read the update feed: ") + raw->errorString());
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200)
-        fail(QStringLiteral("Failed to read the update feed. Status Code: %1").arg(status));
+        failReading(QStringLiteral("Failed to read the update feed. Status Code: %1").arg(status));
     const QByteArray body = raw->readAll();
 
     const AppcastItem newest = parseAppcast(body);

@@ -43,11 +43,6 @@ QString loggable(const QString &text)
     return entry ? json::dump(redact::json(*entry)) : QStringLiteral("<unreadable>");
 }
 
-QString listText(const QStringList &items)
-{
-    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
 ConnectionInfo withCredential(const ConnectionInfo &connection, const QString &user, const QString &password)
 {
     ConnectionInfo::Fields f = connection.fields();
@@ -163,7 +158,7 @@ QCoro::Task<> ConnectionController::init()
         QStringList shown;
         for (const QString &text : texts)
             shown.append(loggable(text));
-        appLogDebug(QStringLiteral("connectionsStrList = ") + listText(shown));
+        appLogDebug(QStringLiteral("connectionsStrList = ") + appLogList(shown));
         bool rewrite = false;
         for (const QString &text : texts) {
             const std::optional<Json> entry = parseEntry(text);
@@ -274,7 +269,7 @@ QCoro::Task<> ConnectionController::saveConnections()
     QStringList texts;
     for (ConnectionInfo &connection : m_connections)
         texts.append(json::dump(connection.toJson()));
-    appLogDebug(QStringLiteral("saveConnections : connectionsStrList = ") + listText(texts));
+    appLogDebug(QStringLiteral("saveConnections : connectionsStrList = ") + appLogList(texts));
     m_prefs->setValue(PreferenceKeys::connections, texts);
     m_prefs->sync();
     // A copy: the list may change while the keyring answers.

@@ -26,7 +26,7 @@ namespace
 // Enough to keep an engine's cores busy; each connection is served one request after
 // another on the engine's side.
 constexpr std::size_t kConnectionsPerEndpoint = 8;
-constexpr std::size_t kMaxConnections = 32;
+constexpr std::size_t kMaxPipelineConnections = 32;
 constexpr qsizetype kReadChunk = 64 * 1024;
 constexpr int kMaxSends = 2;
 
@@ -246,7 +246,7 @@ EnginePipeline::Connection *EnginePipeline::open(Endpoint &endpoint, int &error)
 {
 #ifdef __linux__
     // Room first: an idle connection to an engine no longer asked goes.
-    if (m_bySocket.size() >= kMaxConnections) {
+    if (m_bySocket.size() >= kMaxPipelineConnections) {
         for (auto &[socket, other] : m_bySocket) {
             if (other->endpoint != &endpoint && other->calls.empty()) {
                 close(*other);

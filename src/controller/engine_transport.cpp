@@ -39,7 +39,7 @@ using Clock = std::chrono::steady_clock;
 
 const QString kTimedOut = QStringLiteral("Request timed out");
 constexpr long kMaxConnectionsPerEngine = 16;
-constexpr long kMaxConnections = 32;
+constexpr long kMaxTransportConnections = 32;
 
 std::atomic<EngineTransport::FinishObserver> g_finishObserver { nullptr };
 
@@ -145,7 +145,7 @@ public:
         // connection per request, and every wake-up polled hundreds of sockets; the
         // engine answers no faster over more connections than it has cores.
         curl_multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxConnectionsPerEngine);
-        curl_multi_setopt(m_multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, kMaxConnections);
+        curl_multi_setopt(m_multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, kMaxTransportConnections);
 #ifdef __linux__
         // libcurl tells which sockets to watch and when to call it back; epoll wakes this
         // thread with only the sockets that are ready. A thousand requests a second cost a

@@ -61,16 +61,9 @@ bool failed(const std::optional<JobStatus> &status)
     return status && (!status->success.value_or(false) || !status->error.value_or(QString()).isEmpty());
 }
 
-QString localNow(const QString &format)
+QString localNowText(const QString &format)
 {
     return QDateTime::currentDateTime().toString(format);
-}
-
-QString textAt(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? QString::fromStdString(it->get_ref<const std::string &>())
-                                                 : QString();
 }
 
 // How a finished bidirectional run ended, from its final status and the log in it.
@@ -89,7 +82,7 @@ TwoWayEnd readTwoWayEnd(const JobGroupInfoPtr &info, bool viaCommandLine)
     if (status.output && status.output->is_object()) {
         const Json &output = *status.output;
         // The command form answers {"error": bool, "result": log}; sync/bisync {"output": log}.
-        end.outcome = BisyncOutcome::read(textAt(output, viaCommandLine ? "result" : "output"));
+        end.outcome = BisyncOutcome::read(json::textOrEmpty(output, viaCommandLine ? "result" : "output"));
         if (viaCommandLine)
             if (const auto error = output.find("error"); error != output.end() && error->is_boolean())
                 end.failed = end.failed || error->get<bool>();
@@ -276,7 +269,7 @@ QCoro::Task<RunStart> JobRunner::startRun(Job job, SyncRunPlan plan)
     // second Run would start a second sync onto the same destination.
     History row;
     row.jobId = out.jobId;
-    row.startTime = localNow(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    row.startTime = localNowText(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     row.status = QStringLiteral("running");
     try {
         out.historyId = co_await History::insert(*env.database, row);
@@ -513,7 +506,7 @@ QCoro::Task<> JobRunner::finish(QPointer<JobRunner> self, JobRunnerEnvironment e
     if (jobId >= 0) {
         Job stamp;
         stamp.id = jobId;
-        stamp.lastExecution = localNow(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        stamp.lastExecution = localNowText(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         try {
             co_await Job::update(*environment.database, stamp);
         } catch (const DatabaseError &e) {

@@ -75,11 +75,6 @@ std::optional<qint64> pidOf(const API::EngineReply &reply)
     }
 }
 
-QString listText(const QStringList &items)
-{
-    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
 bool isBlank(const QString &text)
 {
     return text.trimmed().isEmpty();
@@ -435,7 +430,7 @@ QCoro::Task<> RcloneManager::executeEmbeddedRclone()
         QStringList arguments = argumentsFor(port);
         if (withoutMarkers)
             arguments.removeAll(kDirectoryMarkers);
-        appLogDebug(QStringLiteral("args: ") + listText(redactedArguments(arguments)));
+        appLogDebug(QStringLiteral("args: ") + appLogList(redactedArguments(arguments)));
         attempt = co_await tryStartProcess(executable, arguments, port);
         if (attempt.started)
             break;

@@ -132,7 +132,7 @@ QCoro::Task<> KeychainSecretStore::remove(QString key)
         fallBack(result->text);
 }
 
-static std::shared_ptr<SecretStore> &current()
+static std::shared_ptr<SecretStore> &currentStore()
 {
     static std::shared_ptr<SecretStore> store;
     return store;
@@ -140,12 +140,12 @@ static std::shared_ptr<SecretStore> &current()
 
 SecretStore &secretStore()
 {
-    if (!current())
-        current() = std::make_shared<KeychainSecretStore>();
-    return *current();
+    if (!currentStore())
+        currentStore() = std::make_shared<KeychainSecretStore>();
+    return *currentStore();
 }
 
 void setSecretStore(std::shared_ptr<SecretStore> store)
 {
-    current() = std::move(store);
+    currentStore() = std::move(store);
 }

@@ -8,13 +8,6 @@
 namespace
 {
 
-QString textAt(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? QString::fromStdString(it->get_ref<const std::string &>())
-                                                 : QString();
-}
-
 std::optional<qint64> integerAt(const Json &object, const char *key)
 {
     const auto it = object.find(key);
@@ -66,10 +59,10 @@ BisyncOutcome BisyncOutcome::read(const QString &log)
                 outcome.bytes = integerAt(*stats, "bytes");
                 outcome.files = integerAt(*stats, "totalTransfers");
             }
-            level = textAt(object, "level").toUpper();
-            message = textAt(object, "msg");
+            level = json::textOrEmpty(object, "level").toUpper();
+            message = json::textOrEmpty(object, "msg");
             // The text log writes the object in front: "Safety abort: too many deletes …".
-            const QString about = textAt(object, "object");
+            const QString about = json::textOrEmpty(object, "object");
             if (!about.isEmpty() && !message.isEmpty())
                 message = about + QStringLiteral(": ") + message;
         } else if (const QRegularExpressionMatch m = textLine.match(line); m.hasMatch()) {

@@ -8,7 +8,7 @@
 namespace
 {
 
-const std::array<JobTableColumn, CompletedTableModel::columnCount_> kColumns { {
+const std::array<JobTableColumn, CompletedTableModel::columnCount_> kCompletedColumns { {
     { 50, kCellCentre, JobCellKind::expandButton, false },
     { 110, kCellCentre, JobCellKind::jobType },
     { 200, kCellLeft, JobCellKind::text },
@@ -27,7 +27,7 @@ const std::array<JobTableColumn, CompletedTableModel::columnCount_> kColumns { {
 
 const JobTableColumn &CompletedTableModel::column(int column)
 {
-    return kColumns.at(column);
+    return kCompletedColumns.at(column);
 }
 
 CompletedTableModel::CompletedTableModel(std::shared_ptr<const AppLocalizations> texts, QObject *parent)
@@ -70,7 +70,9 @@ QVariant CompletedTableModel::data(const QModelIndex &index, int role) const
         default: return {};
         }
     case FullTextRole: return c == statusColumn ? row.statusToolTip() : QVariant();
-    default: return jobRowRole(row, kColumns.at(c), c == jobColumn, role, getImagePathForJobType).value_or(QVariant());
+    default:
+        return jobRowRole(row, kCompletedColumns.at(c), c == jobColumn, role, getImagePathForJobType)
+            .value_or(QVariant());
     }
 }
 

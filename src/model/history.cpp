@@ -13,7 +13,7 @@
 namespace
 {
 
-const QString kTable = QStringLiteral("history");
+const QString kHistoryTable = QStringLiteral("history");
 // The stored names of History::RunEnd, in its order.
 const char *const kEndNames[] = { "seen", "stoppedWithEngine", "unknown" };
 
@@ -90,12 +90,12 @@ size_t qHash(const History &history, size_t seed)
 // co_await expression twice, so no closure is built inside a coroutine here.
 QCoro::Task<qint64> History::insert(Database &database, History record)
 {
-    return recordColumns::insert(database, kTable, record);
+    return recordColumns::insert(database, kHistoryTable, record);
 }
 
 QCoro::Task<> History::update(Database &database, History record)
 {
-    return recordColumns::update(database, kTable, record);
+    return recordColumns::update(database, kHistoryTable, record);
 }
 
 QCoro::Task<std::optional<History>> History::getHistory(Database &database, qint64 id)

@@ -8,7 +8,7 @@
 namespace
 {
 
-const QString kTable = QStringLiteral("job");
+const QString kJobTable = QStringLiteral("job");
 
 } // namespace
 
@@ -60,12 +60,12 @@ QCoro::Task<QList<Job>> Job::getAll(Database &database)
 
 QCoro::Task<qint64> Job::insert(Database &database, Job job)
 {
-    return recordColumns::insert(database, kTable, job);
+    return recordColumns::insert(database, kJobTable, job);
 }
 
 QCoro::Task<> Job::update(Database &database, Job job)
 {
-    return recordColumns::update(database, kTable, job);
+    return recordColumns::update(database, kJobTable, job);
 }
 
 QCoro::Task<> Job::remove(Database &database, qint64 id)

@@ -7,7 +7,7 @@
 namespace
 {
 
-const std::array<JobTableColumn, JobStateLogTableModel::columnCount_> kColumns { {
+const std::array<JobTableColumn, JobStateLogTableModel::columnCount_> kLogColumns { {
     { 220, kCellLeft, JobCellKind::text },
     { 100, kCellCentre, JobCellKind::text },
     { 120, kCellCentre, JobCellKind::text },
@@ -38,7 +38,7 @@ QString logMessageText(const JobStateLogItem &item, const AppLocalizations &text
 
 const JobTableColumn &JobStateLogTableModel::column(int column)
 {
-    return kColumns.at(column);
+    return kLogColumns.at(column);
 }
 
 JobStateLogTableModel::JobStateLogTableModel(std::shared_ptr<const AppLocalizations> texts, QObject *parent)
@@ -92,7 +92,7 @@ QVariant JobStateLogTableModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case FullTextRole:
-        if (role == FullTextRole && kColumns.at(c).kind != JobCellKind::selectableText)
+        if (role == FullTextRole && kLogColumns.at(c).kind != JobCellKind::selectableText)
             return {};
         switch (c) {
         case timeColumn: return logTimeText(item.timestamp);
@@ -102,8 +102,8 @@ QVariant JobStateLogTableModel::data(const QModelIndex &index, int role) const
         case detailsColumn: return item.details;
         default: return {};
         }
-    case Qt::TextAlignmentRole: return int(kColumns.at(c).alignment);
-    case CellKindRole: return int(kColumns.at(c).kind);
+    case Qt::TextAlignmentRole: return int(kLogColumns.at(c).alignment);
+    case CellKindRole: return int(kLogColumns.at(c).kind);
     case SortRole: return c == timeColumn ? QVariant(item.timestamp.toMSecsSinceEpoch()) : QVariant();
     default: return {};
     }

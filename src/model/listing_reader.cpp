@@ -24,14 +24,14 @@ namespace
 // Nesting beyond this is refused, as the JSON parser before this reader refused it.
 constexpr int kMaxDepth = 1024;
 
-[[noreturn]] void fail(const QString &message)
+[[noreturn]] void failListing(const QString &message)
 {
     throw DecodeError(message);
 }
 
-[[noreturn]] void formatError(const char *what)
+[[noreturn]] void listingFormatError(const char *what)
 {
-    fail(QStringLiteral("FormatException: ") + QString::fromUtf8(what));
+    failListing(QStringLiteral("FormatException: ") + QString::fromUtf8(what));
 }
 
 // Not QString::fromUtf8: it drops a leading U+FEFF, and the name would then be another
@@ -42,9 +42,10 @@ QString toQString(std::string_view text)
     return decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
-[[noreturn]] void typeError(std::string_view key, const char *expected)
+[[noreturn]] void listingTypeError(std::string_view key, const char *expected)
 {
-    fail(QStringLiteral("type is not a subtype of type '%1' of '%2'").arg(QString::fromUtf8(expected), toQString(key)));
+    failListing(
+        QStringLiteral("type is not a subtype of type '%1' of '%2'").arg(QString::fromUtf8(expected), toQString(key)));
 }
 
 bool isSpace(char c)
@@ -121,29 +122,29 @@ public:
     {
         skipSpace();
         if (m_p == m_end)
-            formatError("Empty: no JSON found");
+            listingFormatError("Empty: no JSON found");
         if (*m_p != '{') {
             value(1);
             skipSpace();
             if (m_p != m_end)
                 structureError();
-            typeError("operations/list", "Map<String, dynamic>");
+            listingTypeError("operations/list", "Map<String, dynamic>");
         }
         rootObject();
         skipSpace();
         if (m_p != m_end)
             structureError();
         if (m_listError)
-            typeError("list", "List<dynamic>");
+            listingTypeError("list", "List<dynamic>");
         if (!m_list)
-            fail(QStringLiteral("required key 'list' is missing or null"));
+            failListing(QStringLiteral("required key 'list' is missing or null"));
         return std::move(*m_list);
     }
 
 private:
     [[noreturn]] void structureError()
     {
-        formatError(
+        listingFormatError(
             "The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.");
     }
 
@@ -255,7 +256,7 @@ private:
     void container(int depth, char close)
     {
         if (depth > kMaxDepth)
-            formatError("The JSON document was too deep (too many nested objects and arrays)");
+            listingFormatError("The JSON document was too deep (too many nested objects and arrays)");
         const bool object = close == '}';
         ++m_p;
         skipSpace();
@@ -290,10 +291,10 @@ private:
     void literal(std::string_view word)
     {
         if (std::size_t(m_end - m_p) < word.size() || std::memcmp(m_p, word.data(), word.size()) != 0)
-            formatError("The JSON element does not have the requested type.");
+            listingFormatError("The JSON element does not have the requested type.");
         m_p += word.size();
         if (!endsScalar(m_p, m_end))
-            formatError("The JSON element does not have the requested type.");
+            listingFormatError("The JSON element does not have the requested type.");
     }
 
     void number()
@@ -340,7 +341,7 @@ private:
         m_p = p;
     }
 
-    [[noreturn]] static void numberError() { formatError("Problem while parsing a number"); }
+    [[noreturn]] static void numberError() { listingFormatError("Problem while parsing a number"); }
 
     // Up to 19 digits below 2^63 for a negative integer, up to 2^64 - 1 for a positive one.
     static bool integerFits(bool negative, const char *digits, std::size_t count)
@@ -417,13 +418,13 @@ private:
             if (out)
                 out->append(start, std::size_t(m_p - start));
             if (m_p == m_end)
-                formatError("A string is opened, but never closed.");
+                listingFormatError("A string is opened, but never closed.");
             if (*m_p == '"') {
                 ++m_p;
                 return out != nullptr;
             }
             if (std::uint8_t(*m_p) < 0x20)
-                formatError("Within strings, some characters must be escaped, we found unescaped characters");
+                listingFormatError("Within strings, some characters must be escaped, we found unescaped characters");
             escape(out);
         }
     }
@@ -432,7 +433,7 @@ private:
     {
         ++m_p; // '\'
         if (m_p == m_end)
-            formatError("A string is opened, but never closed.");
+            listingFormatError("A string is opened, but never closed.");
         const char c = *m_p++;
         char plain = 0;
         switch (c) {
@@ -471,7 +472,7 @@ private:
             *out += plain;
     }
 
-    [[noreturn]] static void stringError() { formatError("Problem while parsing a string"); }
+    [[noreturn]] static void stringError() { listingFormatError("Problem while parsing a string"); }
 
     const char *m_begin;
     const char *m_p;
@@ -635,7 +636,7 @@ private:
     std::string_view text(std::string_view key, std::string &scratch)
     {
         if (kindHere() != Kind::string)
-            typeError(key, "String");
+            listingTypeError(key, "String");
         readString(scratch);
         return scratch;
     }
@@ -652,7 +653,7 @@ private:
     bool boolean(std::string_view key)
     {
         if (kindHere() != Kind::boolean)
-            typeError(key, "bool");
+            listingTypeError(key, "bool");
         const bool flag = *m_p == 't';
         m_p += flag ? 4 : 5;
         return flag;
@@ -664,9 +665,9 @@ private:
     {
         const Kind kind = kindHere();
         if (kind == Kind::null)
-            fail(QStringLiteral("required key 'Size' is missing or null"));
+            failListing(QStringLiteral("required key 'Size' is missing or null"));
         if (kind != Kind::number)
-            typeError(key, "num");
+            listingTypeError(key, "num");
         const char *begin = m_p;
         bool isFloat = false;
         while (!endsScalar(m_p, m_p + 1)) {
@@ -685,13 +686,13 @@ private:
             if (d >= -9223372036854775808.0 && d < 9223372036854775808.0)
                 return qint64(d);
         }
-        fail(QStringLiteral("integer out of range for '%1'").arg(toQString(key)));
+        failListing(QStringLiteral("integer out of range for '%1'").arg(toQString(key)));
     }
 
     FileItemPtr readItem()
     {
         if (kindHere() != Kind::object)
-            typeError("FileItem", "Map<String, dynamic>");
+            listingTypeError("FileItem", "Map<String, dynamic>");
         ++m_p;
         auto item = std::make_shared<FileItem>();
         bool isDir = false, mimeType = false, modTime = false, name = false, path = false, size = false;
@@ -759,7 +760,7 @@ private:
             { modTime, "ModTime" }, { name, "Name" }, { path, "Path" }, { size, "Size" } };
         for (const auto &[present, key] : required)
             if (!present)
-                fail(QStringLiteral("required key '%1' is missing or null").arg(QString::fromUtf8(key)));
+                failListing(QStringLiteral("required key '%1' is missing or null").arg(QString::fromUtf8(key)));
         setTexts(*item);
         return item;
     }
@@ -792,9 +793,9 @@ FileItemList ListingReader::read(const QByteArray &answer, int threads) const
     const char *begin = answer.constData();
     const char *end = begin + answer.size();
     if (!simdjson::validate_utf8(begin, std::size_t(answer.size())))
-        formatError("The input is not valid UTF-8");
+        listingFormatError("The input is not valid UTF-8");
     if (std::uint64_t(answer.size()) > std::numeric_limits<std::uint32_t>::max())
-        fail(QStringLiteral("the listing's answer is larger than 4 GB"));
+        failListing(QStringLiteral("the listing's answer is larger than 4 GB"));
     const std::vector<std::uint32_t> entries = Checker(begin, end, m_maxEntries).run();
 
     const std::size_t count = entries.size();

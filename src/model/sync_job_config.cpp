@@ -7,7 +7,7 @@
 namespace
 {
 
-SyncJobConfigError formatError(const QString &message)
+SyncJobConfigError configFormatError(const QString &message)
 {
     return SyncJobConfigError(SyncJobConfigError::Kind::format, QStringLiteral("configJson: ") + message);
 }
@@ -18,10 +18,10 @@ Json parseObject(const QString &text)
     try {
         object = json::parse(text.toUtf8());
     } catch (const DecodeError &e) {
-        throw formatError(e.text());
+        throw configFormatError(e.text());
     }
     if (!object.is_object())
-        throw formatError(QStringLiteral("not a JSON object but ") + json::typeName(object));
+        throw configFormatError(QStringLiteral("not a JSON object but ") + json::typeName(object));
     return object;
 }
 
@@ -38,7 +38,7 @@ public:
     {
         const std::optional<qint64> v = guarded([&] { return json::optStrictInteger(m_object, key); });
         if (v && (*v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()))
-            throw formatError(QStringLiteral("'%1' is out of range: %2").arg(QLatin1String(key)).arg(*v));
+            throw configFormatError(QStringLiteral("'%1' is out of range: %2").arg(QLatin1String(key)).arg(*v));
         return v ? std::optional<int>(int(*v)) : std::nullopt;
     }
     std::optional<bool> flag(const char *key) const
@@ -55,12 +55,12 @@ public:
         if (it == m_object.end() || it->is_null())
             return std::nullopt;
         if (!it->is_array())
-            throw formatError(QStringLiteral("'%1' is not a list").arg(QLatin1String(key)));
+            throw configFormatError(QStringLiteral("'%1' is not a list").arg(QLatin1String(key)));
         QStringList out;
         out.reserve(qsizetype(it->size()));
         for (const Json &element : *it) {
             if (!element.is_string())
-                throw formatError(
+                throw configFormatError(
                     QStringLiteral("'%1' holds a %2, not a text").arg(QLatin1String(key), json::typeName(element)));
             out.append(QString::fromStdString(element.get_ref<const std::string &>()));
         }
@@ -73,7 +73,7 @@ private:
         try {
             return read();
         } catch (const DecodeError &e) {
-            throw formatError(e.text());
+            throw configFormatError(e.text());
         }
     }
 
@@ -82,7 +82,7 @@ private:
 
 SyncJobConfigError missing(const char *key)
 {
-    return formatError(QStringLiteral("'%1' is missing").arg(QLatin1String(key)));
+    return configFormatError(QStringLiteral("'%1' is missing").arg(QLatin1String(key)));
 }
 
 Json textsJson(const QStringList &texts)

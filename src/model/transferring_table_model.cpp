@@ -8,7 +8,7 @@
 namespace
 {
 
-const std::array<JobTableColumn, TransferringTableModel::columnCount_> kColumns { {
+const std::array<JobTableColumn, TransferringTableModel::columnCount_> kTransferringColumns { {
     { 50, kCellCentre, JobCellKind::expandButton },
     { 110, kCellCentre, JobCellKind::jobType },
     { 190, kCellLeft, JobCellKind::text },
@@ -26,7 +26,7 @@ const std::array<JobTableColumn, TransferringTableModel::columnCount_> kColumns 
 
 const JobTableColumn &TransferringTableModel::column(int column)
 {
-    return kColumns.at(column);
+    return kTransferringColumns.at(column);
 }
 
 TransferringTableModel::TransferringTableModel(std::shared_ptr<const AppLocalizations> texts, QObject *parent)
@@ -80,7 +80,9 @@ QVariant TransferringTableModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         return row.figuresUnseen && !row.queued ? QVariant(texts().figuresNotAvailableWhileRunning()) : QVariant();
     case ProgressRole: return row.figuresUnseen ? QVariant() : QVariant(row.getProgress());
-    default: return jobRowRole(row, kColumns.at(c), c == jobColumn, role, getImagePathForJobType).value_or(QVariant());
+    default:
+        return jobRowRole(row, kTransferringColumns.at(c), c == jobColumn, role, getImagePathForJobType)
+            .value_or(QVariant());
     }
 }
 

@@ -66,6 +66,11 @@ void appLog(const QString &level, const QString &message)
     mirror(level, message);
 }
 
+QString appLogList(const QStringList &items)
+{
+    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
 void appLogDebug(const QString &message)
 {
     appLog(QStringLiteral("debug"), message);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // The developer-facing trace of one window process: every part writes through
 // appLog(), and the in-application log viewer reads the newest entries from here.
@@ -42,3 +43,5 @@ void appLogDebug(const QString &message);
 void appLogInfo(const QString &message);
 void appLogWarning(const QString &message);
 void appLogError(const QString &message);
+// A list as log lines write it: "[a, b]".
+QString appLogList(const QStringList &items);

@@ -17,7 +17,7 @@ namespace descriptorLimit
 
 #if defined(Q_OS_UNIX)
 
-std::optional<Limits> current()
+std::optional<Limits> currentLimits()
 {
     struct rlimit limit {
     };

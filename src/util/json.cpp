@@ -105,7 +105,7 @@ QString typeName(const Json &value)
     return QString::fromUtf8(value.type_name());
 }
 
-static DecodeError typeError(const Json &value, const QString &what, const char *expected)
+static DecodeError jsonTypeError(const Json &value, const QString &what, const char *expected)
 {
     return DecodeError(QStringLiteral("type '%1' is not a subtype of type '%2' of '%3'")
                            .arg(typeName(value), QString::fromUtf8(expected), what));
@@ -128,33 +128,33 @@ qint64 toInteger(const Json &value, const QString &what)
             throw DecodeError(QStringLiteral("integer out of range for '%1'").arg(what));
         return qint64(d);
     }
-    throw typeError(value, what, "num");
+    throw jsonTypeError(value, what, "num");
 }
 
 qint64 toStrictInteger(const Json &value, const QString &what)
 {
     if (!value.is_number_integer())
-        throw typeError(value, what, "int");
+        throw jsonTypeError(value, what, "int");
     return toInteger(value, what);
 }
 
 QString toText(const Json &value, const QString &what)
 {
     if (!value.is_string())
-        throw typeError(value, what, "String");
+        throw jsonTypeError(value, what, "String");
     return QString::fromStdString(value.get_ref<const std::string &>());
 }
 
 void requireObject(const Json &value, const QString &what)
 {
     if (!value.is_object())
-        throw typeError(value, what, "Map<String, dynamic>");
+        throw jsonTypeError(value, what, "Map<String, dynamic>");
 }
 
 static const Json *find(const Json &object, const char *key)
 {
     if (!object.is_object())
-        throw typeError(object, QString::fromUtf8(key), "Map<String, dynamic>");
+        throw jsonTypeError(object, QString::fromUtf8(key), "Map<String, dynamic>");
     auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return nullptr;
@@ -179,7 +179,7 @@ std::optional<double> optDouble(const Json &object, const char *key)
 {
     if (const Json *v = find(object, key)) {
         if (!v->is_number())
-            throw typeError(*v, QString::fromUtf8(key), "num");
+            throw jsonTypeError(*v, QString::fromUtf8(key), "num");
         return v->get<double>();
     }
     return std::nullopt;
@@ -196,7 +196,7 @@ std::optional<bool> optBool(const Json &object, const char *key)
 {
     if (const Json *v = find(object, key)) {
         if (!v->is_boolean())
-            throw typeError(*v, QString::fromUtf8(key), "bool");
+            throw jsonTypeError(*v, QString::fromUtf8(key), "bool");
         return v->get<bool>();
     }
     return std::nullopt;
@@ -214,6 +214,13 @@ QString text(const Json &object, const char *key)
     if (auto v = optText(object, key))
         return *v;
     throw DecodeError(QStringLiteral("required key '%1' is missing or null").arg(QString::fromUtf8(key)));
+}
+
+QString textOrEmpty(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? QString::fromStdString(it->get_ref<const std::string &>())
+                                                 : QString();
 }
 
 bool boolean(const Json &object, const char *key)

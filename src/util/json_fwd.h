@@ -50,6 +50,9 @@ std::optional<bool> optBool(const Json &object, const char *key);
 qint64 integer(const Json &object, const char *key); // required forms of the above
 QString text(const Json &object, const char *key);
 bool boolean(const Json &object, const char *key);
+// A string value, else empty (a missing key, null or another type alike): for keys an answer
+// may leave out or fill with something else.
+QString textOrEmpty(const Json &object, const char *key);
 
 // The value itself (not a key of an object).
 qint64 toInteger(const Json &value, const QString &what);

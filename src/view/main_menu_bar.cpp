@@ -29,7 +29,7 @@ namespace
 
 const QString kGlyphs = QStringLiteral(":/assets/images/ribbon/");
 
-QString glyph(const char *name)
+QString menuGlyph(const char *name)
 {
     return kGlyphs + QLatin1String(name) + QStringLiteral(".svg");
 }
@@ -103,9 +103,9 @@ double MainMenuBar::calculateTextWidth(const QString &text)
 QString MainMenuBar::viewCountGlyph(int viewCount)
 {
     switch (viewCount) {
-    case 2: return glyph("view_count_2");
-    case 3: return glyph("view_count_3");
-    default: return glyph("view_count_1");
+    case 2: return menuGlyph("view_count_2");
+    case 3: return menuGlyph("view_count_3");
+    default: return menuGlyph("view_count_1");
     }
 }
 
@@ -246,7 +246,7 @@ void MainMenuBar::updateDynamicGlyphs()
     if (RibbonButton *count = button(QStringLiteral("viewCount")))
         count->setGlyph(viewCountGlyph(m_viewCount), false);
     if (RibbonButton *layout = button(QStringLiteral("layout")))
-        layout->setGlyph(glyph("layout"), explorerLayoutIsVertical());
+        layout->setGlyph(menuGlyph("layout"), explorerLayoutIsVertical());
 }
 
 RibbonButton *MainMenuBar::buildMenuButton(const char *name, const QString &glyphResource, const QString &label,
@@ -283,8 +283,8 @@ void MainMenuBar::updatePinGlyph()
         return;
     const QColor color = appThemeProvider().value().colors().onBackground;
     // Pinned: an arrow up that unpins; unpinned: a push-pin turned a quarter turn that pins.
-    m_pinButton->setIcon(m_isMenuVisible ? tintedSvgIcon(glyph("unpin"), color, QSize(18, 18))
-                                         : tintedSvgIcon(glyph("pin"), color, QSize(18, 18), true));
+    m_pinButton->setIcon(m_isMenuVisible ? tintedSvgIcon(menuGlyph("unpin"), color, QSize(18, 18))
+                                         : tintedSvgIcon(menuGlyph("pin"), color, QSize(18, 18), true));
 }
 
 RibbonRow *MainMenuBar::finishRow(RibbonRow *row)
@@ -296,14 +296,14 @@ RibbonRow *MainMenuBar::finishRow(RibbonRow *row)
 void MainMenuBar::addNewRemote(RibbonRow *row)
 {
     const auto texts = localizationProvider().value();
-    row->addButton(buildMenuButton("newRemote", glyph("new_remote"), texts->newRemoteMenuBar(),
+    row->addButton(buildMenuButton("newRemote", menuGlyph("new_remote"), texts->newRemoteMenuBar(),
         [this] { viewOpeners::showNewRemoteDialog(this, localizationProvider().value()->newRemote()); }));
 }
 
 void MainMenuBar::addOpener(
     RibbonRow *row, const char *name, const char *glyphName, const QString &label, void (*open)(QWidget *))
 {
-    row->addButton(buildMenuButton(name, glyph(glyphName), label, [this, open] { open(this); }));
+    row->addButton(buildMenuButton(name, menuGlyph(glyphName), label, [this, open] { open(this); }));
 }
 
 void MainMenuBar::addRemoteButtons(RibbonRow *row)
@@ -338,7 +338,7 @@ void MainMenuBar::addViewCount(RibbonRow *row)
 void MainMenuBar::addLayout(RibbonRow *row)
 {
     row->addButton(buildMenuButton(
-        "layout", glyph("layout"), localizationProvider().value()->layout(),
+        "layout", menuGlyph("layout"), localizationProvider().value()->layout(),
         [this] {
             if (m_onToggleLayout)
                 m_onToggleLayout();
@@ -349,7 +349,7 @@ void MainMenuBar::addLayout(RibbonRow *row)
 RibbonRow *MainMenuBar::buildHomeMenu()
 {
     auto *row = new RibbonRow;
-    row->addButton(buildMenuButton("newWindow", glyph("new_window"), localizationProvider().value()->newWindow(),
+    row->addButton(buildMenuButton("newWindow", menuGlyph("new_window"), localizationProvider().value()->newWindow(),
         [] { windowLifecycle::createClientWindow(); }));
     addRemoteButtons(row);
     row->addSeparator();
@@ -376,17 +376,17 @@ RibbonRow *MainMenuBar::buildHelpMenu()
     const auto texts = localizationProvider().value();
     auto *row = new RibbonRow;
     // The stored "lastUpdateCheck" belongs to the monthly check; this one leaves it alone.
-    row->addButton(buildMenuButton("checkForUpdates", glyph("check_updates"), texts->checkForUpdates(),
+    row->addButton(buildMenuButton("checkForUpdates", menuGlyph("check_updates"), texts->checkForUpdates(),
         [this] { fireAndForget(checkForUpdatesAndTell(this), QStringLiteral("checkForUpdates")); }));
     row->addButton(buildMenuButton(
-        "homepage", glyph("homepage"), texts->homepage(), [this] { openAddress(this, AppLinks::makerWebSite()); }));
-    row->addButton(buildMenuButton("feedback", glyph("feedback"), texts->feedback(), [this] {
+        "homepage", menuGlyph("homepage"), texts->homepage(), [this] { openAddress(this, AppLinks::makerWebSite()); }));
+    row->addButton(buildMenuButton("feedback", menuGlyph("feedback"), texts->feedback(), [this] {
         const QString address = AppLinks::feedbackMailAddress();
         // Without an address there is nothing to write to; the opener says so.
         openAddress(this, address.isEmpty() ? QString() : QStringLiteral("mailto:") + address);
     }));
     row->addButton(
-        buildMenuButton("about", glyph("about"), texts->about(), [this] { viewOpeners::showAboutDialog(this); }));
+        buildMenuButton("about", menuGlyph("about"), texts->about(), [this] { viewOpeners::showAboutDialog(this); }));
     return finishRow(row);
 }
 

@@ -14,7 +14,7 @@ namespace
 {
 
 // Runs a program; its error output or exit code when it fails, else empty.
-QString run(const QString &program, const QStringList &arguments)
+QString runTool(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
@@ -34,7 +34,7 @@ ReadOnlyFile::ReadOnlyFile(const QString &path)
     : m_path(path)
 {
     if (::geteuid() == 0) {
-        m_error = run(QStringLiteral("chattr"), { QStringLiteral("+i"), path });
+        m_error = runTool(QStringLiteral("chattr"), { QStringLiteral("+i"), path });
         m_immutable = m_error.isEmpty();
         return;
     }
@@ -45,7 +45,7 @@ ReadOnlyFile::ReadOnlyFile(const QString &path)
 ReadOnlyFile::~ReadOnlyFile()
 {
     if (m_immutable)
-        run(QStringLiteral("chattr"), { QStringLiteral("-i"), m_path });
+        runTool(QStringLiteral("chattr"), { QStringLiteral("-i"), m_path });
     else
         QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -54,7 +54,7 @@ SmallDisk::SmallDisk(const QString &folder, qint64 bytes)
     : m_folder(folder)
 {
     QDir().mkpath(folder);
-    m_error = run(QStringLiteral("mount"),
+    m_error = runTool(QStringLiteral("mount"),
         { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=%1").arg(bytes),
             QStringLiteral("tmpfs"), folder });
     m_mounted = m_error.isEmpty();
@@ -63,7 +63,7 @@ SmallDisk::SmallDisk(const QString &folder, qint64 bytes)
 SmallDisk::~SmallDisk()
 {
     if (m_mounted)
-        run(QStringLiteral("umount"), { QStringLiteral("-l"), m_folder });
+        runTool(QStringLiteral("umount"), { QStringLiteral("-l"), m_folder });
 }
 
 bool SmallDisk::fill()

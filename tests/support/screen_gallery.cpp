@@ -67,7 +67,8 @@ bool waitFor(const std::function<bool()> &done, int ms = 15000)
     return QTest::qWaitFor(done, ms);
 }
 
-History run(qint64 jobId, const QString &start, qint64 elapsed, const QString &status, qint64 bytes, qint64 files)
+History historyRun(
+    qint64 jobId, const QString &start, qint64 elapsed, const QString &status, qint64 bytes, qint64 files)
 {
     History h;
     h.jobId = jobId;
@@ -193,12 +194,12 @@ bool ScreenGallery::setUp(QString *error)
     const SavedJobGroup::Ids ids = QCoro::waitFor(group.store(Database::instance()));
     m_parentJob = QCoro::waitFor(Job::get(Database::instance(), ids.parentId));
     m_childJob = QCoro::waitFor(Job::get(Database::instance(), ids.childIds.value(0)));
-    for (const History &h :
-        { run(ids.parentId, QStringLiteral("2024-06-02T22:00:05.120"), 3725, "completed", qint64(21367399014), 1204),
-            run(ids.parentId, QStringLiteral("2024-06-09T22:00:04.881"), 12, "error", 0, 0),
-            run(ids.parentId, QStringLiteral("2024-06-16T22:00:05.007"), 0, "running", 0, 0),
-            run(ids.childIds.value(0), QStringLiteral("2024-06-02T22:00:07.310"), 431, "completed", qint64(21474836480),
-                1204) })
+    for (const History &h : { historyRun(ids.parentId, QStringLiteral("2024-06-02T22:00:05.120"), 3725, "completed",
+                                  qint64(21367399014), 1204),
+             historyRun(ids.parentId, QStringLiteral("2024-06-09T22:00:04.881"), 12, "error", 0, 0),
+             historyRun(ids.parentId, QStringLiteral("2024-06-16T22:00:05.007"), 0, "running", 0, 0),
+             historyRun(ids.childIds.value(0), QStringLiteral("2024-06-02T22:00:07.310"), 431, "completed",
+                 qint64(21474836480), 1204) })
         QCoro::waitFor(History::insert(Database::instance(), h));
 
     SavedJobGroup both;

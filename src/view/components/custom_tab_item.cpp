@@ -11,27 +11,27 @@
 namespace
 {
 
-constexpr int kHeight = 34;
-constexpr qreal kRadius = 8;
-constexpr int kIconSize = 16;
+constexpr int kTabItemHeight = 34;
+constexpr qreal kTabItemRadius = 8;
+constexpr int kTabItemIconSize = 16;
 constexpr int kCloseSize = 18;
 
 QPainterPath roundedBox(const QRectF &r, bool bottomLeft, bool bottomRight)
 {
     QPainterPath path;
-    const qreal d = 2 * kRadius;
-    path.moveTo(r.left(), r.top() + kRadius);
+    const qreal d = 2 * kTabItemRadius;
+    path.moveTo(r.left(), r.top() + kTabItemRadius);
     path.arcTo(QRectF(r.left(), r.top(), d, d), 180, -90);
-    path.lineTo(r.right() - kRadius, r.top());
+    path.lineTo(r.right() - kTabItemRadius, r.top());
     path.arcTo(QRectF(r.right() - d, r.top(), d, d), 90, -90);
     if (bottomRight) {
-        path.lineTo(r.right(), r.bottom() - kRadius);
+        path.lineTo(r.right(), r.bottom() - kTabItemRadius);
         path.arcTo(QRectF(r.right() - d, r.bottom() - d, d, d), 0, -90);
     } else {
         path.lineTo(r.right(), r.bottom());
     }
     if (bottomLeft) {
-        path.lineTo(r.left() + kRadius, r.bottom());
+        path.lineTo(r.left() + kTabItemRadius, r.bottom());
         path.arcTo(QRectF(r.left(), r.bottom() - d, d, d), 270, -90);
     } else {
         path.lineTo(r.left(), r.bottom());
@@ -69,14 +69,14 @@ CustomTabItem::CustomTabItem(const QString &label, std::int64_t index, std::int6
         setFixedSize(0, 0);
         return;
     }
-    setFixedSize(m_width, kHeight);
+    setFixedSize(m_width, kTabItemHeight);
     if (closable) {
         m_closeButton = new QToolButton(this);
         m_closeButton->setAutoRaise(true);
         m_closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
         m_closeButton->setIconSize(QSize(10, 10));
         m_closeButton->setFixedSize(kCloseSize, kCloseSize);
-        m_closeButton->move(m_width - kCloseSize - 6, (kHeight - kCloseSize) / 2);
+        m_closeButton->move(m_width - kCloseSize - 6, (kTabItemHeight - kCloseSize) / 2);
         connect(m_closeButton, &QToolButton::clicked, this, [onClose = std::move(onClose)] {
             if (onClose)
                 onClose();
@@ -87,7 +87,7 @@ CustomTabItem::CustomTabItem(const QString &label, std::int64_t index, std::int6
 
 QSize CustomTabItem::sizeHint() const
 {
-    return m_width < 0 ? QSize(0, 0) : QSize(m_width, kHeight);
+    return m_width < 0 ? QSize(0, 0) : QSize(m_width, kTabItemHeight);
 }
 
 void CustomTabItem::paintEvent(QPaintEvent *)
@@ -107,11 +107,12 @@ void CustomTabItem::paintEvent(QPaintEvent *)
 
     int left = 10;
     if (!m_icon.isNull()) {
-        m_icon.paint(&painter, QRect(left, (kHeight - kIconSize) / 2, kIconSize, kIconSize));
-        left += kIconSize + 6;
+        m_icon.paint(
+            &painter, QRect(left, (kTabItemHeight - kTabItemIconSize) / 2, kTabItemIconSize, kTabItemIconSize));
+        left += kTabItemIconSize + 6;
     }
     const int right = m_closeButton ? m_closeButton->x() - 4 : m_width - 10;
-    const QRect textBox(left, 0, std::max(0, right - left), kHeight);
+    const QRect textBox(left, 0, std::max(0, right - left), kTabItemHeight);
     painter.setPen(m_isSelected ? c.textOnPrimary : c.textOnSecondary);
     painter.drawText(
         textBox, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(m_label, Qt::ElideRight, textBox.width()));
@@ -119,7 +120,7 @@ void CustomTabItem::paintEvent(QPaintEvent *)
     if (s.separator) {
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(QPen(c.surface, 1));
-        painter.drawLine(QPoint(0, 8), QPoint(0, kHeight - 8));
+        painter.drawLine(QPoint(0, 8), QPoint(0, kTabItemHeight - 8));
     }
 }
 

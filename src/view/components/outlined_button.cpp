@@ -10,7 +10,7 @@ namespace
 {
 constexpr int kPaddingX = 8;
 constexpr int kPaddingY = 4;
-constexpr int kGap = 4;
+constexpr int kGlyphGap = 4;
 
 // Tinted glyphs by resource, size and colour: rendering an SVG per button would cost more than
 // the button.
@@ -67,7 +67,7 @@ QSize OutlinedButton::sizeHint() const
     const QFontMetrics metrics(font());
     int width = metrics.horizontalAdvance(text()) + 2 * m_paddingX;
     if (!m_glyph.isEmpty())
-        width += m_glyphSize + kGap;
+        width += m_glyphSize + kGlyphGap;
     const int height = std::max(metrics.height(), m_glyphSize) + 2 * kPaddingY;
     return QSize(width, height).expandedTo(minimumSize());
 }
@@ -104,12 +104,12 @@ void OutlinedButton::paintEvent(QPaintEvent *)
     const QFontMetrics metrics(font());
     int content = metrics.horizontalAdvance(text());
     if (!m_glyph.isEmpty())
-        content += m_glyphSize + kGap;
+        content += m_glyphSize + kGlyphGap;
     int x = (width() - content) / 2;
     if (!m_glyph.isEmpty()) {
         painter.drawPixmap(
             QPoint(x, (height() - m_glyphSize) / 2), glyphPixmap(m_glyph, m_glyphSize, primary, devicePixelRatioF()));
-        x += m_glyphSize + kGap;
+        x += m_glyphSize + kGlyphGap;
     }
     painter.setFont(font());
     painter.setPen(primary);

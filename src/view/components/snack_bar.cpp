@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr int kMargin = 24;
+constexpr int kSnackMargin = 24;
 constexpr int kMaxWidth = 480;
 } // namespace
 
@@ -72,7 +72,7 @@ bool SnackBar::eventFilter(QObject *watched, QEvent *event)
 void SnackBar::place()
 {
     const QWidget *window = parentWidget();
-    const int width = std::min(kMaxWidth, window->width() - 2 * kMargin);
+    const int width = std::min(kMaxWidth, window->width() - 2 * kSnackMargin);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setGeometry((window->width() - width) / 2, window->height() - height - kMargin, width, height);
+    setGeometry((window->width() - width) / 2, window->height() - height - kSnackMargin, width, height);
 }

@@ -18,7 +18,7 @@ namespace
 
 constexpr int kIcon = 20;
 
-QPixmap glyph(const QString &name, const QColor &color, const QWidget *widget)
+QPixmap dragGlyph(const QString &name, const QColor &color, const QWidget *widget)
 {
     return tintedSvgPixmap(QStringLiteral(":/assets/images/explorer/") + name + QStringLiteral(".svg"), color,
         QSize(kIcon, kIcon), widget->devicePixelRatioF());
@@ -94,17 +94,17 @@ void DragFeedback::rebuild()
 {
     const auto texts = localizationProvider().value();
     if (!m_dragTarget) {
-        m_operationIcon->setPixmap(glyph(QStringLiteral("error"), QColor(0xF4, 0x43, 0x36), this));
+        m_operationIcon->setPixmap(dragGlyph(QStringLiteral("error"), QColor(0xF4, 0x43, 0x36), this));
         m_operationText->setText(texts->cannotDropHere());
         m_folderIcon->hide();
         m_targetText->hide();
     } else {
         const bool copy = showsCopy();
         m_operationIcon->setPixmap(
-            glyph(copy ? QStringLiteral("plus") : QStringLiteral("arrow_right"), Qt::black, this));
+            dragGlyph(copy ? QStringLiteral("plus") : QStringLiteral("arrow_right"), Qt::black, this));
         m_operationText->setText(copy ? texts->copyTo() : texts->moveTo());
         // Yellow, shade 700.
-        m_folderIcon->setPixmap(glyph(QStringLiteral("folder"), QColor(0xFB, 0xC0, 0x2D), this));
+        m_folderIcon->setPixmap(dragGlyph(QStringLiteral("folder"), QColor(0xFB, 0xC0, 0x2D), this));
         m_targetText->setText(dropRule::feedbackLabel(*m_dragTarget));
         m_folderIcon->show();
         m_targetText->show();

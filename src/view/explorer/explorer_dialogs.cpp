@@ -34,7 +34,7 @@ namespace
 {
 
 constexpr int kTableRows = 10;
-constexpr int kRowHeight = 32;
+constexpr int kDialogRowHeight = 32;
 constexpr qsizetype kNamesShown = 10;
 
 QLabel *titleLabel(const QString &text)
@@ -101,7 +101,7 @@ QTableWidget *itemTable(const FileItemList &items)
     table->setObjectName(QStringLiteral("dropItemTable"));
     table->setHorizontalHeaderLabels({ QString(), texts->name(), texts->dateModified(), texts->size() });
     table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    table->verticalHeader()->setDefaultSectionSize(kDialogRowHeight);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
@@ -128,7 +128,7 @@ QTableWidget *itemTable(const FileItemList &items)
         table->setItem(row, 3, sizeCell);
     }
     const int shownRows = std::min<int>(kTableRows, int(items.size()));
-    table->setFixedHeight(header->sizeHint().height() + shownRows * kRowHeight + 2 * table->frameWidth());
+    table->setFixedHeight(header->sizeHint().height() + shownRows * kDialogRowHeight + 2 * table->frameWidth());
     return table;
 }
 

@@ -26,7 +26,7 @@ struct Current {
     FileItemList payload;
 };
 
-Current &current()
+Current &currentDrag()
 {
     static Current drag;
     return drag;
@@ -110,18 +110,18 @@ bool isExplorerDrag(const QMimeData *mime)
 
 FileItemList payloadOf(const QMimeData *mime)
 {
-    if (!isExplorerDrag(mime) || current().payload.isEmpty())
+    if (!isExplorerDrag(mime) || currentDrag().payload.isEmpty())
         return {};
-    if (mime->data(kMimeType) != tagOf(current().serial))
+    if (mime->data(kMimeType) != tagOf(currentDrag().serial))
         return {};
-    return current().payload;
+    return currentDrag().payload;
 }
 
 void start(QWidget *source, const Start &drag)
 {
     if (drag.payload.isEmpty() || !source)
         return;
-    Current &state = current();
+    Current &state = currentDrag();
     ++state.serial;
     state.payload = drag.payload;
     auto *mime = new QMimeData;

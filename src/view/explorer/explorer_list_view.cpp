@@ -36,7 +36,7 @@ constexpr int kDateWidth = 150;
 constexpr int kTypeWidth = 100;
 constexpr int kSizeWidth = 100;
 constexpr auto kBackgroundMenuDelay = std::chrono::milliseconds(400);
-constexpr auto kFailureShown = std::chrono::seconds(5);
+constexpr auto kListFailureShown = std::chrono::seconds(5);
 
 enum Page { tablePage, loadingPage, emptyPage };
 
@@ -597,7 +597,7 @@ void ExplorerListView::showFailure(const QString &text)
     m_failure->show();
     m_failure->raise();
     placeFailure();
-    QTimer::singleShot(kFailureShown, m_failure, &QWidget::hide);
+    QTimer::singleShot(kListFailureShown, m_failure, &QWidget::hide);
 }
 
 void ExplorerListView::placeFailure()

@@ -43,7 +43,7 @@ std::array<QPointer<ExplorerPanelView>, 3> &shownPanels()
     return panels;
 }
 
-QIcon remoteIcon(const RemoteItem &remote, int size, const QStyle *style)
+QIcon panelRemoteIcon(const RemoteItem &remote, int size, const QStyle *style)
 {
     if (const std::optional<QImage> image = remote.getIconImage(size))
         return QIcon(QPixmap::fromImage(*image));
@@ -330,7 +330,7 @@ void ExplorerPanelView::rebuildTabBar()
                 if (state)
                     state->removeTabByIndex(state->indexOfKey(key));
             },
-            width, remoteIcon(tab.roots.first(), 24, style()), m_bar);
+            width, panelRemoteIcon(tab.roots.first(), 24, style()), m_bar);
         header->setToolTip(tab.tabLabel);
         DelayedToolTip::install(header);
         barRow->insertWidget(i, header);
@@ -370,7 +370,7 @@ void ExplorerPanelView::onPlusPressed()
     menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding-left: 8px; padding-right: 16px; }"));
     m_lastMenuEntries.clear();
     for (const RemoteItem &remote : remotes) {
-        QAction *action = menu->addAction(remoteIcon(remote, 25, style()), remote.remoteName);
+        QAction *action = menu->addAction(panelRemoteIcon(remote, 25, style()), remote.remoteName);
         action->setData(remote.remoteName);
         m_lastMenuEntries.append(remote.remoteName);
     }

@@ -26,12 +26,9 @@ namespace
 
 constexpr auto kScrollDelay = std::chrono::milliseconds(500);
 constexpr int kScrollDuration = 500;
-constexpr auto kFailureShown = std::chrono::seconds(5);
+constexpr auto kTreeFailureShown = std::chrono::seconds(5);
 
 } // namespace
-
-using enginePaths::isAtOrBelow;
-using enginePaths::isBelow;
 
 ExplorerTreeView::ExplorerTreeView(FileItemList rootFolders, FileItemPtr selectedFolder, int paneIndex,
     std::function<void(FileItemPtr)> onFolderSelected, QWidget *parent)
@@ -143,7 +140,7 @@ QCoro::Task<> ExplorerTreeView::expandToFolder(FileItemPtr folder)
         co_return;
     FileItemPtr node = roots.first();
     for (const FileItemPtr &root : roots) {
-        if (root->Remote == folder->Remote && isAtOrBelow(folder->Path, root->Path)) {
+        if (root->Remote == folder->Remote && enginePaths::isAtOrBelow(folder->Path, root->Path)) {
             node = root;
             break;
         }
@@ -162,7 +159,8 @@ QCoro::Task<> ExplorerTreeView::expandToFolder(FileItemPtr folder)
         if (const FileItemList *children = m_model->cachedChildren(*node)) {
             // Each step goes down, so the way ends whatever paths the listings hold.
             for (const FileItemPtr &child : *children) {
-                if (isBelow(child->Path, node->Path) && isAtOrBelow(folder->Path, child->Path)) {
+                if (enginePaths::isBelow(child->Path, node->Path)
+                    && enginePaths::isAtOrBelow(folder->Path, child->Path)) {
                     next = child;
                     break;
                 }
@@ -228,11 +226,12 @@ QCoro::Task<> ExplorerTreeView::reloadDirtyNode(FileItemPtr node)
     // The tab's selection moves up to the node only when the folder on the way to it is
     // gone: a job that ended in the node leaves the folder the user entered alone.
     const FileItemPtr selected = m_model->selectedFolder();
-    if (!selected || selected->Path == node->Path || !isAtOrBelow(selected->Path, node->Path) || !m_onFolderSelected)
+    if (!selected || selected->Path == node->Path || !enginePaths::isAtOrBelow(selected->Path, node->Path)
+        || !m_onFolderSelected)
         co_return;
     const FileItemList *children = m_model->cachedChildren(*node);
     const bool wayThere = children && std::any_of(children->cbegin(), children->cend(), [&](const FileItemPtr &child) {
-        return isBelow(child->Path, node->Path) && isAtOrBelow(selected->Path, child->Path);
+        return enginePaths::isBelow(child->Path, node->Path) && enginePaths::isAtOrBelow(selected->Path, child->Path);
     });
     if (!wayThere)
         m_onFolderSelected(node);
@@ -251,7 +250,7 @@ void ExplorerTreeView::selectParentFolder()
     const QString parentPath = enginePaths::getParentPath(selected->Path);
     FileItemPtr parent;
     for (const FileItemPtr &root : m_model->rootFolders()) {
-        if (root->Remote == selected->Remote && isAtOrBelow(parentPath, root->Path)) {
+        if (root->Remote == selected->Remote && enginePaths::isAtOrBelow(parentPath, root->Path)) {
             parent = m_model->findNode(root, parentPath);
             break;
         }
@@ -318,7 +317,7 @@ void ExplorerTreeView::showFailure(const QString &text)
     m_failure->move(10, height() - m_failure->height() - 10);
     m_failure->show();
     m_failure->raise();
-    QTimer::singleShot(kFailureShown, m_failure, &QWidget::hide);
+    QTimer::singleShot(kTreeFailureShown, m_failure, &QWidget::hide);
 }
 
 FileItemPtr ExplorerTreeView::nodeAt(QPoint pos) const

@@ -16,7 +16,7 @@ namespace
 
 constexpr int kIndent = 22;
 constexpr int kLeading = 24;
-constexpr int kIconSize = 20;
+constexpr int kFolderIconSize = 20;
 constexpr int kIconGap = 6;
 
 } // namespace
@@ -197,7 +197,8 @@ void FolderTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     painter->save();
-    const QRect iconRect(option.rect.left(), option.rect.center().y() - kIconSize / 2, kIconSize, kIconSize);
+    const QRect iconRect(
+        option.rect.left(), option.rect.center().y() - kFolderIconSize / 2, kFolderIconSize, kFolderIconSize);
     index.data(Qt::DecorationRole).value<QIcon>().paint(painter, iconRect);
     const QString label = index.data(Qt::DisplayRole).toString();
     const QFontMetrics metrics(opt.font);
@@ -231,6 +232,7 @@ void FolderTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 QSize FolderTreeDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QFontMetrics metrics(option.font);
-    const int width = kIconSize + kIconGap + metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 16;
+    const int width
+        = kFolderIconSize + kIconGap + metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 16;
     return QSize(width, std::max(30, metrics.height() + 12));
 }

@@ -21,8 +21,6 @@
 
 #include <l10n/app_localizations.h>
 
-using namespace syncJobPages;
-
 namespace
 {
 
@@ -33,7 +31,7 @@ WrappedTextLabel *explanationNote(const QString &explanation)
     QFont small = note->font();
     small.setPixelSize(12);
     note->setFont(small);
-    setColor(note, greyOnPage());
+    syncJobPages::setColor(note, syncJobPages::greyOnPage());
     return note;
 }
 
@@ -112,15 +110,16 @@ QWidget *AdvancedSettingsPage::buildNumberSetting(
     fieldBox->addWidget(edit, 1);
     auto *arrows = new QVBoxLayout;
     arrows->setSpacing(0);
-    const QColor arrowColor = onPage();
+    const QColor arrowColor = syncJobPages::onPage();
     for (const auto &[name, delta] : { std::pair { "arrow_up", 1 }, std::pair { "arrow_down", -1 } }) {
         auto *arrow = new QToolButton;
         arrow->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(int(field)));
-        arrow->setFixedSize(kIconBox, 18);
+        arrow->setFixedSize(syncJobPages::kIconBox, 18);
         arrow->setAutoRaise(true);
         arrow->setCursor(Qt::PointingHandCursor);
-        arrow->setIcon(tintedSvgIcon(glyph(name), arrowColor, QSize(kIconSize, kIconSize)));
-        arrow->setIconSize(QSize(kIconSize, kIconSize));
+        arrow->setIcon(tintedSvgIcon(
+            syncJobPages::glyph(name), arrowColor, QSize(syncJobPages::kIconSize, syncJobPages::kIconSize)));
+        arrow->setIconSize(QSize(syncJobPages::kIconSize, syncJobPages::kIconSize));
         connect(arrow, &QToolButton::clicked, this, [this, field, delta] { m_dialog->stepNumberField(field, delta); });
         arrows->addWidget(arrow);
     }

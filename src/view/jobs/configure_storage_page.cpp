@@ -24,12 +24,10 @@
 
 #include <l10n/app_localizations.h>
 
-using namespace syncJobPages;
-
 namespace
 {
 
-constexpr int kLabelBox = 100;
+constexpr int kStorageLabelBox = 100;
 constexpr int kRowArea = 379;
 constexpr int kPathText = 279;
 constexpr int kButtonBox = 65;
@@ -79,14 +77,14 @@ ConfigureStoragePage::ConfigureStoragePage(SyncJobDlg *dialog, QWidget *parent)
         nameRow->setSpacing(10);
         nameRow->addStretch(1);
         nameRow->addWidget(textLabel(QStringLiteral("* ") + texts->jobName() + QStringLiteral(" :"), { .bold = true }));
-        m_jobNameField = jobNameLineEdit(&state.jobNameController);
+        m_jobNameField = syncJobPages::jobNameLineEdit(&state.jobNameController);
         m_jobNameField->setObjectName(QStringLiteral("jobNameField"));
         m_jobNameField->setFixedWidth(kRowArea);
         nameRow->addWidget(m_jobNameField);
         column->addLayout(nameRow);
         auto *allowed = textLabel(
             texts->allowedCharacters(), { .name = "allowedCharactersNote", .pixelSize = 12, .bold = false });
-        setColor(allowed, greyOnPage());
+        syncJobPages::setColor(allowed, syncJobPages::greyOnPage());
         column->addWidget(allowed, 0, Qt::AlignRight);
     }
 
@@ -113,8 +111,9 @@ ConfigureStoragePage::ConfigureStoragePage(SyncJobDlg *dialog, QWidget *parent)
         removeBox->setFixedWidth(kButtonBox);
         auto *removeLayout = new QHBoxLayout(removeBox);
         removeLayout->setContentsMargins(0, 0, 0, 0);
-        auto *remove = new CustomIconTextButton(tintedSvgIcon(glyph("delete_left"), onPage(), QSize(22, 22)),
-            texts->remove(), guardedCall(dialog, &SyncJobDlg::removeDestination, i));
+        auto *remove = new CustomIconTextButton(
+            tintedSvgIcon(syncJobPages::glyph("delete_left"), syncJobPages::onPage(), QSize(22, 22)), texts->remove(),
+            guardedCall(dialog, &SyncJobDlg::removeDestination, i));
         remove->setObjectName(QStringLiteral("removeDestination%1").arg(i));
         m_rowButtons.append(remove);
         removeLayout->addWidget(remove);
@@ -123,13 +122,14 @@ ConfigureStoragePage::ConfigureStoragePage(SyncJobDlg *dialog, QWidget *parent)
     }
 
     auto *addRow = new QHBoxLayout;
-    addRow->setContentsMargins(kLabelBox, 0, 0, 0);
+    addRow->setContentsMargins(kStorageLabelBox, 0, 0, 0);
     m_addDestination = new CustomFilledButton(
         guardedTask(dialog, &SyncJobDlg::addDestination, QStringLiteral("SyncJobDlg add destination")), std::nullopt,
         asWritten(texts->addDestination()));
     m_addDestination->setObjectName(QStringLiteral("addDestinationButton"));
-    m_addDestination->setIcon(tintedSvgIcon(glyph("add_circle"), onPage(), QSize(kIconSize, kIconSize)));
-    m_addDestination->setIconSize(QSize(kIconSize, kIconSize));
+    m_addDestination->setIcon(tintedSvgIcon(syncJobPages::glyph("add_circle"), syncJobPages::onPage(),
+        QSize(syncJobPages::kIconSize, syncJobPages::kIconSize)));
+    m_addDestination->setIconSize(QSize(syncJobPages::kIconSize, syncJobPages::kIconSize));
     QFont small = m_addDestination->font();
     small.setPixelSize(12);
     m_addDestination->setFont(small);
@@ -173,7 +173,7 @@ ConfigureStoragePage::ConfigureStoragePage(SyncJobDlg *dialog, QWidget *parent)
     for (CustomIconTextButton *button : std::as_const(m_rowButtons))
         button->parentWidget()->setFixedWidth(buttonBox);
     for (QWidget *row : std::as_const(extraRows))
-        row->setMaximumWidth(kLabelBox + kRowArea - (buttonBox - kButtonBox));
+        row->setMaximumWidth(kStorageLabelBox + kRowArea - (buttonBox - kButtonBox));
 
     column->addSpacing(25);
     auto *notice = new WrappedTextLabel(state.syncDirection == 1 ? texts->noticeBisync() : texts->noticeSync());
@@ -196,14 +196,15 @@ QWidget *ConfigureStoragePage::buildSyncRow(const QString &label, const std::opt
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *labelBox = textLabel(isAddDestList ? QString() : label + QLatin1Char(':'), { .bold = true });
-    labelBox->setFixedWidth(kLabelBox);
+    labelBox->setFixedWidth(kStorageLabelBox);
     layout->addWidget(labelBox);
 
     auto *icon = new QLabel;
-    icon->setFixedSize(kIconBox, kIconBox);
+    icon->setFixedSize(syncJobPages::kIconBox, syncJobPages::kIconBox);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(remoteIcon(fetchRemoteListProvider().getRemoteItem(remoteName), kIconSize, kIconBox)
-                        .pixmap(kIconBox, kIconBox));
+    icon->setPixmap(
+        remoteIcon(fetchRemoteListProvider().getRemoteItem(remoteName), syncJobPages::kIconSize, syncJobPages::kIconBox)
+            .pixmap(syncJobPages::kIconBox, syncJobPages::kIconBox));
     layout->addWidget(icon);
     layout->addSpacing(10);
     const QString shown = remoteName + QLatin1Char(':') + path;
@@ -217,14 +218,15 @@ QWidget *ConfigureStoragePage::buildSyncRow(const QString &label, const std::opt
     selectBox->setFixedWidth(kButtonBox);
     auto *selectLayout = new QHBoxLayout(selectBox);
     selectLayout->setContentsMargins(0, 0, 0, 0);
-    auto *select = new CustomIconTextButton(tintedSvgIcon(glyph("folder_open"), onPage(), QSize(22, 22)),
+    auto *select = new CustomIconTextButton(
+        tintedSvgIcon(syncJobPages::glyph("folder_open"), syncJobPages::onPage(), QSize(22, 22)),
         localizationProvider().value()->select(), std::move(onSelect));
     select->setObjectName(QStringLiteral("selectButton"));
     m_rowButtons.append(select);
     selectLayout->addWidget(select);
     layout->addWidget(selectBox);
     // Narrower only when a scroll bar takes room: then the path gives way.
-    row->setMaximumWidth(kLabelBox + kRowArea);
+    row->setMaximumWidth(kStorageLabelBox + kRowArea);
     return row;
 }
 

@@ -24,7 +24,7 @@ namespace
 
 constexpr int kLimitFieldWidth = 50;
 constexpr int kRuleFieldWidth = 320;
-constexpr int kTreeWidth = 400;
+constexpr int kFilterTreeWidth = 400;
 constexpr int kTreeHeight = 260;
 constexpr int kSampleIndent = 40;
 
@@ -109,7 +109,7 @@ FilterSettingsPage::FilterSettingsPage(FilterSettings *settings, SyncOptions *op
 
     auto *treeBox = new QFrame;
     treeBox->setObjectName(QStringLiteral("filterTreeBox"));
-    treeBox->setFixedSize(kTreeWidth, kTreeHeight);
+    treeBox->setFixedSize(kFilterTreeWidth, kTreeHeight);
     treeBox->setStyleSheet(QStringLiteral("QFrame#filterTreeBox { border: 1px solid #9e9e9e; }"));
     auto *treeLayout = new QVBoxLayout(treeBox);
     treeLayout->setContentsMargins(1, 1, 1, 1);

@@ -13,7 +13,7 @@
 namespace
 {
 
-constexpr int kGap = 6;
+constexpr int kFilterGap = 6;
 
 const QString kIconFolder = QStringLiteral(":/assets/images/filter/");
 
@@ -27,7 +27,7 @@ QColor removeColor(const QPalette &palette)
     return legibleOn(palette.color(QPalette::Base), QColor(0xd3, 0x2f, 0x2f));
 }
 
-QPixmap glyph(const QString &name, const QColor &color, int size, qreal ratio)
+QPixmap filterGlyph(const QString &name, const QColor &color, int size, qreal ratio)
 {
     return tintedSvgPixmap(kIconFolder + name + QStringLiteral(".svg"), color, QSize(size, size), ratio);
 }
@@ -64,16 +64,16 @@ public:
                                                                 : QStringLiteral("check_box_empty");
         const QRect row = option.rect;
         const QRect box = checkBoxRectIn(row);
-        painter->drawPixmap(box, glyph(checkIcon, greyColor(option.palette), box.width(), ratio));
+        painter->drawPixmap(box, filterGlyph(checkIcon, greyColor(option.palette), box.width(), ratio));
 
         const int iconSize = FilterTreeView::kIconSize;
-        const QRect icon(box.right() + 1 + kGap, row.top() + (row.height() - iconSize) / 2, iconSize, iconSize);
+        const QRect icon(box.right() + 1 + kFilterGap, row.top() + (row.height() - iconSize) / 2, iconSize, iconSize);
         const QColor text = option.palette.color(QPalette::Text);
-        painter->drawPixmap(icon, glyph(QStringLiteral("filter"), text, iconSize, ratio));
+        painter->drawPixmap(icon, filterGlyph(QStringLiteral("filter"), text, iconSize, ratio));
 
         const bool removable = index.data(FilterTreeModel::IsRemovableRole).toBool();
-        QRect nameRect(icon.right() + 1 + kGap, row.top(), 0, row.height());
-        nameRect.setRight(removable ? removeButtonRectIn(row).left() - kGap : row.right() - 2);
+        QRect nameRect(icon.right() + 1 + kFilterGap, row.top(), 0, row.height());
+        nameRect.setRight(removable ? removeButtonRectIn(row).left() - kFilterGap : row.right() - 2);
         const QString name
             = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, nameRect.width());
         painter->save();
@@ -84,16 +84,16 @@ public:
 
         if (removable) {
             const QRect remove = removeButtonRectIn(row);
-            painter->drawPixmap(
-                remove, glyph(QStringLiteral("remove_circle"), removeColor(option.palette), remove.width(), ratio));
+            painter->drawPixmap(remove,
+                filterGlyph(QStringLiteral("remove_circle"), removeColor(option.palette), remove.width(), ratio));
         }
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const int nameWidth = option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString());
-        const int width = 2 + FilterTreeView::kCheckBoxSize + kGap + FilterTreeView::kIconSize + kGap + nameWidth + kGap
-            + FilterTreeView::kRemoveButtonSize + 4;
+        const int width = 2 + FilterTreeView::kCheckBoxSize + kFilterGap + FilterTreeView::kIconSize + kFilterGap
+            + nameWidth + kFilterGap + FilterTreeView::kRemoveButtonSize + 4;
         return QSize(width, FilterTreeView::kRowHeight);
     }
 
@@ -178,7 +178,7 @@ void FilterTreeView::drawBranches(QPainter *painter, const QRect &rect, const QM
         rect.top() + (rect.height() - size) / 2, size, size);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QString name = isExpanded(index) ? QStringLiteral("arrow_downward") : QStringLiteral("chevron_right");
-    painter->drawPixmap(button, glyph(name, palette().color(QPalette::Text), size, ratio));
+    painter->drawPixmap(button, filterGlyph(name, palette().color(QPalette::Text), size, ratio));
 }
 
 bool FilterTreeView::viewportEvent(QEvent *event)

@@ -19,7 +19,7 @@
 namespace
 {
 
-constexpr int kRowHeight = 32;
+constexpr int kHistoryRowHeight = 32;
 constexpr int kBinSize = 18;
 
 // The Delete column: a bin in the middle of the cell; a click on it deletes the row's run.
@@ -90,7 +90,7 @@ HistoryTabContent::HistoryTabContent(Job job, QWidget *parent)
     m_table->horizontalHeader()->setMinimumSectionSize(40);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_table->verticalHeader()->setDefaultSectionSize(kHistoryRowHeight);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setTextElideMode(Qt::ElideRight);

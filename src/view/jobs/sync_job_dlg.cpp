@@ -45,15 +45,15 @@
 namespace
 {
 
-constexpr int kMargin = 16;
+constexpr int kDialogMargin = 16;
 
-SyncJobDlg::FolderPicker &folderPicker()
+SyncJobDlg::FolderPicker &syncFolderPicker()
 {
     static SyncJobDlg::FolderPicker picker;
     return picker;
 }
 
-QFrame *divider()
+QFrame *stepDividerLine()
 {
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
@@ -117,7 +117,7 @@ void replaceScrolled(QScrollArea *scroll, QWidget *content)
 
 void SyncJobDlg::setFolderPickerForTesting(FolderPicker picker)
 {
-    folderPicker() = std::move(picker);
+    syncFolderPicker() = std::move(picker);
 }
 
 SyncJobDlg::SyncJobDlg(
@@ -132,7 +132,7 @@ SyncJobDlg::SyncJobDlg(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildFrame());
-    column->addSpacing(kMargin);
+    column->addSpacing(kDialogMargin);
     column->addWidget(buildButtonBar());
     connect(&localizationProvider(), &LocalizationNotifier::changed, this, [this] {
         retranslateFrame();
@@ -198,22 +198,22 @@ QWidget *SyncJobDlg::buildFrame()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_note = textLabel(QString(), { .name = "changeConfirmedFields", .pixelSize = 13, .bold = false });
-    m_note->setFixedHeight(kHeight - kPageHeight - kMargin);
+    m_note->setFixedHeight(kHeight - kPageHeight - kDialogMargin);
     m_note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     column->addWidget(m_note);
 
     auto *body = new QHBoxLayout;
-    body->setContentsMargins(kMargin, 0, kMargin, kMargin);
+    body->setContentsMargins(kDialogMargin, 0, kDialogMargin, kDialogMargin);
     body->setSpacing(0);
     // Two eighths for the steps, six for the page.
     QWidget *steps = buildStepColumn();
-    steps->setFixedWidth((kWidth - 2 * kMargin) / 4);
+    steps->setFixedWidth((kWidth - 2 * kDialogMargin) / 4);
     body->addWidget(steps);
 
     m_pages = new QStackedWidget;
     m_pages->setObjectName(QStringLiteral("syncJobPages"));
     m_pages->setFixedHeight(kPageHeight);
-    const QMargins inside(kMargin, kMargin, kMargin, kMargin);
+    const QMargins inside(kDialogMargin, kDialogMargin, kDialogMargin, kDialogMargin);
     m_storageScroll = pageScroll("configureStoragePage");
     m_advancedScroll = pageScroll("advancedSettingsPage");
     m_filterPage = new FilterSettingsPage(&m_state->filterSettings, &m_state->options);
@@ -232,7 +232,7 @@ QWidget *SyncJobDlg::buildStepColumn()
     auto *steps = new QWidget;
     steps->setObjectName(QStringLiteral("stepColumn"));
     auto *column = new QVBoxLayout(steps);
-    column->setContentsMargins(0, 0, kMargin, 0);
+    column->setContentsMargins(0, 0, kDialogMargin, 0);
     column->setSpacing(0);
     const QString titles[] = { texts->configureStorage(), texts->advancedSettings(), texts->filteringSettings() };
     for (int step = 1; step <= AddJobState::kStepCount; ++step) {
@@ -241,7 +241,7 @@ QWidget *SyncJobDlg::buildStepColumn()
         auto *indicator = new StepIndicator(step, titles[step - 1], step == m_state->currentStep);
         m_indicators.append(indicator);
         column->addWidget(indicator);
-        column->addWidget(divider());
+        column->addWidget(stepDividerLine());
     }
     column->addStretch(1);
     return steps;
@@ -425,8 +425,8 @@ void SyncJobDlg::removeDestination(int index)
 
 QCoro::Task<FileItemPtr> SyncJobDlg::pickFolder(QString remoteName, QString initialPath)
 {
-    if (folderPicker())
-        co_return co_await folderPicker()(this, std::move(remoteName), std::move(initialPath));
+    if (syncFolderPicker())
+        co_return co_await syncFolderPicker()(this, std::move(remoteName), std::move(initialPath));
     co_return co_await RemoteFolderDialog::pick(this, std::move(remoteName), std::move(initialPath), false);
 }
 

@@ -45,9 +45,9 @@ namespace
 {
 
 constexpr int kContainerWidth = 800;
-constexpr int kLabelBox = 54;
+constexpr int kMountLabelBox = 54;
 
-MountDialog::FolderPicker &folderPicker()
+MountDialog::FolderPicker &mountFolderPicker()
 {
     static MountDialog::FolderPicker picker;
     return picker;
@@ -55,8 +55,8 @@ MountDialog::FolderPicker &folderPicker()
 
 QCoro::Task<std::optional<QString>> pickFolder(QWidget *context, QString remoteName, QString initialPath)
 {
-    if (folderPicker())
-        co_return co_await folderPicker()(context, std::move(remoteName), std::move(initialPath));
+    if (mountFolderPicker())
+        co_return co_await mountFolderPicker()(context, std::move(remoteName), std::move(initialPath));
     co_return co_await BrowseFolderSelectDialog::pick(
         context, std::move(remoteName), std::move(initialPath), { .barrierDismissible = false });
 }
@@ -81,7 +81,7 @@ QLabel *boxedLabel(const QString &text)
     QLabel *label = textLabel(text + QLatin1Char(':'));
     const auto texts = localizationProvider().value();
     const QFontMetrics metrics(label->font());
-    label->setFixedWidth(std::max({ kLabelBox, metrics.horizontalAdvance(texts->mount() + QLatin1Char(':')) + 2,
+    label->setFixedWidth(std::max({ kMountLabelBox, metrics.horizontalAdvance(texts->mount() + QLatin1Char(':')) + 2,
         metrics.horizontalAdvance(texts->target() + QLatin1Char(':')) + 2 }));
     return label;
 }
@@ -156,7 +156,7 @@ MountDialog::MountDialog(int paneIndex, const MountOptions &defaults, QWidget *p
 
 void MountDialog::setFolderPickerForTesting(FolderPicker picker)
 {
-    folderPicker() = std::move(picker);
+    mountFolderPicker() = std::move(picker);
 }
 
 QCoro::Task<> MountDialog::searchDrives()

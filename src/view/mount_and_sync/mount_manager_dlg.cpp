@@ -33,8 +33,8 @@
 namespace
 {
 
-constexpr int kWidth = 600;
-constexpr int kHeight = 700;
+constexpr int kMountsWidth = 600;
+constexpr int kMountsHeight = 700;
 
 QPushButton *textButton(const QString &text, const char *name)
 {
@@ -243,7 +243,7 @@ DialogOverlay *MountManagerDlg::show(QWidget *context)
     QToolButton *close = titleRow.close;
     QObject::connect(&localizationProvider(), &LocalizationNotifier::changed, title,
         [title] { title->setText(localizationProvider().value()->mountManager()); });
-    auto *body = new CustomContainerInDlg(kWidth, kHeight, QMargins(12, 12, 12, 12), manager);
+    auto *body = new CustomContainerInDlg(kMountsWidth, kMountsHeight, QMargins(12, 12, 12, 12), manager);
     auto *dialog = new CustomDialog(titleRow.row, body, {});
     QPointer<DialogOverlay> overlay = DialogOverlay::open(context, dialog);
     if (!overlay)

@@ -31,9 +31,9 @@ namespace
 
 constexpr int kColumnHeight = 520;
 constexpr int kListWidth = 250;
-constexpr int kTreeWidth = 450;
+constexpr int kFolderTreeWidth = 450;
 constexpr int kContainerHeight = 480;
-constexpr int kIconSize = 30;
+constexpr int kFolderRowIconSize = 30;
 
 // The storages of the left column, icons made when a row is first drawn.
 class StorageNamesModel : public QAbstractListModel
@@ -68,7 +68,7 @@ public:
             auto it = m_icons.find(name);
             if (it == m_icons.end())
                 it = m_icons.insert(
-                    name, remoteIconOrQuestionMark(fetchRemoteListProvider().getRemoteItem(name), kIconSize));
+                    name, remoteIconOrQuestionMark(fetchRemoteListProvider().getRemoteItem(name), kFolderRowIconSize));
             return it.value();
         }
         case Qt::BackgroundRole:
@@ -131,7 +131,7 @@ RemoteFolderDialog::RemoteFolderDialog(QString remoteName, QString initialPath, 
     namesModel->setSelected(m_state->selectedRemote());
     m_names->setModel(namesModel);
     m_names->setUniformItemSizes(true);
-    m_names->setIconSize(QSize(kIconSize, kIconSize));
+    m_names->setIconSize(QSize(kFolderRowIconSize, kFolderRowIconSize));
     m_names->setSelectionMode(QAbstractItemView::NoSelection);
     m_names->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_names->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -161,7 +161,8 @@ RemoteFolderDialog::RemoteFolderDialog(QString remoteName, QString initialPath, 
     m_folderStack->addWidget(hint);
     m_tree = new PickerFolderTree(m_state, PickerFolderTree::Look {});
     m_folderStack->addWidget(m_tree);
-    rightColumn->addWidget(new CustomContainerInDlg(kTreeWidth, kContainerHeight, QMargins(8, 8, 8, 8), m_folderStack));
+    rightColumn->addWidget(
+        new CustomContainerInDlg(kFolderTreeWidth, kContainerHeight, QMargins(8, 8, 8, 8), m_folderStack));
     rightColumn->addStretch();
     row->addWidget(right);
     showTreeOrHint();

@@ -9,8 +9,8 @@
 
 namespace
 {
-constexpr int kRadius = 12;
-constexpr int kGap = 8;
+constexpr int kStepRadius = 12;
+constexpr int kStepGap = 8;
 } // namespace
 
 // One title of the step bar: its marker, a bordered circle of radius 12, then the title.
@@ -45,7 +45,8 @@ public:
     {
         QFont f = font();
         f.setBold(m_state != NewRemoteStepBar::StepState::neither);
-        return { 2 * kRadius + kGap + QFontMetrics(f).horizontalAdvance(m_text) + 2, NewRemoteStepBar::kHeight };
+        return { 2 * kStepRadius + kStepGap + QFontMetrics(f).horizontalAdvance(m_text) + 2,
+            NewRemoteStepBar::kHeight };
     }
 
 protected:
@@ -77,7 +78,7 @@ protected:
         }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF circle(1, (height() - 2 * kRadius) / 2.0, 2 * kRadius - 2, 2 * kRadius - 2);
+        const QRectF circle(1, (height() - 2 * kStepRadius) / 2.0, 2 * kStepRadius - 2, 2 * kStepRadius - 2);
         painter.setPen(QPen(border, 1.5));
         painter.setBrush(fill);
         painter.drawEllipse(circle);
@@ -96,7 +97,7 @@ protected:
         titleFont.setBold(m_state != StepState::neither);
         painter.setFont(titleFont);
         painter.setPen(titleColor);
-        painter.drawText(QRectF(2 * kRadius + kGap, 0, width() - 2 * kRadius - kGap, height()),
+        painter.drawText(QRectF(2 * kStepRadius + kStepGap, 0, width() - 2 * kStepRadius - kStepGap, height()),
             Qt::AlignVCenter | Qt::AlignLeft, m_text);
     }
 

@@ -12,9 +12,9 @@ namespace
 {
 constexpr int kPadding = 8;
 constexpr int kRadio = 20;
-constexpr int kIconBox = 30;
-constexpr int kIconSize = 25;
-constexpr int kTextLeft = kPadding + kRadio + 5 + kIconBox + 10;
+constexpr int kProviderIconBox = 30;
+constexpr int kProviderIconSize = 25;
+constexpr int kTextLeft = kPadding + kRadio + 5 + kProviderIconBox + 10;
 
 QFont boldFont(QFont font)
 {
@@ -60,7 +60,7 @@ QVariant ProviderListModel::data(const QModelIndex &index, int role) const
     case selectedRole: return m_selected == index.row();
     case iconRole: {
         // Named after the backend: an item without a name would get the local disk's icon.
-        const std::optional<QImage> icon = RemoteItem(backend.Name, backend.Name).getIconImage(kIconSize);
+        const std::optional<QImage> icon = RemoteItem(backend.Name, backend.Name).getIconImage(kProviderIconSize);
         return icon ? QVariant(*icon) : QVariant();
     }
     default: return {};
@@ -79,7 +79,7 @@ QSize ProviderRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     const QFontMetrics description(option.font);
     const QRect text = description.boundingRect(QRect(0, 0, width - kTextLeft - kPadding, 1000), Qt::TextWordWrap,
         index.data(ProviderListModel::descriptionRole).toString());
-    return { width, std::max(kIconBox, name.height() + 2 + text.height()) + 2 * kPadding };
+    return { width, std::max(kProviderIconBox, name.height() + 2 + text.height()) + 2 * kPadding };
 }
 
 void ProviderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -103,7 +103,8 @@ void ProviderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_IndicatorRadioButton, &radio, painter, widget);
 
-    const QRect iconBox(radio.rect.right() + 1 + 5, row.center().y() - kIconBox / 2, kIconBox, kIconBox);
+    const QRect iconBox(
+        radio.rect.right() + 1 + 5, row.center().y() - kProviderIconBox / 2, kProviderIconBox, kProviderIconBox);
     const QVariant icon = index.data(ProviderListModel::iconRole);
     if (icon.isValid()) {
         const QImage image = icon.value<QImage>();
@@ -116,7 +117,7 @@ void ProviderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->setPen(QPen(QColor(Qt::gray), 2));
         QFont mark = option.font;
         mark.setBold(true);
-        mark.setPixelSize(kIconSize - 4);
+        mark.setPixelSize(kProviderIconSize - 4);
         painter->setFont(mark);
         painter->drawText(iconBox, Qt::AlignCenter, QStringLiteral("?"));
     }

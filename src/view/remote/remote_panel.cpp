@@ -35,7 +35,7 @@ namespace
 constexpr int kNormalIcon = 32;
 constexpr int kButtonGap = 20; // before Open
 
-QFrame *divider()
+QFrame *cardDividerLine()
 {
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
@@ -101,11 +101,11 @@ RemotePanel::RemotePanel(RemoteItem remote, ChangeCallback changed, bool compact
     header->addLayout(titles, 1);
     column->addLayout(header);
 
-    column->addWidget(divider());
+    column->addWidget(cardDividerLine());
     m_usage = new RemoteUsageView(compact);
     connect(m_usage, &RemoteUsageView::measureAgainRequested, this, [this] { refreshUsage(true); });
     column->addWidget(m_usage, 1);
-    column->addWidget(divider());
+    column->addWidget(cardDividerLine());
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);

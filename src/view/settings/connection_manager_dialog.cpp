@@ -39,10 +39,10 @@
 namespace
 {
 
-constexpr int kWidth = 500;
-constexpr int kHeight = 650;
+constexpr int kConnectionsWidth = 500;
+constexpr int kConnectionsHeight = 650;
 
-QFrame *divider()
+QFrame *sunkenDivider()
 {
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
@@ -223,11 +223,11 @@ void ConnectionManagerDialog::redraw()
     if (const std::optional<ConnectionInfo> selected = store.currentConnection()) {
         column->addWidget(textLabel(texts->connectedTo() + QStringLiteral(": ") + selected->displayName(),
             { .name = "connectedToLine", .wrap = true, .bold = true }));
-        column->addWidget(divider());
+        column->addWidget(sunkenDivider());
     }
     if (const std::optional<ConnectionInfo> embedded = store.internalConnection())
         column->addWidget(embeddedCard(*embedded));
-    column->addWidget(divider());
+    column->addWidget(sunkenDivider());
     column->addWidget(
         textLabel(texts->externalRcloneList(), { .name = "externalListTitle", .wrap = true, .bold = true }));
 
@@ -255,7 +255,7 @@ DialogOverlay *ConnectionManagerDialog::show(QWidget *context)
     QObject::connect(&localizationProvider(), &LocalizationNotifier::changed, title,
         [title] { title->setText(localizationProvider().value()->connectionManager()); });
 
-    auto *body = new CustomContainerInDlg(kWidth, kHeight, QMargins(12, 12, 12, 12), manager);
+    auto *body = new CustomContainerInDlg(kConnectionsWidth, kConnectionsHeight, QMargins(12, 12, 12, 12), manager);
     auto *closeButton = new CustomFilledButton([] {}, std::nullopt, texts->close());
     closeButton->setObjectName(QStringLiteral("managerCloseButton"));
     auto *dialog = new CustomDialog(titleRow, body, { closeButton });
