@@ -4,8 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 total=${FUZZ_SECONDS:-150}
+# One file a unit here, unlike the other builds: a core file that compiles only because the
+# file before it in its batch included what it uses fails in this build.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only" \
-  -DTARNWICK_BUILD_FUZZERS=ON >/dev/null
+  -DTARNWICK_BUILD_FUZZERS=ON -DTARNWICK_UNITY_BUILD=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
 
 targets=()
