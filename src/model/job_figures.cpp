@@ -43,15 +43,18 @@ QSet<QString> namesOf(const std::optional<QList<TransferringItem>> &files)
 }
 
 // The engine adds up a total from two readings taken one after the other: the progress of
-// the files in flight, then the bytes counted so far, and it counts a read into the file's
-// progress before the job's bytes. A read landing between the two readings is counted
-// twice (160 KB for a single 128 KB file); one the file has and the job's bytes not yet
-// is left out (96 KB for the same file, after an answer of 128 KB). The job has moved at
-// least what its files in flight have, so a total short of that is raised by what the
-// bytes lag behind. With nothing queued, the job's total is what it moved plus what its
-// files in flight still lack, the very files of the same answer; a total above that goes
-// down to it. A queue, which no answer itemises, keeps the rest of the total as the engine
-// gave it; a file of unknown size leaves the whole total so.
+// the files in flight, then the bytes counted so far, and it counts a read into the
+// file's progress before the job's bytes. A read landing between the two readings is
+// counted twice (160 KB for a single 128 KB file); one the file has and the job's bytes
+// not yet is left out (96 KB for the same file, after an answer of 128 KB). The job has
+// moved at least what its files in flight have, so a total short of that is raised by
+// what the bytes lag behind. Its list of the files in flight is read apart from both, so
+// a file it shows at 64 KB may already be at 96 KB in the total's reading (96 KB again):
+// a total is never below the sizes of the files it is moving. With nothing queued, the
+// job's total is what it moved plus what its files in flight still lack, the very files
+// of the same answer; a total above that goes down to it. A queue, which no answer
+// itemises, keeps the rest of the total as the engine gave it; a file of unknown size
+// leaves the whole total so.
 StatsItem withTotalBytesOfItsFiles(StatsItem answer)
 {
     if (!answer.totalBytes || !answer.bytes)
@@ -59,14 +62,16 @@ StatsItem withTotalBytesOfItsFiles(StatsItem answer)
     const QList<TransferringItem> moving = answer.transferring.value_or(QList<TransferringItem> {});
     qint64 moved = 0;
     qint64 remaining = 0;
+    qint64 sizes = 0;
     for (const TransferringItem &file : moving) {
         if (file.size < 0)
             return answer;
         moved += file.bytes.value_or(0);
         remaining += remainingOf(file);
+        sizes += file.size;
     }
     const qint64 lag = std::max<qint64>(0, moved - *answer.bytes);
-    answer.totalBytes = *answer.totalBytes + lag;
+    answer.totalBytes = std::max(*answer.totalBytes + lag, sizes);
     if (answer.totalTransfers.value_or(0) > answer.transfers.value_or(0) + moving.size())
         return answer;
     const qint64 total = *answer.bytes + lag + remaining;
@@ -103,17 +108,22 @@ void JobFigures::endLife(const StatsItem &last)
     ++m_endedLives;
     qint64 remaining = 0;
     qint64 moved = 0;
+    qint64 movedBytes = 0;
     for (const TransferringItem &file : last.transferring.value_or(QList<TransferringItem> {})) {
         // Files waiting for a place have moved nothing and go back to the queue, which the
         // next life counts.
         if (file.isWaiting && file.bytes.value_or(0) == 0)
             continue;
         remaining += remainingOf(file);
+        movedBytes += file.bytes.value_or(0);
         ++moved;
         m_inFlight.append(file);
     }
+    // The life moved at least what its files in flight had, ahead of its bytes or not: a
+    // file lost with it counts from there.
+    const qint64 bytes = std::max(last.bytes.value_or(0), movedBytes);
     StatsItem &e = m_ended;
-    e.bytes = sum(e.bytes, last.bytes);
+    e.bytes = last.bytes ? sum(e.bytes, std::optional<qint64>(bytes)) : e.bytes;
     e.checks = sum(e.checks, last.checks);
     e.deletedDirs = sum(e.deletedDirs, last.deletedDirs);
     e.deletes = sum(e.deletes, last.deletes);
@@ -132,7 +142,7 @@ void JobFigures::endLife(const StatsItem &last)
     e.transfers = sum(e.transfers, last.transfers);
     // What the ended life still planned beyond its files in flight went back to the queue,
     // which the next life counts: its totals are what it did and what it was moving.
-    e.totalBytes = sum(e.totalBytes, std::optional<qint64>(last.bytes.value_or(0) + remaining));
+    e.totalBytes = sum(e.totalBytes, std::optional<qint64>(bytes + remaining));
     e.totalTransfers = sum(e.totalTransfers, std::optional<qint64>(last.transfers.value_or(0) + moved));
     e.totalChecks = sum(e.totalChecks, last.checks);
 }

@@ -26,7 +26,8 @@ public:
 
     // Takes the group's next answer; an empty one (a failed request) changes nothing. A
     // byte total above what the answer's own files add up to, with nothing queued, is kept
-    // to that sum. Returns whether it began a new life.
+    // to that sum; one below the sizes of its files in flight is raised to them. Returns
+    // whether it began a new life.
     bool take(const StatsItem &answer);
     bool answered() const { return m_answered; }
     // How many lives ended before the present one.

@@ -111,6 +111,14 @@ void TestJobFigures::figuresOverTheRun_data()
                             "transferring":[{"name":"f.bin","size":131072,"bytes":98304}]})" }
         << 0 << QList<qint64> { 65536, 0, 131072, 1, 0 } << QStringList { "f.bin" }
         << QList<qint64> { 65536, 0, 131072, 1, 0 } << QList<qint64> { 65536, 0, 131072, 1, 0 };
+    // The engine's list caught the file at 64 KB, its total's reading at 96 KB (a real answer):
+    // the total is still the file.
+    QTest::newRow("a file listed behind the total's reading")
+        << QStringList { R"({"elapsedTime":1.2,"bytes":65536,"transfers":0,"totalBytes":98304,
+                            "totalTransfers":1,"errors":0,
+                            "transferring":[{"name":"f.bin","size":131072,"bytes":65536}]})" }
+        << 0 << QList<qint64> { 65536, 0, 131072, 1, 0 } << QStringList { "f.bin" }
+        << QList<qint64> { 65536, 0, 131072, 1, 0 } << QList<qint64> { 65536, 0, 131072, 1, 0 };
     QTest::newRow("a short total behind a queue")
         << QStringList { R"({"elapsedTime":1.16,"bytes":65536,"transfers":0,"totalBytes":229376,
                             "totalTransfers":2,"errors":0,
@@ -130,6 +138,15 @@ void TestJobFigures::figuresOverTheRun_data()
         << 0 << QList<qint64> { 50, 1, 50, 1, 0 } << QStringList() << QList<qint64> { 50, 1, 50, 1, 0 }
         << QList<qint64> { 50, 1, 50, 1, 0 };
 
+    // The group dropped while its file was ahead of its bytes (96 KB against 64 KB): the
+    // file lost in flight counts from what it had.
+    QTest::newRow("a life that ended with its file ahead of its bytes")
+        << QStringList { R"({"elapsedTime":2.0,"bytes":65536,"transfers":0,"totalBytes":131072,
+                            "totalTransfers":1,"errors":0,
+                            "transferring":[{"name":"f.bin","size":131072,"bytes":98304}]})",
+               R"({"elapsedTime":0.1,"bytes":0,"transfers":0,"totalBytes":0,"totalTransfers":0,"errors":0})" }
+        << 1 << QList<qint64> { 98304, 0, 131072, 1, 0 } << QStringList { "f.bin" }
+        << QList<qint64> { 131072, 1, 131072, 1, 0 } << QList<qint64> { 98304, 0, 131072, 1, 0 };
     QTest::newRow("an engine that gives no age: a counter going back")
         << QStringList { R"({"bytes":500,"transfers":2,"totalBytes":500,"totalTransfers":2,"errors":0})",
                R"({"bytes":0,"transfers":0,"totalBytes":300,"totalTransfers":1,"errors":0})" }
