@@ -241,7 +241,7 @@ std::optional<Token> declaredName(const std::vector<Token> &statement)
 
 bool isLiteralsNamespace(const QString &name)
 {
-    return name.endsWith(QLatin1String("literals"), Qt::CaseInsensitive) || name.endsWith(QLatin1String("Literals"));
+    return name.endsWith(QLatin1String("literals"), Qt::CaseInsensitive);
 }
 
 // Reads one file's declarations at namespace scope: file-local where they sit in an unnamed
@@ -259,6 +259,11 @@ Scanned scan(const QString &path, const QString &source)
         bool unnamed;
     };
     std::vector<Scope> scopes { { true, false } };
+    // A stray closing brace (a macro's, say) leaves the file's own scope in place.
+    auto popScope = [&] {
+        if (scopes.size() > 1)
+            scopes.pop_back();
+    };
     std::vector<Token> statement;
     auto finish = [&] {
         if (statement.empty())
@@ -298,7 +303,7 @@ Scanned scan(const QString &path, const QString &source)
             if (token.text == u'{')
                 scopes.push_back({ false, scopes.back().unnamed });
             else if (token.text == u'}')
-                scopes.pop_back();
+                popScope();
             if (scopes.back().isNamespace) {
                 // A block opened by a declaration at namespace scope has closed: a function's body
                 // ends its declaration, a class's or an initializer's goes on to the ';'.
@@ -336,7 +341,7 @@ Scanned scan(const QString &path, const QString &source)
         }
         if (token.text == u'}') {
             finish();
-            scopes.pop_back();
+            popScope();
         } else if (token.text == u';') {
             finish();
         } else if (token.text == u'{') {
@@ -427,8 +432,10 @@ Scanned scanTree(const QString &root, const QStringList &folders, const QStringL
             if (std::any_of(leaveOut.begin(), leaveOut.end(), [&](const QString &l) { return relative.startsWith(l); }))
                 continue;
             QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
+            if (!file.open(QIODevice::ReadOnly)) {
+                all.faults << QStringLiteral("%1: cannot be read").arg(relative);
                 continue;
+            }
             Scanned one = scan(relative, QString::fromUtf8(file.readAll()));
             all.names.insert(all.names.end(), one.names.begin(), one.names.end());
             all.faults << one.faults;
